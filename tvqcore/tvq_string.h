@@ -58,6 +58,8 @@ private:
     uint64_t length = 0;
   };
 
+  void releasePieces();
+
   std::unique_ptr<char16_t[]> m_buffer;
   uint64_t m_capacity = 0;
   uint64_t m_length = 0;

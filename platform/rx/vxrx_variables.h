@@ -82,14 +82,19 @@ private:
 
 class VxRxVariablesDictionary {
 public:
-  // The process's dictionary, with every known variable at its default.
-  static VxRxVariablesDictionary& instance();
-  // The variable of that name (without regard to case), or null.
-  static VxRxVariable* get(const char16_t* name);
-  VxRxVariable* find(const char16_t* name) const;
+  // The process's dictionary, with every known variable at its default; never null.
+  static VxRxVariablesDictionary* get();
+  // The variable of that name (without regard to case), or null. The pointer stays valid for
+  // the whole process.
+  VxRxVariable* getVariable(const char16_t* name) const;
+  // The variable's value as a 16-bit integer (a short, or a long or real that is a whole
+  // number in range); defaultValue when it is missing or not such a number.
+  short getInt16(const char16_t* name, short defaultValue) const;
+  // Sets a variable from a 16-bit integer; false when it is missing or refuses the value.
+  bool setInt16(const char16_t* name, short value);
   // Adds a variable; returns the one already of that name when there is one.
   VxRxVariable* add(const char16_t* name, const resbuf& defaultValue);
-  // Puts every variable back at its default (tests; reactors are told).
+  // Puts every variable back at its default (reactors are told).
   void resetToDefaults();
 
 private:
