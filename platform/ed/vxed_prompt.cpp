@@ -3,6 +3,8 @@
 #include "ed/vxed_prompt.h"
 
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -177,14 +179,29 @@ int vxedGetInput(VxString& keyword) {
   return VXED_NORMAL;
 }
 
-bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer) {
+bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer, bool secret) {
   if (vxedUsrBrk()) return false;
   bool mutter = vxedMayMutter();
   if (mutter && !prompt.isEmpty()) vxutPuts(prompt);
   VxEdInput& input = VxEdInput::current();
+  // A secret typed at the terminal is not echoed.
+  struct termios saved;
+  bool hidden = secret && input.interactive() && ::isatty(0) && ::tcgetattr(0, &saved) == 0;
+  if (hidden) {
+    struct termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(0, TCSANOW, &quiet);
+  }
   bool got = input.nextAnswer(answer, acceptSpaces);
+  if (hidden) {
+    ::tcsetattr(0, TCSANOW, &saved);
+    vxutPuts(u"\n");
+  }
   if (vxedUsrBrk()) got = false;
-  if (!input.interactive() && mutter) vxutPuts(VxString::fromUtf8(got ? answer : std::string("*Cancel*")) + u"\n");
+  if (!input.interactive() && mutter) {
+    std::string echo = !got ? std::string("*Cancel*") : secret ? std::string(answer.size() ? 8 : 0, '*') : answer;
+    vxutPuts(VxString::fromUtf8(echo) + u"\n");
+  }
   if (!got) answer.clear();
   return got;
 }

@@ -94,8 +94,9 @@ private:
 
 // Internal road shared by every prompt, the selection prompt and jigs: prints the prompt (when
 // the host may mutter) and reads one answer. false when the input has ended or a user break
-// is pending (the caller cancels). A scripted answer is echoed after the prompt.
-bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer);
+// is pending (the caller cancels). A scripted answer is echoed after the prompt; a secret one
+// (a password) is echoed as asterisks and typed at the terminal without echo.
+bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer, bool secret = false);
 // Parses "x,y" or "x,y,z" (blanks around numbers allowed); false for anything else.
 bool vxedParsePoint(const std::string& text, double out[3]);
 // Parses a whole real number (no trailing text, finite); false otherwise.
