@@ -6,6 +6,7 @@
 
 #include "frame/vxtvq_frame.h"
 #include "frame/vxtvq_frame_objects.h"
+#include "pdf/pdf_interop.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dictionary.h"
 
@@ -64,4 +65,4 @@ void deletePasswordParamsClass() {
 
 void deleteMarkupVisibilityManager() {}
 
-void terminatePdfEngine() {}
+void terminatePdfEngine() { Brenmoor::Quarnix::PDFInterop::Terminate(); }

@@ -241,3 +241,10 @@ TEST(CompareNoCase, Cases) {
   }
   EXPECT_EQ(compareNoCase(u"a", nullptr), 1);
 }
+
+TEST_F(FrameTest, UnloadEndsThePdfEngineSessionItStarted) {
+  initApp();
+  vxtvqModuleState().pdfEngineInitialised = true;
+  unloadApp();
+  EXPECT_FALSE(vxtvqModuleState().pdfEngineInitialised);
+}
