@@ -24,7 +24,7 @@ public:
 // is deleted.
 class VexoTvqHost {
 public:
-  explicit VexoTvqHost() = default;
+  VexoTvqHost() = default;
   ~VexoTvqHost() { vxdbSetCurrentTvqHost(m_previous); }
   void setPreviousHost(VxDbUnderlayHost* previous) { m_previous = previous; }
 
@@ -45,9 +45,9 @@ VxRxService& coreServicesObject() {
 
 VexoTvqHost* createUnderlayHost() {
   auto host = std::make_unique<VexoTvqHost>();
-  // The host object is not an underlay host of the database yet, so none is installed; the
-  // previous one is kept all the same.
-  host->setPreviousHost(vxdbSetCurrentTvqHost(vxdbCurrentTvqHost()));
+  // This host is not yet an underlay host of the database, so it is not installed; the
+  // current one is kept as the previous one all the same and put back at deletion.
+  host->setPreviousHost(vxdbCurrentTvqHost());
   return host.release();
 }
 
