@@ -13,6 +13,7 @@
 
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
+#include "rx/vxed_command_stack.h"
 
 namespace {
 
@@ -180,7 +181,10 @@ int vxedGetInput(VxString& keyword) {
 }
 
 bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer, bool secret) {
-  if (vxedUsrBrk()) return false;
+  if (vxedUsrBrk()) {
+    vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+    return false;
+  }
   bool mutter = vxedMayMutter();
   if (mutter && !prompt.isEmpty()) vxutPuts(prompt);
   VxEdInput& input = VxEdInput::current();
@@ -202,7 +206,11 @@ bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answ
     std::string echo = !got ? std::string("*Cancel*") : secret ? std::string(answer.size() ? 8 : 0, '*') : answer;
     vxutPuts(VxString::fromUtf8(echo) + u"\n");
   }
-  if (!got) answer.clear();
+  if (!got) {
+    // The input ended or the user broke off: the running command counts as cancelled.
+    answer.clear();
+    vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+  }
   return got;
 }
 

@@ -94,7 +94,7 @@ private:
 
 // Internal road shared by every prompt, the selection prompt and jigs: prints the prompt (when
 // the host may mutter) and reads one answer. false when the input has ended or a user break
-// is pending (the caller cancels). A scripted answer is echoed after the prompt; a secret one
+// is pending (the caller cancels; the running command's outcome becomes cancelled). A scripted answer is echoed after the prompt; a secret one
 // (a password) is echoed as asterisks and typed at the terminal without echo.
 bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer, bool secret = false);
 // Parses "x,y" or "x,y,z" (blanks around numbers allowed); false for anything else.
