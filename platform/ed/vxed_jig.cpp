@@ -1,9 +1,6 @@
 // Jigs driven by typed input: one answer per acquisition, read through the prompts' road.
 #include "ed/vxed_jig.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "ed/vxed_editor.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_prompt.h"
@@ -62,34 +59,20 @@ VxEdJig::DragStatus VxEdJig::acquire(Kind kind, const VxGePoint3d* base, double 
       vxedSetLastInput(keywords.globalName(static_cast<size_t>(k)));
       return static_cast<DragStatus>(k + 1);
     }
-    double p[3], value = 0;
-    bool isPoint = vxedParsePoint(answer, p);
-    VxString message;
+    double p[3];
+    VxString message = u"Invalid point.";
     if (kind == Kind::point) {
-      if (isPoint) {
+      if (vxedParsePoint(answer, p)) {
         std::copy(p, p + 3, out);
         vxDocManager()->curDocument()->inputPointManager()->notifyInputPoint(VxGePoint3d(p[0], p[1], p[2]));
         return kNormal;
       }
-      message = u"Invalid point.";
-    } else if (vxedParseReal(answer, value) || (isPoint && base)) {
-      if (!vxedParseReal(answer, value)) {
-        double dx = p[0] - base->x, dy = p[1] - base->y, dz = p[2] - base->z;
-        value = kind == Kind::distance ? std::sqrt(dx * dx + dy * dy + dz * dz) : std::atan2(dy, dx);
-        if (kind == Kind::angle && value < 0) value += 2 * std::numbers::pi;
-      } else if (kind == Kind::angle) {
-        value = value * std::numbers::pi / 180.0;
-      }
-      if ((m_controls & kNoZeroResponseAccepted) && value == 0) {
-        message = u"The value must not be zero.";
-      } else if ((m_controls & kNoNegativeResponseAccepted) && value < 0) {
-        message = u"The value must be positive.";
-      } else {
-        out[0] = value;
-        return kNormal;
-      }
     } else {
-      message = kind == Kind::distance ? u"Requires a distance or a point." : u"Requires an angle or a point.";
+      const double b[3] = {base ? base->x : 0, base ? base->y : 0, base ? base->z : 0};
+      int flags = ((m_controls & kNoZeroResponseAccepted) ? VXRSG_NOZERO : 0) |
+                  ((m_controls & kNoNegativeResponseAccepted) ? VXRSG_NONEG : 0);
+      VxEdMeasure measure = kind == Kind::distance ? VxEdMeasure::distance : VxEdMeasure::angle;
+      if (vxedParseMeasure(measure, answer, base ? b : nullptr, flags, out[0], message)) return kNormal;
     }
     if (m_controls & kAcceptOtherInputString) {
       m_other = text;

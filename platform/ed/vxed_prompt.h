@@ -101,6 +101,13 @@ bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answ
 bool vxedParsePoint(const std::string& text, double out[3]);
 // Parses a whole real number (no trailing text, finite); false otherwise.
 bool vxedParseReal(const std::string& text, double& out);
+// Parses a distance or an angle answer: a number (an angle in degrees, given back in
+// radians), or, with a base, a point whose distance or direction from the base is taken
+// (VXRSG_2D ignores z). The sign flags VXRSG_NOZERO and VXRSG_NONEG apply. false with the
+// host's message otherwise.
+enum class VxEdMeasure { distance, angle };
+bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double* base, int flags, double& value,
+                      VxString& message);
 // The prompt as shown: the message without its trailing colon, the keywords, the default in
 // angle brackets, then ": ".
 VxString vxedComposePrompt(const VxString& message, const VxString& keywordDisplay, const VxString& defaultText);
