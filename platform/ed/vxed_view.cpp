@@ -173,3 +173,7 @@ bool vxedTransWorldToScreen(const VxGePoint3d& world, double screen[2]) {
   screen[1] = g_windowHeight / 2.0 - (d.y - g_view.centerPoint.y) * scale;
   return std::isfinite(screen[0]) && std::isfinite(screen[1]);
 }
+
+int vxedUpdateDisplay() { return VXED_NORMAL; }
+
+void synchVexoDisplay(bool /*updateNow*/) {}

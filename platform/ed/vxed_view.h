@@ -39,6 +39,11 @@ int vxedTrans(const double point[3], const resbuf* from, const resbuf* to, int d
 // made orthogonal; world axes when they are unusable).
 void vxedUcsAxes(VxGePoint3d& origin, VxGeVector3d& x, VxGeVector3d& y, VxGeVector3d& z);
 
+// Brings the display up to date. The console has no display: nothing to draw, so these only
+// keep the host's calls. vxedUpdateDisplay returns VXED_NORMAL.
+int vxedUpdateDisplay();
+void synchVexoDisplay(bool updateNow);
+
 // The viewport window's size in pixels (800 x 600 unless set).
 void vxedSetViewportWindowSize(int width, int height);
 void vxedGetViewportWindowSize(int& width, int& height);
