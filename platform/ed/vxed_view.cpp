@@ -1,6 +1,7 @@
 // The current view and the WCS/UCS/DCS translations.
 #include "ed/vxed_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ed/vxed_editor.h"
@@ -177,3 +178,49 @@ bool vxedTransWorldToScreen(const VxGePoint3d& world, double screen[2]) {
 int vxedUpdateDisplay() { return VXED_NORMAL; }
 
 void synchVexoDisplay(bool /*updateNow*/) {}
+
+namespace {
+
+short readShort(const char16_t* name, short fallback) {
+  return VxRxVariablesDictionary::get()->getInt16(name, fallback);
+}
+
+bool setShort(const char16_t* name, short value) { return VxRxVariablesDictionary::get()->setInt16(name, value); }
+
+std::vector<const void*> g_cursorImages;
+
+}  // namespace
+
+int vxedVports(std::vector<int>& numbers) {
+  numbers.clear();
+  if (readShort(u"TILEMODE", 1) == 0) numbers.push_back(1);
+  numbers.push_back(2);
+  return VXED_NORMAL;
+}
+
+Vexo::ErrorStatus vxedSetCurrentVPort(int number) {
+  std::vector<int> numbers;
+  vxedVports(numbers);
+  if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) return Vexo::eInvalidInput;
+  return setShort(u"CVPORT", static_cast<short>(number)) ? Vexo::eOk : Vexo::eInvalidInput;
+}
+
+Vexo::ErrorStatus vxedPspace() {
+  if (readShort(u"TILEMODE", 1) != 0) return Vexo::eInvalidInput;
+  return setShort(u"CVPORT", 1) ? Vexo::eOk : Vexo::eInvalidInput;
+}
+
+Vexo::ErrorStatus vxedMspace() {
+  if (readShort(u"TILEMODE", 1) != 0) return Vexo::eInvalidInput;
+  return setShort(u"CVPORT", 2) ? Vexo::eOk : Vexo::eInvalidInput;
+}
+
+bool vxedAddSupplementalCursorImage(const void* image, int /*priority*/) {
+  if (!image || std::find(g_cursorImages.begin(), g_cursorImages.end(), image) != g_cursorImages.end()) return false;
+  g_cursorImages.push_back(image);
+  return true;
+}
+
+bool vxedRemoveSupplementalCursorImage(const void* image) { return std::erase(g_cursorImages, image) > 0; }
+
+size_t vxedSupplementalCursorImageCount() { return g_cursorImages.size(); }

@@ -5,6 +5,8 @@
 // size in pixels, so points can also be taken to the screen.
 #pragma once
 
+#include <vector>
+
 #include "common/vx_status.h"
 #include "ge/vxge_point.h"
 #include "rx/vxrx_variables.h"
@@ -43,6 +45,22 @@ void vxedUcsAxes(VxGePoint3d& origin, VxGeVector3d& x, VxGeVector3d& y, VxGeVect
 // keep the host's calls. vxedUpdateDisplay returns VXED_NORMAL.
 int vxedUpdateDisplay();
 void synchVexoDisplay(bool updateNow);
+
+// Viewports. The console has one model-space viewport (number 2) and, in a layout
+// (TILEMODE 0), the paper-space viewport (number 1); CVPORT holds the current one.
+// vxedVports lists the numbers of the viewports shown; VXED_NORMAL.
+int vxedVports(std::vector<int>& numbers);
+// eOk when the number is a viewport of the list (CVPORT takes it), else eInvalidInput.
+Vexo::ErrorStatus vxedSetCurrentVPort(int number);
+// In a layout: paper space (CVPORT 1) and back to the model-space viewport (CVPORT 2).
+// eInvalidInput in the model tab (TILEMODE 1), where there is no paper space.
+Vexo::ErrorStatus vxedPspace();
+Vexo::ErrorStatus vxedMspace();
+
+// Badges shown beside the cursor (the console keeps them only as a list).
+bool vxedAddSupplementalCursorImage(const void* image, int priority = 0);
+bool vxedRemoveSupplementalCursorImage(const void* image);
+size_t vxedSupplementalCursorImageCount();
 
 // The viewport window's size in pixels (800 x 600 unless set).
 void vxedSetViewportWindowSize(int width, int height);
