@@ -111,7 +111,7 @@ TEST_F(DxfTest, DamagedFilesGiveClearErrorsAndChangeNothing) {
     return s;
   };
   const Damage cases[] = {
-      {"truncated in the middle", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "line"},
+      {"truncated in the middle", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "no ENDSEC"},
       {"truncated inside a pair", [](const std::string& s) { return s.substr(0, s.find("AcDbPolyline") + 5); }, "no ENDBLK"},
       {"no EOF", [](const std::string& s) { return s.substr(0, s.rfind("EOF")); }, "ends in the middle"},
       {"no EOF after the last section", [](const std::string& s) { return s.substr(0, s.rfind("0\nEOF")); }, "without EOF"},
