@@ -390,7 +390,8 @@ extern "C" void walkRect(fz_context*, void* arg, float x1, float y1, float x2, f
 const fz_path_walker kWalker = {walkMove, walkLine, walkCurve, walkClose, walkQuad, walkCurveV, walkCurveY, walkRect};
 
 std::optional<PDFRect> boundsOf(const fz_rect& r) {
-  if (fz_is_empty_rect(r) || fz_is_infinite_rect(r)) return std::nullopt;
+  // Lines have bounds of zero height or width; only inverted or infinite rectangles are none.
+  if (r.x0 > r.x1 || r.y0 > r.y1 || fz_is_infinite_rect(r)) return std::nullopt;
   return PDFRect(r.x0, r.y0, r.x1, r.y1);
 }
 
@@ -401,7 +402,12 @@ std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_str
   fz_rect bounds = fz_empty_rect;
   muTry(w.ctx, [&] {
     fz_walk_path(w.ctx, path, &kWalker, &builder);
-    bounds = fz_bound_path(w.ctx, path, stroke, ctm);
+    bounds = fz_bound_path(w.ctx, path, nullptr, ctm);
+    if (stroke && bounds.x0 <= bounds.x1 && bounds.y0 <= bounds.y1) {
+      // Half the line width around the outline (MuPDF's stroke bounds allow for every miter).
+      const float half = 0.5f * std::max(stroke->linewidth, 0.0f) * fz_matrix_expansion(ctm);
+      bounds = fz_expand_rect(bounds, half);
+    }
   });
   if (!builder.ok) w.failed = true;
   p->m_bounds = boundsOf(bounds);
@@ -548,7 +554,8 @@ void deliverImage(WalkState& w, fz_image* image, fz_matrix ctm, bool stencil, co
   if (ignoring(w) || !w.callbacks || !w.callbacks->onImage) return;
   try {
     MuImage img(w.ctx, image);
-    img.m_matrix = PDFMatrix(ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f);
+    // MuPDF's image space puts the first row at y 0; PDF's unit square has it at y 1.
+    img.m_matrix = PDFMatrix(ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f) * PDFMatrix(1, 0, 0, -1, 0, 1);
     img.m_bounds = boundsOf(fz_transform_rect(fz_unit_rect, ctm));
     img.m_stencil = stencil;
     if (color) std::copy(color, color + 3, img.m_stencilColor);
