@@ -308,6 +308,22 @@ TEST(PdfDocument, RealFiles) {
       EXPECT_LE(p->rotation(), 3);
     }
   }
+  struct Label {
+    const char* file;
+    int page;
+    const char* label;  // null: none
+  } labels[] = {{"GeoTopo-komprimiert.pdf", 1, "i"},   {"GeoTopo-komprimiert.pdf", 3, "iii"},
+                {"GeoTopo-komprimiert.pdf", 4, "1"},   {"GeoTopo-komprimiert.pdf", 117, "114"},
+                {"pdflatex-image.pdf", 1, nullptr},    {"cmyk-image.pdf", 1, nullptr}};
+  for (const Label& l : labels) {
+    SCOPED_TRACE(std::string(l.file) + " " + std::to_string(l.page));
+    std::optional<std::u16string> label;
+    open(realPdf(l.file))->getPageLabel(label, l.page);
+    ASSERT_EQ(label.has_value(), l.label != nullptr);
+    if (l.label) {
+      EXPECT_EQ(u8(*label), l.label);
+    }
+  }
   auto habibi = open(realPdf("habibi-rotated.pdf"));
   const int rotations[] = {1, 2, 3, 0};
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(page(*habibi, i)->rotation(), rotations[i - 1]);
