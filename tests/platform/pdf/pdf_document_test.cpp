@@ -123,8 +123,22 @@ TEST(PdfDocument, DamagedFilesFailClearly) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(PdfDocument, NotInitialisedThreadCannotOpen) {
+TEST(PdfDocument, ThreadInitialisationCountsAndDocumentsOutliveTerminate) {
+  EXPECT_FALSE(open(fixture("paths.pdf")));  // not initialised on this thread
+  ASSERT_TRUE(PI::Initialize(u""));
+  ASSERT_TRUE(PI::Initialize(u""));
+  PI::Terminate();
+  auto doc = open(fixture("paths.pdf"));  // still initialised once
+  ASSERT_TRUE(doc);
+  PI::Terminate();
   EXPECT_FALSE(open(fixture("paths.pdf")));
+  // A document keeps its thread's context until it goes.
+  auto p = page(*doc, 1);
+  ASSERT_TRUE(p);
+  int paths = 0;
+  EXPECT_TRUE(p->processElements({[&](PI::PDFPath*) { return ++paths, true; }, {}}, nullptr));
+  EXPECT_EQ(paths, 7);
+  PI::Terminate();  // one too many: nothing happens
 }
 
 TEST(PdfDocument, PageLabelsAndInformation) {
