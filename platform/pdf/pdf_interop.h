@@ -273,8 +273,12 @@ public:
   virtual std::string lastError() const = 0;
 };
 
-// The MuPDF engine of VxPDFInterop.dll, and the free functions that forward to it.
+// The MuPDF engine of VxPDFInterop.dll. The free functions below forward to the current engine,
+// which is the MuPDF engine unless a test installed another (the fake) with setCurrentEngine;
+// null puts the MuPDF engine back. Install before any thread uses the engine.
 PDFEngine& mupdfEngine();
+PDFEngine& currentEngine();
+void setCurrentEngine(PDFEngine* engine);
 bool Initialize(const std::u16string& folder);
 void Terminate();
 std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const PdfSecurityCallback& callback);

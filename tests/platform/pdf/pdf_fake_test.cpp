@@ -110,3 +110,21 @@ TEST(PdfFake, Passwords) {
   EXPECT_TRUE(engine.isConnectedPaper());
   EXPECT_FALSE(engine.denyPWDProtectedPDF());
 }
+
+TEST(PdfFake, StandsInForTheFreeFunctions) {
+  FakePDFEngine engine;
+  engine.addDocument(u"/a.pdf", twoPages());
+  engine.setDenyPasswordProtected(true);
+  PI::setCurrentEngine(&engine);
+  EXPECT_TRUE(PI::Initialize(u""));
+  EXPECT_TRUE(PI::denyPWDProtectedPDF());
+  auto doc = PI::openPDFDocument(u"/a.pdf", u"");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->pageCount(), 2u);
+  PI::Terminate();
+  PI::setCurrentEngine(nullptr);
+  EXPECT_FALSE(PI::denyPWDProtectedPDF());
+  EXPECT_EQ(&PI::currentEngine(), &PI::mupdfEngine());
+  EXPECT_EQ(engine.log().initializes, 1);
+  EXPECT_EQ(engine.log().terminates, 1);
+}
