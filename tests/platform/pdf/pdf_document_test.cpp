@@ -123,8 +123,22 @@ TEST(PdfDocument, DamagedFilesFailClearly) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(PdfDocument, NotInitialisedThreadCannotOpen) {
+TEST(PdfDocument, ThreadInitialisationCountsAndDocumentsOutliveTerminate) {
+  EXPECT_FALSE(open(fixture("paths.pdf")));  // not initialised on this thread
+  ASSERT_TRUE(PI::Initialize(u""));
+  ASSERT_TRUE(PI::Initialize(u""));
+  PI::Terminate();
+  auto doc = open(fixture("paths.pdf"));  // still initialised once
+  ASSERT_TRUE(doc);
+  PI::Terminate();
   EXPECT_FALSE(open(fixture("paths.pdf")));
+  // A document keeps its thread's context until it goes.
+  auto p = page(*doc, 1);
+  ASSERT_TRUE(p);
+  int paths = 0;
+  EXPECT_TRUE(p->processElements({[&](PI::PDFPath*) { return ++paths, true; }, {}}, nullptr));
+  EXPECT_EQ(paths, 7);
+  PI::Terminate();  // one too many: nothing happens
 }
 
 TEST(PdfDocument, PageLabelsAndInformation) {
@@ -306,6 +320,22 @@ TEST(PdfDocument, RealFiles) {
       EXPECT_GT(crop.height(), 0);
       EXPECT_GE(p->rotation(), 0);
       EXPECT_LE(p->rotation(), 3);
+    }
+  }
+  struct Label {
+    const char* file;
+    int page;
+    const char* label;  // null: none
+  } labels[] = {{"GeoTopo-komprimiert.pdf", 1, "i"},   {"GeoTopo-komprimiert.pdf", 3, "iii"},
+                {"GeoTopo-komprimiert.pdf", 4, "1"},   {"GeoTopo-komprimiert.pdf", 117, "114"},
+                {"pdflatex-image.pdf", 1, nullptr},    {"cmyk-image.pdf", 1, nullptr}};
+  for (const Label& l : labels) {
+    SCOPED_TRACE(std::string(l.file) + " " + std::to_string(l.page));
+    std::optional<std::u16string> label;
+    open(realPdf(l.file))->getPageLabel(label, l.page);
+    ASSERT_EQ(label.has_value(), l.label != nullptr);
+    if (l.label) {
+      EXPECT_EQ(u8(*label), l.label);
     }
   }
   auto habibi = open(realPdf("habibi-rotated.pdf"));

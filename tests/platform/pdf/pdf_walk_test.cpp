@@ -319,7 +319,8 @@ TEST(PdfWalk, RealFiles) {
     SCOPED_TRACE(c.file);
     auto doc = open(realPdf(c.file), c.password);
     ASSERT_TRUE(doc);
-    int paths = 0, images = 0, texts = 0;
+    int paths = 0, images = 0, texts = 0, softMasked = 0;
+    std::u16string allText;
     for (std::uint32_t i = 1; i <= doc->pageCount(); ++i) {
       auto p = page(*doc, static_cast<int>(i));
       ASSERT_TRUE(p);
@@ -330,13 +331,27 @@ TEST(PdfWalk, RealFiles) {
                                       [&](PI::PDFImage* img) {
                                         EXPECT_GT(img->pixelWidth(), 0);
                                         EXPECT_GT(img->pixelHeight(), 0);
+                                        // every filter and colour space of these files decodes
+                                        PI::PDFImagePixels px;
+                                        EXPECT_TRUE(img->getPixels(px));
+                                        EXPECT_EQ(px.data.size(), static_cast<size_t>(px.width) * px.height * px.channels);
+                                        softMasked += px.channels == 4 && !img->isExcluded();
                                         return ++images, true;
                                       }},
                                      nullptr));
-      EXPECT_TRUE(p->processTextContent([&](PI::PDFText*, int) { return ++texts, true; }));
+      EXPECT_TRUE(p->processTextContent([&](PI::PDFText* t, int) {
+        if (allText.size() < 10000) allText += t->text();
+        return ++texts, true;
+      }));
     }
     EXPECT_GE(paths, c.minPaths);
     EXPECT_GE(images, c.minImages);
     EXPECT_GE(texts, c.minTexts);
+    if (c.minTexts > 0) {
+      EXPECT_FALSE(allText.empty());
+    }
+    if (std::string(c.file) == "google-doc-document.pdf") {
+      EXPECT_GE(softMasked, 1);  // its RGB image has an SMask
+    }
   }
 }
