@@ -164,12 +164,13 @@ std::unique_ptr<VxPdf::PDFDoc> vxdbOpenVerifiedPdfFile(const VxString& path) {
 void addToHostPasswordList(const char16_t* password) { vxdbHostPasswordList()->addFront(password); }
 
 Vexo::ErrorStatus promptPdfDocumentPassword(VxPdf::PDFSecurityHandler& handler, const char16_t* path,
-                                            const char16_t* callerPassword) {
+                                            const char16_t* callerPassword, bool dialogsAllowed) {
   PDFFileCallback callback(path, handler, false);
   if (tryDefaultPassword(callback)) return Vexo::eOk;
   const VxString caller(callerPassword);
   for (;;) {
     if (tryPassword(callback, caller)) return acceptPassword(caller, true);
+    if (!dialogsAllowed) return Vexo::eWrongPassword;
     VxApHostDialogPdfPasswordParams params;
     params.setPath(path);
     params.denyPwd(modulePdfEngine().denyPWDProtectedPDF());
@@ -180,11 +181,12 @@ Vexo::ErrorStatus promptPdfDocumentPassword(VxPdf::PDFSecurityHandler& handler, 
 }
 
 Vexo::ErrorStatus promptPdfPermissionsPassword(VxPdf::PDFSecurityHandler& handler, const char16_t* path,
-                                               const char16_t* callerPassword) {
+                                               const char16_t* callerPassword, bool dialogsAllowed) {
   PDFFileCallback callback(path, handler, true);
   if (tryDefaultPassword(callback)) return Vexo::eOk;
   const VxString caller(callerPassword);
   if (tryPassword(callback, caller)) return acceptPassword(caller, true);
+  if (!dialogsAllowed) return Vexo::eWrongPassword;
   for (;;) {
     VxApHostDialogPdfPasswordParams params;
     params.setPath(path);

@@ -61,12 +61,14 @@ void initPdfEngineOnce();
 // Opens a verified document with the remembered password only (no dialog); null on failure.
 std::unique_ptr<VxPdf::PDFDoc> vxdbOpenVerifiedPdfFile(const VxString& path);
 
-// The password roads, run from the engine's security callback. 0 when a password opened the
-// document (and it is remembered); eWrongPassword when refused, cancelled or not allowed.
+// The password roads, run from the engine's security callback: the default password (with the
+// host's own list), the caller password, then the dialog with its retry box. Without dialogs
+// the road ends where the dialog would be shown. 0 when a password opened the document (and it
+// is remembered); eWrongPassword when refused, cancelled or not allowed.
 Vexo::ErrorStatus promptPdfDocumentPassword(VxPdf::PDFSecurityHandler& handler, const char16_t* path,
-                                            const char16_t* callerPassword);
+                                            const char16_t* callerPassword, bool dialogsAllowed = true);
 Vexo::ErrorStatus promptPdfPermissionsPassword(VxPdf::PDFSecurityHandler& handler, const char16_t* path,
-                                               const char16_t* callerPassword);
+                                               const char16_t* callerPassword, bool dialogsAllowed = true);
 
 // Puts a password into the host's password list (each distinct password once; null ignored).
 void addToHostPasswordList(const char16_t* password);

@@ -35,11 +35,11 @@ Vexo::ErrorStatus VexoPdfFile::verifyPdfFile(const char16_t* path, const char16_
   std::unique_ptr<VxPdf::PDFDoc> doc =
       modulePdfEngine().openPDFDocument(pathText.str(), [&](VxPdf::PDFSecurityHandler& handler) {
         if (!handler.isReadable()) {
-          status = dialogs ? promptPdfDocumentPassword(handler, path, callerPassword) : Vexo::eWrongPassword;
+          status = promptPdfDocumentPassword(handler, path, callerPassword, dialogs);
           if (status != Vexo::eOk) return;
         }
         if (handler.hasFullPermissions()) return;
-        status = dialogs ? promptPdfPermissionsPassword(handler, path, callerPassword) : Vexo::eWrongPassword;
+        status = promptPdfPermissionsPassword(handler, path, callerPassword, dialogs);
       });
   if (!doc && status == Vexo::eOk) status = Vexo::eInvalidInput;
   doc.reset();
