@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class VxRxResourceInstance;
+
 class VxString {
 public:
   VxString() = default;
@@ -48,6 +50,10 @@ public:
 
   friend bool operator==(const VxString& a, const VxString& b) { return a.m_text == b.m_text; }
   friend std::strong_ordering operator<=>(const VxString& a, const VxString& b) { return a.m_text <=> b.m_text; }
+
+  // Loads the text of a number from the named resource module (the current one when it names
+  // none). False, and the string left as it was, when there is no module or no such text.
+  bool loadString(const VxRxResourceInstance& resource, unsigned id);
 
   // Case-insensitive comparison (ASCII letters folded, others through towlower).
   int compareNoCase(const VxString& other) const;

@@ -1,0 +1,224 @@
+// System variables: typed values with reactors, the dictionary with the host's and the
+// module's variables at their defaults, and vxedGetVar / vxedSetVar.
+#include "rx/vxrx_variables.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+VX_RX_DEFINE_MEMBERS(VxRxVariableReactor, VxRxObject)
+
+resbuf vxrbShort(short value) {
+  resbuf rb;
+  rb.restype = VXRT_SHORT;
+  rb.resval.rint = value;
+  return rb;
+}
+
+resbuf vxrbReal(double value) {
+  resbuf rb;
+  rb.restype = VXRT_REAL;
+  rb.resval.rreal = value;
+  return rb;
+}
+
+resbuf vxrbString(const VxString& value) {
+  resbuf rb;
+  rb.restype = VXRT_STRING;
+  rb.resval.rstring = value;
+  return rb;
+}
+
+resbuf vxrbPoint(double x, double y, double z) {
+  resbuf rb;
+  rb.restype = VXRT_3DPOINT;
+  rb.resval.rpoint[0] = x;
+  rb.resval.rpoint[1] = y;
+  rb.resval.rpoint[2] = z;
+  return rb;
+}
+
+namespace {
+
+// A whole number within the 16-bit range held by a short, long or real value.
+bool asInt16(const resbuf& v, short& out) {
+  double d;
+  switch (v.restype) {
+    case VXRT_SHORT: out = v.resval.rint; return true;
+    case VXRT_LONG: d = v.resval.rlong; break;
+    case VXRT_REAL: d = v.resval.rreal; break;
+    default: return false;
+  }
+  if (!std::isfinite(d) || d != std::floor(d) || d < -32768 || d > 32767) return false;
+  out = static_cast<short>(d);
+  return true;
+}
+
+bool parseReal(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(text.c_str(), &end);
+  return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+std::u16string upperKey(const char16_t* name) { return VxString(name).upper().str(); }
+
+}  // namespace
+
+VxRxVariable::VxRxVariable(std::u16string name, resbuf defaultValue)
+    : m_name(std::move(name)), m_value(std::move(defaultValue)) {}
+
+Vexo::ErrorStatus VxRxVariable::setValue(const resbuf& value) {
+  resbuf next;
+  next.restype = m_value.restype;
+  switch (m_value.restype) {
+    case VXRT_SHORT:
+      if (!asInt16(value, next.resval.rint)) return Vexo::eInvalidInput;
+      break;
+    case VXRT_REAL:
+      if (value.restype == VXRT_REAL) next.resval.rreal = value.resval.rreal;
+      else if (value.restype == VXRT_SHORT) next.resval.rreal = value.resval.rint;
+      else if (value.restype == VXRT_LONG) next.resval.rreal = value.resval.rlong;
+      else return Vexo::eInvalidInput;
+      if (!std::isfinite(next.resval.rreal)) return Vexo::eInvalidInput;
+      break;
+    case VXRT_STRING:
+      if (value.restype != VXRT_STRING) return Vexo::eInvalidInput;
+      next.resval.rstring = value.resval.rstring;
+      break;
+    case VXRT_3DPOINT:
+      if (value.restype != VXRT_3DPOINT && value.restype != VXRT_POINT) return Vexo::eInvalidInput;
+      for (int i = 0; i < 3; ++i) next.resval.rpoint[i] = value.resval.rpoint[i];
+      if (value.restype == VXRT_POINT) next.resval.rpoint[2] = 0;
+      break;
+    default:
+      return Vexo::eInvalidInput;
+  }
+  std::vector<VxRxVariableReactor*> reactors = m_reactors;  // a reactor may remove itself
+  for (auto* r : reactors) r->onValueChanging(this);
+  m_value = std::move(next);
+  VxRxVariableChangedEventArgs args(&m_value);
+  for (auto* r : reactors) r->onValueChanged(this, args);
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus VxRxVariable::setValueFromText(const VxString& text) {
+  std::string utf8 = text.toUtf8();
+  switch (m_value.restype) {
+    case VXRT_SHORT:
+    case VXRT_REAL: {
+      double d;
+      if (!parseReal(utf8, d)) return Vexo::eInvalidInput;
+      return setValue(vxrbReal(d));
+    }
+    case VXRT_STRING:
+      return setValue(vxrbString(text));
+    case VXRT_3DPOINT: {
+      double xyz[3] = {0, 0, 0};
+      size_t start = 0;
+      int n = 0;
+      for (;;) {
+        size_t comma = utf8.find(',', start);
+        std::string part = utf8.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (n == 3 || !parseReal(part, xyz[n])) return Vexo::eInvalidInput;
+        ++n;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      if (n < 2) return Vexo::eInvalidInput;
+      return setValue(vxrbPoint(xyz[0], xyz[1], xyz[2]));
+    }
+    default:
+      return Vexo::eInvalidInput;
+  }
+}
+
+void VxRxVariable::addReactor(VxRxVariableReactor* reactor) {
+  if (!reactor) return;
+  for (auto* r : m_reactors)
+    if (r == reactor) return;
+  m_reactors.push_back(reactor);
+}
+
+void VxRxVariable::removeReactor(VxRxVariableReactor* reactor) {
+  std::erase(m_reactors, reactor);
+}
+
+VxRxVariablesDictionary::VxRxVariablesDictionary() {
+  // The host's own variables that the module reads.
+  add(u"FILEDIA", vxrbShort(1));
+  add(u"NOMUTT", vxrbShort(0));
+  add(u"ERRNO", vxrbShort(0));
+  add(u"TILEMODE", vxrbShort(1));
+  add(u"CVPORT", vxrbShort(2));
+  add(u"VPMAXIMIZEDSTATE", vxrbShort(0));
+  add(u"GPUTEXT2D", vxrbShort(0));
+  add(u"UCSXDIR", vxrbPoint(1, 0, 0));
+  add(u"UCSYDIR", vxrbPoint(0, 1, 0));
+  // The module's variables, owned by the host like every other.
+  add(u"PDFIMPORTMODE", vxrbShort(6));
+  add(u"PDFIMPORTFILTER", vxrbShort(8));
+  add(u"PDFIMPORTLAYERS", vxrbShort(0));
+  add(u"PDFIMPORTIMAGEPATH", vxrbString(VxString()));
+  add(u"PDFRENDERASYNC", vxrbShort(1));
+  add(u"PDFRENDERCACHELIMIT", vxrbShort(128));
+  add(u"PDFZYLLAYER", vxrbShort(0));
+  add(u"PDFZYLBESTFONT", vxrbShort(1));
+  add(u"PDFZYLTHRESHOLD", vxrbShort(95));
+  add(u"PDFZYLTEXTSETTINGS", vxrbShort(0));
+}
+
+VxRxVariablesDictionary* VxRxVariablesDictionary::get() {
+  static VxRxVariablesDictionary dictionary;
+  return &dictionary;
+}
+
+VxRxVariable* VxRxVariablesDictionary::getVariable(const char16_t* name) const {
+  if (!name) return nullptr;
+  auto it = m_vars.find(upperKey(name));
+  return it == m_vars.end() ? nullptr : it->second.get();
+}
+
+short VxRxVariablesDictionary::getInt16(const char16_t* name, short defaultValue) const {
+  VxRxVariable* var = getVariable(name);
+  if (!var) return defaultValue;
+  resbuf value;
+  var->getValue(value);
+  short out;
+  return asInt16(value, out) ? out : defaultValue;
+}
+
+bool VxRxVariablesDictionary::setInt16(const char16_t* name, short value) {
+  VxRxVariable* var = getVariable(name);
+  return var && var->setValue(vxrbShort(value)) == Vexo::eOk;
+}
+
+VxRxVariable* VxRxVariablesDictionary::add(const char16_t* name, const resbuf& defaultValue) {
+  if (!name || !*name) return nullptr;
+  std::u16string key = upperKey(name);
+  if (auto it = m_vars.find(key); it != m_vars.end()) return it->second.get();
+  auto var = std::make_unique<VxRxVariable>(key, defaultValue);
+  VxRxVariable* raw = var.get();
+  m_vars.emplace(key, std::move(var));
+  m_defaults.emplace(key, defaultValue);
+  return raw;
+}
+
+void VxRxVariablesDictionary::resetToDefaults() {
+  for (auto& [key, var] : m_vars) var->setValue(m_defaults[key]);
+}
+
+int vxedGetVar(const char16_t* name, resbuf* result) {
+  VxRxVariable* var = VxRxVariablesDictionary::get()->getVariable(name);
+  if (!var || !result) return VXED_ERROR;
+  var->getValue(*result);
+  return VXED_NORMAL;
+}
+
+int vxedSetVar(const char16_t* name, const resbuf* value) {
+  VxRxVariable* var = VxRxVariablesDictionary::get()->getVariable(name);
+  if (!var || !value) return VXED_ERROR;
+  return var->setValue(*value) == Vexo::eOk ? VXED_NORMAL : VXED_ERROR;
+}
