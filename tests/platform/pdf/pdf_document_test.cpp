@@ -1,6 +1,7 @@
 // Documents of the MuPDF engine: matrices and rectangles, opening with passwords, damaged files,
 // page counts, labels, boxes, rotation, user unit, measures, layers and extras.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,15 @@ TEST(PdfRect, IntersectsCountsTouching) {
   EXPECT_FALSE(r.intersects(PDFRect(10.5, 0, 20, 10)));
   EXPECT_FALSE(r.intersects(PDFRect(0, -5, 10, -0.1)));
   EXPECT_EQ(r.getRight(), 10);
+}
+
+// The fixture writer writes well-formed files (an independent checker agrees).
+TEST(PdfDocument, FixturesPassQpdfCheck) {
+  for (const char* name : {"paths.pdf", "text.pdf", "images.pdf", "layers.pdf", "boxes.pdf", "labels.pdf",
+                           "annots.pdf", "no-pages.pdf", "encrypted-user.pdf", "encrypted-owner.pdf"}) {
+    const std::string cmd = "qpdf --check --password=owner456 '" + fixture(name) + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
+  }
 }
 
 TEST(PdfDocument, PasswordOutcomes) {
