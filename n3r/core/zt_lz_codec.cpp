@@ -199,10 +199,8 @@ ZT_Result ZT_LZ_DeCompressor::start() {
 
 void ZT_LZ_DeCompressor::remember(const uint8_t* bytes, int32_t count) {
   const int32_t over = m_history.count() + count - ZT_LZ_Compressor::history_size;
-  if (over > 0) {
+  if (over > 0)
     m_history.remove(over);
-    m_offset = std::max(0, m_offset - over);
-  }
   if (m_history.add(count, bytes) != ZT_Result::Ok)
     throw ZT_Result::Out_Of_Memory;
 }

@@ -186,3 +186,32 @@ TEST(N3rCompression, DamagedBlocksEndCleanly) {
     }
   }
 }
+
+TEST(N3rCompression, BlocksLongerThanTheHistoryRoundTrip) {
+  for (int32_t target : {601, 38}) {
+    SCOPED_TRACE(target);
+    std::string streams[2];
+    for (bool compress : {false, true}) {
+      N3r_Memory_Stream stream;
+      ZT_File file;
+      file.heuristics().target_version = target;
+      ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
+      file.heuristics().allow_compression = compress;
+      std::mt19937 random(5);
+      std::vector<ZT_Logical_Point> pts(100);
+      for (int line = 0; line < 2000; ++line) {
+        for (auto& p : pts)
+          p = {static_cast<int32_t>(random() % 100000), static_cast<int32_t>(random() % 300)};
+        ZT_Polyline polyline(100, pts.data(), true);
+        ASSERT_EQ(polyline.write(file), ZT_Result::Ok);
+      }
+      ASSERT_EQ(file.close(), ZT_Result::Ok);
+      streams[compress] = stream.bytes;
+    }
+    ASSERT_GT(streams[0].size(), 4u * 65536u);
+    const N3r_Read_Result plain = n3r_read_chunked(streams[0], {});
+    const N3r_Read_Result packed = n3r_read_chunked(streams[1], {4093});
+    EXPECT_EQ(packed.last, ZT_Result::End_Of_Stream);
+    EXPECT_EQ(without_markers(packed.objects), plain.objects);
+  }
+}
