@@ -79,6 +79,21 @@ size_t write_polylines(Sink& sink, int64_t total, int32_t target = 0) {
   return sink.bytes;
 }
 
+// Reads a stream object by object to its end marker; false when it ends otherwise.
+bool read_stream(const std::string& stream) {
+  Sink reader;
+  reader.source = &stream;
+  ZT_File file;
+  reader.attach(file);
+  file.set_file_mode(1);
+  file.open();
+  ZT_Result r;
+  while ((r = file.handle_next_object()) == ZT_Result::Ok) {
+  }
+  file.close();
+  return r == ZT_Result::End_Of_Stream;
+}
+
 long peak_kilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -105,20 +120,9 @@ void BM_ReadPolylineStreamBinary(benchmark::State& state) {
   writer.keep = &stream;
   // About 100 MB of 16-bit polylines.
   write_polylines(writer, state.range(0));
-  for (auto _ : state) {
-    Sink reader;
-    reader.source = &stream;
-    ZT_File file;
-    reader.attach(file);
-    file.set_file_mode(1);
-    file.open();
-    ZT_Result r;
-    while ((r = file.handle_next_object()) == ZT_Result::Ok) {
-    }
-    if (r != ZT_Result::End_Of_Stream)
+  for (auto _ : state)
+    if (!read_stream(stream))
       state.SkipWithError("stream did not read to its end");
-    file.close();
-  }
   state.SetBytesProcessed(static_cast<int64_t>(stream.size()) * state.iterations());
 }
 BENCHMARK(BM_ReadPolylineStreamBinary)->Arg(25'000'000)->Unit(benchmark::kMillisecond);
@@ -150,20 +154,9 @@ void BM_DecompressPolylineStream(benchmark::State& state) {
   Sink writer;
   writer.keep = &stream;
   write_polylines(writer, points, static_cast<int32_t>(state.range(0)));
-  for (auto _ : state) {
-    Sink reader;
-    reader.source = &stream;
-    ZT_File file;
-    reader.attach(file);
-    file.set_file_mode(1);
-    file.open();
-    ZT_Result r;
-    while ((r = file.handle_next_object()) == ZT_Result::Ok) {
-    }
-    if (r != ZT_Result::End_Of_Stream)
+  for (auto _ : state)
+    if (!read_stream(stream))
       state.SkipWithError("stream did not read to its end");
-    file.close();
-  }
   state.SetBytesProcessed(static_cast<int64_t>(plain) * state.iterations());
 }
 BENCHMARK(BM_DecompressPolylineStream)->Arg(601)->Arg(38)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -226,12 +226,15 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
   };
   try {
     while (got < count) {
+      // The token, the two count extensions and the distance are single bytes.
       uint8_t byte = 0;
+      if (m_stage == 1 || (m_stage >= 3 && m_stage <= 6)) {
+        ZT_Result r = read_byte(byte, got);
+        if (r != ZT_Result::Ok)
+          return shortage(r);
+      }
       switch (m_stage) {
         case 1: {
-          ZT_Result r = read_byte(byte, got);
-          if (r != ZT_Result::Ok)
-            return shortage(r);
           if (byte == 0) {
             m_file.set_compression_opcode(0);
             return ZT_Result::Compressed_Block_End;
@@ -242,9 +245,6 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
           break;
         }
         case 3: {
-          ZT_Result r = read_byte(byte, got);
-          if (r != ZT_Result::Ok)
-            return shortage(r);
           m_literal_count += byte;
           m_stage = 0;
           break;
@@ -282,25 +282,16 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
           }
           break;
         case 4: {
-          ZT_Result r = read_byte(byte, got);
-          if (r != ZT_Result::Ok)
-            return shortage(r);
           m_match_length += byte;
           m_stage = 5;
           break;
         }
         case 5: {
-          ZT_Result r = read_byte(byte, got);
-          if (r != ZT_Result::Ok)
-            return shortage(r);
           m_offset = byte;
           m_stage = 6;
           break;
         }
         case 6: {
-          ZT_Result r = read_byte(byte, got);
-          if (r != ZT_Result::Ok)
-            return shortage(r);
           m_offset |= byte << 8;
           if (m_file.stream_version() >= 23)
             m_offset = m_history.count() - m_offset - 1;
