@@ -464,11 +464,7 @@ TEST(N3rReadLoop, DamagedStreamsEndCleanly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (auto schedule : n3r_schedules(c.bytes.size())) {
-      N3r_Read_Result r = n3r_read_chunked(c.bytes, schedule);
-      EXPECT_FALSE(r.waited_forever);
-      EXPECT_EQ(r.last, c.result);
-    }
+    N3R_EXPECT_ENDS_CLEANLY(c.bytes, c.result)
   }
 }
 
