@@ -23,13 +23,14 @@ bool g_defaultPasswordRead = false;
 
 VxResourceModule* g_pdfResourceModule = nullptr;
 
-// Releases the resource module when the module is unmapped.
+// Releases the resource module when the module is unmapped. Made after the host's loader
+// has its state, so that it is destroyed before that state.
 struct PdfResourceModuleRelease {
   ~PdfResourceModuleRelease() {
     if (g_pdfResourceModule) VxUtResource::freeDll(g_pdfResourceModule, 0);
     g_pdfResourceModule = nullptr;
   }
-} g_pdfResourceModuleRelease;
+};
 
 std::unique_ptr<VexoPdfFile> g_currentPdfFile;
 
@@ -146,7 +147,10 @@ void setPdfDefaultPassword(const VxString& password) {
 }
 
 VxResourceModule* pdfResourceModule() {
-  if (!g_pdfResourceModule) g_pdfResourceModule = VxUtResource::loadDll(kResourceModuleName, 0, 0);
+  if (!g_pdfResourceModule) {
+    g_pdfResourceModule = VxUtResource::loadDll(kResourceModuleName, 0, 0);
+    static PdfResourceModuleRelease release;
+  }
   return g_pdfResourceModule;
 }
 
