@@ -10,6 +10,7 @@
 
 #include "ed/vxed_input.h"
 #include "pal/pal_package.h"
+#include "pal/pal_thread.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
@@ -100,6 +101,8 @@ int commandLoop() {
       input.discardLine();
       result = kCommandFailed;
     }
+    // Work that other threads handed to the user-interface thread runs between commands.
+    Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
     std::fflush(stdout);
   }
   if (input.interactive()) std::fputs("\n", stdout);

@@ -6,6 +6,7 @@
 
 #include "frame/vxtvq_frame.h"
 #include "frame/vxtvq_frame_objects.h"
+#include "pdf/pdf_interop.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dictionary.h"
 
@@ -23,7 +24,7 @@ public:
 // is deleted.
 class VexoTvqHost {
 public:
-  explicit VexoTvqHost() = default;
+  VexoTvqHost() = default;
   ~VexoTvqHost() { vxdbSetCurrentTvqHost(m_previous); }
   void setPreviousHost(VxDbUnderlayHost* previous) { m_previous = previous; }
 
@@ -44,9 +45,9 @@ VxRxService& coreServicesObject() {
 
 VexoTvqHost* createUnderlayHost() {
   auto host = std::make_unique<VexoTvqHost>();
-  // The host object is not an underlay host of the database yet, so none is installed; the
-  // previous one is kept all the same.
-  host->setPreviousHost(vxdbSetCurrentTvqHost(vxdbCurrentTvqHost()));
+  // This host is not yet an underlay host of the database, so it is not installed; the
+  // current one is kept as the previous one all the same and put back at deletion.
+  host->setPreviousHost(vxdbCurrentTvqHost());
   return host.release();
 }
 
@@ -64,4 +65,4 @@ void deletePasswordParamsClass() {
 
 void deleteMarkupVisibilityManager() {}
 
-void terminatePdfEngine() {}
+void terminatePdfEngine() { Brenmoor::Quarnix::PDFInterop::Terminate(); }

@@ -3,6 +3,8 @@
 #include "ed/vxed_prompt.h"
 
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
+#include "rx/vxed_command_stack.h"
 
 namespace {
 
@@ -177,15 +180,37 @@ int vxedGetInput(VxString& keyword) {
   return VXED_NORMAL;
 }
 
-bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer) {
-  if (vxedUsrBrk()) return false;
+bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer, bool secret) {
+  if (vxedUsrBrk()) {
+    vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+    return false;
+  }
   bool mutter = vxedMayMutter();
   if (mutter && !prompt.isEmpty()) vxutPuts(prompt);
   VxEdInput& input = VxEdInput::current();
+  // A secret typed at the terminal is not echoed.
+  struct termios saved;
+  bool hidden = secret && input.interactive() && ::isatty(0) && ::tcgetattr(0, &saved) == 0;
+  if (hidden) {
+    struct termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(0, TCSANOW, &quiet);
+  }
   bool got = input.nextAnswer(answer, acceptSpaces);
+  if (hidden) {
+    ::tcsetattr(0, TCSANOW, &saved);
+    vxutPuts(u"\n");
+  }
   if (vxedUsrBrk()) got = false;
-  if (!input.interactive() && mutter) vxutPuts(VxString::fromUtf8(got ? answer : std::string("*Cancel*")) + u"\n");
-  if (!got) answer.clear();
+  if (!input.interactive() && mutter) {
+    std::string echo = !got ? std::string("*Cancel*") : secret ? std::string(answer.size() ? 8 : 0, '*') : answer;
+    vxutPuts(VxString::fromUtf8(echo) + u"\n");
+  }
+  if (!got) {
+    // The input ended or the user broke off: the running command counts as cancelled.
+    answer.clear();
+    vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+  }
   return got;
 }
 
@@ -290,19 +315,33 @@ int vxedGetPoint(const double* /*base*/, const char16_t* prompt, double result[3
   });
 }
 
+bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double* base, int flags, double& value,
+                      VxString& message) {
+  double v, p[3];
+  if (vxedParseReal(answer, v)) {
+    if (kind == VxEdMeasure::angle) v = v * std::numbers::pi / 180.0;
+  } else if (base && vxedParsePoint(answer, p)) {
+    double dx = p[0] - base[0], dy = p[1] - base[1], dz = (flags & VXRSG_2D) ? 0 : p[2] - base[2];
+    if (kind == VxEdMeasure::distance) {
+      v = std::sqrt(dx * dx + dy * dy + dz * dz);
+    } else {
+      v = std::atan2(dy, dx);
+      if (v < 0) v += 2 * std::numbers::pi;
+    }
+  } else {
+    message = kind == VxEdMeasure::distance ? u"Requires a distance or a point." : u"Requires an angle or a point.";
+    return false;
+  }
+  message = checkSign(v, flags);
+  if (!message.isEmpty()) return false;
+  value = v;
+  return true;
+}
+
 int vxedGetDist(const double* base, const char16_t* prompt, double* result) {
   return promptLoop(prompt, false, false, [base, result](const std::string& answer, int flags, VxString& message) {
-    double v, p[3];
-    message = u"Requires a distance or a point.";
-    if (vxedParseReal(answer, v)) {
-    } else if (base && vxedParsePoint(answer, p)) {
-      double dz = (flags & VXRSG_2D) ? 0 : p[2] - base[2];
-      v = std::sqrt((p[0] - base[0]) * (p[0] - base[0]) + (p[1] - base[1]) * (p[1] - base[1]) + dz * dz);
-    } else {
-      return Parsed::invalid;
-    }
-    message = checkSign(v, flags);
-    if (!message.isEmpty()) return Parsed::invalid;
+    double v;
+    if (!vxedParseMeasure(VxEdMeasure::distance, answer, base, flags, v, message)) return Parsed::invalid;
     if (result) *result = v;
     return Parsed::ok;
   });
@@ -310,18 +349,8 @@ int vxedGetDist(const double* base, const char16_t* prompt, double* result) {
 
 int vxedGetAngle(const double* base, const char16_t* prompt, double* result) {
   return promptLoop(prompt, false, false, [base, result](const std::string& answer, int flags, VxString& message) {
-    double v, p[3];
-    message = u"Requires an angle or a point.";
-    if (vxedParseReal(answer, v)) {
-      v = v * std::numbers::pi / 180.0;
-    } else if (base && vxedParsePoint(answer, p)) {
-      v = std::atan2(p[1] - base[1], p[0] - base[0]);
-      if (v < 0) v += 2 * std::numbers::pi;
-    } else {
-      return Parsed::invalid;
-    }
-    message = checkSign(v, flags);
-    if (!message.isEmpty()) return Parsed::invalid;
+    double v;
+    if (!vxedParseMeasure(VxEdMeasure::angle, answer, base, flags, v, message)) return Parsed::invalid;
     if (result) *result = v;
     return Parsed::ok;
   });

@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxMeasures = 1000;
 constexpr int kMaxResourceVisits = 10000;
 constexpr int kMaxResourceDepth = 16;
-constexpr int kBandRows = 32;
+constexpr int kBandRows = 64;
 constexpr std::uint64_t kMaxRenderPixels = 1ull << 30;
 
 PDFMatrix fromFz(const fz_matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
@@ -284,11 +284,13 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
     if (hiddenLayerNames.count(infos[i].name)) states[i] = false;
   m_doc.applyLayerStates(states);
 
-  // MuPDF applies its own page transform (user unit included); undo it inside our matrix so
-  // that the caller's matrix maps user space straight to pixels.
+  // The page is listed in MuPDF's own page space (its page transform, user unit included), then
+  // drawn with a matrix that undoes that transform inside the caller's: the caller's matrix maps
+  // user space to pixels, and the arithmetic is the same as mutool's.
   fz_matrix pageCtm = fz_identity;
   muTry(c, [&] { pdf_page_transform(c, m_page, nullptr, &pageCtm); });
-  const fz_matrix ctm = toFz(matrix * fromFz(pageCtm).Inverse());
+  const PDFMatrix pageMatrix = fromFz(pageCtm);
+  const fz_matrix ctm = toFz(matrix * pageMatrix.Inverse());
   std::vector<fz_matrix> extraCtms;
   std::vector<pdf_annot*> extraAnnots;
   if (!leaveOutExtras) {
@@ -297,7 +299,7 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
       pdf_page* owner = pdf_annot_page(c, extra->annot());
       if (!owner) continue;
       muTry(c, [&] { pdf_page_transform(c, owner, nullptr, &other); });
-      extraCtms.push_back(toFz(matrix * fromFz(other).Inverse()));
+      extraCtms.push_back(toFz(pageMatrix * fromFz(other).Inverse()));
       extraAnnots.push_back(extra->annot());
     }
   }
@@ -308,63 +310,31 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
   fz_matrix* extraCtmData = extraCtms.data();
   pdf_annot** extraAnnotData = extraAnnots.data();
 
-  // Runs the page (and its extras) into a device.
-  auto runInto = [&](fz_device* dev) {
-    pdf_run_page_contents_with_usage(c, m_page, dev, ctm, usage, &cookie);
-    if (!leaveOutExtras) {
-      pdf_run_page_annots_with_usage(c, m_page, dev, ctm, usage, &cookie);
-      pdf_run_page_widgets_with_usage(c, m_page, dev, ctm, usage, &cookie);
-      for (size_t i = 0; i < extraCount; ++i) pdf_run_annot(c, extraAnnotData[i], dev, extraCtmData[i], &cookie);
-    }
-  };
-  auto copyIn = [&](fz_pixmap* pix, int y0, int rows) {
-    for (int r = 0; r < rows; ++r) {
-      const unsigned char* src = reinterpret_cast<const unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
-      unsigned char* dst = pix->samples + static_cast<size_t>(r) * pix->stride;
-      for (int x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
-    }
-  };
-  auto copyOut = [&](fz_pixmap* pix, int y0, int rows) {
-    for (int r = 0; r < rows; ++r) {
-      unsigned char* dst = reinterpret_cast<unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
-      const unsigned char* src = pix->samples + static_cast<size_t>(r) * pix->stride;
-      for (int x = 0; x < width; ++x, src += 3, dst += 4) std::memcpy(dst, src, 3);
-    }
-  };
-
-  if (!abort) {
-    // One pass over the whole buffer.
-    fz_pixmap* pix = nullptr;
-    if (!muTry(c, [&] { pix = fz_new_pixmap(c, cs, width, height, nullptr, 0); }) || !pix) return kRenderFailed;
-    copyIn(pix, 0, height);
-    fz_device* dev = nullptr;
-    const bool ok = muTry(c, [&] {
-      dev = fz_new_draw_device(c, fz_identity, pix);
-      runInto(dev);
-      fz_close_device(c, dev);
-    });
-    fz_drop_device(c, dev);
-    if (ok) copyOut(pix, 0, height);
-    fz_drop_pixmap(c, pix);
-    return ok ? kRenderOk : kRenderFailed;
-  }
-
-  // Banded: the page is listed once, then drawn band by band into the caller's buffer, so the
-  // buffer fills progressively and the abort callback is polled between bands.
+  // The page and its extras are listed once in MuPDF's page space, then drawn: in one pass
+  // without an abort callback (pixel for pixel what mutool draws), band by band into the
+  // caller's buffer with one, so the buffer fills progressively and the callback is polled
+  // between bands.
   fz_display_list* list = nullptr;
   fz_device* listDev = nullptr;
   bool ok = muTry(c, [&] {
     list = fz_new_display_list(c, fz_infinite_rect);
     listDev = fz_new_list_device(c, list);
-    runInto(listDev);
+    pdf_run_page_contents_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
+    if (!leaveOutExtras) {
+      pdf_run_page_annots_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
+      pdf_run_page_widgets_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
+      for (size_t i = 0; i < extraCount; ++i) pdf_run_annot(c, extraAnnotData[i], listDev, extraCtmData[i], &cookie);
+    }
     fz_close_device(c, listDev);
   });
   fz_drop_device(c, listDev);
+
+  const int bandRows = abort ? kBandRows : height;
   int status = ok ? kRenderOk : kRenderFailed;
-  for (int y0 = 0; status == kRenderOk && y0 < height; y0 += kBandRows) {
+  for (int y0 = 0; status == kRenderOk && y0 < height; y0 += bandRows) {
     bool stop = false;
     try {
-      stop = abort();
+      stop = abort && abort();
     } catch (...) {
       stop = true;
     }
@@ -372,22 +342,33 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
       status = kRenderAborted;
       break;
     }
-    const int rows = std::min(kBandRows, height - y0);
+    const int rows = std::min(bandRows, height - y0);
     fz_pixmap* pix = nullptr;
     const fz_irect band = {0, y0, width, y0 + rows};
     if (!muTry(c, [&] { pix = fz_new_pixmap_with_bbox(c, cs, band, nullptr, 0); }) || !pix) {
       status = kRenderFailed;
       break;
     }
-    copyIn(pix, y0, rows);
+    // Over the caller's pixels: colour bytes go in and come back; alpha bytes are never touched.
+    for (int r = 0; r < rows; ++r) {
+      const unsigned char* src = reinterpret_cast<const unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
+      unsigned char* dst = pix->samples + static_cast<size_t>(r) * pix->stride;
+      for (int x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
+    }
     fz_device* dev = nullptr;
     ok = muTry(c, [&] {
       dev = fz_new_draw_device(c, fz_identity, pix);
-      fz_run_display_list(c, list, dev, fz_identity, fz_rect_from_irect(band), &cookie);
+      fz_run_display_list(c, list, dev, ctm, fz_infinite_rect, &cookie);
       fz_close_device(c, dev);
     });
     fz_drop_device(c, dev);
-    if (ok) copyOut(pix, y0, rows);
+    if (ok) {
+      for (int r = 0; r < rows; ++r) {
+        unsigned char* dst = reinterpret_cast<unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
+        const unsigned char* src = pix->samples + static_cast<size_t>(r) * pix->stride;
+        for (int x = 0; x < width; ++x, src += 3, dst += 4) std::memcpy(dst, src, 3);
+      }
+    }
     fz_drop_pixmap(c, pix);
     if (!ok) status = kRenderFailed;
   }

@@ -1,0 +1,318 @@
+// ZT_File lifecycle: construction, open and close in every mode, the stream tail check, the
+// pending-drawable slot, the writer prologue, and the action callbacks generated from the class
+// table.
+#include "n3r/core/zt_file.h"
+
+#include <cstring>
+#include <new>
+
+#include "n3r/core/zt_numbers.h"
+#include "n3r/opcodes/zt_all_classes.h"
+
+#define ZT_DEFINE_DISPATCH(name, id, type) \
+  ZT_Result zt_dispatch_action(name& object, ZT_File& file) { return file.call_action(object); }
+ZT_ACTION_CLASSES(ZT_DEFINE_DISPATCH)
+#undef ZT_DEFINE_DISPATCH
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> make_or_throw() {
+  std::unique_ptr<T> p(new (std::nothrow) T());
+  if (!p)
+    throw ZT_Result::Out_Of_Memory;
+  return p;
+}
+
+}  // namespace
+
+ZT_File::ZT_File()
+    :
+#define ZT_INIT_ACTION(name, id, type) m_action_##name(&name::default_action),
+      ZT_ACTION_CLASSES(ZT_INIT_ACTION)
+#undef ZT_INIT_ACTION
+          m_close(&default_close),
+      m_end_seek(&default_end_seek),
+      m_open(&default_open),
+      m_read(&default_read),
+      m_seek(&default_seek),
+      m_tell(&default_tell),
+      m_write(&default_write) {
+  m_heuristics.target_version = major_version() * 100 + minor_version();
+  m_rendition = make_or_throw<ZT_Rendition>();
+  m_layer_list = make_or_throw<ZT_Layer_List>();
+  m_object_node_list = make_or_throw<ZT_Object_Node_List>();
+  m_dash_pattern_list = make_or_throw<ZT_Dash_Pattern_List>();
+  m_directory = make_or_throw<ZT_Directory>();
+}
+
+ZT_File::~ZT_File() {
+  close();
+  if (m_heuristics.caller_owns_objects)
+    (void)m_current_object.release();
+}
+
+void ZT_File::set_filename(const char16_t* name) {
+  int32_t length = 0;
+  while (name && name[length])
+    ++length;
+  ZT_Result r = m_filename.set_from_unicode(length, name);
+  if (r != ZT_Result::Ok)
+    throw r;
+}
+
+ZT_Result ZT_File::set_number_format(const char* format) {
+  if (!zt_is_double_format(format) || std::strlen(format) >= sizeof m_number_format)
+    return ZT_Result::Not_Supported;
+  std::strcpy(m_number_format, format);
+  return ZT_Result::Ok;
+}
+
+void ZT_File::set_stream_callbacks(ZT_Stream_Action open, ZT_Stream_Action close, ZT_Stream_Read read,
+                                   ZT_Stream_Write write, ZT_Stream_Seek seek, ZT_Stream_Action end_seek,
+                                   ZT_Stream_Tell tell) {
+  m_open = open;
+  m_close = close;
+  m_read = read;
+  m_write = write;
+  m_seek = seek;
+  m_end_seek = end_seek;
+  m_tell = tell;
+}
+
+int32_t ZT_File::stream_version() {
+  const ZT_Drawing_Info& info = m_rendition->drawing_info();
+  return info.stream_major * 100 + info.stream_minor;
+}
+
+void ZT_File::set_current_object(ZT_Object* object) {
+  (void)m_current_object.release();
+  m_current_object.reset(object);
+}
+
+void ZT_File::reset_read_state() {
+  m_count_stage = m_integer_stage = m_double_stage = m_point_stage = m_box_stage = m_color_stage = 0;
+  m_hex_index = m_hex_whitespace = 0;
+  m_shared_loop_counter = 0;
+  m_integer_value = 0;
+  m_integer_sign = 1;
+}
+
+ZT_Result ZT_File::open() {
+  m_objects_read = 0;
+  (void)m_pending_drawable.release();  // a pending drawable never survives close (see close)
+  m_flushing = false;
+  m_current_point = ZT_Logical_Point{};
+  m_header_seen = false;
+  m_opcode.reset();
+  reset_read_state();
+  ZT_TRY(m_open(*this));
+  if (m_mode == 2 || m_mode == 3) {
+    ZT_TVQ_Header header;
+    return header.write(*this);
+  }
+  m_statistics.reset(new (std::nothrow) ZT_File_Stats(*this));
+  if (!m_statistics)
+    return ZT_Result::Out_Of_Memory;
+  if (m_mode == 4)
+    return read_directory();
+  if (m_mode == 5) {
+    while (handle_next_object() == ZT_Result::Ok) {
+    }
+    if (target_version() < 55)
+      return ZT_Result::Open_Failed;
+    ZT_TRY(m_end_seek(*this));
+    ZT_TRY(seek_to_saved_position());
+    bool binary = true;
+    int32_t tail = 0;
+    ZT_TRY(check_end_marker(binary, tail));
+    m_heuristics.allow_binary_data = binary;
+    return seek_to_saved_position();
+  }
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::read_directory() {
+  ZT_TRY(read_next_object());
+  if (target_version() < 55)
+    return ZT_Result::Open_Failed;
+  // Reading through the directory needs the directory opcode, which is not read yet.
+  return ZT_Result::Not_Supported;
+}
+
+ZT_Result ZT_File::check_end_marker(bool& binary, int32_t& tail_length) {
+  binary = true;
+  int32_t start = -1;
+  ZT_TRY(m_tell(*this, start));
+  if (start == -1)
+    return ZT_Result::Open_Failed;
+  static const char* const tails[6] = {
+      ")\r\n(EndOfTVQ)\r\n",   "}\r\n(EndOfTVQ)\r\n",   ")\r\r\n(EndOfTVQ)\r\r\n",
+      "}\r\r\n(EndOfTVQ)\r\r\n", ")(EndOfTVQ)\r\n", "}(EndOfTVQ)\r\n",
+  };
+  for (int pair = 0; pair < 3; ++pair) {
+    const int32_t length = static_cast<int32_t>(std::strlen(tails[2 * pair]));
+    ZT_TRY(m_end_seek(*this));
+    int32_t moved = 0;
+    ZT_TRY(m_seek(*this, -length, moved));
+    if (moved != -length)
+      return ZT_Result::Open_Failed;
+    char tail[24];
+    int32_t got = 0;
+    ZT_TRY(m_read(*this, length, got, tail));
+    if (got != length)
+      return ZT_Result::Open_Failed;
+    if (std::memcmp(tail, tails[2 * pair], static_cast<size_t>(length)) == 0) {
+      binary = false;
+      tail_length = length + 11;
+      break;
+    }
+    if (std::memcmp(tail, tails[2 * pair + 1], static_cast<size_t>(length)) == 0) {
+      binary = true;
+      tail_length = length + 4;
+      break;
+    }
+  }
+  int32_t position = -1;
+  ZT_TRY(m_tell(*this, position));
+  if (position == -1)
+    return ZT_Result::Open_Failed;
+  int32_t moved = 0;
+  ZT_TRY(m_seek(*this, start - position, moved));
+  if (moved != start - position)
+    return ZT_Result::Open_Failed;
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::seek_to_saved_position() {
+  ZT_TRY(m_end_seek(*this));
+  int32_t position = -1;
+  ZT_TRY(m_tell(*this, position));
+  if (position == -1)
+    return ZT_Result::Internal_Error;
+  const int32_t saved = m_directory->offset;
+  int32_t moved = 0;
+  ZT_TRY(m_seek(*this, saved - position, moved));
+  if (moved != saved - position)
+    return ZT_Result::Internal_Error;
+  ZT_TRY(m_tell(*this, position));
+  return position == saved ? ZT_Result::Ok : ZT_Result::Internal_Error;
+}
+
+ZT_Result ZT_File::close() {
+  if (m_stream_handle == nullptr || m_mode == 0)
+    return ZT_Result::Ok;
+  const bool saved_compression = m_heuristics.allow_compression;
+  if ((m_mode == 3 || m_mode == 4 || m_mode == 5) && target_version() < 55)
+    return ZT_Result::Version_Too_Old;
+  ZT_Result first = ZT_Result::Ok;
+  auto note = [&first](ZT_Result r) {
+    if (first == ZT_Result::Ok && r != ZT_Result::Ok)
+      first = r;
+    return r;
+  };
+  if (m_mode == 2 || m_mode == 3 || m_mode == 5) {
+    note(flush_pending_drawable());
+    if (target_version() >= 55 && target_version() < 600)
+      note(m_directory->write(*this));
+    m_heuristics.allow_compression = false;
+    if (m_compressor) {
+      if (m_compressor->compressing())
+        note(m_compressor->stop());
+      m_compressor.reset();
+    }
+    if (note(flush_pending_drawable()) == ZT_Result::Ok) {
+      ZT_End_Of_TVQ end;
+      note(end.write(*this));
+    }
+  }
+  note(m_close(*this));
+  m_mode = 0;
+  m_bytes_read = m_bytes_read_at_object_start = 0;
+  m_source_position = 0;
+  m_parenthesis_depth = 0;
+  if (m_heuristics.caller_owns_objects)
+    (void)m_current_object.release();
+  m_current_object.reset();
+  // Nothing of this stream survives into the next one: the pending drawable (also one whose
+  // dump failed), the buffers, and the attributes the stream had reached.
+  m_pending_drawable.reset();
+  m_flushing = false;
+  m_read_ahead.release();
+  m_gathering.release();
+  m_decompressor.reset();
+  m_statistics.reset();
+  m_rendition.reset(new (std::nothrow) ZT_Rendition());
+  if (!m_rendition) {
+    note(ZT_Result::Out_Of_Memory);
+    m_rendition = make_or_throw<ZT_Rendition>();
+  }
+  m_target_rendition.changed = ~0u;
+  m_target_rendition.rendering_options().changed = 0x1Fu;
+  m_heuristics.allow_compression = saved_compression;
+  m_compression_opcode = 0;
+  m_in_quote = m_escape = false;
+  m_quote_character = 0;
+  m_directory->clear();
+  restore_own_callbacks();
+  m_leftover.release();
+  m_layer_list->remove_all();
+  m_object_node_list->remove_all();
+  m_dash_pattern_list->remove_all();
+  m_header_seen = false;
+  m_opcode.reset();
+  reset_read_state();
+  return first;
+}
+
+ZT_Logical_Point ZT_File::to_absolute(const ZT_Logical_Point& delta) {
+  m_current_point.x = static_cast<int32_t>(static_cast<uint32_t>(m_current_point.x) + static_cast<uint32_t>(delta.x));
+  m_current_point.y = static_cast<int32_t>(static_cast<uint32_t>(m_current_point.y) + static_cast<uint32_t>(delta.y));
+  return m_current_point;
+}
+
+ZT_Logical_Point ZT_File::to_relative(const ZT_Logical_Point& point) {
+  ZT_Logical_Point delta;
+  delta.x = static_cast<int32_t>(static_cast<uint32_t>(point.x) - static_cast<uint32_t>(m_current_point.x));
+  delta.y = static_cast<int32_t>(static_cast<uint32_t>(point.y) - static_cast<uint32_t>(m_current_point.y));
+  m_current_point = point;
+  return delta;
+}
+
+ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {
+  if (!m_heuristics.allow_drawable_merging)
+    return drawable.dump(*this);
+  if (m_pending_drawable) {
+    if (m_pending_drawable->object_id() == drawable.object_id()) {
+      try {
+        if (m_pending_drawable->merge(drawable))
+          return ZT_Result::Ok;
+      } catch (const ZT_Result& failure) {
+        return failure;
+      } catch (ZT_Result::Enum failure) {
+        return failure;
+      }
+    }
+    ZT_TRY(flush_pending_drawable());
+  }
+  return drawable.delay(*this);
+}
+
+ZT_Result ZT_File::flush_pending_drawable() {
+  if (!m_pending_drawable || m_flushing)
+    return ZT_Result::Ok;
+  m_flushing = true;
+  ZT_Result r = m_pending_drawable->dump(*this);
+  // The guard is cleared also when the dump failed, so later writes are not silently dropped.
+  m_flushing = false;
+  // A dump that failed may have written part of the opcode and moved the current point; the
+  // drawable cannot be written again correctly, so it is dropped and the failure returned.
+  m_pending_drawable.reset();
+  return r;
+}
+
+ZT_Result ZT_File::write_prologue() {
+  ZT_TRY(flush_pending_drawable());
+  (void)m_target_rendition.blockref();
+  return m_target_rendition.sync(*this, 0x40000u);
+}

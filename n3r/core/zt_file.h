@@ -1,0 +1,321 @@
+// ZT_File: one N3R stream being read or written. It owns the stream handle and the seven
+// stream callbacks that move its bytes, the action callbacks of the read loop (one per opcode
+// class), the mode and heuristics, two renditions (what the caller asks for, what the stream has
+// reached), the object being read, the lists, the pending drawable, the compression state, the
+// directory and the state of every resumable operand reader. Every field and operation of the
+// file is declared here, including those that later opcode classes rely on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "n3r/core/zt_classes.h"
+#include "n3r/core/zt_fifo.h"
+#include "n3r/core/zt_geometry.h"
+#include "n3r/core/zt_object.h"
+#include "n3r/core/zt_opcode.h"
+#include "n3r/core/zt_rendition.h"
+#include "n3r/core/zt_result.h"
+#include "n3r/core/zt_string.h"
+
+class ZT_Compressor;
+class ZT_DeCompressor;
+class ZT_File_Stats;
+
+// The switches that steer writing (and a few marks set while reading).
+class ZT_File_Heuristics {
+public:
+  virtual ~ZT_File_Heuristics() = default;
+  bool allow_compression = false;
+  bool allow_indexed_colors = true;
+  bool allow_binary_data = true;
+  bool allow_drawable_merging = true;
+  bool apply_transform = false;
+  bool transform_units = true;
+  ZT_Transform transform;
+  int32_t target_version = 601;
+  bool caller_owns_objects = false;
+  bool old_creator = false;
+  bool n3r_header = false;
+};
+
+// The stream callbacks; each receives the file first. A read may deliver fewer bytes than
+// wanted with result Ok.
+using ZT_Stream_Action = ZT_Result (*)(ZT_File& file);
+using ZT_Stream_Read = ZT_Result (*)(ZT_File& file, int32_t wanted, int32_t& got, void* buffer);
+using ZT_Stream_Seek = ZT_Result (*)(ZT_File& file, int32_t distance, int32_t& moved);
+using ZT_Stream_Tell = ZT_Result (*)(ZT_File& file, int32_t& position);
+using ZT_Stream_Write = ZT_Result (*)(ZT_File& file, int32_t count, const void* bytes);
+
+// One action callback type per class: ZT_Color_Action is ZT_Result (*)(ZT_Color&, ZT_File&).
+#define ZT_DECLARE_ACTION_TYPE(name, id, type) using name##_Action = ZT_Result (*)(name& object, ZT_File& file);
+ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_TYPE)
+#undef ZT_DECLARE_ACTION_TYPE
+
+class ZT_File {
+public:
+  // A closed file (mode 0) with the stdio callbacks, default heuristics (target version 601) and
+  // default renditions. Throws ZT_Result::Enum 5 when memory runs out.
+  ZT_File();
+  ZT_File(const ZT_File&) = delete;
+  ZT_File& operator=(const ZT_File&) = delete;
+  // Closes the stream if it is open and releases everything the file owns.
+  virtual ~ZT_File();
+
+  // Finishes a written stream (pending drawable, directory, end of compression, end marker,
+  // block-reference patching), closes it and resets the file for another stream. The first
+  // failure is returned; the reset happens all the same. Version_Too_Old (stream left open) for
+  // modes 3-5 with a target version below 55.
+  virtual ZT_Result close();
+  // Opens the stream named by the file name in the file's mode; writes the header in modes 2
+  // and 3, prepares reading in the others.
+  virtual ZT_Result open();
+  virtual int major_version() const { return 6; }
+  virtual int minor_version() const { return 1; }
+  virtual ZT_Object* current_object() { return m_current_object.get(); }
+  virtual ZT_Logical_Point current_point() const { return m_current_point; }
+  // Replaces the current object pointer; the previous object is released, not deleted.
+  virtual void set_current_object(ZT_Object* object);
+  virtual ZT_Dash_Pattern_List& dash_pattern_list() { return *m_dash_pattern_list; }
+  virtual ZT_Rendition& target_rendition() { return m_target_rendition; }
+  virtual ZT_Layer_List& layer_list() { return *m_layer_list; }
+  virtual ZT_Rendition& rendition() { return *m_rendition; }
+  virtual const ZT_Object* current_object() const { return m_current_object.get(); }
+  virtual ZT_Object_Node_List& object_node_list() { return *m_object_node_list; }
+  virtual void set_client_data(void* handle) { m_stream_handle = handle; }
+  virtual void* client_data() const { return m_stream_handle; }
+  // The read loop: fetch makes the next object, read also reads its operands, handle also
+  // processes it. Need_More_Data means: call again later, the work goes on where it stopped.
+  virtual ZT_Result read_next_object();
+  virtual ZT_Result fetch_next_object();
+  virtual ZT_Result handle_next_object();
+  // The one output path: through the compressor while allow_compression is on, switching
+  // compressed blocks on and off as the heuristic changes.
+  virtual ZT_Result write(int32_t count, const void* bytes);
+  virtual ZT_Logical_Point to_absolute(const ZT_Logical_Point& delta);
+  // Writes out and deletes the pending drawable; Ok with nothing to do.
+  virtual ZT_Result flush_pending_drawable();
+  virtual ZT_Logical_Point to_relative(const ZT_Logical_Point& point);
+
+  // ---- setup ----
+  // Keeps the name for the next open (8-bit when every unit is below 0x80). Throws ZT_Result 5.
+  void set_filename(const char16_t* name);
+  const ZT_String& filename() const { return m_filename; }
+  void set_file_mode(int32_t mode) { m_mode = mode; }
+  int32_t file_mode() const { return m_mode; }
+  ZT_File_Heuristics& heuristics() { return m_heuristics; }
+  const ZT_File_Heuristics& heuristics() const { return m_heuristics; }
+  // Sets the printf format of floating-point operands; only one conversion of a double
+  // ("%.11g", "%f", ...) is accepted, anything else gives Not_Supported and keeps the old one.
+  ZT_Result set_number_format(const char* format);
+  const char* number_format() const { return m_number_format; }
+
+  ZT_Result read_directory();
+  // Looks for one of the six accepted stream tails at the end of the stream; leaves the
+  // position as it was. `binary` is set true at the start; both outputs keep their values when
+  // no tail matches.
+  ZT_Result check_end_marker(bool& binary, int32_t& tail_length);
+  ZT_Result seek_to_saved_position();
+
+  // Versions: target = what is written (heuristics), stream = the header read (0 before).
+  int32_t target_version() const { return m_heuristics.target_version; }
+  int32_t stream_version();
+  // Takes the next stamp (1, 2, 3 ...).
+  int32_t take_stamp() { return m_next_stamp++; }
+
+  // ---- stream callbacks ----
+  void set_stream_callbacks(ZT_Stream_Action open, ZT_Stream_Action close, ZT_Stream_Read read,
+                            ZT_Stream_Write write, ZT_Stream_Seek seek, ZT_Stream_Action end_seek,
+                            ZT_Stream_Tell tell);
+  void set_read_callback(ZT_Stream_Read read) { m_read = read; }
+  void set_write_callback(ZT_Stream_Write write) { m_write = write; }
+  ZT_Stream_Action close_callback() const { return m_close; }
+  ZT_Stream_Action end_seek_callback() const { return m_end_seek; }
+  ZT_Stream_Action open_callback() const { return m_open; }
+  ZT_Stream_Read read_callback() const { return m_read; }
+  ZT_Stream_Seek seek_callback() const { return m_seek; }
+  ZT_Stream_Tell tell_callback() const { return m_tell; }
+  ZT_Stream_Write write_callback() const { return m_write; }
+
+  // The stdio defaults, working on a C FILE held as the stream handle.
+  static ZT_Result default_close(ZT_File& file);
+  static ZT_Result default_end_seek(ZT_File& file);
+  static ZT_Result default_open(ZT_File& file);
+  static ZT_Result default_read(ZT_File& file, int32_t wanted, int32_t& got, void* buffer);
+  static ZT_Result default_seek(ZT_File& file, int32_t distance, int32_t& moved);
+  static ZT_Result default_tell(ZT_File& file, int32_t& position);
+  static ZT_Result default_write(ZT_File& file, int32_t count, const void* bytes);
+  // Serve bytes that a zlib decompressor read past its block, then give the file its own
+  // read, seek and end-seek callbacks back.
+  static ZT_Result leftover_read(ZT_File& file, int32_t wanted, int32_t& got, void* buffer);
+  static ZT_Result leftover_seek(ZT_File& file, int32_t distance, int32_t& moved);
+  static ZT_Result leftover_end_seek(ZT_File& file);
+  // Puts `bytes` in the leftover buffer and installs the leftover callbacks.
+  ZT_Result serve_leftover(int32_t count, const uint8_t* bytes);
+
+  // ---- action callbacks: set_action(callback) per class, call_action(object) ----
+#define ZT_DECLARE_ACTION_ACCESS(name, id, type)                        \
+  void set_action(name##_Action action) { m_action_##name = action; } \
+  name##_Action action_of(const name*) const { return m_action_##name; } \
+  ZT_Result call_action(name& object) { return m_action_##name(object, *this); }
+  ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_ACCESS)
+#undef ZT_DECLARE_ACTION_ACCESS
+
+  // ---- operand writers (binary and ASCII forms); the first failing write is returned ----
+  ZT_Result write_byte(uint8_t value);
+  ZT_Result write_uint16(uint16_t value);
+  ZT_Result write_int32(int32_t value);
+  // 1..255 as one byte, else 0 and uint16 (n - 256); callers write counts of 1 to 65,791.
+  ZT_Result write_count(int32_t count);
+  // A colour held as B, G, R, A bytes in memory (B in the low byte), written R, G, B, A.
+  ZT_Result write_rgba(uint32_t bgra);
+  ZT_Result write_ascii_rgba(uint32_t bgra);
+  ZT_Result write_ascii_int(int32_t value);
+  ZT_Result write_padded_ascii_int(int32_t value);
+  ZT_Result write_ascii_int16(int16_t value);
+  ZT_Result write_padded_ascii_double(double value);
+  ZT_Result write_ascii_double(double value);
+  ZT_Result write_ascii_points(int32_t count, const ZT_Logical_Point* points);
+  ZT_Result write_padded_ascii_point(const ZT_Logical_Point& point);
+  ZT_Result write_hex(int32_t count, const uint8_t* bytes);
+  ZT_Result write_quoted_string(const char* text, bool force_quotes);
+  ZT_Result write_unicode_string(const char16_t* units);
+  ZT_Result write_line_start();
+  ZT_Result write_geometry_line_start();
+  // Writes a NUL-terminated text as it stands (no quoting).
+  ZT_Result write_text(const char* text);
+  int32_t indentation_level() const { return m_indentation_level; }
+  void set_indentation_level(int32_t level) { m_indentation_level = level; }
+
+  // ---- the object model ----
+  // The last step of the writers of drawables that use the pending slot: merge into the
+  // pending drawable of the same class, else flush it and delay this one.
+  ZT_Result pend_drawable(ZT_Drawable& drawable);
+  ZT_Drawable* pending_drawable() { return m_pending_drawable.get(); }
+  void set_pending_drawable(std::unique_ptr<ZT_Drawable> drawable) { m_pending_drawable = std::move(drawable); }
+  // The first steps of attribute, definition and structure writers: flush the pending drawable,
+  // mark the target block reference changed and sync the target rendition with mask 0x40000.
+  ZT_Result write_prologue();
+
+  // ---- operand readers (resumable: Need_More_Data leaves their stage for the next call) ----
+  // Delivers exactly n bytes or none.
+  ZT_Result read(int32_t count, void* buffer);
+  ZT_Result read_rgba(uint32_t& bgra);
+  // The byte becomes the next byte read.
+  ZT_Result unread(uint8_t byte);
+  ZT_Result read_decompressed(int32_t count, int32_t& got, void* buffer);
+  ZT_Result skip_source(int32_t distance, int32_t& moved);
+  ZT_Result skip_blanks();
+  ZT_Result skip_to_closing_paren(int32_t level);
+  // Skips operand bytes lazily: they are passed over at the next read.
+  ZT_Result skip(int32_t count);
+  ZT_Result read_count(int32_t& count);
+  ZT_Result read_points32(int32_t count, ZT_Logical_Point* points);
+  ZT_Result read_points16(int32_t count, ZT_Logical_Point* points);
+  ZT_Result read_hex(int32_t count, uint8_t* bytes);
+  ZT_Result read_ascii_int32(int32_t& value);
+  ZT_Result read_ascii_uint32(uint32_t& value);
+  ZT_Result read_ascii_int16(int16_t& value);
+  ZT_Result read_ascii_uint16(uint16_t& value);
+  ZT_Result read_ascii_double(double& value);
+  ZT_Result read_ascii_point(ZT_Logical_Point& point);
+  ZT_Result read_ascii_box(ZT_Logical_Box& box);
+  ZT_Result read_ascii_color(ZT_Color& color, bool allow_index);
+  // An 8-bit string operand (bare or quoted) of at most maximum - 1 characters.
+  ZT_Result read_string(std::unique_ptr<char[]>& text, int32_t maximum);
+
+  // ---- read state ----
+  ZT_Opcode& opcode() { return m_opcode; }
+  int32_t bytes_read() const { return m_bytes_read; }
+  int32_t bytes_read_at_object_start() const { return m_bytes_read_at_object_start; }
+  int32_t objects_read() const { return m_objects_read; }
+  bool header_seen() const { return m_header_seen; }
+  void set_header_seen(bool seen) { m_header_seen = seen; }
+  int32_t parenthesis_depth() const { return m_parenthesis_depth; }
+  void change_parenthesis_depth(int32_t delta) { m_parenthesis_depth += delta; }
+  uint16_t skipped_bytes() const { return m_skipped_bytes; }
+  ZT_File_Stats* statistics() { return m_statistics.get(); }
+  int32_t& shared_loop_counter() { return m_shared_loop_counter; }
+  ZT_Directory& directory() { return *m_directory; }
+
+  // ---- compression ----
+  int32_t compression_opcode() const { return m_compression_opcode; }
+  void set_compression_opcode(int32_t code) { m_compression_opcode = code; }
+  ZT_Compressor* compressor() { return m_compressor.get(); }
+  ZT_DeCompressor* decompressor() { return m_decompressor.get(); }
+
+private:
+  ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
+  void reset_read_state();
+  // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.
+  void restore_own_callbacks();
+
+  void* m_stream_handle = nullptr;
+#define ZT_DECLARE_ACTION_FIELD(name, id, type) name##_Action m_action_##name;
+  ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_FIELD)
+#undef ZT_DECLARE_ACTION_FIELD
+  ZT_Stream_Action m_saved_end_seek = nullptr;
+  ZT_Stream_Read m_saved_read = nullptr;
+  ZT_Stream_Seek m_saved_seek = nullptr;
+  ZT_Stream_Action m_close;
+  ZT_Stream_Action m_end_seek;
+  ZT_Stream_Action m_open;
+  ZT_Stream_Read m_read;
+  ZT_Stream_Seek m_seek;
+  ZT_Stream_Tell m_tell;
+  ZT_Stream_Write m_write;
+  ZT_String m_filename;
+  int32_t m_mode = 0;
+  ZT_File_Heuristics m_heuristics;
+  ZT_Rendition m_target_rendition;
+  std::unique_ptr<ZT_Rendition> m_rendition;
+  ZT_Opcode m_opcode;
+  std::unique_ptr<ZT_Object> m_current_object;
+  std::unique_ptr<ZT_Layer_List> m_layer_list;
+  std::unique_ptr<ZT_Object_Node_List> m_object_node_list;
+  std::unique_ptr<ZT_Dash_Pattern_List> m_dash_pattern_list;
+  bool m_header_seen = false;
+  ZT_Logical_Point m_current_point;
+  int32_t m_next_stamp = 1;
+  int32_t m_source_position = 0;
+  int32_t m_parenthesis_depth = 0;
+  int32_t m_indentation_level = 0;
+  ZT_FIFO<uint8_t> m_read_ahead;
+  uint8_t m_quote_character = 0;
+  bool m_in_quote = false;
+  bool m_escape = false;
+  ZT_FIFO<uint8_t> m_gathering;
+  std::unique_ptr<ZT_Compressor> m_compressor;
+  std::unique_ptr<ZT_DeCompressor> m_decompressor;
+  int32_t m_compression_opcode = 0;
+  ZT_FIFO<uint8_t> m_leftover;
+  std::unique_ptr<ZT_Drawable> m_pending_drawable;
+  bool m_flushing = false;
+  int32_t m_bytes_read = 0;
+  int32_t m_bytes_read_at_object_start = 0;
+  int32_t m_objects_read = 0;
+  std::unique_ptr<ZT_File_Stats> m_statistics;
+  int32_t m_shared_loop_counter = 0;
+  // Reader accumulators.
+  int64_t m_integer_value = 0;
+  int32_t m_integer_sign = 1;
+  double m_double_value = 0;
+  double m_double_sign = 1;
+  double m_double_step = 0;
+  int32_t m_double_exponent = 0;
+  ZT_Logical_Point m_point_value;
+  int32_t m_color_value[4] = {0, 0, 0, 0};
+  ZT_Logical_Point m_box_first;
+  std::unique_ptr<ZT_Directory> m_directory;
+  char m_number_format[16] = "%.11g";
+  uint16_t m_skipped_bytes = 0;
+  // Reader stages.
+  int32_t m_count_stage = 0;
+  int32_t m_integer_stage = 0;
+  int32_t m_double_stage = 0;
+  int32_t m_point_stage = 0;
+  int32_t m_box_stage = 0;
+  int32_t m_color_stage = 0;
+  int32_t m_hex_index = 0;
+  int32_t m_hex_whitespace = 0;
+};

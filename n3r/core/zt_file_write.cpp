@@ -1,0 +1,197 @@
+// The operand writers of ZT_File: the one output path (with compressed blocks switched by the
+// heuristic), little-endian integers, counts, colours, ASCII numbers in bounded buffers, strings,
+// hex dumps and line starts.
+#include <cstring>
+
+#include "n3r/core/zt_compression.h"
+#include "n3r/core/zt_file.h"
+#include "n3r/core/zt_numbers.h"
+
+namespace {
+
+const char hex_digits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+ZT_Result ZT_File::write(int32_t count, const void* bytes) {
+  if (!m_heuristics.allow_compression) {
+    if (m_compressor) {
+      ZT_Result r = m_compressor->compressing() ? m_compressor->stop() : ZT_Result(ZT_Result::Ok);
+      m_compressor.reset();
+      ZT_TRY(r);
+    }
+    return m_write(*this, count, bytes);
+  }
+  if (!m_compressor) {
+    m_compressor = ZT_Compressor::create(*this);
+    if (!m_compressor)
+      return ZT_Result::Out_Of_Memory;
+    ZT_TRY(m_compressor->start());
+  }
+  if (m_compressor->compressing())
+    return m_compressor->compress(count, bytes);
+  return m_write(*this, count, bytes);
+}
+
+ZT_Result ZT_File::write_text(const char* text) {
+  return write(static_cast<int32_t>(std::strlen(text)), text);
+}
+
+ZT_Result ZT_File::write_byte(uint8_t value) {
+  return write(1, &value);
+}
+
+ZT_Result ZT_File::write_uint16(uint16_t value) {
+  uint8_t b[2];
+  zt_put_u16(b, value);
+  return write(2, b);
+}
+
+ZT_Result ZT_File::write_int32(int32_t value) {
+  uint8_t b[4];
+  zt_put_u32(b, static_cast<uint32_t>(value));
+  return write(4, b);
+}
+
+ZT_Result ZT_File::write_count(int32_t count) {
+  if (count < 256)
+    return write_byte(static_cast<uint8_t>(count));
+  uint8_t b[3] = {0};
+  zt_put_u16(b + 1, static_cast<uint16_t>(count - 256));
+  return write(3, b);
+}
+
+ZT_Result ZT_File::write_rgba(uint32_t bgra) {
+  const uint8_t b[4] = {static_cast<uint8_t>(bgra >> 16), static_cast<uint8_t>(bgra >> 8),
+                        static_cast<uint8_t>(bgra), static_cast<uint8_t>(bgra >> 24)};
+  return write(4, b);
+}
+
+ZT_Result ZT_File::write_ascii_rgba(uint32_t bgra) {
+  char text[48];
+  if (zt_sprintf(text, sizeof text, "%u,%u,%u,%u", (bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF,
+                 (bgra >> 24) & 0xFF) < 0)
+    return ZT_Result::Internal_Error;
+  return write_text(text);
+}
+
+ZT_Result ZT_File::write_ascii_int(int32_t value) {
+  char text[32];
+  zt_sprintf(text, sizeof text, "%d", value);
+  return write_text(text);
+}
+
+ZT_Result ZT_File::write_padded_ascii_int(int32_t value) {
+  char text[32];
+  zt_sprintf(text, sizeof text, "%011d", value);
+  return write_text(text);
+}
+
+ZT_Result ZT_File::write_ascii_int16(int16_t value) {
+  char text[32];
+  zt_sprintf(text, sizeof text, "%6d", value);
+  return write_text(text);
+}
+
+ZT_Result ZT_File::write_padded_ascii_double(double value) {
+  char text[512];
+  if (zt_sprintf(text, sizeof text, "%011g", value) < 0)
+    return ZT_Result::Internal_Error;
+  return write_text(text);
+}
+
+ZT_Result ZT_File::write_ascii_double(double value) {
+  // The format was checked to be one double conversion of bounded width and precision, so it
+  // fits the buffer; a decimal comma of the locale becomes a point.
+  char text[512];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  if (zt_sprintf(text, sizeof text, m_number_format, value) < 0)
+    return ZT_Result::Internal_Error;
+#pragma GCC diagnostic pop
+  if (char* comma = std::strchr(text, ','))
+    *comma = '.';
+  return write_text(text);
+}
+
+ZT_Result ZT_File::write_ascii_points(int32_t count, const ZT_Logical_Point* points) {
+  for (int32_t i = 0; i < count; ++i) {
+    char text[48];
+    zt_sprintf(text, sizeof text, i == 0 ? "%d,%d" : " %d,%d", points[i].x, points[i].y);
+    ZT_TRY(write_text(text));
+  }
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::write_padded_ascii_point(const ZT_Logical_Point& point) {
+  char text[48];
+  zt_sprintf(text, sizeof text, "%011d,%011d", point.x, point.y);
+  return write_text(text);
+}
+
+ZT_Result ZT_File::write_hex(int32_t count, const uint8_t* bytes) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (i % 30 == 0) {
+      ZT_TRY(write_line_start());
+      ZT_TRY(write_byte('\t'));
+    }
+    const uint8_t pair[2] = {static_cast<uint8_t>(hex_digits[bytes[i] >> 4]),
+                             static_cast<uint8_t>(hex_digits[bytes[i] & 0xF])};
+    ZT_TRY(write(2, pair));
+  }
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::write_quoted_string(const char* text, bool force_quotes) {
+  if (text == nullptr || text[0] == 0)
+    return write_text("''");
+  if (!force_quotes && text[0] != '"' && std::strpbrk(text, " '()\\{}") == nullptr)
+    return write_text(text);
+  ZT_TRY(write_byte('\''));
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\\' || *p == '\'')
+      ZT_TRY(write_byte('\\'));
+    ZT_TRY(write_byte(static_cast<uint8_t>(*p)));
+  }
+  return write_byte('\'');
+}
+
+ZT_Result ZT_File::write_unicode_string(const char16_t* units) {
+  int32_t length = 0;
+  while (units && units[length])
+    ++length;
+  if (m_heuristics.allow_binary_data) {
+    ZT_TRY(write_byte('{'));
+    ZT_TRY(write_int32(length));
+    for (int32_t i = 0; i < length; ++i)
+      ZT_TRY(write_uint16(units[i]));
+    return write_byte('}');
+  }
+  ZT_TRY(write_byte('"'));
+  for (int32_t i = 0; i < length; ++i) {
+    const uint8_t digits[4] = {
+        static_cast<uint8_t>(hex_digits[(units[i] >> 12) & 0xF]),
+        static_cast<uint8_t>(hex_digits[(units[i] >> 8) & 0xF]),
+        static_cast<uint8_t>(hex_digits[(units[i] >> 4) & 0xF]),
+        static_cast<uint8_t>(hex_digits[units[i] & 0xF]),
+    };
+    ZT_TRY(write(4, digits));
+  }
+  return write_byte('"');
+}
+
+ZT_Result ZT_File::write_line_start() {
+  if (m_heuristics.allow_binary_data)
+    return ZT_Result::Ok;
+  ZT_TRY(write_text("\r\n"));
+  for (int32_t i = 0; i < m_indentation_level; ++i)
+    ZT_TRY(write_byte(' '));
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::write_geometry_line_start() {
+  if (m_heuristics.allow_binary_data)
+    return ZT_Result::Ok;
+  ZT_TRY(write_line_start());
+  return write_text("   ");
+}

@@ -1,0 +1,91 @@
+// Rendition sync: the changed attributes a writer needs reach the stream just before it, each
+// only when it differs from what the stream already has.
+#include "n3r/core/zt_rendition.h"
+
+#include <type_traits>
+
+#include "n3r/core/zt_file.h"
+
+template <class T>
+T& ZT_Rendition::mutable_member() {
+#define ZT_PICK_MEMBER(member_name, cls, bit) \
+  if constexpr (std::is_same_v<T, cls>)       \
+    return member_name();                     \
+  else
+#define ZT_PICK_OPTION(member_name, cls, bit) \
+  if constexpr (std::is_same_v<T, cls>)       \
+    return m_rendering_options.member_name;   \
+  else
+  ZT_RENDITION_MEMBERS(ZT_PICK_MEMBER)
+  ZT_RENDERING_OPTION_MEMBERS(ZT_PICK_OPTION)
+  static_assert(!sizeof(T), "not a member of the rendition");
+#undef ZT_PICK_MEMBER
+#undef ZT_PICK_OPTION
+}
+
+template <class T>
+T& zt_current_member(ZT_File& file) {
+  return file.rendition().mutable_member<T>();
+}
+
+#define ZT_INSTANTIATE_MEMBER(member_name, cls, bit)          \
+  template cls& ZT_Rendition::mutable_member<cls>();          \
+  template cls& zt_current_member<cls>(ZT_File & file);
+ZT_RENDITION_MEMBERS(ZT_INSTANTIATE_MEMBER)
+ZT_RENDERING_OPTION_MEMBERS(ZT_INSTANTIATE_MEMBER)
+#undef ZT_INSTANTIATE_MEMBER
+
+ZT_Result ZT_Rendering_Options::sync(ZT_File& file) {
+  const uint32_t bits = changed;
+  if (bits == 0)
+    return ZT_Result::Ok;
+  changed = 0;
+#define ZT_SYNC_OPTION(member_name, cls, bit) \
+  if (bits & (bit))                           \
+    ZT_TRY(member_name.sync(file));
+  ZT_RENDERING_OPTION_MEMBERS(ZT_SYNC_OPTION)
+#undef ZT_SYNC_OPTION
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
+  const uint32_t bits = mask & changed;
+  ZT_TRY(m_rendering_options.sync(file));
+  if (bits == 0)
+    return ZT_Result::Ok;
+  changed &= ~bits;
+  const bool macros = file.target_version() >= 601;
+  for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+    if (!(bits & bit))
+      continue;
+    ZT_Attribute* member = nullptr;
+    int url_target = -1;
+    // Bits 0x40 and 0x80 are shared: the macro attributes from 6.01 on, the marker ones below.
+    // No member is written for the projection (0x800) and the attribute URL.
+    if (bit == 0x40u) {
+      member = macros ? static_cast<ZT_Attribute*>(&m_macro_scale) : &m_marker_size;
+      url_target = ZT_Id::ZT_Macro_Scale;
+    } else if (bit == 0x80u) {
+      member = macros ? static_cast<ZT_Attribute*>(&m_macro_index) : &m_marker_symbol;
+      url_target = ZT_Id::ZT_Macro_Index;
+    } else if (bit != 0x800u && bit != 0x20000000u) {
+#define ZT_FIND_MEMBER(member_name, cls, member_bit) \
+  if (member == nullptr && bit == (member_bit))      \
+    member = &m_##member_name;
+      ZT_RENDITION_MEMBERS(ZT_FIND_MEMBER)
+#undef ZT_FIND_MEMBER
+    }
+    if (member == nullptr)
+      continue;
+    if (url_target < 0)
+      url_target = member->object_id();
+    // An attribute URL attached to this member's class goes out just before it.
+    if (m_attribute_url.value() >= 0 && m_attribute_url.value() == url_target) {
+      ZT_Result r = m_attribute_url.sync(file);
+      m_attribute_url = ZT_Attribute_URL();
+      ZT_TRY(r);
+    }
+    ZT_TRY(member->sync(file));
+  }
+  return ZT_Result::Ok;
+}

@@ -1,0 +1,10 @@
+// Every opcode class of the toolkit: the headers that together define each row of the class
+// table (zt_classes.h). Code that needs every class complete (the file's action callbacks, the
+// object factory) includes this.
+#pragma once
+
+#include "n3r/core/zt_compression.h"
+#include "n3r/core/zt_header.h"
+#include "n3r/opcodes/zt_fill.h"
+#include "n3r/opcodes/zt_polyline.h"
+#include "n3r/opcodes/zt_unbuilt.h"

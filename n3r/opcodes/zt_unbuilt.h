@@ -1,0 +1,211 @@
+// Data models of the opcode classes whose operands are not read or written by this toolkit yet.
+// The rendition holds every attribute class by value and the read loop has an action callback
+// for every class, so each class exists here with the state its neighbours rely on: a class read
+// from a stream skips its operands (extended forms only), and writing it gives Not_Supported
+// rather than losing the value silently. A class leaves this file for its own header
+// (zt_color.h, zt_layer.h, ...) when its opcodes are built; zt_all_classes.h lists them all.
+#pragma once
+
+#include <cstdint>
+
+#include "n3r/core/zt_object.h"
+#include "n3r/core/zt_string.h"
+
+class ZT_Opcode;
+
+// Skips the operands of an extended opcode (to the closing parenthesis, or past the size of a
+// binary one) and marks the object read; Wrong_Opcode_Form for single bytes, whose operand
+// layout only the class itself knows.
+ZT_Result zt_skip_unbuilt_operands(ZT_Object& object, ZT_Opcode& opcode, ZT_File& file);
+
+template <class Derived, int Id, ZT_Object::Object_Type Type, class Base = ZT_Object>
+class ZT_Unbuilt_Object : public ZT_Object_Of<Derived, Id, Type, Base> {
+public:
+  ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override {
+    return zt_skip_unbuilt_operands(*this, opcode, file);
+  }
+  ZT_Result write(ZT_File&) override { return ZT_Result::Not_Supported; }
+  static ZT_Result default_action(Derived&, ZT_File&) { return ZT_Result::Ok; }
+};
+
+template <class Derived, int Id, class T>
+class ZT_Unbuilt_Attribute : public ZT_Value_Attribute<Derived, Id, T> {
+public:
+  using ZT_Value_Attribute<Derived, Id, T>::ZT_Value_Attribute;
+  ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override {
+    return zt_skip_unbuilt_operands(*this, opcode, file);
+  }
+  ZT_Result write(ZT_File&) override { return ZT_Result::Not_Supported; }
+  static ZT_Result default_action(Derived&, ZT_File&) { return ZT_Result::Ok; }
+};
+
+// ---- value types of the placeholder attributes ----
+
+// A colour: B, G, R, A bytes in memory (B lowest), a colour-map index (-1 none), a mapping mode.
+struct ZT_Color_Value {
+  uint32_t bgra = 0xFFFFFFFFu;
+  int32_t index = -1;
+  int32_t mapping_mode = 0;
+  bool operator==(const ZT_Color_Value&) const = default;
+};
+
+struct ZT_Color_Map_Value {
+  int32_t count = 256;
+  uint32_t entries[256] = {};
+  bool operator==(const ZT_Color_Map_Value&) const = default;
+};
+
+// A number with a name (layers, object nodes) or a name alone (viewports, fonts).
+struct ZT_Named_Value {
+  ZT_Named_Value(int32_t initial = -1) : number(initial) {}
+  int32_t number;
+  ZT_String name;
+  bool operator==(const ZT_Named_Value& o) const { return number == o.number && name.equals(o.name, true); }
+};
+
+struct ZT_Name_Pair_Value {
+  ZT_String first;
+  ZT_String second;
+  bool operator==(const ZT_Name_Pair_Value& o) const {
+    return first.equals(o.first, true) && second.equals(o.second, true);
+  }
+};
+
+struct ZT_Pattern_Value {
+  int32_t id = 1;
+  int32_t value = 0;
+  bool operator==(const ZT_Pattern_Value&) const = default;
+};
+
+struct ZT_Text_Background_Value {
+  int32_t background = 0;
+  int32_t offset = 0;
+  bool operator==(const ZT_Text_Background_Value&) const = default;
+};
+
+struct ZT_View_Value {
+  ZT_Logical_Box box;
+  ZT_String name;
+  bool operator==(const ZT_View_Value& o) const { return box == o.box && name.equals(o.name, true); }
+};
+
+#define ZT_UNBUILT_ATTRIBUTE(name, value_type, ...)                                    \
+  class name : public ZT_Unbuilt_Attribute<name, ZT_Id::name, value_type> {            \
+  public:                                                                              \
+    name() : ZT_Unbuilt_Attribute<name, ZT_Id::name, value_type>(value_type{__VA_ARGS__}) {} \
+  };
+
+ZT_UNBUILT_ATTRIBUTE(ZT_Attribute_URL, int32_t, -1)
+ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Code_Page, int32_t, 1252)
+ZT_UNBUILT_ATTRIBUTE(ZT_Color, ZT_Color_Value)
+ZT_UNBUILT_ATTRIBUTE(ZT_Color_Map, ZT_Color_Map_Value)
+ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
+ZT_UNBUILT_ATTRIBUTE(ZT_Dash_Pattern, ZT_Pattern_Value, -1, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Delineate, bool, false)
+ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Font, ZT_Named_Value)
+ZT_UNBUILT_ATTRIBUTE(ZT_Font_Extension, ZT_Name_Pair_Value)
+ZT_UNBUILT_ATTRIBUTE(ZT_Layer, ZT_Named_Value)
+ZT_UNBUILT_ATTRIBUTE(ZT_Line_Pattern, int32_t, 1)
+ZT_UNBUILT_ATTRIBUTE(ZT_Line_Style, uint32_t, 0u)
+ZT_UNBUILT_ATTRIBUTE(ZT_Line_Weight, int32_t, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Scale, int32_t, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Index, int32_t, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Size, int32_t, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Symbol, int32_t, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Merge_Control, int32_t, 309)
+ZT_UNBUILT_ATTRIBUTE(ZT_Object_Node, ZT_Named_Value, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Pen_Pattern, ZT_Pattern_Value, 1, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Projection, int32_t, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
+ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
+ZT_UNBUILT_ATTRIBUTE(ZT_Text_Background, ZT_Text_Background_Value)
+ZT_UNBUILT_ATTRIBUTE(ZT_Text_HAlign, int32_t, 0)
+ZT_UNBUILT_ATTRIBUTE(ZT_Text_VAlign, int32_t, 1)
+ZT_UNBUILT_ATTRIBUTE(ZT_URL, int32_t, -1)
+ZT_UNBUILT_ATTRIBUTE(ZT_Viewport, ZT_Named_Value)
+ZT_UNBUILT_ATTRIBUTE(ZT_Visibility, bool, true)
+// Members of the rendering options.
+ZT_UNBUILT_ATTRIBUTE(ZT_Background, ZT_Color_Value, 0xFF000000u)
+ZT_UNBUILT_ATTRIBUTE(ZT_Inked_Area, ZT_Logical_Box)
+ZT_UNBUILT_ATTRIBUTE(ZT_PenPat_Options, uint32_t, 0x7u)
+ZT_UNBUILT_ATTRIBUTE(ZT_Plot_Optimized, bool, false)
+ZT_UNBUILT_ATTRIBUTE(ZT_View, ZT_View_Value)
+#undef ZT_UNBUILT_ATTRIBUTE
+
+// ---- placeholder objects that are not attributes ----
+#define ZT_UNBUILT_OBJECT(name, type) \
+  class name : public ZT_Unbuilt_Object<name, ZT_Id::name, ZT_Object::type> {};
+#define ZT_UNBUILT_DRAWABLE(name) \
+  class name : public ZT_Unbuilt_Object<name, ZT_Id::name, ZT_Object::Drawable, ZT_Drawable> {};
+
+ZT_UNBUILT_OBJECT(ZT_Alignment, Definition)
+ZT_UNBUILT_OBJECT(ZT_Author, Informational)
+ZT_UNBUILT_OBJECT(ZT_Block_Meaning, Definition)
+ZT_UNBUILT_OBJECT(ZT_Comments, Informational)
+ZT_UNBUILT_DRAWABLE(ZT_Contour_Set)
+ZT_UNBUILT_OBJECT(ZT_Copyright, Informational)
+ZT_UNBUILT_OBJECT(ZT_Creation_Time, Definition)
+ZT_UNBUILT_OBJECT(ZT_Creator, Informational)
+ZT_UNBUILT_OBJECT(ZT_Description, Informational)
+ZT_UNBUILT_OBJECT(ZT_Embed, Definition)
+ZT_UNBUILT_OBJECT(ZT_Embedded_Font, Structure)
+ZT_UNBUILT_OBJECT(ZT_Encryption, Definition)
+ZT_UNBUILT_OBJECT(ZT_FileTime, Informational)
+ZT_UNBUILT_DRAWABLE(ZT_Filled_Ellipse)
+ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
+ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
+ZT_UNBUILT_OBJECT(ZT_Group_Begin, Structure)
+ZT_UNBUILT_OBJECT(ZT_Group_End, Structure)
+ZT_UNBUILT_OBJECT(ZT_Guid, Definition)
+ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
+ZT_UNBUILT_DRAWABLE(ZT_Image)
+ZT_UNBUILT_OBJECT(ZT_Keywords, Informational)
+ZT_UNBUILT_OBJECT(ZT_Macro_Definition, Definition)
+ZT_UNBUILT_DRAWABLE(ZT_Macro_Draw)
+ZT_UNBUILT_OBJECT(ZT_Modification_Time, Definition)
+ZT_UNBUILT_OBJECT(ZT_Named_View, Definition)
+ZT_UNBUILT_OBJECT(ZT_Orientation, Definition)
+ZT_UNBUILT_DRAWABLE(ZT_Outline_Ellipse)
+ZT_UNBUILT_OBJECT(ZT_Overpost, Definition)
+ZT_UNBUILT_OBJECT(ZT_Password, Definition)
+ZT_UNBUILT_OBJECT(ZT_Plot_Info, Definition)
+ZT_UNBUILT_DRAWABLE(ZT_PNG_Group4_Image)
+ZT_UNBUILT_DRAWABLE(ZT_Polymarker)
+ZT_UNBUILT_DRAWABLE(ZT_Polytriangle)
+ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
+ZT_UNBUILT_OBJECT(ZT_Source_Creation_Time, Definition)
+ZT_UNBUILT_OBJECT(ZT_Source_Filename, Informational)
+ZT_UNBUILT_OBJECT(ZT_Source_Modification_Time, Definition)
+ZT_UNBUILT_OBJECT(ZT_Subject, Informational)
+ZT_UNBUILT_DRAWABLE(ZT_Text)
+ZT_UNBUILT_OBJECT(ZT_Title, Informational)
+ZT_UNBUILT_OBJECT(ZT_Trusted_Font_List, Definition)
+ZT_UNBUILT_OBJECT(ZT_Units, Definition)
+ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
+ZT_UNBUILT_OBJECT(ZT_UserData, Structure)
+#undef ZT_UNBUILT_OBJECT
+#undef ZT_UNBUILT_DRAWABLE
+
+// The directory of block references (streams of versions 55 to 599) and its offset.
+class ZT_Directory : public ZT_Unbuilt_Object<ZT_Directory, ZT_Id::ZT_Directory, ZT_Object::Structure> {
+public:
+  void clear() { offset = 0; }
+  int32_t offset = 0;
+};
+
+// The lists that a file keeps.
+class ZT_Layer_List : public ZT_Item_List {};
+class ZT_Object_Node_List : public ZT_Item_List {};
+class ZT_Dash_Pattern_List : public ZT_Item_List {};
+class ZT_URL_List : public ZT_Item_List {};
+
+// The drawing information of a rendition: the stream version read from the header.
+class ZT_Drawing_Info {
+public:
+  virtual ~ZT_Drawing_Info() = default;
+  int32_t stream_major = 0;
+  int32_t stream_minor = 0;
+  uint32_t changed = 0;
+};
