@@ -1,11 +1,13 @@
 // Console defaults of the PDF access's host calls: the retry box reads its answer from the
-// host's input, every path is readable, no printer toolkit yet, the editor's status bar.
+// host's input, every path is readable, no printer toolkit yet, the editor's status bar and
+// the user profile's registry.
 #include "frame/pdf_host_seams.h"
 
 #include <string>
 
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
+#include "ed/vxed_registry.h"
 
 namespace {
 
@@ -32,8 +34,12 @@ PdfHostSeams defaults() {
   };
   s.setProgressMeterPos = [](int position) { vxedSetStatusBarProgressMeterPos(position); };
   s.restoreStatusBar = [] { vxedRestoreStatusBar(); };
-  // The host offers no profile storage yet: nothing is set.
-  s.readProfileString = [](const char16_t*, const char16_t*) { return VxString(); };
+  s.readProfileString = [](const char16_t* section, const char16_t* name) {
+    VxString value;
+    CKyUiRegistryAccess key(HKEY_CURRENT_USER, VxString(kVxProductRegistryRoot) + VxString(u"\\") + VxString(section));
+    if (!key.isOpen() || !key.readString(VxString(name), value)) value.empty();
+    return value;
+  };
   return s;
 }
 
