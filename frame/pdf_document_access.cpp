@@ -70,8 +70,8 @@ bool tryPassword(PDFFileCallback& callback, const VxString& password) {
 }
 
 // Shows one password dialog; false when it could not be shown or the user cancelled.
-bool askPassword(VxApHostDialogPdfPwdBase& dialog, VxApHostDialogPdfPasswordParams& params) {
-  return dialog.showDialog(params) == Vexo::eOk && params.returnCode() == 1;
+bool askPassword(VxApHostDialog& dialog, VxApHostDialogPdfPasswordParams& params) {
+  return dialog.showDialog(&params) == Vexo::eOk && params.returnCode() == 1;
 }
 
 // The security callback of the silent opens: the remembered password, when the document does

@@ -23,6 +23,7 @@ protected:
   void* ui = nullptr;
   std::FILE* out = nullptr;
   void SetUp() override {
+    VxApHostDialogPdfPasswordParams::rxInit();
     ui = dlopen((std::string(VX_TEST_BIN_DIR) + "/VxTvqMarkupUi.tlm").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(ui, nullptr) << dlerror();
     out = std::tmpfile();
@@ -47,7 +48,7 @@ TEST_F(PdfPasswordConsole, TypedPasswordReturnsWithoutBeingEchoed) {
   VxEdInput::current().setText("top secret\n");
   VxApHostDialogPdfPasswordParams params;
   params.setPath(u"/some/folder/plan.pdf");
-  ASSERT_EQ(VxApHostDialogPdfDocPwd::instance().showDialog(params), Vexo::eOk);
+  ASSERT_EQ(VxApHostDialogPdfDocPwd::instance().showDialog(&params), Vexo::eOk);
   EXPECT_EQ(params.returnCode(), 1);
   EXPECT_EQ(params.getPdfPwd().str(), u"top secret");
   const std::string text = printed();
@@ -58,14 +59,14 @@ TEST_F(PdfPasswordConsole, TypedPasswordReturnsWithoutBeingEchoed) {
 TEST_F(PdfPasswordConsole, PermissionsDialogAndCancelling) {
   VxEdInput::current().setText("owner\n\n");
   VxApHostDialogPdfPasswordParams first;
-  ASSERT_EQ(VxApHostDialogPdfPermsPwd::instance().showDialog(first), Vexo::eOk);
+  ASSERT_EQ(VxApHostDialogPdfPermsPwd::instance().showDialog(&first), Vexo::eOk);
   EXPECT_EQ(first.returnCode(), 1);
   EXPECT_EQ(first.getPdfPwd().str(), u"owner");
   VxApHostDialogPdfPasswordParams empty;  // an empty answer cancels
-  ASSERT_EQ(VxApHostDialogPdfPermsPwd::instance().showDialog(empty), Vexo::eOk);
+  ASSERT_EQ(VxApHostDialogPdfPermsPwd::instance().showDialog(&empty), Vexo::eOk);
   EXPECT_NE(empty.returnCode(), 1);
   VxApHostDialogPdfPasswordParams ended;  // so does the end of input
-  ASSERT_EQ(VxApHostDialogPdfDocPwd::instance().showDialog(ended), Vexo::eOk);
+  ASSERT_EQ(VxApHostDialogPdfDocPwd::instance().showDialog(&ended), Vexo::eOk);
   EXPECT_NE(ended.returnCode(), 1);
 }
 
@@ -73,7 +74,7 @@ TEST_F(PdfPasswordConsole, DenyFlagRefusesWithoutReadingAPassword) {
   VxEdInput::current().setText("pw\n");
   VxApHostDialogPdfPasswordParams params;
   params.denyPwd(true);
-  ASSERT_EQ(VxApHostDialogPdfDocPwd::instance().showDialog(params), Vexo::eOk);
+  ASSERT_EQ(VxApHostDialogPdfDocPwd::instance().showDialog(&params), Vexo::eOk);
   EXPECT_NE(params.returnCode(), 1);
   EXPECT_TRUE(params.getPdfPwd().isEmpty());
   std::string next;
