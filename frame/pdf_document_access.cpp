@@ -157,12 +157,12 @@ VxResourceModule* pdfResourceModule() {
 void initPdfEngineOnce() {
   VxTvqModuleState& state = vxtvqModuleState();
   if (state.pdfEngineInitialised) return;
-  modulePdfEngine().Initialize(std::u16string());
+  VxPdf::currentEngine().Initialize(std::u16string());
   state.pdfEngineInitialised = true;
 }
 
 std::unique_ptr<VxPdf::PDFDoc> vxdbOpenVerifiedPdfFile(const VxString& path) {
-  return modulePdfEngine().openPDFDocument(path.str(), rememberedPasswordCallback());
+  return VxPdf::currentEngine().openPDFDocument(path.str(), rememberedPasswordCallback());
 }
 
 void addToHostPasswordList(const char16_t* password) { vxdbHostPasswordList()->addFront(password); }
@@ -177,7 +177,7 @@ Vexo::ErrorStatus promptPdfDocumentPassword(VxPdf::PDFSecurityHandler& handler, 
     if (!dialogsAllowed) return Vexo::eWrongPassword;
     VxApHostDialogPdfPasswordParams params;
     params.setPath(path);
-    params.denyPwd(modulePdfEngine().denyPWDProtectedPDF());
+    params.denyPwd(VxPdf::currentEngine().denyPWDProtectedPDF());
     if (!askPassword(VxApHostDialogPdfDocPwd::instance(), params)) return Vexo::eWrongPassword;
     if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd(), true);
     if (!askRetry()) return Vexo::eWrongPassword;

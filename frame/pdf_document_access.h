@@ -13,7 +13,9 @@
 #include "common/vx_status.h"
 #include "common/vx_string.h"
 #include "db/vxdb_underlay_file.h"
-#include "frame/pdf_engine_choice.h"
+#include "pdf/pdf_interop.h"
+
+namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
 
 class VexoPdfFile;
 

@@ -15,7 +15,7 @@ bool endsWithPdf(const VxString& path) {
 
 // Dialogs may be shown unless the engine runs on a connected paper and FILEDIA reads 0.
 bool passwordDialogsAllowed() {
-  if (!modulePdfEngine().isConnectedPaper()) return true;
+  if (!VxPdf::currentEngine().isConnectedPaper()) return true;
   resbuf value;
   return !(vxedGetVar(u"FILEDIA", &value) == VXED_NORMAL && value.restype == VXRT_SHORT && value.resval.rint == 0);
 }
@@ -33,7 +33,7 @@ Vexo::ErrorStatus VexoPdfFile::verifyPdfFile(const char16_t* path, const char16_
   const bool dialogs = passwordDialogsAllowed();
   Vexo::ErrorStatus status = Vexo::eOk;
   std::unique_ptr<VxPdf::PDFDoc> doc =
-      modulePdfEngine().openPDFDocument(pathText.str(), [&](VxPdf::PDFSecurityHandler& handler) {
+      VxPdf::currentEngine().openPDFDocument(pathText.str(), [&](VxPdf::PDFSecurityHandler& handler) {
         if (!handler.isReadable()) {
           status = promptPdfDocumentPassword(handler, path, callerPassword, dialogs);
           if (status != Vexo::eOk) return;

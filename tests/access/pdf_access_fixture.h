@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/pdf_document_access.h"
-#include "frame/pdf_engine_choice.h"
+#include "pdf/pdf_interop.h"
 #include "frame/pdf_host_seams.h"
 #include "frame/vxtvq_frame.h"
 #include "ed/vxap_host_dialog.h"
@@ -65,7 +65,7 @@ protected:
   std::vector<Meter> meters;
 
   void SetUp() override {
-    setModulePdfEngine(&engine);
+    VxPdf::setCurrentEngine(&engine);
     VxApHostDialogPdfPasswordParams::rxInit();
     vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfDocPwdDialogName);
     vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfPermsPwdDialogName);
@@ -94,7 +94,7 @@ protected:
     vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfDocPwdDialogName);
     vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfPermsPwdDialogName);
     resetPdfHostSeams();
-    setModulePdfEngine(nullptr);
+    VxPdf::setCurrentEngine(nullptr);
     vxtvqModuleState().pdfEngineInitialised = false;
     clearRememberedPdfPassword();
     vxdbHostPasswordList()->clear();
