@@ -237,4 +237,22 @@ TEST_F(SelectionTest, EntityPickStatusesAndErrno) {
   }
 }
 
+TEST_F(SelectionTest, ZoomExtentsShowsTheWholeDrawing) {
+  vxedSetViewportWindowSize(800, 600);
+  ASSERT_EQ(vxedZoomExtents(), Vexo::eOk);
+  VxEdView view;
+  vxedGetCurrentView(view);
+  // Everything lies in x 0..50 and y 0..40 (the locked line at y 40): 50 wide, 40 high,
+  // widened to 4:3 and then by 5 %.
+  EXPECT_DOUBLE_EQ(view.centerPoint.x, 25);
+  EXPECT_DOUBLE_EQ(view.centerPoint.y, 20);
+  EXPECT_DOUBLE_EQ(view.height, 40 * 1.05);
+  EXPECT_DOUBLE_EQ(view.width, 40 * 4.0 / 3.0 * 1.05);
+  vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  EXPECT_EQ(vxedZoomExtents(), Vexo::eInvalidInput);
+  VxDbDatabase empty;
+  vxdbHostApplicationServices()->setWorkingDatabase(&empty);
+  EXPECT_EQ(vxedZoomExtents(), Vexo::eInvalidInput);
+}
+
 }  // namespace
