@@ -48,7 +48,11 @@ VxDbHostApplicationServices* vxdbHostApplicationServices() {
 
 namespace {
 VxDbUnderlayHost* g_tvqHost = nullptr;
-}
+VxDbDrawingOpener g_drawingOpener = nullptr;
+}  // namespace
+
+void vxdbSetDrawingOpener(VxDbDrawingOpener opener) { g_drawingOpener = opener; }
+VxDbDrawingOpener vxdbDrawingOpener() { return g_drawingOpener; }
 
 VxDbUnderlayHost* vxdbSetCurrentTvqHost(VxDbUnderlayHost* host) {
   VxDbUnderlayHost* previous = g_tvqHost;

@@ -45,6 +45,12 @@ private:
   VxDbDatabase* m_workingDb = nullptr;
 };
 
+// Opens a drawing as the working database (the console's --open). The drawing code installs
+// one; eOk when the drawing was opened.
+using VxDbDrawingOpener = Vexo::ErrorStatus (*)(const VxString& path);
+void vxdbSetDrawingOpener(VxDbDrawingOpener opener);
+VxDbDrawingOpener vxdbDrawingOpener();
+
 // The process's host services; never null.
 VxDbHostApplicationServices* vxdbHostApplicationServices();
 

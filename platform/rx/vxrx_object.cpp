@@ -2,6 +2,11 @@
 // classes' descriptors.
 #include "rx/vxrx_object.h"
 
+#include "rx/vxed_command_stack.h"
+#include "rx/vxrx_dictionary.h"
+#include "rx/vxrx_dynamic_linker.h"
+#include "rx/vxrx_variables.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -54,6 +59,23 @@ struct VxRxClassDictionary {
   }
 };
 
+namespace {
+
+// The registry's own classes exist before any class names one of them as its parent.
+void registerBuiltInClasses() {
+  static const bool done = [] {
+    VxRxDictionary::desc();
+    VxRxService::desc();
+    VxRxDynamicLinker::desc();
+    VxEdCommandStack::desc();
+    VxRxVariableReactor::desc();
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 VxRxClass* VxRxObject::desc() {
   static VxRxClass* const cls = vxrxBuiltInClass(u"VxRxObject", nullptr);
   return cls;
@@ -70,17 +92,21 @@ VxRxClass* vxrxBuiltInClass(const char16_t* name, VxRxClass* parent) {
 VxRxClass* newVxRxClass(const char16_t* name, const char16_t* parentName, int, VxRxObject* (*)(),
                         const char16_t*, const char16_t*) {
   if (!name) return nullptr;
-  VxRxObject::desc();  // the root exists before any class names it as parent
+  registerBuiltInClasses();
   return VxRxClassDictionary::instance().add(name, parentName ? parentName : u"", false);
 }
 
 bool deleteVxRxClass(VxRxClass* cls) { return cls && VxRxClassDictionary::instance().remove(cls); }
 
 VxRxClass* vxrxFindVxRxClass(const char16_t* name) {
+  registerBuiltInClasses();
   return name ? VxRxClassDictionary::instance().find(name) : nullptr;
 }
 
-void vxrxBuildClassHierarchy() { VxRxClassDictionary::instance().link(); }
+void vxrxBuildClassHierarchy() {
+  registerBuiltInClasses();
+  VxRxClassDictionary::instance().link();
+}
 
 void vxrx_abort(const char16_t* message) {
   std::fprintf(stderr, "vxrx_abort: %s\n", VxString(message).toUtf8().c_str());

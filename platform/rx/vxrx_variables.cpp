@@ -119,15 +119,15 @@ Vexo::ErrorStatus VxRxVariable::setValueFromText(const VxString& text) {
       double xyz[3] = {0, 0, 0};
       size_t start = 0;
       int n = 0;
-      while (n < 3) {
+      for (;;) {
         size_t comma = utf8.find(',', start);
-        if (!parseReal(utf8.substr(start, comma == std::string::npos ? std::string::npos : comma - start), xyz[n]))
-          return Vexo::eInvalidInput;
+        std::string part = utf8.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (n == 3 || !parseReal(part, xyz[n])) return Vexo::eInvalidInput;
         ++n;
         if (comma == std::string::npos) break;
         start = comma + 1;
       }
-      if (n < 2 || (n == 3 && utf8.find(',', start) != std::string::npos)) return Vexo::eInvalidInput;
+      if (n < 2) return Vexo::eInvalidInput;
       return setValue(vxrbPoint(xyz[0], xyz[1], xyz[2]));
     }
     default:

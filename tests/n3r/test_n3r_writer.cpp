@@ -340,12 +340,12 @@ TEST(N3rRendition, UnchangedValueCostsNothingButClearsItsBit) {
 }
 
 TEST(N3rRendition, AttributesOfLaterClassesRefuseToBeLost) {
-  // A colour set in the target rendition cannot be written yet: the drawable fails instead of
-  // silently going out in the wrong colour.
+  // A line weight set in the target rendition cannot be written yet: the drawable fails instead
+  // of silently going out with the wrong weight.
   N3r_Memory_Stream stream;
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
-  file.target_rendition().color().value().bgra = 0xFF0000FFu;
+  file.target_rendition().line_weight().set(7);
   EXPECT_EQ(write_polyline(file, points({{0, 0}, {1, 1}})), ZT_Result::Not_Supported);
 }
 

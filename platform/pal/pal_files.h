@@ -1,0 +1,84 @@
+// The platform layer's files and memory: the temporary folder and unique temporary files (the
+// "PDF" page conversions and raster caches), the user's Documents folder, memory-mapped files
+// that keep large pixel stores out of the heap, the free physical memory, and the process
+// facts the module asks about.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "common/vx_string.h"
+
+namespace Brenmoor::Quarnix::PAL {
+
+struct FileSystem {
+  // The temporary folder: $TMPDIR when it names a folder, else "/tmp". No trailing "/".
+  static VxString tempFolder();
+  // Creates a new empty file with a unique name "<prefix>XXXXXX.tmp" in the folder (the
+  // temporary folder when empty) and returns its path; empty when it cannot be created. The
+  // caller deletes it.
+  static VxString createTempFile(const VxString& folder, const VxString& prefix);
+  // The user's Documents folder: $XDG_DOCUMENTS_DIR, else $HOME/Documents; empty without HOME.
+  static VxString getMyDocumentsPath();
+  // Deletes a file; true when it is gone afterwards.
+  static bool removeFile(const VxString& path);
+};
+
+// One file mapped into memory. create makes (or replaces) the file at the size and maps it for
+// reading and writing; openRead maps an existing file read-only. The mapping ends with close
+// or the destructor; the file stays unless removed by its owner.
+class MappedFile {
+public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // False (nothing mapped) when the size is 0, the file cannot be made that size or mapped.
+  bool create(const VxString& path, uint64_t size);
+  // False when the file cannot be opened or is smaller than size (0: the whole file).
+  bool openRead(const VxString& path, uint64_t size = 0);
+  void close();
+
+  bool isOpen() const { return m_data != nullptr; }
+  uint8_t* data() const { return m_data; }
+  uint64_t size() const { return m_size; }
+  bool writable() const { return m_writable; }
+  // Lets the system page the mapped bytes out (the host's unlock after rendering).
+  void unlock();
+
+private:
+  uint8_t* m_data = nullptr;
+  uint64_t m_size = 0;
+  bool m_writable = false;
+};
+
+struct Memory {
+  // Physical memory available to new allocations, in bytes (0 when unknown).
+  static uint64_t availablePhysical();
+  // All physical memory, in bytes (0 when unknown).
+  static uint64_t totalPhysical();
+};
+
+struct Process {
+  // True when the host runs as the cloud platform; this host never does.
+  static bool isTrevane() { return false; }
+};
+
+struct Malloc {
+  // While alive, a failed allocation throws std::bad_alloc (the host's new-handler), so large
+  // pixel buffers can be refused without ending the process.
+  class vxUseNewHandler {
+  public:
+    vxUseNewHandler() : m_previous(std::set_new_handler(nullptr)) {}
+    ~vxUseNewHandler() { std::set_new_handler(m_previous); }
+    vxUseNewHandler(const vxUseNewHandler&) = delete;
+    vxUseNewHandler& operator=(const vxUseNewHandler&) = delete;
+
+  private:
+    std::new_handler m_previous;
+  };
+};
+
+}  // namespace Brenmoor::Quarnix::PAL

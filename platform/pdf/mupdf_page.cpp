@@ -1,0 +1,379 @@
+// MuPDF-backed pages: boxes read from the page dictionary in points, the page matrix, /VP
+// measures, the page's layers, annotations as extras, and rendering into a caller's 32-bit
+// buffer over the pixels already there.
+#include "pdf/mupdf_page.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace Brenmoor::Quarnix::PDFInterop::Mu {
+namespace {
+
+constexpr int kMaxMeasures = 1000;
+constexpr int kMaxResourceVisits = 10000;
+constexpr int kMaxResourceDepth = 16;
+constexpr int kBandRows = 64;
+constexpr std::uint64_t kMaxRenderPixels = 1ull << 30;
+
+PDFMatrix fromFz(const fz_matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+
+fz_matrix toFz(const PDFMatrix& m) {
+  return fz_make_matrix(static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
+                        static_cast<float>(m.d), static_cast<float>(m.e), static_cast<float>(m.f));
+}
+
+PDFRect rectOf(fz_context* ctx, pdf_obj* array, bool& present) {
+  fz_rect r = fz_empty_rect;
+  present = false;
+  muTry(ctx, [&] {
+    if (pdf_is_array(ctx, array) && pdf_array_len(ctx, array) == 4) {
+      r = pdf_to_rect(ctx, array);
+      present = true;
+    }
+  });
+  return PDFRect(std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1));
+}
+
+// The OCGs an optional-content object (OCG or OCMD) names, as layer indices.
+void addOcLayers(fz_context* ctx, const MuDocument& doc, pdf_obj* oc, std::set<int>& out) {
+  pdf_obj* ocgs = nullptr;
+  int num = 0;
+  bool isOcmd = false;
+  muTry(ctx, [&] {
+    num = pdf_to_num(ctx, oc);
+    isOcmd = pdf_name_eq(ctx, pdf_dict_get(ctx, oc, PDF_NAME(Type)), PDF_NAME(OCMD));
+    if (isOcmd) ocgs = pdf_dict_get(ctx, oc, PDF_NAME(OCGs));
+  });
+  if (!isOcmd) {
+    const int index = doc.layerIndexOf(num);
+    if (index >= 0) out.insert(index);
+    return;
+  }
+  int len = 0;
+  bool single = false;
+  muTry(ctx, [&] {
+    single = pdf_is_dict(ctx, ocgs);
+    len = single ? 1 : pdf_array_len(ctx, ocgs);
+  });
+  for (int i = 0; i < std::min(len, 1000); ++i) {
+    int n = 0;
+    muTry(ctx, [&] { n = pdf_to_num(ctx, single ? ocgs : pdf_array_get(ctx, ocgs, i)); });
+    const int index = doc.layerIndexOf(n);
+    if (index >= 0) out.insert(index);
+  }
+}
+
+// Layers reachable from a resource dictionary: marked-content properties and XObjects with /OC,
+// descending into form XObjects.
+void scanResources(fz_context* ctx, const MuDocument& doc, pdf_obj* res, int depth, std::set<int>& visited,
+                   std::set<int>& out) {
+  if (!res || depth > kMaxResourceDepth || visited.size() > static_cast<size_t>(kMaxResourceVisits)) return;
+  pdf_obj* props = nullptr;
+  pdf_obj* xobjs = nullptr;
+  int nProps = 0, nX = 0;
+  muTry(ctx, [&] {
+    props = pdf_dict_get(ctx, res, PDF_NAME(Properties));
+    xobjs = pdf_dict_get(ctx, res, PDF_NAME(XObject));
+    nProps = pdf_dict_len(ctx, props);
+    nX = pdf_dict_len(ctx, xobjs);
+  });
+  for (int i = 0; i < std::min(nProps, kMaxResourceVisits); ++i) {
+    pdf_obj* p = nullptr;
+    muTry(ctx, [&] { p = pdf_dict_get_val(ctx, props, i); });
+    if (p) addOcLayers(ctx, doc, p, out);
+  }
+  for (int i = 0; i < std::min(nX, kMaxResourceVisits); ++i) {
+    pdf_obj* x = nullptr;
+    pdf_obj* oc = nullptr;
+    pdf_obj* sub = nullptr;
+    int num = 0;
+    bool isForm = false;
+    muTry(ctx, [&] {
+      x = pdf_dict_get_val(ctx, xobjs, i);
+      num = pdf_to_num(ctx, x);
+      oc = pdf_dict_get(ctx, x, PDF_NAME(OC));
+      isForm = pdf_name_eq(ctx, pdf_dict_get(ctx, x, PDF_NAME(Subtype)), PDF_NAME(Form));
+      if (isForm) sub = pdf_dict_get(ctx, x, PDF_NAME(Resources));
+    });
+    if (oc) addOcLayers(ctx, doc, oc, out);
+    if (isForm && sub && (num == 0 || visited.insert(num).second))
+      scanResources(ctx, doc, sub, depth + 1, visited, out);
+  }
+}
+
+}  // namespace
+
+PDFMatrix rotationMatrix(int code) {
+  switch (code) {
+    case 1: return {0, -1, 1, 0, 0, 0};
+    case 2: return {-1, 0, 0, -1, 0, 0};
+    case 3: return {0, 1, -1, 0, 0, 0};
+    default: return {};
+  }
+}
+
+MuPage::MuPage(MuDocument& doc, std::shared_ptr<ThreadContext> ctx, pdf_page* page, int number)
+    : m_doc(doc), m_ctx(std::move(ctx)), m_page(page), m_number(number) {
+  readBoxes();
+}
+
+MuPage::~MuPage() {
+  m_addedExtras.clear();
+  fz_drop_page(ctx(), &m_page->super);
+}
+
+void MuPage::readBoxes() {
+  fz_context* c = ctx();
+  pdf_obj* media = nullptr;
+  pdf_obj* crop = nullptr;
+  pdf_obj* unit = nullptr;
+  int rotate = 0;
+  muTry(c, [&] {
+    media = pdf_dict_get_inheritable(c, m_page->obj, PDF_NAME(MediaBox));
+    crop = pdf_dict_get_inheritable(c, m_page->obj, PDF_NAME(CropBox));
+    unit = pdf_dict_get(c, m_page->obj, PDF_NAME(UserUnit));
+    rotate = pdf_to_int(c, pdf_dict_get_inheritable(c, m_page->obj, PDF_NAME(Rotate)));
+  });
+  bool hasMedia = false, hasCrop = false;
+  m_media = rectOf(c, media, hasMedia);
+  if (!hasMedia || m_media.width() <= 0 || m_media.height() <= 0) m_media = PDFRect(0, 0, 612, 792);
+  m_crop = rectOf(c, crop, hasCrop);
+  if (hasCrop) {
+    // What is shown is the crop box clipped to the media box.
+    m_crop = PDFRect(std::max(m_crop.getLeft(), m_media.getLeft()), std::max(m_crop.getBottom(), m_media.getBottom()),
+                     std::min(m_crop.getRight(), m_media.getRight()), std::min(m_crop.getTop(), m_media.getTop()));
+  }
+  if (!hasCrop || m_crop.width() <= 0 || m_crop.height() <= 0) m_crop = m_media;
+  float uu = 1.0f;
+  muTry(c, [&] { uu = pdf_is_number(c, unit) ? pdf_to_real(c, unit) : 1.0f; });
+  m_userUnit = (uu > 0 && std::isfinite(uu)) ? uu : 1.0;
+  rotate %= 360;
+  if (rotate < 0) rotate += 360;
+  m_rotation = ((rotate + 45) / 90) % 4;
+}
+
+void MuPage::getPageMatrix(PDFMatrix& matrix, bool yDown) const {
+  const PDFMatrix r = rotationMatrix(m_rotation);
+  double xs[4] = {m_crop.getLeft(), m_crop.getRight(), m_crop.getRight(), m_crop.getLeft()};
+  double ys[4] = {m_crop.getBottom(), m_crop.getBottom(), m_crop.getTop(), m_crop.getTop()};
+  double minX = 0, minY = 0, maxY = 0;
+  for (int i = 0; i < 4; ++i) {
+    r.Mult(xs[i], ys[i]);
+    if (i == 0 || xs[i] < minX) minX = xs[i];
+    if (i == 0 || ys[i] < minY) minY = ys[i];
+    if (i == 0 || ys[i] > maxY) maxY = ys[i];
+  }
+  matrix = PDFMatrix::translate(-minX, -minY) * r;
+  if (yDown) matrix = PDFMatrix(1, 0, 0, -1, 0, maxY - minY) * matrix;
+}
+
+std::pair<double, double> MuPage::size() const {
+  const bool quarter = m_rotation == 1 || m_rotation == 3;
+  const double w = m_crop.width(), h = m_crop.height();
+  return quarter ? std::make_pair(w, h) : std::make_pair(h, w);
+}
+
+void MuPage::getMeasures(std::vector<PDFMeasure>& measures) const {
+  measures.clear();
+  fz_context* c = ctx();
+  pdf_obj* vp = nullptr;
+  int len = 0;
+  muTry(c, [&] {
+    vp = pdf_dict_gets(c, m_page->obj, "VP");
+    len = pdf_array_len(c, vp);
+  });
+  for (int i = 0; i < std::min(len, kMaxMeasures); ++i) {
+    PDFMeasure m;
+    pdf_obj* entry = nullptr;
+    pdf_obj* bbox = nullptr;
+    const char* name = nullptr;
+    bool rl = false, xOk = false, yOk = false, originOk = false;
+    float x = 0, y = 0, ox = 0, oy = 0;
+    muTry(c, [&] {
+      entry = pdf_array_get(c, vp, i);
+      bbox = pdf_dict_get(c, entry, PDF_NAME(BBox));
+      pdf_obj* nameObj = pdf_dict_get(c, entry, PDF_NAME(Name));
+      name = nameObj ? pdf_to_text_string(c, nameObj) : nullptr;
+      pdf_obj* measure = pdf_dict_gets(c, entry, "Measure");
+      if (!pdf_is_dict(c, measure)) return;
+      pdf_obj* subtype = pdf_dict_get(c, measure, PDF_NAME(Subtype));
+      rl = !subtype || pdf_name_eq(c, subtype, PDF_NAME(RL));
+      pdf_obj* cx = pdf_dict_get(c, pdf_array_get(c, pdf_dict_gets(c, measure, "X"), 0), PDF_NAME(C));
+      pdf_obj* cy = pdf_dict_get(c, pdf_array_get(c, pdf_dict_gets(c, measure, "Y"), 0), PDF_NAME(C));
+      pdf_obj* origin = pdf_dict_get(c, measure, PDF_NAME(O));
+      if (pdf_is_number(c, cx)) { x = pdf_to_real(c, cx); xOk = true; }
+      if (pdf_is_number(c, cy)) { y = pdf_to_real(c, cy); yOk = true; }
+      if (pdf_array_len(c, origin) == 2) {
+        ox = pdf_array_get_real(c, origin, 0);
+        oy = pdf_array_get_real(c, origin, 1);
+        originOk = true;
+      }
+    });
+    bool hasBox = false;
+    m.bbox = rectOf(c, bbox, hasBox);
+    if (name) m.name = toUtf16(name);
+    m.valid = rl && xOk && x > 0 && std::isfinite(x);
+    m.scale = xOk ? x : 0.0;
+    m.hasYScale = yOk && y > 0 && std::isfinite(y);
+    m.yScale = m.hasYScale ? y : 0.0;
+    m.hasOrigin = originOk;
+    m.originX = ox;
+    m.originY = oy;
+    measures.push_back(std::move(m));
+  }
+}
+
+void MuPage::getLayers(std::vector<std::unique_ptr<PDFLayer>>& layers) const {
+  layers.clear();
+  pdf_obj* res = nullptr;
+  muTry(ctx(), [&] { res = pdf_page_resources(ctx(), m_page); });
+  std::set<int> visited, found;
+  scanResources(ctx(), m_doc, res, 0, visited, found);
+  const auto& infos = m_doc.layerInfos();
+  for (int index : found) layers.push_back(std::make_unique<MuLayer>(index, infos[index].name));
+}
+
+int MuPage::extrasCount() const {
+  int n = 0;
+  muTry(ctx(), [&] {
+    for (pdf_annot* a = pdf_first_annot(ctx(), m_page); a && n < INT_MAX - 1; a = pdf_next_annot(ctx(), a)) ++n;
+  });
+  return n + static_cast<int>(m_addedExtras.size());
+}
+
+std::unique_ptr<PDFExtra> MuPage::getExtra(int index) const {
+  if (index < 0) return nullptr;
+  pdf_annot* found = nullptr;
+  int n = 0;
+  muTry(ctx(), [&] {
+    for (pdf_annot* a = pdf_first_annot(ctx(), m_page); a; a = pdf_next_annot(ctx(), a), ++n)
+      if (n == index) { found = a; break; }
+  });
+  if (found) return std::make_unique<MuExtra>(ctx(), found);
+  const size_t added = static_cast<size_t>(index - n);
+  if (index >= n && added < m_addedExtras.size()) return std::make_unique<MuExtra>(ctx(), m_addedExtras[added]->annot());
+  return nullptr;
+}
+
+bool MuPage::addExtra(const PDFExtra& extra) {
+  const auto* mu = dynamic_cast<const MuExtra*>(&extra);
+  if (!mu || mu->document() != m_doc.doc()) return false;
+  m_addedExtras.push_back(std::make_unique<MuExtra>(ctx(), mu->annot()));
+  return true;
+}
+
+std::vector<bool> MuPage::statesFor(const PDFLayerVisibility* visibility) const {
+  const auto* mu = dynamic_cast<const MuVisibility*>(visibility);
+  return mu ? mu->states() : m_doc.defaultStates();
+}
+
+int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
+                   bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
+                   const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) {
+  if (!pixels || width <= 0 || height <= 0 ||
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxRenderPixels)
+    return kRenderBadArguments;
+  fz_context* c = ctx();
+
+  std::vector<bool> states = statesFor(visibility);
+  const auto& infos = m_doc.layerInfos();
+  for (size_t i = 0; i < infos.size() && i < states.size(); ++i)
+    if (hiddenLayerNames.count(infos[i].name)) states[i] = false;
+  m_doc.applyLayerStates(states);
+
+  // The page is listed in MuPDF's own page space (its page transform, user unit included), then
+  // drawn with a matrix that undoes that transform inside the caller's: the caller's matrix maps
+  // user space to pixels, and the arithmetic is the same as mutool's.
+  fz_matrix pageCtm = fz_identity;
+  muTry(c, [&] { pdf_page_transform(c, m_page, nullptr, &pageCtm); });
+  const PDFMatrix pageMatrix = fromFz(pageCtm);
+  const fz_matrix ctm = toFz(matrix * pageMatrix.Inverse());
+  std::vector<fz_matrix> extraCtms;
+  std::vector<pdf_annot*> extraAnnots;
+  if (!leaveOutExtras) {
+    for (const auto& extra : m_addedExtras) {
+      fz_matrix other = fz_identity;
+      pdf_page* owner = pdf_annot_page(c, extra->annot());
+      if (!owner) continue;
+      muTry(c, [&] { pdf_page_transform(c, owner, nullptr, &other); });
+      extraCtms.push_back(toFz(pageMatrix * fromFz(other).Inverse()));
+      extraAnnots.push_back(extra->annot());
+    }
+  }
+  const char* usage = printUsage ? "Print" : "View";
+  fz_colorspace* cs = displayOrder ? fz_device_bgr(c) : fz_device_rgb(c);
+  fz_cookie cookie = {};
+  const size_t extraCount = extraAnnots.size();
+  fz_matrix* extraCtmData = extraCtms.data();
+  pdf_annot** extraAnnotData = extraAnnots.data();
+
+  // The page and its extras are listed once in MuPDF's page space, then drawn: in one pass
+  // without an abort callback (pixel for pixel what mutool draws), band by band into the
+  // caller's buffer with one, so the buffer fills progressively and the callback is polled
+  // between bands.
+  fz_display_list* list = nullptr;
+  fz_device* listDev = nullptr;
+  bool ok = muTry(c, [&] {
+    list = fz_new_display_list(c, fz_infinite_rect);
+    listDev = fz_new_list_device(c, list);
+    pdf_run_page_contents_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
+    if (!leaveOutExtras) {
+      pdf_run_page_annots_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
+      pdf_run_page_widgets_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
+      for (size_t i = 0; i < extraCount; ++i) pdf_run_annot(c, extraAnnotData[i], listDev, extraCtmData[i], &cookie);
+    }
+    fz_close_device(c, listDev);
+  });
+  fz_drop_device(c, listDev);
+
+  const int bandRows = abort ? kBandRows : height;
+  int status = ok ? kRenderOk : kRenderFailed;
+  for (int y0 = 0; status == kRenderOk && y0 < height; y0 += bandRows) {
+    bool stop = false;
+    try {
+      stop = abort && abort();
+    } catch (...) {
+      stop = true;
+    }
+    if (stop) {
+      status = kRenderAborted;
+      break;
+    }
+    const int rows = std::min(bandRows, height - y0);
+    fz_pixmap* pix = nullptr;
+    const fz_irect band = {0, y0, width, y0 + rows};
+    if (!muTry(c, [&] { pix = fz_new_pixmap_with_bbox(c, cs, band, nullptr, 0); }) || !pix) {
+      status = kRenderFailed;
+      break;
+    }
+    // Over the caller's pixels: colour bytes go in and come back; alpha bytes are never touched.
+    for (int r = 0; r < rows; ++r) {
+      const unsigned char* src = reinterpret_cast<const unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
+      unsigned char* dst = pix->samples + static_cast<size_t>(r) * pix->stride;
+      for (int x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
+    }
+    fz_device* dev = nullptr;
+    ok = muTry(c, [&] {
+      dev = fz_new_draw_device(c, fz_identity, pix);
+      fz_run_display_list(c, list, dev, ctm, fz_infinite_rect, &cookie);
+      fz_close_device(c, dev);
+    });
+    fz_drop_device(c, dev);
+    if (ok) {
+      for (int r = 0; r < rows; ++r) {
+        unsigned char* dst = reinterpret_cast<unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
+        const unsigned char* src = pix->samples + static_cast<size_t>(r) * pix->stride;
+        for (int x = 0; x < width; ++x, src += 3, dst += 4) std::memcpy(dst, src, 3);
+      }
+    }
+    fz_drop_pixmap(c, pix);
+    if (!ok) status = kRenderFailed;
+  }
+  fz_drop_display_list(c, list);
+  return status;
+}
+
+}  // namespace Brenmoor::Quarnix::PDFInterop::Mu

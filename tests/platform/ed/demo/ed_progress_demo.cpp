@@ -1,0 +1,30 @@
+// A long loop as the import and the text recognition run it: a status-bar progress meter over
+// the steps and a user-break poll at each one. Ctrl-C (or "--break-after N") stops it and it
+// reports the break. Usage: ed_progress_demo [steps] [milliseconds per step] [--break-after N]
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "ed/vxed_output.h"
+
+int main(int argc, char** argv) {
+  int steps = argc > 1 ? std::atoi(argv[1]) : 200;
+  int delayMs = argc > 2 ? std::atoi(argv[2]) : 20;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--break-after") == 0) vxedScheduleUserBreak(std::atoi(argv[i + 1]));
+  vxedInstallBreakHandler();
+  vxedSetStatusBarProgressMeter(u"Working", 0, steps);
+  for (int step = 0; step <= steps; ++step) {
+    if (vxedUsrBrk()) {
+      vxedRestoreStatusBar();
+      vxutPrintf(u"*Break* at step %d of %d\n", step, steps);
+      return 1;
+    }
+    vxedSetStatusBarProgressMeterPos(step);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  }
+  vxedRestoreStatusBar();
+  vxutPrintf(u"Done: %d steps\n", steps);
+  return 0;
+}

@@ -1,0 +1,172 @@
+// System variables: defaults, typed writes, text values, reactors, and the host search.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "rx/vxdb_host_services.h"
+#include "rx/vxrx_variables.h"
+
+namespace fs = std::filesystem;
+
+class VxRxVariables : public ::testing::Test {
+protected:
+  void TearDown() override { VxRxVariablesDictionary::get()->resetToDefaults(); }
+};
+
+TEST_F(VxRxVariables, KnownVariablesHaveTheirDefaults) {
+  struct Case {
+    const char16_t* name;
+    short value;
+  } cases[] = {{u"FILEDIA", 1},         {u"NOMUTT", 0},          {u"ERRNO", 0},           {u"TILEMODE", 1},
+               {u"CVPORT", 2},          {u"VPMAXIMIZEDSTATE", 0}, {u"GPUTEXT2D", 0},       {u"PDFIMPORTMODE", 6},
+               {u"PDFIMPORTFILTER", 8}, {u"PDFIMPORTLAYERS", 0}, {u"PDFRENDERASYNC", 1},  {u"PDFRENDERCACHELIMIT", 128},
+               {u"PDFZYLLAYER", 0},     {u"PDFZYLBESTFONT", 1},  {u"PDFZYLTHRESHOLD", 95}, {u"PDFZYLTEXTSETTINGS", 0}};
+  for (const Case& c : cases) {
+    resbuf value;
+    ASSERT_EQ(vxedGetVar(c.name, &value), VXED_NORMAL) << VxString(c.name).toUtf8();
+    EXPECT_EQ(value.restype, VXRT_SHORT);
+    EXPECT_EQ(value.resval.rint, c.value) << VxString(c.name).toUtf8();
+  }
+  resbuf path;
+  ASSERT_EQ(vxedGetVar(u"pdfimportimagepath", &path), VXED_NORMAL);  // names ignore case
+  EXPECT_EQ(path.restype, VXRT_STRING);
+  EXPECT_TRUE(path.resval.rstring.isEmpty());
+  resbuf x, y;
+  ASSERT_EQ(vxedGetVar(u"UCSXDIR", &x), VXED_NORMAL);
+  ASSERT_EQ(vxedGetVar(u"UCSYDIR", &y), VXED_NORMAL);
+  EXPECT_EQ(x.restype, VXRT_3DPOINT);
+  EXPECT_EQ(x.resval.rpoint[0], 1);
+  EXPECT_EQ(y.resval.rpoint[1], 1);
+  EXPECT_EQ(vxedGetVar(u"NOSUCHVAR", &x), VXED_ERROR);
+}
+
+TEST_F(VxRxVariables, WritesKeepTheVariablesType) {
+  struct Case {
+    const char* name;
+    const char16_t* var;
+    resbuf value;
+    int status;
+  } cases[] = {
+      {"short from short", u"NOMUTT", vxrbShort(1), VXED_NORMAL},
+      {"short from whole real", u"NOMUTT", vxrbReal(2.0), VXED_NORMAL},
+      {"short from fraction", u"NOMUTT", vxrbReal(2.5), VXED_ERROR},
+      {"short out of range", u"NOMUTT", vxrbReal(40000), VXED_ERROR},
+      {"short from string", u"NOMUTT", vxrbString(u"1"), VXED_ERROR},
+      {"string from string", u"PDFIMPORTIMAGEPATH", vxrbString(u"images"), VXED_NORMAL},
+      {"string from short", u"PDFIMPORTIMAGEPATH", vxrbShort(1), VXED_ERROR},
+      {"point from point", u"UCSXDIR", vxrbPoint(0, 1, 0), VXED_NORMAL},
+      {"point from real", u"UCSXDIR", vxrbReal(1), VXED_ERROR},
+      {"unknown variable", u"NOSUCHVAR", vxrbShort(1), VXED_ERROR},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vxedSetVar(c.var, &c.value), c.status) << c.name;
+  auto* vars = VxRxVariablesDictionary::get();
+  EXPECT_EQ(vars->getInt16(u"NOMUTT", -1), 2);
+  EXPECT_EQ(vars->getInt16(u"PDFIMPORTIMAGEPATH", -1), -1);  // not a number: the default
+  EXPECT_EQ(vars->getInt16(u"NOSUCHVAR", 7), 7);
+  EXPECT_TRUE(vars->setInt16(u"PDFIMPORTFILTER", 3));
+  EXPECT_EQ(vars->getInt16(u"PDFIMPORTFILTER", 8), 3);
+}
+
+TEST_F(VxRxVariables, ValuesFromCommandLineText) {
+  struct Case {
+    const char16_t* var;
+    const char16_t* text;
+    bool ok;
+  } cases[] = {{u"FILEDIA", u"0", true},         {u"FILEDIA", u"x", false},
+               {u"FILEDIA", u"1.5", false},      {u"FILEDIA", u"", false},
+               {u"PDFIMPORTIMAGEPATH", u"a b", true}, {u"UCSXDIR", u"0,1", true},
+               {u"UCSXDIR", u"0,1,0", true},     {u"UCSXDIR", u"1", false},
+               {u"UCSXDIR", u"1,2,3,4", false},  {u"UCSXDIR", u"1,,2", false}};
+  for (const Case& c : cases) {
+    VxRxVariable* var = VxRxVariablesDictionary::get()->getVariable(c.var);
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->setValueFromText(c.text) == Vexo::eOk, c.ok) << VxString(c.var).toUtf8() << " " << VxString(c.text).toUtf8();
+  }
+}
+
+namespace {
+
+struct Recorder : VxRxVariableReactor {
+  int changing = 0;
+  int changed = 0;
+  short last = 0;
+  void onValueChanging(const VxRxVariable*) override { ++changing; }
+  void onValueChanged(const VxRxVariable*, const VxRxVariableChangedEventArgs& args) override {
+    ++changed;
+    ASSERT_NE(args.newValue(), nullptr);
+    last = args.newValue()->resval.rint;
+  }
+};
+
+}  // namespace
+
+TEST_F(VxRxVariables, ReactorsHearEveryChange) {
+  VxRxVariable* var = VxRxVariablesDictionary::get()->getVariable(u"PDFRENDERASYNC");
+  Recorder r;
+  var->addReactor(&r);
+  var->addReactor(&r);  // once only
+  resbuf zero = vxrbShort(0), bad = vxrbString(u"no");
+  vxedSetVar(u"PDFRENDERASYNC", &zero);
+  vxedSetVar(u"PDFRENDERASYNC", &bad);  // refused: nobody is told
+  EXPECT_EQ(r.changing, 1);
+  EXPECT_EQ(r.changed, 1);
+  EXPECT_EQ(r.last, 0);
+  var->removeReactor(&r);
+  resbuf one = vxrbShort(1);
+  vxedSetVar(u"PDFRENDERASYNC", &one);
+  EXPECT_EQ(r.changed, 1);
+}
+
+TEST(VxDbHostApplicationServices, FindsInTheDrawingFolderThenTheSupportFolders) {
+  fs::path root = fs::temp_directory_path() / ("vx_find_" + std::to_string(::getpid()));
+  fs::create_directories(root / "drawing");
+  fs::create_directories(root / "support1");
+  fs::create_directories(root / "support2");
+  auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
+  touch(root / "drawing" / "both.txt");
+  touch(root / "support1" / "both.txt");
+  touch(root / "support2" / "second.txt");
+  touch(root / "support1" / "first.txt");
+  touch(root / "support2" / "first.txt");
+
+  VxDbHostApplicationServices services;
+  services.setDrawingPath(VxString::fromUtf8((root / "drawing" / "plan.dxf").string()));
+  services.setSupportFolders({VxString::fromUtf8((root / "support1").string()),
+                              VxString::fromUtf8((root / "support2").string())});
+  struct Case {
+    const char16_t* name;
+    Vexo::ErrorStatus status;
+    fs::path found;
+  } cases[] = {
+      {u"both.txt", Vexo::eOk, root / "drawing" / "both.txt"},
+      {u"first.txt", Vexo::eOk, root / "support1" / "first.txt"},
+      {u"second.txt", Vexo::eOk, root / "support2" / "second.txt"},
+      {u"none.txt", Vexo::eCannotOpenFile, {}},
+      {u"", Vexo::eInvalidInput, {}},
+  };
+  for (const Case& c : cases) {
+    VxString out;
+    EXPECT_EQ(services.findFile(out, c.name), c.status) << VxString(c.name).toUtf8();
+    if (c.status == Vexo::eOk) {
+      EXPECT_EQ(out.toUtf8(), c.found.string());
+    }
+  }
+  // A path with a folder is taken as it stands.
+  VxString out;
+  VxString full = VxString::fromUtf8((root / "support2" / "second.txt").string());
+  EXPECT_EQ(services.findFile(out, full), Vexo::eOk);
+  EXPECT_EQ(services.findFile(out, VxString::fromUtf8((root / "nowhere" / "x.txt").string())), Vexo::eCannotOpenFile);
+  fs::remove_all(root);
+}
+
+TEST(VxDbHostApplicationServices, TvqHostAndWorkingDatabase) {
+  auto* host = reinterpret_cast<VxDbUnderlayHost*>(0x10);  // never dereferenced
+  VxDbUnderlayHost* before = vxdbSetCurrentTvqHost(host);
+  EXPECT_EQ(vxdbCurrentTvqHost(), host);
+  EXPECT_EQ(vxdbSetCurrentTvqHost(before), host);
+  EXPECT_NE(vxdbHostApplicationServices(), nullptr);
+}

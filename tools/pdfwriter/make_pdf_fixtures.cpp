@@ -1,0 +1,237 @@
+// Writes the PDF fixture set into the folder given as the only argument. Every content stream
+// is spelled out here; tools/pdfwriter/README.md lists what each file holds.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "pdf_writer.h"
+
+using VxTools::PdfPageSpec;
+using VxTools::PdfWriter;
+
+namespace {
+
+std::string g_dir;
+
+bool save(const std::string& name, const std::string& bytes) {
+  std::ofstream out(g_dir + "/" + name, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// A circle of radius r about (cx, cy) as four cubic Beziers, counterclockwise or clockwise.
+std::string circle(double cx, double cy, double r, bool ccw) {
+  const double k = 0.5522847498 * r;
+  char buf[512];
+  if (ccw)
+    std::snprintf(buf, sizeof buf,
+                  "%g %g m %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c h\n",
+                  cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r, cx - k, cy + r, cx - r, cy + k, cx - r, cy,
+                  cx - r, cy - k, cx - k, cy - r, cx, cy - r, cx + k, cy - r, cx + r, cy - k, cx + r, cy);
+  else
+    std::snprintf(buf, sizeof buf,
+                  "%g %g m %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c h\n",
+                  cx + r, cy, cx + r, cy - k, cx + k, cy - r, cx, cy - r, cx - k, cy - r, cx - r, cy - k, cx - r, cy,
+                  cx - r, cy + k, cx - k, cy + r, cx, cy + r, cx + k, cy + r, cx + r, cy + k, cx + r, cy);
+  return buf;
+}
+
+// paths.pdf: lines and curves, circles and arcs, dashes, fills, clips.
+bool makePaths() {
+  PdfWriter w;
+  const int gs = w.add("<< /Type /ExtGState /ca 0.5 /CA 1 >>");
+  std::vector<PdfPageSpec> pages(5);
+  // Page 1: one stroked path with every construction operator.
+  pages[0].content =
+      "1 0 0 RG 2 w\n"
+      "10 10 m 100 10 l 100 50 l S\n"                        // path 1: move, line, line
+      "10 60 m 20 80 40 80 50 60 c S\n"                       // path 2: curve
+      "60 60 m 80 80 90 60 v S\n"                             // path 3: v curve (first control = current)
+      "100 60 m 110 80 130 60 y S\n"                          // path 4: y curve (second control = end)
+      "150 10 40 30 re S\n"                                   // path 5: rectangle
+      "200 10 m 250 10 l 225 40 l h S\n"                      // path 6: closed triangle
+      "0 0 1 RG 1 w 1 0 0 1 50 100 cm 0 0 m 30 0 l S\n";      // path 7: under a cm
+  // Page 2: circles and arcs drawn both ways.
+  pages[1].content = "0 0 0 RG 1 w\n" + circle(60, 100, 40, true) + "S\n" + circle(160, 100, 40, false) + "S\n" +
+                     "200 100 m 200 127.614 222.386 150 250 150 c S\n"     // quarter arc counterclockwise
+                     "250 50 m 222.386 50 200 72.386 200 100 c S\n";       // quarter arc clockwise
+  // Page 3: dashes.
+  pages[2].content =
+      "0 0 0 RG 1 w [6 3] 0 d 10 20 m 290 20 l S\n"
+      "[2] 1 d 10 40 m 290 40 l S\n"
+      "[] 0 d 10 60 m 290 60 l S\n";
+  // Page 4: fills with holes, opacity, fill and stroke.
+  pages[3].resources = "<< /ExtGState << /Half " + PdfWriter::ref(gs) + " >> >>";
+  pages[3].content =
+      "0 1 0 rg 10 10 100 100 re 30 30 60 60 re f*\n"           // path 1: even-odd square with a hole
+      "0 0 1 rg 120 10 100 100 re 140 30 60 60 re f\n"          // path 2: nonzero (same direction: no hole)
+      "q /Half gs 1 0 0 rg 230 10 60 60 re f Q\n"              // path 3: opacity 0.5
+      "1 1 0 rg 0 0 1 RG 3 w 230 120 60 60 re B\n";             // path 4: filled and stroked
+  // Page 5: clips.
+  pages[4].content =
+      "q 20 20 100 100 re W n\n"                                 // rectangular clip
+      "0 0 0 RG 0 0 m 200 200 l S\n"                             // path 1 under it
+      "0 0 m 200 0 l S\n"                                        // path 2 under the same clip
+      "q 20 20 m 120 20 l 70 120 l h W n\n"                      // nested triangular clip
+      "1 0 0 rg 0 0 300 200 re f\n"                              // path 3 under both clips
+      "Q Q\n"
+      "0 0 1 RG 250 10 m 250 190 l S\n";                         // path 4: no clip
+  return save("paths.pdf", VxTools::writeDocument(w, pages));
+}
+
+// text.pdf: text in several fonts, sizes, colours and angles.
+bool makeText() {
+  PdfWriter w;
+  const int f1 = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const int f2 = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Times-Bold /Encoding /WinAnsiEncoding >>");
+  const int f3 = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Oblique /Encoding /WinAnsiEncoding >>");
+  std::vector<PdfPageSpec> pages(2);
+  pages[0].mediaBox = "[0 0 400 300]";
+  pages[0].resources = "<< /Font << /F1 " + PdfWriter::ref(f1) + " /F2 " + PdfWriter::ref(f2) + " /F3 " +
+                       PdfWriter::ref(f3) + " >> >>";
+  pages[1].resources = pages[0].resources;
+  pages[1].content =  // text rendering modes: fill and stroke, stroke only, invisible
+      "BT /F1 12 Tf 2 Tr 1 0 0 1 20 150 Tm (FillStroke) Tj ET\n"
+      "BT /F1 12 Tf 1 Tr 1 0 0 1 20 100 Tm (StrokeOnly) Tj ET\n"
+      "BT /F1 12 Tf 3 Tr 1 0 0 1 20 50 Tm (Invisible) Tj ET\n";
+  pages[0].content =
+      "BT /F1 12 Tf 0 0 0 rg 1 0 0 1 20 250 Tm (Hello World) Tj ET\n"        // run 1
+      "BT /F2 20 Tf 1 0 0 rg 1 0 0 1 20 200 Tm (Bold Times) Tj ET\n"         // run 2
+      "BT /F3 10 Tf 0 0 1 rg 0 1 -1 0 300 50 Tm (Up) Tj ET\n"                 // run 3: 90 degrees
+      "BT /F1 16 Tf 0 0.5 0 rg 0.8660254 0.5 -0.5 0.8660254 100 100 Tm (Thirty) Tj ET\n"  // run 4: 30 degrees
+      "BT /F1 8 Tf 0 0 0 rg 2 0 0 2 20 20 Tm (C:\\\\temp) Tj ET\n";           // run 5: size 16 in user space
+  return save("text.pdf", VxTools::writeDocument(w, pages));
+}
+
+// images.pdf: RGB, grey, soft-masked and stencil images.
+bool makeImages() {
+  PdfWriter w;
+  std::string rgb;  // 4 x 2: red, green, blue, white / black, grey, yellow, cyan
+  const unsigned char px[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128, 255, 255, 0, 0, 255, 255};
+  rgb.assign(reinterpret_cast<const char*>(px), sizeof px);
+  const int imRgb = w.addStream("/Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8", rgb);
+  const std::string grey = std::string("\x00\x40\x80\xC0\xFF\x20\x60\xA0\xE0", 9);
+  const int imGrey = w.addStream("/Type /XObject /Subtype /Image /Width 3 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 8", grey);
+  const std::string maskBytes = std::string("\xFF\x00\x80\xFF", 4);
+  const int smask = w.addStream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", maskBytes);
+  const std::string blue = std::string("\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF", 12);
+  const int imMasked = w.addStream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask " + PdfWriter::ref(smask), blue);
+  const std::string stencilBits = std::string("\x50\xA0\x50\xA0", 4);  // 4 x 4, 1 bit, rows padded to bytes
+  const int imStencil = w.addStream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ImageMask true /BitsPerComponent 1", stencilBits);
+  std::vector<PdfPageSpec> pages(1);
+  pages[0].resources = "<< /XObject << /Rgb " + PdfWriter::ref(imRgb) + " /Grey " + PdfWriter::ref(imGrey) +
+                       " /Masked " + PdfWriter::ref(imMasked) + " /Stencil " + PdfWriter::ref(imStencil) + " >> >>";
+  pages[0].content =
+      "q 80 0 0 40 10 10 cm /Rgb Do Q\n"
+      "q 60 0 0 60 100 10 cm /Grey Do Q\n"
+      "q 50 0 0 50 170 10 cm /Masked Do Q\n"
+      "q 1 0 0 rg 40 0 0 40 230 10 cm /Stencil Do Q\n"
+      "0 0 0 RG 10 150 m 290 150 l S\n";
+  return save("images.pdf", VxTools::writeDocument(w, pages));
+}
+
+// layers.pdf: two optional-content groups, the second off by default.
+bool makeLayers() {
+  PdfWriter w;
+  const int ocA = w.add("<< /Type /OCG /Name (Visible Layer) >>");
+  const int ocB = w.add("<< /Type /OCG /Name (Hidden Layer) >>");
+  const int ocmd = w.add("<< /Type /OCMD /OCGs [" + PdfWriter::ref(ocB) + " " + PdfWriter::ref(ocA) + "] /P /AllOn >>");
+  const int form = w.addStream("/Type /XObject /Subtype /Form /BBox [0 0 300 200] /OC " + PdfWriter::ref(ocB),
+                               "0 0 1 RG 10 150 m 100 150 l S");
+  const std::string px = std::string("\xFF\x00\x00", 3);
+  const int image = w.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                "/BitsPerComponent 8 /OC " + PdfWriter::ref(ocA), px);
+  std::vector<PdfPageSpec> pages(1);
+  pages[0].resources = "<< /Properties << /oc1 " + PdfWriter::ref(ocA) + " /oc2 " + PdfWriter::ref(ocB) +
+                       " /md " + PdfWriter::ref(ocmd) + " >> /XObject << /Fm " + PdfWriter::ref(form) +
+                       " /Im " + PdfWriter::ref(image) + " >> >>";
+  pages[0].content =
+      "0 0 0 RG 2 w\n"
+      "/OC /oc1 BDC 10 10 m 100 10 l S EMC\n"                      // path 1: Visible Layer
+      "/OC /oc2 BDC 10 30 m 100 30 l S EMC\n"                      // path 2: Hidden Layer
+      "/Span << /ActualText (x) >> BDC 10 50 m 100 50 l S EMC\n"   // path 3: marked content, no layer
+      "/OC /md BDC 10 70 m 100 70 l S EMC\n"                       // path 4: OCMD -> Hidden Layer
+      "/OC /oc1 BDC /Artifact BMC 10 90 m 100 90 l S EMC EMC\n"    // path 5: nested -> Visible Layer
+      "/Fm Do\n"                                                    // path 6: form with /OC -> Hidden Layer
+      "q 20 0 0 20 200 10 cm /Im Do Q\n"                            // image: Visible Layer
+      "10 110 m 100 110 l S\n";                                     // path 7: no layer
+  const std::string oc = "/OCProperties << /OCGs [" + PdfWriter::ref(ocA) + " " + PdfWriter::ref(ocB) +
+                         "] /D << /Order [" + PdfWriter::ref(ocA) + " " + PdfWriter::ref(ocB) + "] /OFF [" +
+                         PdfWriter::ref(ocB) + "] >> >>";
+  return save("layers.pdf", VxTools::writeDocument(w, pages, oc));
+}
+
+// boxes.pdf: crop box, rotations, user unit, measure.
+bool makeBoxes() {
+  PdfWriter w;
+  std::vector<PdfPageSpec> pages(6);
+  const std::string mark = "0 0 0 rg 0 0 50 25 re f 1 0 0 rg 250 175 50 25 re f\n";
+  for (auto& p : pages) p.content = mark;
+  pages[0].extra = "/CropBox [20 10 280 190]";
+  pages[1].extra = "/Rotate 90";
+  pages[2].extra = "/Rotate 270";
+  pages[3].extra = "/UserUnit 2";
+  const int measure = w.add("<< /Type /Measure /Subtype /RL /R (1 in = 1 ft) /X [<< /Type /NumberFormat /U (ft) /C 0.0138889 /D 100 >>] "
+                            "/D [<< /Type /NumberFormat /U (ft) /C 1 >>] /A [<< /Type /NumberFormat /U (sq ft) /C 1 >>] >>");
+  pages[4].extra = "/VP [<< /Type /Viewport /BBox [0 0 300 200] /Name (Plan) /Measure " + PdfWriter::ref(measure) + " >>]";
+  pages[5].extra = "/Rotate 180 /CropBox [0 0 150 200]";
+  return save("boxes.pdf", VxTools::writeDocument(w, pages));
+}
+
+// labels.pdf: six pages with page labels i, ii, 1, 2, App-A, App-B.
+bool makeLabels() {
+  PdfWriter w;
+  std::vector<PdfPageSpec> pages(6);
+  for (size_t i = 0; i < pages.size(); ++i)
+    pages[i].content = "0 0 0 RG 10 10 m " + std::to_string(20 + 10 * i) + " 10 l S\n";
+  const std::string labels =
+      "/PageLabels << /Nums [0 << /S /r >> 2 << /S /D >> 4 << /S /A /P (App-) >>] >>";
+  return save("labels.pdf", VxTools::writeDocument(w, pages, labels));
+}
+
+// annots.pdf: a page with two annotations, and one without any.
+bool makeAnnots() {
+  PdfWriter w;
+  const int ap = w.addStream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 RG 4 w 2 2 56 36 re S");
+  const int ap2 = w.addStream("/Type /XObject /Subtype /Form /BBox [0 0 40 40]", "0 0 1 rg 0 0 40 40 re f");
+  const int a1 = w.add("<< /Type /Annot /Subtype /Square /Rect [20 20 80 60] /F 4 /AP << /N " + PdfWriter::ref(ap) + " >> >>");
+  const int a2 = w.add("<< /Type /Annot /Subtype /Stamp /Rect [200 120 240 160] /F 4 /AP << /N " + PdfWriter::ref(ap2) + " >> >>");
+  std::vector<PdfPageSpec> pages(2);
+  pages[0].content = "0 0 0 RG 10 100 m 290 100 l S\n";
+  pages[0].extra = "/Annots [" + PdfWriter::ref(a1) + " " + PdfWriter::ref(a2) + "]";
+  pages[1].content = "0 0 0 RG 10 100 m 290 100 l S\n";
+  return save("annots.pdf", VxTools::writeDocument(w, pages));
+}
+
+// Damaged files: truncated, garbage, empty, and a document with no pages.
+bool makeDamaged() {
+  PdfWriter w;
+  std::vector<PdfPageSpec> pages(2);
+  pages[0].content = "0 0 0 RG 10 10 m 100 100 l S\n";
+  pages[1].content = "0 0 0 RG 10 100 m 100 10 l S\n";
+  const std::string whole = VxTools::writeDocument(w, pages);
+  PdfWriter e;
+  const int kids = e.add("<< /Type /Pages /Kids [] /Count 0 >>");
+  const int root = e.add("<< /Type /Catalog /Pages " + PdfWriter::ref(kids) + " >>");
+  return save("truncated.pdf", whole.substr(0, 60)) && save("empty.pdf", "") &&
+         save("garbage.pdf", "This is not a PDF file at all.\n") && save("no-pages.pdf", e.finish(root));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_pdf_fixtures OUTPUT_FOLDER\n";
+    return 2;
+  }
+  g_dir = argv[1];
+  const bool ok = makePaths() && makeText() && makeImages() && makeLayers() && makeBoxes() && makeLabels() &&
+                  makeAnnots() && makeDamaged();
+  if (!ok) {
+    std::cerr << "make_pdf_fixtures: cannot write into " << g_dir << "\n";
+    return 1;
+  }
+  return 0;
+}
