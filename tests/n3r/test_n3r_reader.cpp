@@ -306,13 +306,13 @@ TEST(N3rOperandReaders, ExamplesInEveryChunking) {
       {"colour by value", "255,0,0,255 ", [](ZT_File& f, std::string& v) {
          ZT_Color c;
          ZT_Result r = f.read_ascii_color(c, true);
-         v = std::to_string(c.value().bgra) + "/" + std::to_string(c.value().index);
+         v = std::to_string(c.rgba) + "/" + std::to_string(c.index);
          return r;
        }, ZT_Result::Ok, std::to_string(0xFFFF0000u) + "/-1"},
       {"colour by index", "7 ", [](ZT_File& f, std::string& v) {
          ZT_Color c;
          ZT_Result r = f.read_ascii_color(c, true);
-         v = std::to_string(c.value().index);
+         v = std::to_string(c.index);
          return r;
        }, ZT_Result::Ok, "7"},
       {"colour channel out of range", "300,", [](ZT_File& f, std::string&) {
