@@ -247,6 +247,7 @@ public:
 private:
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   void reset_read_state();
+  ZT_Result open_for_append();
   // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.
   void restore_own_callbacks();
 

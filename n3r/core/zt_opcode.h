@@ -48,6 +48,8 @@ public:
   // Compares the whole token with a name, exactly.
   bool is(const char* name) const;
   void reset() { m_stage = 0; }
+  // True while the rest of a token is being read (its first byte is consumed).
+  bool inside_token() const { return m_stage == 4; }
 
 protected:
   int32_t m_token_size = 0;

@@ -218,13 +218,14 @@ ZT_Result ZT_String::read(ZT_File& file) {
   uint8_t byte = 0;
   switch (m_stage) {
     case 0:
+      // Reading replaces the whole previous value; a string being read is empty until complete.
+      clear();
       ZT_TRY(file.skip_blanks());
       m_stage = 1;
       [[fallthrough]];
     case 1:
       ZT_TRY(file.read(1, &m_look_ahead));
       ZT_TRY(file.unread(m_look_ahead));
-      m_encoding = (m_look_ahead == '{' || m_look_ahead == '"') ? Unicode : Ascii;
       m_stage = 2;
       break;
     default:
@@ -239,37 +240,40 @@ ZT_Result ZT_String::read(ZT_File& file) {
       case 3: {
         uint8_t raw[4];
         ZT_TRY(file.read(4, raw));
-        m_length = zt_get_i32(raw);
-        if (m_length < 0 || m_length > max_length)
+        m_pending_length = zt_get_i32(raw);
+        if (m_pending_length < 0 || m_pending_length > max_length) {
+          m_stage = 0;
           return ZT_Result::Corrupt_Data;
+        }
         m_stage = 4;
       }
         [[fallthrough]];
       case 4: {
-        m_wide.reset();
-        m_narrow.reset();
-        auto wide = allocate<char16_t>(m_length + 1);
-        if (!wide)
+        const int32_t length = m_pending_length;
+        auto wide = allocate<char16_t>(length + 1);
+        std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[static_cast<size_t>(length) * 2 + 1]);
+        if (!wide || !raw)
           return ZT_Result::Out_Of_Memory;
-        std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[static_cast<size_t>(m_length) * 2 + 1]);
-        if (!raw)
-          return ZT_Result::Out_Of_Memory;
-        ZT_TRY(file.read(m_length * 2, raw.get()));
-        for (int32_t i = 0; i < m_length; ++i)
+        ZT_TRY(file.read(length * 2, raw.get()));
+        for (int32_t i = 0; i < length; ++i)
           wide[i] = static_cast<char16_t>(zt_get_u16(raw.get() + 2 * i));
-        wide[m_length] = 0;
+        wide[length] = 0;
         m_wide = std::move(wide);
         m_stage = 5;
       }
         [[fallthrough]];
       case 5:
         ZT_TRY(file.read(1, &byte));
-        if (byte != '}')
-          return ZT_Result::Corrupt_Data;
         m_stage = 0;
-        if (m_length == 0) {
-          m_wide.reset();
-          m_encoding = Empty;
+        if (byte != '}') {
+          clear();
+          return ZT_Result::Corrupt_Data;
+        }
+        if (m_pending_length == 0) {
+          clear();
+        } else {
+          m_length = m_pending_length;
+          m_encoding = Unicode;
         }
         return ZT_Result::Ok;
       default:
@@ -281,38 +285,31 @@ ZT_Result ZT_String::read(ZT_File& file) {
   std::unique_ptr<char[]> text;
   ZT_TRY(file.read_string(text, max_length));
   m_stage = 0;
-  m_wide.reset();
-  m_narrow.reset();
-  int32_t length = static_cast<int32_t>(std::strlen(text.get()));
-  if (length == 0) {
-    clear();
+  const int32_t length = static_cast<int32_t>(std::strlen(text.get()));
+  if (length == 0)
     return ZT_Result::Ok;
-  }
   if (m_look_ahead != '"') {
     m_narrow = std::move(text);
     m_length = length;
     m_encoding = Ascii;
     return ZT_Result::Ok;
   }
-  if (length % 4 != 0) {
-    clear();
+  if (length % 4 != 0)
     return ZT_Result::Corrupt_Data;
-  }
-  m_length = length / 4;
-  auto wide = allocate<char16_t>(m_length + 1);
-  if (!wide) {
-    clear();
+  const int32_t units = length / 4;
+  auto wide = allocate<char16_t>(units + 1);
+  if (!wide)
     return ZT_Result::Out_Of_Memory;
-  }
-  for (int32_t i = 0; i < m_length; ++i) {
+  for (int32_t i = 0; i < units; ++i) {
     const char* group = text.get() + 4 * i;
     int unit = 0;
     for (int k = 0; k < 4; ++k)
       unit = unit * 16 + hex_value(static_cast<uint8_t>(group[k]));
     wide[i] = static_cast<char16_t>(unit);
   }
-  wide[m_length] = 0;
+  wide[units] = 0;
   m_wide = std::move(wide);
+  m_length = units;
   m_encoding = Unicode;
   return ZT_Result::Ok;
 }

@@ -59,4 +59,5 @@ private:
   mutable std::unique_ptr<char16_t[]> m_wide;
   mutable std::unique_ptr<char[]> m_narrow;
   uint8_t m_look_ahead = 0;
+  int32_t m_pending_length = 0;  // unit count of a binary UTF-16 form being read
 };

@@ -113,6 +113,10 @@ public:
                                 const char16_t* password = nullptr);
   VxString originalFileName() const { return m_fileName; }
   void setOriginalFileName(const VxString& f) { m_fileName = f; }
+  // Bumped whenever a record name may have changed (renames, aborts): name indexes of the
+  // tables rebuild when it moves.
+  uint64_t nameEpoch() const { return m_nameEpoch; }
+  void bumpNameEpoch() { ++m_nameEpoch; }
 
   // For the file layer: empties the database (every id made before becomes invalid).
   void clearForRead();
@@ -146,6 +150,7 @@ private:
   VxDbObjectId m_modelSpace, m_paperSpace, m_layerZero, m_clayer, m_textStyle;
   VxDbObjectId m_ltByLayer, m_ltByBlock, m_ltContinuous;
   bool m_paperCurrent = false;
+  uint64_t m_nameEpoch = 0;
   VxString m_fileName;
   std::unique_ptr<VxDbTransactionManager> m_transactions;
 };

@@ -254,6 +254,7 @@ private:
 
 // An underlay file (a PDF page); lives in a named dictionary ("ACAD_PDFDEFINITIONS").
 class VxDbUnderlayDefinition : public VxDbObject {
+  VXDB_DECLARE_CAST(VxDbUnderlayDefinition)
 public:
   Vexo::ErrorStatus setSourceFileName(const VxString& path);
   VxString getSourceFileName() const { return m_path; }
@@ -282,6 +283,7 @@ class VxDbPdfDefinition : public VxDbUnderlayDefinition {
 };
 
 class VxDbUnderlayReference : public VxDbEntity {
+  VXDB_DECLARE_CAST(VxDbUnderlayReference)
 public:
   VxDbObjectId definitionId() const { return m_def; }
   Vexo::ErrorStatus setDefinitionId(VxDbObjectId def);

@@ -13,6 +13,7 @@
 class VxDbPolyline;
 
 class VxDbEntity : public VxDbObject {
+  VXDB_DECLARE_CAST(VxDbEntity)
 public:
   VxDbEntity() = default;
 
@@ -91,6 +92,7 @@ private:
 
 // Entities with a path from a start parameter to an end parameter.
 class VxDbCurve : public VxDbEntity {
+  VXDB_DECLARE_CAST(VxDbCurve)
 public:
   virtual bool isClosed() const { return false; }
   virtual bool isPeriodic() const { return false; }

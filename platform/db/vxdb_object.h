@@ -69,17 +69,25 @@ struct std::hash<VxDbObjectId> {
 
 // Declares the class-specific members of a concrete drawing object: its class name, a copy,
 // the restore used by transaction undo and a checked downcast.
+// A checked downcast (null when the object is not a Cls), for abstract bases too.
+#define VXDB_DECLARE_CAST(Cls)                                                             \
+public:                                                                                    \
+  static Cls* cast(VxDbObject* o) { return dynamic_cast<Cls*>(o); }                        \
+  static const Cls* cast(const VxDbObject* o) { return dynamic_cast<const Cls*>(o); }
+
 #define VXDB_DECLARE_MEMBERS(Cls)                                                          \
+  VXDB_DECLARE_CAST(Cls)                                                                   \
 public:                                                                                    \
   const char* className() const override { return #Cls; }                                  \
   std::unique_ptr<VxDbObject> clone() const override { return std::make_unique<Cls>(*this); } \
-  static Cls* cast(VxDbObject* o) { return dynamic_cast<Cls*>(o); }                        \
-  static const Cls* cast(const VxDbObject* o) { return dynamic_cast<const Cls*>(o); }      \
                                                                                            \
 protected:                                                                                 \
   void copyDataFrom(const VxDbObject& o) override { *this = static_cast<const Cls&>(o); }  \
                                                                                            \
 public:
+
+Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased,
+                                 bool openOnLockedLayer);
 
 // Base of everything stored in a drawing database.
 class VxDbObject {
@@ -91,6 +99,7 @@ public:
   // A copy of the object's data, in no database and not open.
   virtual std::unique_ptr<VxDbObject> clone() const = 0;
   static VxDbObject* cast(VxDbObject* o) { return o; }
+  static const VxDbObject* cast(const VxDbObject* o) { return o; }
   template <class T>
   bool isKindOf() const { return dynamic_cast<const T*>(this) != nullptr; }
   // True when this object is of the class with that name or derives from it.
@@ -141,6 +150,8 @@ private:
   friend class VxDbDatabase;
   friend struct VxDbStub;
   friend class VxDbFileAccess;
+  friend class VxDbTransactionManager;
+  friend Vexo::ErrorStatus vxdbOpenObject(VxDbObject*&, VxDbObjectId, VxDb::OpenMode, bool, bool);
   VxDbObjectId m_id;
   VxDbObjectId m_owner;
   VxDbObjectId m_extDict;
@@ -152,8 +163,12 @@ private:
 // Opens an object for read or write. Fails (eInvalidInput) for a null id, an erased object
 // unless openErased, and for a write open of an entity on a locked layer unless
 // openOnLockedLayer. Every successful open is paired with a close.
-Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode,
-                                 bool openErased = false, bool openOnLockedLayer = false);
+inline Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode) {
+  return vxdbOpenObject(obj, id, mode, false, false);
+}
+inline Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased) {
+  return vxdbOpenObject(obj, id, mode, openErased, false);
+}
 // The same, and fails (eInvalidInput, nothing opened) when the object is not a T.
 template <class T>
 Vexo::ErrorStatus vxdbOpenObject(T*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased = false,
@@ -183,6 +198,7 @@ public:
     m_status = vxdbOpenObject(m_obj, id, mode, openErased, onLocked);
   }
   ~VxDbObjectPointer() { reset(); }
+  VxDbObjectPointer(VxDbObjectPointer&& o) noexcept : m_obj(o.m_obj), m_status(o.m_status) { o.m_obj = nullptr; }
   VxDbObjectPointer(const VxDbObjectPointer&) = delete;
   VxDbObjectPointer& operator=(const VxDbObjectPointer&) = delete;
   Vexo::ErrorStatus openStatus() const { return m_status; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 
 #include "db/vxdb_entity.h"
 
@@ -15,6 +16,7 @@ bool vxdbIsValidSymbolName(const VxString& name, bool allowAnonymous = false);
 VxString vxdbRepairSymbolName(const VxString& name);
 
 class VxDbSymbolTableRecord : public VxDbObject {
+  VXDB_DECLARE_CAST(VxDbSymbolTableRecord)
 public:
   VxString getName() const { return m_name; }
   Vexo::ErrorStatus getName(VxString& name) const { return name = m_name, Vexo::eOk; }
@@ -53,6 +55,7 @@ private:
 };
 
 class VxDbSymbolTable : public VxDbObject {
+  VXDB_DECLARE_CAST(VxDbSymbolTable)
 public:
   // Looks up a name (erased records count only with getErasedRecord).
   Vexo::ErrorStatus getAt(const VxString& name, VxDbObjectId& id, bool getErasedRecord = false) const;
@@ -93,6 +96,11 @@ private:
   friend class VxDbSymbolTableRecord;
   friend class VxDbFileAccess;
   std::vector<VxDbObjectId> m_records;
+  // Upper-cased name -> ids, over m_records[0, m_indexed), valid for one name epoch.
+  mutable std::unordered_multimap<std::u16string, VxDbObjectId> m_index;
+  mutable size_t m_indexed = 0;
+  mutable uint64_t m_indexEpoch = ~0ull;
+  void updateIndex() const;
 };
 
 #define VXDB_DECLARE_TABLE(Table, Record)                                                         \
@@ -100,7 +108,7 @@ private:
   class Table : public VxDbSymbolTable {                                                          \
     VXDB_DECLARE_MEMBERS(Table)                                                                   \
     Table() = default;                                                                            \
-    bool accepts(const VxDbSymbolTableRecord* r) const override { return dynamic_cast<const Record*>(r); } \
+    bool accepts(const VxDbSymbolTableRecord* r) const override;                                  \
   };
 
 VXDB_DECLARE_TABLE(VxDbLayerTable, VxDbLayerTableRecord)

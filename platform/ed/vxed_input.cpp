@@ -1,9 +1,15 @@
 // Line and answer reading for the console host's command line.
 #include "ed/vxed_input.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
-#include <iostream>
-#include <sstream>
+#include <cstdint>
+
+#include "ed/vxed_output.h"
+#include "pal/pal_thread.h"
 
 VxEdInput& VxEdInput::current() {
   static VxEdInput input;
@@ -13,9 +19,16 @@ VxEdInput& VxEdInput::current() {
 bool VxEdInput::setScriptFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  setText(all.str());
+  // A script is text typed or generated for the console; anything larger is not one.
+  constexpr size_t kMaxScript = 64u << 20;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<uint64_t>(size) > kMaxScript) return false;
+  in.seekg(0, std::ios::beg);
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), size);
+  text.resize(static_cast<size_t>(in.gcount()));
+  setText(text);
   return true;
 }
 
@@ -30,6 +43,8 @@ void VxEdInput::setText(std::string_view text) {
 }
 
 void VxEdInput::setTerminal() {
+  m_pending.clear();
+  m_stdinEnded = false;
   m_text.clear();
   m_textPos = 0;
   m_terminal = true;
@@ -43,9 +58,14 @@ bool VxEdInput::fillLine() {
   if (m_ended) return false;
   std::string line;
   if (m_terminal) {
-    if (!std::getline(std::cin, line)) {
-      m_ended = true;
-      return false;
+    switch (readTerminalLine(line)) {
+      case TerminalRead::line:
+        break;
+      case TerminalRead::interrupted:
+        return false;
+      case TerminalRead::ended:
+        m_ended = true;
+        return false;
     }
   } else {
     if (m_textPos >= m_text.size()) {
@@ -65,11 +85,56 @@ bool VxEdInput::fillLine() {
   return true;
 }
 
+VxEdInput::TerminalRead VxEdInput::readTerminalLine(std::string& line) {
+  for (;;) {
+    size_t newline = m_pending.find('\n');
+    if (newline != std::string::npos) {
+      line = m_pending.substr(0, newline);
+      m_pending.erase(0, newline + 1);
+      return TerminalRead::line;
+    }
+    if (m_stdinEnded) {
+      if (m_pending.empty()) return TerminalRead::ended;
+      line.swap(m_pending);  // a last line without its newline
+      m_pending.clear();
+      return TerminalRead::line;
+    }
+    // Wait for the terminal, running the user-interface thread's work meanwhile.
+    struct pollfd fd = {0, POLLIN, 0};
+    int ready = ::poll(&fd, 1, 50);
+    if (ready < 0 && errno == EINTR) {
+      if (!vxedUserBreakPending()) continue;
+      // Ctrl-C cancels a prompt; at the command prompt there is nothing to cancel.
+      if (m_answering) return TerminalRead::interrupted;
+      vxedUsrBrk();
+      continue;
+    }
+    if (ready <= 0) {
+      Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
+      continue;
+    }
+    char buffer[4096];
+    ssize_t n = ::read(0, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      m_stdinEnded = true;
+      continue;
+    }
+    m_pending.append(buffer, static_cast<size_t>(n));
+    if (m_pending.size() > kMaxLine && m_pending.find('\n') == std::string::npos) {
+      line.swap(m_pending);  // an endless line is cut rather than held without bound
+      m_pending.clear();
+      return TerminalRead::line;
+    }
+  }
+}
+
 void VxEdInput::skipSpaces() {
   while (m_pos < m_line.size() && (m_line[m_pos] == ' ' || m_line[m_pos] == '\t')) ++m_pos;
 }
 
 bool VxEdInput::nextCommand(std::string& name) {
+  m_answering = false;
   for (;;) {
     if (!m_lineDone) {
       skipSpaces();
@@ -85,6 +150,7 @@ bool VxEdInput::nextCommand(std::string& name) {
 
 bool VxEdInput::nextAnswer(std::string& answer, bool acceptSpaces) {
   answer.clear();
+  m_answering = true;
   if (m_lineDone) {
     if (!fillLine()) return false;
   }

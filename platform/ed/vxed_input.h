@@ -7,7 +7,8 @@
 // take the rest of the line; a double-quoted answer keeps its spaces (the quotes are dropped);
 // a line with nothing on it is one empty answer (Enter). At the command prompt blank lines and
 // lines starting with ';' are skipped. Once the input has ended every read fails, so callers
-// cancel instead of waiting.
+// cancel instead of waiting. While it waits for the terminal, the user-interface dispatcher
+// (posted work and timers) runs.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +21,7 @@ public:
   // The process's one input (the terminal until a script or text is set).
   static VxEdInput& current();
 
-  bool setScriptFile(const std::string& path);  // false when the file cannot be read
+  bool setScriptFile(const std::string& path);  // false when the file cannot be read or passes 64 MB
   void setText(std::string_view text);          // for tests
   void setTerminal();
 
@@ -37,8 +38,17 @@ public:
   bool atLineStart() const { return m_pos >= m_line.size() && m_lineDone; }
 
 private:
-  bool fillLine();  // reads the next line into m_line; false at the end of input
+  enum class TerminalRead { line, interrupted, ended };
+  static constexpr size_t kMaxLine = 1 << 20;
+  bool fillLine();  // reads the next line into m_line; false at the end of input (or a break)
+  // One line from standard input; the user-interface dispatcher runs while it waits, and
+  // Ctrl-C interrupts an answer (not a command name).
+  TerminalRead readTerminalLine(std::string& line);
   void skipSpaces();
+
+  std::string m_pending;  // bytes read from standard input, not yet a whole line
+  bool m_stdinEnded = false;
+  bool m_answering = false;
 
   std::string m_text;     // the whole script or test text
   size_t m_textPos = 0;

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "ed/vxed_editor.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
+#include "rx/vxed_command_stack.h"
 
 namespace {
 
@@ -180,7 +182,10 @@ int vxedGetInput(VxString& keyword) {
 }
 
 bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer, bool secret) {
-  if (vxedUsrBrk()) return false;
+  if (vxedUsrBrk()) {
+    vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+    return false;
+  }
   bool mutter = vxedMayMutter();
   if (mutter && !prompt.isEmpty()) vxutPuts(prompt);
   VxEdInput& input = VxEdInput::current();
@@ -202,7 +207,11 @@ bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answ
     std::string echo = !got ? std::string("*Cancel*") : secret ? std::string(answer.size() ? 8 : 0, '*') : answer;
     vxutPuts(VxString::fromUtf8(echo) + u"\n");
   }
-  if (!got) answer.clear();
+  if (!got) {
+    // The input ended or the user broke off: the running command counts as cancelled.
+    answer.clear();
+    vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+  }
   return got;
 }
 
@@ -303,23 +312,38 @@ int vxedGetPoint(const double* /*base*/, const char16_t* prompt, double result[3
     message = u"Invalid point.";
     if (!vxedParsePoint(answer, p)) return Parsed::invalid;
     if (result) std::copy(p, p + 3, result);
+    vxDocManager()->curDocument()->inputPointManager()->notifyInputPoint(VxGePoint3d(p[0], p[1], p[2]));
     return Parsed::ok;
   });
 }
 
+bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double* base, int flags, double& value,
+                      VxString& message) {
+  double v, p[3];
+  if (vxedParseReal(answer, v)) {
+    if (kind == VxEdMeasure::angle) v = v * std::numbers::pi / 180.0;
+  } else if (base && vxedParsePoint(answer, p)) {
+    double dx = p[0] - base[0], dy = p[1] - base[1], dz = (flags & VXRSG_2D) ? 0 : p[2] - base[2];
+    if (kind == VxEdMeasure::distance) {
+      v = std::sqrt(dx * dx + dy * dy + dz * dz);
+    } else {
+      v = std::atan2(dy, dx);
+      if (v < 0) v += 2 * std::numbers::pi;
+    }
+  } else {
+    message = kind == VxEdMeasure::distance ? u"Requires a distance or a point." : u"Requires an angle or a point.";
+    return false;
+  }
+  message = checkSign(v, flags);
+  if (!message.isEmpty()) return false;
+  value = v;
+  return true;
+}
+
 int vxedGetDist(const double* base, const char16_t* prompt, double* result) {
   return promptLoop(prompt, false, false, [base, result](const std::string& answer, int flags, VxString& message) {
-    double v, p[3];
-    message = u"Requires a distance or a point.";
-    if (vxedParseReal(answer, v)) {
-    } else if (base && vxedParsePoint(answer, p)) {
-      double dz = (flags & VXRSG_2D) ? 0 : p[2] - base[2];
-      v = std::sqrt((p[0] - base[0]) * (p[0] - base[0]) + (p[1] - base[1]) * (p[1] - base[1]) + dz * dz);
-    } else {
-      return Parsed::invalid;
-    }
-    message = checkSign(v, flags);
-    if (!message.isEmpty()) return Parsed::invalid;
+    double v;
+    if (!vxedParseMeasure(VxEdMeasure::distance, answer, base, flags, v, message)) return Parsed::invalid;
     if (result) *result = v;
     return Parsed::ok;
   });
@@ -327,18 +351,8 @@ int vxedGetDist(const double* base, const char16_t* prompt, double* result) {
 
 int vxedGetAngle(const double* base, const char16_t* prompt, double* result) {
   return promptLoop(prompt, false, false, [base, result](const std::string& answer, int flags, VxString& message) {
-    double v, p[3];
-    message = u"Requires an angle or a point.";
-    if (vxedParseReal(answer, v)) {
-      v = v * std::numbers::pi / 180.0;
-    } else if (base && vxedParsePoint(answer, p)) {
-      v = std::atan2(p[1] - base[1], p[0] - base[0]);
-      if (v < 0) v += 2 * std::numbers::pi;
-    } else {
-      return Parsed::invalid;
-    }
-    message = checkSign(v, flags);
-    if (!message.isEmpty()) return Parsed::invalid;
+    double v;
+    if (!vxedParseMeasure(VxEdMeasure::angle, answer, base, flags, v, message)) return Parsed::invalid;
     if (result) *result = v;
     return Parsed::ok;
   });

@@ -94,13 +94,20 @@ private:
 
 // Internal road shared by every prompt, the selection prompt and jigs: prints the prompt (when
 // the host may mutter) and reads one answer. false when the input has ended or a user break
-// is pending (the caller cancels). A scripted answer is echoed after the prompt; a secret one
+// is pending (the caller cancels; the running command's outcome becomes cancelled). A scripted answer is echoed after the prompt; a secret one
 // (a password) is echoed as asterisks and typed at the terminal without echo.
 bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer, bool secret = false);
 // Parses "x,y" or "x,y,z" (blanks around numbers allowed); false for anything else.
 bool vxedParsePoint(const std::string& text, double out[3]);
 // Parses a whole real number (no trailing text, finite); false otherwise.
 bool vxedParseReal(const std::string& text, double& out);
+// Parses a distance or an angle answer: a number (an angle in degrees, given back in
+// radians), or, with a base, a point whose distance or direction from the base is taken
+// (VXRSG_2D ignores z). The sign flags VXRSG_NOZERO and VXRSG_NONEG apply. false with the
+// host's message otherwise.
+enum class VxEdMeasure { distance, angle };
+bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double* base, int flags, double& value,
+                      VxString& message);
 // The prompt as shown: the message without its trailing colon, the keywords, the default in
 // angle brackets, then ": ".
 VxString vxedComposePrompt(const VxString& message, const VxString& keywordDisplay, const VxString& defaultText);

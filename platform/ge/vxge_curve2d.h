@@ -62,6 +62,11 @@ public:
   double startAng() const { return m_start; }
   double endAng() const { return m_end; }
   bool isClosed() const { return m_end - m_start >= 2 * M_PI - 1e-12; }
+  bool isClockWise() const { return m_clockwise; }
+  // True when the point lies on the arc within tol.
+  bool isOn(const VxGePoint2d& p, double tol) const;
+  // The parameter (angle from start, in [start, start + 2 pi)) of a point's direction.
+  double paramOf(const VxGePoint2d& p) const;
 
 private:
   VxGePoint2d m_center;

@@ -21,10 +21,10 @@ thread_local int t_initCount = 0;
 thread_local std::shared_ptr<ThreadContext> t_context;
 
 // MuPDF reports errors and warnings through these; nothing is printed, the last error is kept.
-extern "C" void errorCallback(void*, const char* message) {
+void errorCallback(void*, const char* message) {
   std::snprintf(t_lastError, sizeof t_lastError, "%s", message ? message : "unknown error");
 }
-extern "C" void warningCallback(void*, const char*) {}
+void warningCallback(void*, const char*) {}
 
 fz_context* baseContext() {
   std::lock_guard<std::mutex> guard(g_baseMutex);

@@ -1,4 +1,6 @@
 // The MuPDF engine object of VxPDFInterop.dll and the engine's free functions.
+#include <atomic>
+
 #include "pdf/mupdf_context.h"
 #include "pdf/mupdf_document.h"
 
@@ -23,6 +25,8 @@ public:
   std::string lastError() const override { return Mu::lastError(); }
 };
 
+std::atomic<PDFEngine*> g_current{nullptr};
+
 }  // namespace
 
 PDFEngine& mupdfEngine() {
@@ -30,15 +34,22 @@ PDFEngine& mupdfEngine() {
   return engine;
 }
 
-bool Initialize(const std::u16string& folder) { return mupdfEngine().Initialize(folder); }
-void Terminate() { mupdfEngine().Terminate(); }
+PDFEngine& currentEngine() {
+  PDFEngine* engine = g_current.load();
+  return engine ? *engine : mupdfEngine();
+}
+
+void setCurrentEngine(PDFEngine* engine) { g_current.store(engine); }
+
+bool Initialize(const std::u16string& folder) { return currentEngine().Initialize(folder); }
+void Terminate() { currentEngine().Terminate(); }
 std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const PdfSecurityCallback& callback) {
-  return mupdfEngine().openPDFDocument(path, callback);
+  return currentEngine().openPDFDocument(path, callback);
 }
 std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const std::u16string& password) {
-  return mupdfEngine().openPDFDocument(path, password);
+  return currentEngine().openPDFDocument(path, password);
 }
-bool isConnectedPaper() { return mupdfEngine().isConnectedPaper(); }
-bool denyPWDProtectedPDF() { return mupdfEngine().denyPWDProtectedPDF(); }
+bool isConnectedPaper() { return currentEngine().isConnectedPaper(); }
+bool denyPWDProtectedPDF() { return currentEngine().denyPWDProtectedPDF(); }
 
 }  // namespace Brenmoor::Quarnix::PDFInterop

@@ -136,7 +136,7 @@ struct WalkState {
   // text walk
   const PdfTextCallback* textCallback = nullptr;
   int textIndex = 0;
-  const fz_text* lastFillText = nullptr;
+  fz_text* lastFillText = nullptr;  // kept, so no later text can take its address
 };
 
 thread_local WalkState* t_walk = nullptr;
@@ -243,19 +243,19 @@ void prepareBDC(WalkState& w, const char* tag, pdf_obj* cooked) {
   }
 }
 
-extern "C" void hookBDC(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* raw, pdf_obj* cooked) {
+void hookBDC(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* raw, pdf_obj* cooked) {
   WalkState* w = t_walk;
   prepareBDC(*w, tag, cooked);
   w->origBDC(ctx, proc, tag, raw, cooked);
 }
 
-extern "C" void hookBMC(fz_context* ctx, pdf_processor* proc, const char* tag) {
+void hookBMC(fz_context* ctx, pdf_processor* proc, const char* tag) {
   WalkState* w = t_walk;
   prepareBDC(*w, nullptr, nullptr);
   w->origBMC(ctx, proc, tag);
 }
 
-extern "C" void hookEMC(fz_context* ctx, pdf_processor* proc) {
+void hookEMC(fz_context* ctx, pdf_processor* proc) {
   WalkState* w = t_walk;
   if (!w->oc.empty()) w->oc.pop_back();
   w->origEMC(ctx, proc);
@@ -277,7 +277,7 @@ void finishXObject(WalkState& w, size_t ocDepth, size_t resDepth) {
   if (w.resources.size() > resDepth) w.resources.resize(resDepth);
 }
 
-extern "C" void hookDoForm(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form, pdf_obj* pageRes) {
+void hookDoForm(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form, pdf_obj* pageRes) {
   WalkState* w = t_walk;
   pdf_obj* oc = nullptr;
   pdf_obj* res = nullptr;
@@ -292,7 +292,7 @@ extern "C" void hookDoForm(fz_context* ctx, pdf_processor* proc, const char* nam
   finishXObject(*w, ocDepth, resDepth);
 }
 
-extern "C" void hookDoImage(fz_context* ctx, pdf_processor* proc, const char* name, fz_image* image) {
+void hookDoImage(fz_context* ctx, pdf_processor* proc, const char* name, fz_image* image) {
   WalkState* w = t_walk;
   pdf_obj* oc = nullptr;
   lookupXObject(*w, name, &oc);
@@ -316,7 +316,7 @@ void rememberBaseFont(WalkState& w, const char* name, pdf_font_desc* font) {
   }
 }
 
-extern "C" void hookTf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_desc* font, float size) {
+void hookTf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_desc* font, float size) {
   WalkState* w = t_walk;
   rememberBaseFont(*w, name, font);
   w->origTf(ctx, proc, name, font, size);
@@ -348,40 +348,40 @@ struct PathBuilder {
   }
 };
 
-extern "C" void walkMove(fz_context*, void* arg, float x, float y) {
+void walkMove(fz_context*, void* arg, float x, float y) {
   auto* b = static_cast<PathBuilder*>(arg);
   b->add(kPathMoveTo, {x, y});
   b->cx = x, b->cy = y;
 }
-extern "C" void walkLine(fz_context*, void* arg, float x, float y) {
+void walkLine(fz_context*, void* arg, float x, float y) {
   auto* b = static_cast<PathBuilder*>(arg);
   b->add(kPathLineTo, {x, y});
   b->cx = x, b->cy = y;
 }
-extern "C" void walkCurve(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+void walkCurve(fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
   auto* b = static_cast<PathBuilder*>(arg);
   b->add(kPathCurveTo, {x1, y1, x2, y2, x3, y3});
   b->cx = x3, b->cy = y3;
 }
-extern "C" void walkClose(fz_context*, void* arg) { static_cast<PathBuilder*>(arg)->add(kPathClose, {}); }
-extern "C" void walkQuad(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+void walkClose(fz_context*, void* arg) { static_cast<PathBuilder*>(arg)->add(kPathClose, {}); }
+void walkQuad(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
   auto* b = static_cast<PathBuilder*>(arg);
   const double x0 = b->cx, y0 = b->cy;
   b->add(kPathCurveTo, {x0 + 2.0 / 3 * (x1 - x0), y0 + 2.0 / 3 * (y1 - y0), x2 + 2.0 / 3 * (x1 - x2),
                         y2 + 2.0 / 3 * (y1 - y2), x2, y2});
   b->cx = x2, b->cy = y2;
 }
-extern "C" void walkCurveV(fz_context*, void* arg, float x2, float y2, float x3, float y3) {
+void walkCurveV(fz_context*, void* arg, float x2, float y2, float x3, float y3) {
   auto* b = static_cast<PathBuilder*>(arg);
   b->add(kPathCurveTo, {b->cx, b->cy, x2, y2, x3, y3});
   b->cx = x3, b->cy = y3;
 }
-extern "C" void walkCurveY(fz_context*, void* arg, float x1, float y1, float x3, float y3) {
+void walkCurveY(fz_context*, void* arg, float x1, float y1, float x3, float y3) {
   auto* b = static_cast<PathBuilder*>(arg);
   b->add(kPathCurveTo, {x1, y1, x3, y3, x3, y3});
   b->cx = x3, b->cy = y3;
 }
-extern "C" void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
   auto* b = static_cast<PathBuilder*>(arg);
   b->add(kPathRectangle, {x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1});
   b->cx = x1, b->cy = y1;
@@ -465,7 +465,7 @@ void flushPending(WalkState& w) { flushPending(w, nullptr, nullptr, 1.0f); }
 // ---------------------------------------------------------------------------------------------
 // Element device
 
-extern "C" void devFillPath(fz_context* ctx, fz_device*, const fz_path* path, int evenOdd, fz_matrix ctm,
+void devFillPath(fz_context* ctx, fz_device*, const fz_path* path, int evenOdd, fz_matrix ctm,
                             fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   WalkState& w = *t_walk;
   flushPending(w);
@@ -479,7 +479,7 @@ extern "C" void devFillPath(fz_context* ctx, fz_device*, const fz_path* path, in
   w.pending = fill;
 }
 
-extern "C" void devStrokePath(fz_context* ctx, fz_device*, const fz_path* path, const fz_stroke_state* stroke,
+void devStrokePath(fz_context* ctx, fz_device*, const fz_path* path, const fz_stroke_state* stroke,
                               fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
                               fz_color_params params) {
   WalkState& w = *t_walk;
@@ -526,24 +526,24 @@ void pushClip(WalkState& w, const fz_path* path, const fz_stroke_state* stroke, 
   }
 }
 
-extern "C" void devClipPath(fz_context*, fz_device*, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect) {
+void devClipPath(fz_context*, fz_device*, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect) {
   pushClip(*t_walk, path, nullptr, ctm, evenOdd != 0);
 }
-extern "C" void devClipStrokePath(fz_context*, fz_device*, const fz_path* path, const fz_stroke_state* stroke,
+void devClipStrokePath(fz_context*, fz_device*, const fz_path* path, const fz_stroke_state* stroke,
                                   fz_matrix ctm, fz_rect) {
   pushClip(*t_walk, path, stroke, ctm, false);
 }
-extern "C" void devClipText(fz_context*, fz_device*, const fz_text*, fz_matrix, fz_rect) {
+void devClipText(fz_context*, fz_device*, const fz_text*, fz_matrix, fz_rect) {
   pushClip(*t_walk, nullptr, nullptr, fz_identity, false);
 }
-extern "C" void devClipStrokeText(fz_context*, fz_device*, const fz_text*, const fz_stroke_state*, fz_matrix, fz_rect) {
+void devClipStrokeText(fz_context*, fz_device*, const fz_text*, const fz_stroke_state*, fz_matrix, fz_rect) {
   pushClip(*t_walk, nullptr, nullptr, fz_identity, false);
 }
 // A soft-masked image arrives as clip-image-mask, fill-image, pop-clip: that clip is not a path.
-extern "C" void devClipImageMask(fz_context*, fz_device*, fz_image*, fz_matrix, fz_rect) {
+void devClipImageMask(fz_context*, fz_device*, fz_image*, fz_matrix, fz_rect) {
   pushClip(*t_walk, nullptr, nullptr, fz_identity, false);
 }
-extern "C" void devPopClip(fz_context*, fz_device*) {
+void devPopClip(fz_context*, fz_device*) {
   WalkState& w = *t_walk;
   flushPending(w);
   if (!w.clipStack.empty()) w.clipStack.pop_back();
@@ -569,39 +569,39 @@ void deliverImage(WalkState& w, fz_image* image, fz_matrix ctm, bool stencil, co
   }
 }
 
-extern "C" void devFillImage(fz_context*, fz_device*, fz_image* image, fz_matrix ctm, float, fz_color_params) {
+void devFillImage(fz_context*, fz_device*, fz_image* image, fz_matrix ctm, float, fz_color_params) {
   deliverImage(*t_walk, image, ctm, false, nullptr);
 }
-extern "C" void devFillImageMask(fz_context* ctx, fz_device*, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
+void devFillImageMask(fz_context* ctx, fz_device*, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
                                  const float* color, float, fz_color_params params) {
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
   deliverImage(*t_walk, image, ctm, true, rgb);
 }
-extern "C" void devBeginMask(fz_context*, fz_device*, fz_rect, int, fz_colorspace*, const float*, fz_color_params) {
+void devBeginMask(fz_context*, fz_device*, fz_rect, int, fz_colorspace*, const float*, fz_color_params) {
   flushPending(*t_walk);
   ++t_walk->maskDepth;
 }
-extern "C" void devEndMask(fz_context*, fz_device*) {
+void devEndMask(fz_context*, fz_device*) {
   WalkState& w = *t_walk;
   flushPending(w);
   if (w.maskDepth > 0) --w.maskDepth;
   pushClip(w, nullptr, nullptr, fz_identity, false);  // the mask is popped like a clip
 }
-extern "C" int devBeginTile(fz_context*, fz_device*, fz_rect, fz_rect, float, float, fz_matrix, int) {
+int devBeginTile(fz_context*, fz_device*, fz_rect, fz_rect, float, float, fz_matrix, int) {
   flushPending(*t_walk);
   ++t_walk->tileDepth;
   return 0;
 }
-extern "C" void devEndTile(fz_context*, fz_device*) {
+void devEndTile(fz_context*, fz_device*) {
   flushPending(*t_walk);
   if (t_walk->tileDepth > 0) --t_walk->tileDepth;
 }
-extern "C" void devFlush(fz_context*, fz_device*) { flushPending(*t_walk); }
-extern "C" void devFillShade(fz_context*, fz_device*, fz_shade*, fz_matrix, float, fz_color_params) {
+void devFlush(fz_context*, fz_device*) { flushPending(*t_walk); }
+void devFillShade(fz_context*, fz_device*, fz_shade*, fz_matrix, float, fz_color_params) {
   flushPending(*t_walk);
 }
-extern "C" void devBeginGroup(fz_context*, fz_device*, fz_rect, fz_colorspace*, int, int, int, float) {
+void devBeginGroup(fz_context*, fz_device*, fz_rect, fz_colorspace*, int, int, int, float) {
   flushPending(*t_walk);
 }
 
@@ -722,21 +722,22 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
   }
 }
 
-extern "C" void devFillText(fz_context* ctx, fz_device*, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
+void devFillText(fz_context* ctx, fz_device*, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
                             const float* color, float, fz_color_params params) {
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
-  t_walk->lastFillText = text;
+  fz_drop_text(ctx, t_walk->lastFillText);
+  t_walk->lastFillText = fz_keep_text(ctx, text);
   walkText(*t_walk, text, ctm, rgb);
 }
-extern "C" void devStrokeText(fz_context* ctx, fz_device*, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
+void devStrokeText(fz_context* ctx, fz_device*, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
                               fz_colorspace* cs, const float* color, float, fz_color_params params) {
   if (t_walk->lastFillText == text) return;  // fill and stroke of one text: reported once
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
   walkText(*t_walk, text, ctm, rgb);
 }
-extern "C" void devIgnoreText(fz_context*, fz_device*, const fz_text* text, fz_matrix ctm) {
+void devIgnoreText(fz_context*, fz_device*, const fz_text* text, fz_matrix ctm) {
   const std::uint8_t black[3] = {0, 0, 0};
   walkText(*t_walk, text, ctm, black);
 }
@@ -821,6 +822,8 @@ bool runContent(WalkState& w, pdf_page* page, fz_device* (*makeDevice)(fz_contex
     pdf_drop_processor(ctx, proc);
     fz_drop_device(ctx, dev);
   });
+  fz_drop_text(ctx, w.lastFillText);
+  w.lastFillText = nullptr;
   t_walk = saved;
   if (!ok && !w.stopped) {
     const std::string reason = lastError();

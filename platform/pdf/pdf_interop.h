@@ -199,7 +199,7 @@ public:
   virtual ~PDFPage() = default;                                            // 0
   // 2: walks the page's content, handing paths and images to the callbacks. Elements of hidden
   // layers are delivered too; their isVisible() follows the visibility given (null: the
-  // document's current layer states). Returns false when the walk failed or was stopped.
+  // document's default layer states). Returns false when the walk failed or was stopped.
   virtual bool processElements(const PdfElementCallbacks& callbacks,
                                const PDFLayerVisibility* visibility) = 0;
   // 11: hands every text run to the callback; false when failed or stopped.
@@ -213,7 +213,7 @@ public:
   // matrix mapping user space to pixel space (row 0 first in memory), over the pixels already
   // there. displayOrder true: words 0xAARRGGBB (bytes B, G, R, A); false: red and blue
   // exchanged. printUsage renders what a print shows (print layer usage and annotation flags).
-  // leaveOutExtras skips annotations. visibility null: the document's current layer states;
+  // leaveOutExtras skips annotations. visibility null: the document's default layer states;
   // hiddenLayerNames hides layers of those names as well. The abort callback is polled between
   // bands, which are written into the buffer as they finish. Returns a PDFRenderStatus.
   virtual int render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix,
@@ -273,8 +273,12 @@ public:
   virtual std::string lastError() const = 0;
 };
 
-// The MuPDF engine of VxPDFInterop.dll, and the free functions that forward to it.
+// The MuPDF engine of VxPDFInterop.dll. The free functions below forward to the current engine,
+// which is the MuPDF engine unless a test installed another (the fake) with setCurrentEngine;
+// null puts the MuPDF engine back. Install before any thread uses the engine.
 PDFEngine& mupdfEngine();
+PDFEngine& currentEngine();
+void setCurrentEngine(PDFEngine* engine);
 bool Initialize(const std::u16string& folder);
 void Terminate();
 std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const PdfSecurityCallback& callback);

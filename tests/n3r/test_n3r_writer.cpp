@@ -383,6 +383,18 @@ TEST(N3rFileLifecycle, ModesAndVersions) {
 
   N3r_Memory_Stream s2;
 
+  // Append mode needs the directory of a stream; without one nothing is overwritten.
+  N3r_Memory_Stream existing;
+  existing.bytes = "(N3R V06.01)F(EndOfTVQ)\r\n";
+  existing.available = existing.bytes.size();
+  ZT_File append;
+  existing.attach(append);
+  append.set_file_mode(5);
+  EXPECT_EQ(append.open(), ZT_Result::Open_Failed);
+  EXPECT_EQ(append.file_mode(), 0);
+  append.close();
+  EXPECT_EQ(existing.bytes, "(N3R V06.01)F(EndOfTVQ)\r\n");
+
   ZT_File compression_kept;
   compression_kept.heuristics().allow_compression = false;
   ASSERT_EQ(n3r_open_writer(compression_kept, s2, true), ZT_Result::Ok);

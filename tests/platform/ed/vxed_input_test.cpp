@@ -39,3 +39,40 @@ TEST(VxEdInputTest, AnswerWithSpacesTakesTheRestOfTheLine) {
   ASSERT_TRUE(in.nextCommand(s));
   EXPECT_EQ(s, "NEXT");
 }
+
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "pal/pal_thread.h"
+
+TEST(VxEdInputTest, WaitingForTheTerminalRunsTheUserInterfaceThreadsWork) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  int savedStdin = ::dup(0);
+  ASSERT_EQ(::dup2(fds[0], 0), 0);
+  VxEdInput in;
+  in.setTerminal();
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    // The answer is written only after the posted work has run on the waiting thread.
+    Brenmoor::Quarnix::PAL::getUiDispatcher().post([&] { ran = true; });
+    while (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const char text[] = "42 last";
+    ASSERT_EQ(::write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+    ::close(fds[1]);
+  });
+  std::string s;
+  EXPECT_TRUE(in.nextAnswer(s));
+  EXPECT_EQ(s, "42");
+  EXPECT_TRUE(in.nextAnswer(s));  // a last line without a newline still counts
+  EXPECT_EQ(s, "last");
+  EXPECT_FALSE(in.nextAnswer(s));
+  EXPECT_TRUE(in.ended());
+  worker.join();
+  EXPECT_TRUE(ran);
+  ::dup2(savedStdin, 0);
+  ::close(savedStdin);
+  ::close(fds[0]);
+}

@@ -1,0 +1,12 @@
+// The two PDF password dialog singletons of the module.
+#include "frame/pdf_password_dialogs.h"
+
+VxApHostDialogPdfDocPwd& VxApHostDialogPdfDocPwd::instance() {
+  static VxApHostDialogPdfDocPwd dialog;
+  return dialog;
+}
+
+VxApHostDialogPdfPermsPwd& VxApHostDialogPdfPermsPwd::instance() {
+  static VxApHostDialogPdfPermsPwd dialog;
+  return dialog;
+}

@@ -1,0 +1,123 @@
+// The chunk-size harness of the N3R reader: reads one stream delivered in many ways (all at
+// once, in chunks of 1, 2, 3, 5, 7 and 13 bytes, on a seeded random schedule, and for small
+// streams split at every point) and records the objects processed and the final rendition, so a
+// test can require that every delivery gives the same result. Classes add themselves to
+// n3r_describe as they are built.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "n3r/core/zt_file.h"
+#include "n3r/core/zt_header.h"
+#include "n3r/opcodes/zt_fill.h"
+#include "n3r/opcodes/zt_polyline.h"
+#include "n3r_memory_stream.h"
+
+// A text that tells one processed object from another: its id and its values.
+inline std::string n3r_describe(const ZT_Object& object) {
+  std::ostringstream out;
+  out << object.object_id();
+  auto points = [&out](const ZT_Point_Set& set) {
+    for (int32_t i = 0; i < set.count(); ++i)
+      out << ' ' << set.points()[i].x << ',' << set.points()[i].y;
+  };
+  if (auto* polyline = dynamic_cast<const ZT_Polyline*>(&object))
+    points(*polyline);
+  else if (auto* polygon = dynamic_cast<const ZT_Polygon*>(&object))
+    points(*polygon);
+  else if (auto* origin = dynamic_cast<const ZT_Origin*>(&object))
+    out << ' ' << origin->point.x << ',' << origin->point.y;
+  else if (auto* fill = dynamic_cast<const ZT_Fill*>(&object))
+    out << (fill->fill() ? " on" : " off");
+  return out.str();
+}
+
+// The parts of the final rendition and file state the harness compares.
+inline std::string n3r_describe_state(ZT_File& file) {
+  std::ostringstream out;
+  const ZT_Rendition& r = file.rendition();
+  out << "version " << file.stream_version() << " fill " << r.fill().fill() << " point " << file.current_point().x
+      << ',' << file.current_point().y << " objects " << file.objects_read();
+  return out.str();
+}
+
+struct N3r_Read_Result {
+  std::vector<std::string> objects;
+  ZT_Result last = ZT_Result::Ok;  // the result that ended the loop (End_Of_Stream normally)
+  std::string state;
+  bool waited_forever = false;  // asked for more bytes when none were left
+
+  bool operator==(const N3r_Read_Result& o) const {
+    return objects == o.objects && last == o.last && state == o.state && waited_forever == o.waited_forever;
+  }
+};
+
+// Reads `bytes` released in chunks of `schedule` (empty: all at once).
+inline N3r_Read_Result n3r_read_chunked(const std::string& bytes, std::vector<size_t> schedule,
+                                        void (*setup)(ZT_File&) = nullptr) {
+  N3r_Read_Result result;
+  N3r_Memory_Stream stream;
+  stream.bytes = bytes;
+  stream.schedule = std::move(schedule);
+  ZT_File file;
+  stream.attach(file);
+  file.set_file_mode(1);
+  if (setup)
+    setup(file);
+  if (file.open() != ZT_Result::Ok) {
+    result.last = ZT_Result::Open_Failed;
+    return result;
+  }
+  stream.feed();
+  // Every call either consumes bytes, completes an object or waits for a chunk; this bound only
+  // turns a loop that does none of these into a failure instead of a hang.
+  const size_t limit = 64 * bytes.size() + 1024;
+  int dry_calls = 0;  // waits with every byte released: the next call must meet the end
+  for (size_t calls = 0; calls < limit; ++calls) {
+    ZT_Result r = file.handle_next_object();
+    if (r == ZT_Result::Ok) {
+      result.objects.push_back(n3r_describe(*file.current_object()));
+      dry_calls = 0;
+      continue;
+    }
+    if (r == ZT_Result::Need_More_Data) {
+      if (!stream.feed() && ++dry_calls > 1) {
+        result.waited_forever = true;
+        result.last = r;
+        break;
+      }
+      continue;
+    }
+    result.last = r;
+    break;
+  }
+  result.state = n3r_describe_state(file);
+  file.close();
+  return result;
+}
+
+// Every schedule the harness uses for a stream of `size` bytes.
+inline std::vector<std::vector<size_t>> n3r_schedules(size_t size, uint32_t seed = 7) {
+  std::vector<std::vector<size_t>> out = {{}, {1}, {2}, {3}, {5}, {7}, {13}};
+  std::mt19937 random(seed);
+  std::vector<size_t> mixed;
+  for (int i = 0; i < 64; ++i)
+    mixed.push_back(1 + random() % 17);
+  out.push_back(mixed);
+  if (size <= 512)
+    for (size_t split = 1; split < size; ++split)
+      out.push_back({split, size});
+  return out;
+}
+
+// Reads a damaged stream in every chunking: each must end with `result`, never wait forever.
+#define N3R_EXPECT_ENDS_CLEANLY(bytes, result)                      \
+  for (auto schedule : n3r_schedules((bytes).size())) {             \
+    N3r_Read_Result read_ = n3r_read_chunked((bytes), schedule);    \
+    EXPECT_FALSE(read_.waited_forever);                             \
+    EXPECT_EQ(read_.last, (result));                                \
+  }
