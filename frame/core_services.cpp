@@ -144,7 +144,7 @@ std::uint32_t getPagesWorker(const VxString& path, const VxString& password, con
     deliver(delivery, handler, [](Services::IGetPdfPagesHandler& h) { h.onListingFailed(); });
     return 0u;
   };
-  std::unique_ptr<VxPdf::PDFDoc> doc = modulePdfEngine().openPDFDocument(path.str(), password.str());
+  std::unique_ptr<VxPdf::PDFDoc> doc = VxPdf::currentEngine().openPDFDocument(path.str(), password.str());
   if (!doc) return failed();
   const std::uint32_t count = doc->pageCount();
   if (settings.lastPage > count) return failed();
@@ -211,7 +211,7 @@ void endPdfEngineSession() {
   if (PAL::Thread::isMainThread()) PAL::getUiDispatcher().runPending();
   all.stopping.store(false);
   clearRememberedPdfPassword();
-  if (vxtvqModuleState().pdfEngineInitialised) modulePdfEngine().Terminate();
+  if (vxtvqModuleState().pdfEngineInitialised) VxPdf::currentEngine().Terminate();
 }
 
 // --- the service object
@@ -266,7 +266,7 @@ bool VxTvqMarkupCoreServicesImp::getPdfPagesAsync(const char16_t* path, const Ge
     // The engine's session of this thread, and the count of running listings, end on every
     // way out of the task.
     struct TaskScope {
-      VxPdf::PDFEngine& engine = modulePdfEngine();
+      VxPdf::PDFEngine& engine = VxPdf::currentEngine();
       TaskScope() { engine.Initialize(std::u16string()); }
       ~TaskScope() {
         engine.Terminate();

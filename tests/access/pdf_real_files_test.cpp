@@ -32,7 +32,7 @@ protected:
   fs::path temp;
   void SetUp() override {
     PdfAccessTest::SetUp();
-    setModulePdfEngine(nullptr);  // MuPDF
+    VxPdf::setCurrentEngine(nullptr);  // MuPDF
     temp = fs::temp_directory_path() / ("vx_access_" + std::to_string(::getpid()));
     fs::create_directories(temp);
   }
