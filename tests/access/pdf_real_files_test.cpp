@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <thread>
 
 #include "frame/core_services.h"
 #include "frame/pdf_underlay_file.h"
@@ -149,6 +150,18 @@ TEST_F(PdfRealFiles, RotatedPagesListWithTheirRotation) {
   const double want[] = {90, 180, 270, 0};
   int i = 0;
   for (const auto& p : pages) EXPECT_EQ(p.rotation, want[i++]);
+}
+
+TEST_F(PdfRealFiles, SynchronousListingOnAnotherThreadRunsItsOwnEngineSession) {
+  std::list<Services::PdfPageInfo> pages;
+  std::uint32_t n = 0;
+  std::thread worker([&] {
+    n = VxTvqMarkupCoreServicesImp::instance().getPdfPages(pages, pathOf(kRealPdfs / "habibi-rotated.pdf"), {});
+  });
+  worker.join();
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(pages.size(), 4u);
+  EXPECT_FALSE(vxtvqModuleState().pdfEngineInitialised);  // the user-interface thread's session is untouched
 }
 
 void expectGeoTopoPages(const std::vector<Services::PdfPageInfo>& pages) {
