@@ -5,6 +5,13 @@
 
 #include "n3r/core/zt_compression.h"
 #include "n3r/core/zt_header.h"
+#include "n3r/core/zt_units.h"
+#include "n3r/opcodes/zt_color.h"
+#include "n3r/opcodes/zt_contour_set.h"
+#include "n3r/opcodes/zt_ellipse.h"
 #include "n3r/opcodes/zt_fill.h"
+#include "n3r/opcodes/zt_image.h"
+#include "n3r/opcodes/zt_layer.h"
 #include "n3r/opcodes/zt_polyline.h"
 #include "n3r/opcodes/zt_unbuilt.h"
+#include "n3r/opcodes/zt_viewport.h"

@@ -46,7 +46,8 @@ public:
   bool isZeroLength(const VxGeTol& tol = VxGeContext::gTol) const { return length() <= tol.equalPoint(); }
   VxGeVector2d normal() const {
     double l = length();
-    return l > 0 ? VxGeVector2d(x / l, y / l) : *this;
+    if (l == 0 || std::fabs(l - 1.0) <= 4e-16) return *this;
+    return VxGeVector2d(x / l, y / l);
   }
   VxGeVector2d& normalize() { return *this = normal(); }
   VxGeVector2d perpVector() const { return {-y, x}; }
@@ -106,9 +107,12 @@ public:
   VxGeVector3d crossProduct(const VxGeVector3d& v) const {
     return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
   }
+  // The unit vector (a vector already of unit length within rounding is kept as it is, so
+  // normalising twice changes nothing).
   VxGeVector3d normal() const {
     double l = length();
-    return l > 0 ? VxGeVector3d(x / l, y / l, z / l) : *this;
+    if (l == 0 || std::fabs(l - 1.0) <= 4e-16) return *this;
+    return VxGeVector3d(x / l, y / l, z / l);
   }
   VxGeVector3d& normalize() { return *this = normal(); }
   double angleTo(const VxGeVector3d& v) const {

@@ -1,0 +1,857 @@
+// DXF writer: header, tables, blocks, entities and objects of a drawing database, with the
+// layouts, placeholders and reactors other CAD programs expect.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include "dxf/vxdxf_file.h"
+#include "region/vxdb_region.h"
+
+std::string vxdxfSafeText(const VxString& s, bool mtext) {
+  std::u16string out;
+  out.reserve(s.length());
+  for (char16_t c : s.str()) {
+    if (c >= 0x20 && c != 0x7F) out += c;
+    else if (mtext && c == u'\n') out += u"\\P";
+    else if (mtext && c == u'\t') out += u"^I";
+    else if (c == u'\r') continue;
+    else out += u' ';
+  }
+  return vxUtf16ToUtf8(out);
+}
+
+namespace {
+
+constexpr double kRad = 180.0 / M_PI;
+
+class Out {
+public:
+  std::string buf;
+  VxDbHandle next;
+  explicit Out(VxDbHandle seed) : next(seed) {}
+  VxDbHandle newHandle() { return next++; }
+  void str(int code, std::string_view v) {
+    num(code);
+    buf.append(v);
+    buf += '\n';
+  }
+  void text(int code, const VxString& v) { str(code, vxdxfSafeText(v)); }
+  void i(int code, long long v) {
+    num(code);
+    char tmp[32];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    buf.append(tmp, r.ptr);
+    buf += '\n';
+  }
+  void d(int code, double v) {
+    num(code);
+    if (!std::isfinite(v)) v = 0;
+    char tmp[40];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    buf.append(tmp, r.ptr);
+    buf += '\n';
+  }
+  void h(int code, VxDbHandle v) {
+    num(code);
+    char tmp[24];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v, 16);
+    for (char* p = tmp; p < r.ptr; ++p) *p = static_cast<char>(std::toupper(*p));
+    buf.append(tmp, r.ptr);
+    buf += '\n';
+  }
+  void p(int code, const VxGePoint3d& q) { d(code, q.x), d(code + 10, q.y), d(code + 20, q.z); }
+  void p2(int code, const VxGePoint2d& q) { d(code, q.x), d(code + 10, q.y); }
+  void v(int code, const VxGeVector3d& q) { d(code, q.x), d(code + 10, q.y), d(code + 20, q.z); }
+
+private:
+  void num(int code) {
+    char tmp[16];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, code);
+    buf.append(tmp, r.ptr);
+    buf += '\n';
+  }
+};
+
+template <class T>
+T* get(VxDbObjectId id) {
+  VxDbStub* s = id.stub();
+  return s && s->object ? dynamic_cast<T*>(s->object.get()) : nullptr;
+}
+
+bool zNormal(const VxGeVector3d& n) { return n.x == 0 && n.y == 0 && n.z == 1; }
+
+class Writer {
+public:
+  // The writer's own handles follow the highest handle in use, so that writing what was
+  // read gives the same file.
+  explicit Writer(VxDbDatabase* db) : m_db(db), o(firstFreeHandle(db)) {}
+  static VxDbHandle firstFreeHandle(VxDbDatabase* db) {
+    VxDbHandle top = 0;
+    for (VxDbObjectId id : db->allObjectIds())
+      if (!id.isErased()) top = std::max(top, id.handle());
+    return top + 1;
+  }
+  std::string run();
+
+private:
+  VxDbDatabase* m_db;
+  Out o;
+  // Handles the writer adds: tables it synthesises, layouts, placeholders, reactors.
+  VxDbHandle hVport = 0, hVportActive = 0, hView = 0, hUcs = 0, hAppid = 0, hAppAcad = 0, hAppTransp = 0,
+             hDimstyle = 0, hDimStandard = 0, hBlockTable = 0, hLayoutDict = 0, hLayoutModel = 0, hLayoutPaper = 0,
+             hGroupDict = 0, hPlotDict = 0, hPlotNormal = 0;
+  std::unordered_map<VxDbHandle, VxDbHandle> m_blockBegin, m_blockEnd;
+  std::unordered_map<VxDbHandle, VxDbHandle> m_imageReactor;  // image -> synthesised reactor
+  std::unordered_map<VxDbHandle, std::vector<VxDbHandle>> m_reactorsOf;  // object -> reactor owners
+
+  void header();
+  void classes();
+  void tables();
+  void blocks();
+  void entities(VxDbObjectId block, bool paper);
+  void entity(VxDbEntity* e, VxDbHandle owner, bool paper);
+  void objects();
+  void object(VxDbObject* obj);
+  void common(const char* type, const VxDbObject* obj, VxDbHandle owner);
+  void entityCommon(const char* type, const VxDbEntity* e, VxDbHandle owner, bool paper);
+  void tableHead(const char* name, VxDbHandle h, int count, const char* sub = nullptr);
+  void recordHead(const char* type, const VxDbObject* rec, VxDbHandle owner, const char* sub);
+  void layout(VxDbHandle h, const char* name, int order, VxDbHandle block);
+  void hatchBody(const VxDbHatch* hatch);
+  void regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper);
+  VxDbHandle ownerOf(const VxDbObject* obj) { return obj->ownerId().handle(); }
+};
+
+void Writer::common(const char* type, const VxDbObject* obj, VxDbHandle owner) {
+  o.str(0, type);
+  o.h(5, obj->handle());
+  auto r = m_reactorsOf.find(obj->handle());
+  if (r != m_reactorsOf.end()) {
+    o.str(102, "{ACAD_REACTORS");
+    for (VxDbHandle h : r->second) o.h(330, h);
+    o.str(102, "}");
+  }
+  if (!obj->extensionDictionary().isNull() && !obj->extensionDictionary().isErased()) {
+    o.str(102, "{ACAD_XDICTIONARY");
+    o.h(360, obj->extensionDictionary().handle());
+    o.str(102, "}");
+  }
+  o.h(330, owner);
+}
+
+void Writer::entityCommon(const char* type, const VxDbEntity* e, VxDbHandle owner, bool paper) {
+  common(type, e, owner);
+  o.str(100, "AcDbEntity");
+  if (paper) o.i(67, 1);
+  o.text(8, e->layer());
+  VxString lt = e->linetype();
+  if (lt.compareNoCase(u"ByLayer") != 0) o.text(6, lt);
+  VxCmColor c = e->color();
+  if (c.isByColor()) {
+    o.i(62, c.colorIndex());
+    o.i(420, c.trueColor());
+  } else if (!c.isByLayer()) {
+    o.i(62, c.colorIndex());
+  }
+  if (e->lineWeight() != VxDb::kLnWtByLayer) o.i(370, e->lineWeight());
+  if (e->linetypeScale() != 1.0) o.d(48, e->linetypeScale());
+  if (e->visibility() == VxDb::kInvisible) o.i(60, 1);
+  if (!e->transparency().isByLayer()) o.i(440, e->transparency().serializeOut());
+}
+
+void Writer::tableHead(const char* name, VxDbHandle h, int count, const char* sub) {
+  o.str(0, "TABLE");
+  o.str(2, name);
+  o.h(5, h);
+  o.h(330, 0);
+  o.str(100, "AcDbSymbolTable");
+  o.i(70, count);
+  if (sub) o.str(100, sub);
+}
+
+void Writer::recordHead(const char* type, const VxDbObject* rec, VxDbHandle owner, const char* sub) {
+  common(type, rec, owner);
+  o.str(100, "AcDbSymbolTableRecord");
+  o.str(100, sub);
+}
+
+void Writer::header() {
+  o.str(0, "SECTION");
+  o.str(2, "HEADER");
+  o.str(9, "$ACADVER");
+  o.str(1, "AC1027");
+  o.str(9, "$DWGCODEPAGE");
+  o.str(3, "ANSI_1252");
+  o.str(9, "$INSBASE");
+  o.p(10, VxGePoint3d());
+  o.str(9, "$CLAYER");
+  auto cl = get<VxDbLayerTableRecord>(m_db->clayer());
+  o.text(8, cl ? cl->getName() : VxString(u"0"));
+  o.str(9, "$TEXTSTYLE");
+  auto ts = get<VxDbTextStyleTableRecord>(m_db->textstyle());
+  o.text(7, ts ? ts->getName() : VxString(u"Standard"));
+  o.str(9, "$HANDSEED");
+  // Room for the handles the writer adds.
+  o.h(5, o.next + 64 + 2 * m_db->allObjectIds().size());
+  o.str(0, "ENDSEC");
+}
+
+void Writer::classes() {
+  struct Cls { const char* name; const char* cpp; const char* app; int flags; };
+  static const Cls list[] = {
+      {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", "ObjectDBX Classes", 0},
+      {"ACDBPLACEHOLDER", "AcDbPlaceHolder", "ObjectDBX Classes", 0},
+      {"LAYOUT", "AcDbLayout", "ObjectDBX Classes", 0},
+      {"SORTENTSTABLE", "AcDbSortentsTable", "ObjectDBX Classes", 0},
+      {"IMAGE", "AcDbRasterImage", "ISM", 2175},
+      {"IMAGEDEF", "AcDbRasterImageDef", "ISM", 0},
+      {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", "ISM", 1},
+      {"PDFDEFINITION", "AcDbPdfDefinition", "ObjectDBX Classes", 1153},
+      {"PDFUNDERLAY", "AcDbPdfReference", "ObjectDBX Classes", 4095},
+  };
+  o.str(0, "SECTION");
+  o.str(2, "CLASSES");
+  for (const Cls& c : list) {
+    o.str(0, "CLASS");
+    o.str(1, c.name);
+    o.str(2, c.cpp);
+    o.str(3, c.app);
+    o.i(90, c.flags);
+    o.i(91, 0);
+    o.i(280, 0);
+    o.i(281, std::string_view(c.name) == "IMAGE" || std::string_view(c.name) == "PDFUNDERLAY" ? 1 : 0);
+  }
+  o.str(0, "ENDSEC");
+}
+
+void Writer::tables() {
+  o.str(0, "SECTION");
+  o.str(2, "TABLES");
+  // VPORT with the active viewport.
+  tableHead("VPORT", hVport, 1);
+  o.str(0, "VPORT");
+  o.h(5, hVportActive);
+  o.h(330, hVport);
+  o.str(100, "AcDbSymbolTableRecord");
+  o.str(100, "AcDbViewportTableRecord");
+  o.str(2, "*Active");
+  o.i(70, 0);
+  o.p2(10, {0, 0}), o.p2(11, {1, 1}), o.p2(12, {0, 0});
+  o.d(40, 10), o.d(41, 1.5);
+  o.str(0, "ENDTAB");
+
+  auto linetypes = get<VxDbLinetypeTable>(m_db->linetypeTableId());
+  std::vector<VxDbObjectId> ltIds = linetypes ? linetypes->recordIds() : std::vector<VxDbObjectId>();
+  tableHead("LTYPE", m_db->linetypeTableId().handle(), static_cast<int>(ltIds.size()));
+  for (VxDbObjectId id : ltIds) {
+    auto lt = get<VxDbLinetypeTableRecord>(id);
+    recordHead("LTYPE", lt, m_db->linetypeTableId().handle(), "AcDbLinetypeTableRecord");
+    o.text(2, lt->getName());
+    o.i(70, 0);
+    o.text(3, lt->comments());
+    o.i(72, 65);
+    o.i(73, lt->numDashes());
+    o.d(40, lt->patternLength());
+    for (int k = 0; k < lt->numDashes(); ++k) o.d(49, lt->dashLengthAt(k)), o.i(74, 0);
+  }
+  o.str(0, "ENDTAB");
+
+  auto layers = get<VxDbLayerTable>(m_db->layerTableId());
+  std::vector<VxDbObjectId> layerIds = layers ? layers->recordIds() : std::vector<VxDbObjectId>();
+  tableHead("LAYER", m_db->layerTableId().handle(), static_cast<int>(layerIds.size()));
+  for (VxDbObjectId id : layerIds) {
+    auto l = get<VxDbLayerTableRecord>(id);
+    recordHead("LAYER", l, m_db->layerTableId().handle(), "AcDbLayerTableRecord");
+    o.text(2, l->getName());
+    o.i(70, (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0));
+    int ci = l->color().colorIndex();
+    o.i(62, l->isOff() ? -ci : ci);
+    if (l->color().isByColor()) o.i(420, l->color().trueColor());
+    auto lt = get<VxDbLinetypeTableRecord>(l->linetypeObjectId());
+    o.text(6, lt ? lt->getName() : VxString(u"Continuous"));
+    o.i(290, l->isPlottable() ? 1 : 0);
+    o.i(370, l->lineWeight());
+    o.h(390, hPlotNormal);
+    if (!l->transparency().isSolid()) {
+      o.str(1001, "AcCmTransparency");
+      o.i(1071, l->transparency().serializeOut());
+    }
+  }
+  o.str(0, "ENDTAB");
+
+  auto styles = get<VxDbTextStyleTable>(m_db->textStyleTableId());
+  std::vector<VxDbObjectId> styleIds = styles ? styles->recordIds() : std::vector<VxDbObjectId>();
+  tableHead("STYLE", m_db->textStyleTableId().handle(), static_cast<int>(styleIds.size()));
+  for (VxDbObjectId id : styleIds) {
+    auto s = get<VxDbTextStyleTableRecord>(id);
+    recordHead("STYLE", s, m_db->textStyleTableId().handle(), "AcDbTextStyleTableRecord");
+    o.text(2, s->getName());
+    o.i(70, (s->isShapeFile() ? 1 : 0) | (s->isVertical() ? 4 : 0));
+    o.d(40, s->textSize());
+    o.d(41, s->xScale());
+    o.d(50, s->obliquingAngle() * kRad);
+    o.i(71, s->flagBits());
+    o.d(42, s->priorSize());
+    o.text(3, s->fileName());
+    o.text(4, s->bigFontFileName());
+    VxString face;
+    bool bold = false, italic = false;
+    int charset = 0, pitch = 0, family = 0;
+    s->font(face, bold, italic, charset, pitch, family);
+    if (!face.isEmpty()) {
+      o.str(1001, "ACAD");
+      o.text(1000, face);
+      o.i(1071, (bold ? 0x1000000 : 0) | (italic ? 0x2000000 : 0) | ((charset & 0xFF) << 8) | ((pitch | family) & 0xFF));
+    }
+  }
+  o.str(0, "ENDTAB");
+
+  tableHead("VIEW", hView, 0);
+  o.str(0, "ENDTAB");
+  tableHead("UCS", hUcs, 0);
+  o.str(0, "ENDTAB");
+
+  tableHead("APPID", hAppid, 2);
+  for (auto [h, name] : {std::pair{hAppAcad, "ACAD"}, std::pair{hAppTransp, "AcCmTransparency"}}) {
+    o.str(0, "APPID");
+    o.h(5, h);
+    o.h(330, hAppid);
+    o.str(100, "AcDbSymbolTableRecord");
+    o.str(100, "AcDbRegAppTableRecord");
+    o.str(2, name);
+    o.i(70, 0);
+  }
+  o.str(0, "ENDTAB");
+
+  tableHead("DIMSTYLE", hDimstyle, 1, "AcDbDimStyleTable");
+  o.i(71, 0);
+  o.str(0, "DIMSTYLE");
+  o.h(105, hDimStandard);
+  o.h(330, hDimstyle);
+  o.str(100, "AcDbSymbolTableRecord");
+  o.str(100, "AcDbDimStyleTableRecord");
+  o.str(2, "Standard");
+  o.i(70, 0);
+  o.str(0, "ENDTAB");
+
+  auto blocks = get<VxDbBlockTable>(m_db->blockTableId());
+  std::vector<VxDbObjectId> blockIds = blocks ? blocks->recordIds() : std::vector<VxDbObjectId>();
+  tableHead("BLOCK_RECORD", m_db->blockTableId().handle(), static_cast<int>(blockIds.size()));
+  for (VxDbObjectId id : blockIds) {
+    auto b = get<VxDbBlockTableRecord>(id);
+    recordHead("BLOCK_RECORD", b, m_db->blockTableId().handle(), "AcDbBlockTableRecord");
+    o.text(2, b->getName());
+    if (id == m_db->modelSpaceId()) o.h(340, hLayoutModel);
+    else if (id == m_db->paperSpaceId()) o.h(340, hLayoutPaper);
+    else o.h(340, 0);
+    o.i(70, 0);
+    o.i(280, 1);
+    o.i(281, 0);
+  }
+  o.str(0, "ENDTAB");
+  o.str(0, "ENDSEC");
+}
+
+void Writer::blocks() {
+  o.str(0, "SECTION");
+  o.str(2, "BLOCKS");
+  auto blocks = get<VxDbBlockTable>(m_db->blockTableId());
+  for (VxDbObjectId id : blocks ? blocks->recordIds() : std::vector<VxDbObjectId>()) {
+    auto b = get<VxDbBlockTableRecord>(id);
+    bool paper = id == m_db->paperSpaceId();
+    o.str(0, "BLOCK");
+    o.h(5, m_blockBegin[id.handle()]);
+    o.h(330, id.handle());
+    o.str(100, "AcDbEntity");
+    if (paper) o.i(67, 1);
+    o.str(8, "0");
+    o.str(100, "AcDbBlockBegin");
+    o.text(2, b->getName());
+    o.i(70, b->isAnonymous() ? 1 : 0);
+    o.p(10, b->origin());
+    o.text(3, b->getName());
+    o.str(1, "");
+    if (!b->comments().isEmpty()) o.text(4, b->comments());
+    // Model and paper space keep their entities in the ENTITIES section.
+    if (id != m_db->modelSpaceId() && id != m_db->paperSpaceId()) entities(id, false);
+    o.str(0, "ENDBLK");
+    o.h(5, m_blockEnd[id.handle()]);
+    o.h(330, id.handle());
+    o.str(100, "AcDbEntity");
+    if (paper) o.i(67, 1);
+    o.str(8, "0");
+    o.str(100, "AcDbBlockEnd");
+  }
+  o.str(0, "ENDSEC");
+}
+
+void Writer::entities(VxDbObjectId block, bool paper) {
+  auto b = get<VxDbBlockTableRecord>(block);
+  if (!b) return;
+  for (VxDbObjectId id : b->entityIds()) {
+    auto e = get<VxDbEntity>(id);
+    if (e) entity(e, block.handle(), paper);
+  }
+}
+
+void Writer::regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper) {
+  // Regions have no ACIS body here: their rings are written as closed polylines.
+  std::vector<std::unique_ptr<VxDbEntity>> rings;
+  r->explode(rings);
+  for (size_t k = 0; k < rings.size(); ++k) {
+    auto pl = static_cast<const VxDbPolyline*>(rings[k].get());
+    o.str(0, "LWPOLYLINE");
+    o.h(5, k == 0 ? r->handle() : o.newHandle());
+    o.h(330, owner);
+    o.str(100, "AcDbEntity");
+    if (paper) o.i(67, 1);
+    o.text(8, r->layer());
+    if (!r->color().isByLayer()) o.i(62, r->color().colorIndex());
+    o.str(100, "AcDbPolyline");
+    o.i(90, pl->numVerts());
+    o.i(70, 1);
+    o.d(38, pl->elevation());
+    for (const auto& v : pl->vertices()) o.p2(10, v.point);
+    if (!zNormal(pl->normal())) o.v(210, pl->normal());
+  }
+}
+
+void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
+  if (auto l = VxDbLine::cast(e)) {
+    entityCommon("LINE", e, owner, paper);
+    o.str(100, "AcDbLine");
+    if (l->thickness() != 0) o.d(39, l->thickness());
+    o.p(10, l->startPoint()), o.p(11, l->endPoint());
+    if (!zNormal(l->normal())) o.v(210, l->normal());
+  } else if (auto pl = VxDbPolyline::cast(e)) {
+    entityCommon("LWPOLYLINE", e, owner, paper);
+    o.str(100, "AcDbPolyline");
+    o.i(90, pl->numVerts());
+    o.i(70, pl->isClosed() ? 1 : 0);
+    double cw = 0;
+    bool constant = pl->getConstantWidth(cw) == Vexo::eOk;
+    if (constant && cw != 0) o.d(43, cw);
+    if (pl->elevation() != 0) o.d(38, pl->elevation());
+    if (pl->thickness() != 0) o.d(39, pl->thickness());
+    for (const auto& v : pl->vertices()) {
+      o.p2(10, v.point);
+      if (v.startWidth >= 0 || v.endWidth >= 0) o.d(40, std::max(v.startWidth, 0.0)), o.d(41, std::max(v.endWidth, 0.0));
+      if (v.bulge != 0) o.d(42, v.bulge);
+    }
+    if (!zNormal(pl->normal())) o.v(210, pl->normal());
+  } else if (auto c = VxDbCircle::cast(e)) {
+    entityCommon("CIRCLE", e, owner, paper);
+    o.str(100, "AcDbCircle");
+    if (c->thickness() != 0) o.d(39, c->thickness());
+    o.p(10, VxGeMatrix3d::worldToPlane(c->normal()) * c->center());
+    o.d(40, c->radius());
+    if (!zNormal(c->normal())) o.v(210, c->normal());
+  } else if (auto a = VxDbArc::cast(e)) {
+    entityCommon("ARC", e, owner, paper);
+    o.str(100, "AcDbCircle");
+    if (a->thickness() != 0) o.d(39, a->thickness());
+    o.p(10, VxGeMatrix3d::worldToPlane(a->normal()) * a->center());
+    o.d(40, a->radius());
+    if (!zNormal(a->normal())) o.v(210, a->normal());
+    o.str(100, "AcDbArc");
+    o.d(50, a->startAngle() * kRad);
+    o.d(51, a->endAngle() * kRad);
+  } else if (auto el = VxDbEllipse::cast(e)) {
+    entityCommon("ELLIPSE", e, owner, paper);
+    o.str(100, "AcDbEllipse");
+    o.p(10, el->center());
+    o.v(11, el->majorAxis());
+    o.v(210, el->normal());
+    o.d(40, el->radiusRatio());
+    o.d(41, el->startAngle());
+    o.d(42, el->endAngle());
+  } else if (auto sp = VxDbSpline::cast(e)) {
+    entityCommon("SPLINE", e, owner, paper);
+    o.str(100, "AcDbSpline");
+    o.i(70, (sp->isClosed() ? 1 : 0) | (sp->isPeriodic() ? 2 : 0) | (sp->isRational() ? 4 : 0));
+    o.i(71, sp->degree());
+    o.i(72, static_cast<long long>(sp->knots().size()));
+    o.i(73, sp->numControlPoints());
+    o.i(74, static_cast<long long>(sp->fitPoints().size()));
+    o.d(42, sp->knotTolerance() > 0 ? sp->knotTolerance() : 1e-10);
+    o.d(43, sp->controlPointTolerance() > 0 ? sp->controlPointTolerance() : 1e-10);
+    o.d(44, sp->fitTolerance() > 0 ? sp->fitTolerance() : 1e-10);
+    for (double k : sp->knots()) o.d(40, k);
+    if (sp->isRational())
+      for (int k = 0; k < sp->numControlPoints(); ++k) o.d(41, sp->weightAt(k));
+    for (int k = 0; k < sp->numControlPoints(); ++k) {
+      VxGePoint3d p;
+      sp->getControlPointAt(k, p);
+      o.p(10, p);
+    }
+    for (const auto& p : sp->fitPoints()) o.p(11, p);
+  } else if (auto so = VxDbSolid::cast(e)) {
+    entityCommon("SOLID", e, owner, paper);
+    o.str(100, "AcDbTrace");
+    VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(so->normal());
+    for (unsigned k = 0; k < 4; ++k) {
+      VxGePoint3d p;
+      so->getPointAt(k, p);
+      o.p(10 + static_cast<int>(k), toPlane * p);
+    }
+    if (so->thickness() != 0) o.d(39, so->thickness());
+    if (!zNormal(so->normal())) o.v(210, so->normal());
+  } else if (auto ha = VxDbHatch::cast(e)) {
+    entityCommon("HATCH", e, owner, paper);
+    hatchBody(ha);
+  } else if (auto mt = VxDbMText::cast(e)) {
+    entityCommon("MTEXT", e, owner, paper);
+    o.str(100, "AcDbMText");
+    o.p(10, mt->location());
+    o.d(40, mt->textHeight());
+    o.d(41, mt->width());
+    o.i(71, mt->attachment());
+    o.i(72, 1);
+    // Contents in chunks of 250 characters (group 3), the last in group 1, never split
+    // inside a UTF-8 sequence.
+    std::string text = vxdxfSafeText(mt->contents(), true);
+    size_t pos = 0;
+    while (text.size() - pos > 250) {
+      size_t cut = pos + 250;
+      while (cut > pos && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+      o.str(3, std::string_view(text).substr(pos, cut - pos));
+      pos = cut;
+    }
+    o.str(1, std::string_view(text).substr(pos));
+    auto st = get<VxDbTextStyleTableRecord>(mt->textStyle());
+    o.text(7, st ? st->getName() : VxString(u"Standard"));
+    if (!zNormal(mt->normal())) o.v(210, mt->normal());
+    o.v(11, mt->direction());
+  } else if (auto im = VxDbRasterImage::cast(e)) {
+    entityCommon("IMAGE", e, owner, paper);
+    o.str(100, "AcDbRasterImage");
+    o.i(90, 0);
+    VxGePoint3d origin;
+    VxGeVector3d u, v;
+    im->getOrientation(origin, u, v);
+    VxGeVector2d size = im->imageSize();
+    o.p(10, origin);
+    o.v(11, u / size.x);
+    o.v(12, v / size.y);
+    o.p2(13, {size.x, size.y});
+    o.h(340, im->imageDefId().handle());
+    o.i(70, 7);
+    o.i(280, 0);
+    o.i(281, im->brightness());
+    o.i(282, im->contrast());
+    o.i(283, im->fade());
+    VxDbHandle reactor = im->reactorId().isNull() || im->reactorId().isErased() ? m_imageReactor[im->handle()] : im->reactorId().handle();
+    o.h(360, reactor);
+    o.i(71, 1);
+    o.i(91, 2);
+    o.p2(14, {-0.5, -0.5});
+    o.p2(14, {size.x - 0.5, size.y - 0.5});
+  } else if (auto br = VxDbBlockReference::cast(e)) {
+    auto b = get<VxDbBlockTableRecord>(br->blockTableRecord());
+    if (!b) return;
+    entityCommon("INSERT", e, owner, paper);
+    o.str(100, "AcDbBlockReference");
+    o.text(2, b->getName());
+    o.p(10, VxGeMatrix3d::worldToPlane(br->normal()) * br->position());
+    VxGeScale3d s = br->scaleFactors();
+    o.d(41, s.sx), o.d(42, s.sy), o.d(43, s.sz);
+    o.d(50, br->rotation() * kRad);
+    if (!zNormal(br->normal())) o.v(210, br->normal());
+  } else if (auto ur = VxDbPdfReference::cast(e)) {
+    entityCommon("PDFUNDERLAY", e, owner, paper);
+    o.str(100, "AcDbUnderlayReference");
+    o.h(340, ur->definitionId().handle());
+    o.p(10, ur->position());
+    VxGeScale3d s = ur->scaleFactors();
+    o.d(41, s.sx), o.d(42, s.sy), o.d(43, s.sz);
+    o.d(50, ur->rotation() * kRad);
+    o.v(210, ur->normal());
+    o.i(280, ur->clipBoundary().empty() ? 2 : 3);
+    o.i(281, ur->contrast());
+    o.i(282, ur->fade());
+    for (const auto& p : ur->clipBoundary()) o.p2(11, p);
+  } else if (auto rg = VxDbRegion::cast(e)) {
+    regionAsPolylines(rg, owner, paper);
+  }
+}
+
+void Writer::hatchBody(const VxDbHatch* ha) {
+  o.str(100, "AcDbHatch");
+  o.p(10, VxGePoint3d(0, 0, ha->elevation()));
+  o.v(210, ha->normal());
+  o.text(2, ha->patternName());
+  o.i(70, ha->isSolidFill() ? 1 : 0);
+  o.i(71, 0);  // never associative: the boundary objects are not kept
+  o.i(91, ha->numLoops());
+  for (int i = 0; i < ha->numLoops(); ++i) {
+    const VxDbHatch::Loop& l = ha->loopAt(i);
+    o.i(92, l.type);
+    if (l.isPolyline) {
+      o.i(72, l.bulges.empty() ? 0 : 1);
+      o.i(73, 1);
+      o.i(93, static_cast<long long>(l.vertices.size()));
+      for (size_t k = 0; k < l.vertices.size(); ++k) {
+        o.p2(10, l.vertices[k]);
+        if (!l.bulges.empty()) o.d(42, l.bulges[k]);
+      }
+    } else {
+      o.i(93, static_cast<long long>(l.edges.size()));
+      for (const VxDbHatchEdge& ed : l.edges) {
+        o.i(72, ed.type);
+        switch (ed.type) {
+          case VxDbHatchEdge::kLine: o.p2(10, ed.start), o.p2(11, ed.end); break;
+          case VxDbHatchEdge::kCirArc:
+          case VxDbHatchEdge::kEllArc: {
+            o.p2(10, ed.center);
+            if (ed.type == VxDbHatchEdge::kCirArc) o.d(40, ed.radius);
+            else o.p2(11, {ed.majorAxis.x, ed.majorAxis.y}), o.d(40, ed.ratio);
+            // Clockwise edges store the angles of the mirrored, counterclockwise arc.
+            double s = ed.startAngle * kRad, en = ed.endAngle * kRad;
+            if (!ed.ccw) s = 360 - s, en = 360 - en;
+            o.d(50, s), o.d(51, en);
+            o.i(73, ed.ccw ? 1 : 0);
+            break;
+          }
+          case VxDbHatchEdge::kSpline: {
+            o.i(94, ed.degree);
+            o.i(73, ed.rational ? 1 : 0);
+            o.i(74, ed.periodic ? 1 : 0);
+            o.i(95, static_cast<long long>(ed.knots.size()));
+            o.i(96, static_cast<long long>(ed.controlPoints.size()));
+            for (double k : ed.knots) o.d(40, k);
+            for (size_t k = 0; k < ed.controlPoints.size(); ++k) {
+              o.p2(10, ed.controlPoints[k]);
+              if (ed.rational) o.d(42, k < ed.weights.size() ? ed.weights[k] : 1.0);
+            }
+            o.i(97, 0);
+            break;
+          }
+        }
+      }
+    }
+    o.i(97, 0);
+  }
+  o.i(75, ha->hatchStyle());
+  o.i(76, ha->patternType());
+  if (!ha->isSolidFill()) {
+    o.d(52, 0), o.d(41, 1), o.i(77, 0), o.i(78, 0);
+  }
+  o.i(98, 0);
+}
+
+void Writer::layout(VxDbHandle h, const char* name, int order, VxDbHandle block) {
+  o.str(0, "LAYOUT");
+  o.h(5, h);
+  o.str(102, "{ACAD_REACTORS");
+  o.h(330, hLayoutDict);
+  o.str(102, "}");
+  o.h(330, hLayoutDict);
+  o.str(100, "AcDbPlotSettings");
+  o.str(1, "");
+  o.str(2, "none_device");
+  o.str(4, "");
+  o.str(6, "");
+  o.d(40, 0), o.d(41, 0), o.d(42, 0), o.d(43, 0), o.d(44, 0), o.d(45, 0), o.d(46, 0), o.d(47, 0), o.d(48, 0), o.d(49, 0);
+  o.d(140, 0), o.d(141, 0), o.d(142, 1), o.d(143, 1);
+  o.i(70, 688), o.i(72, 0), o.i(73, 0), o.i(74, 5), o.str(7, ""), o.i(75, 16), o.i(76, 0), o.i(77, 2), o.i(78, 300);
+  o.d(147, 1), o.d(148, 0), o.d(149, 0);
+  o.str(100, "AcDbLayout");
+  o.str(1, name);
+  o.i(70, 1);
+  o.i(71, order);
+  o.p2(10, {0, 0}), o.p2(11, {12, 9});
+  o.p(12, VxGePoint3d());
+  o.p(14, VxGePoint3d(1e20, 1e20, 1e20)), o.p(15, VxGePoint3d(-1e20, -1e20, -1e20));
+  o.d(146, 0);
+  o.p(13, VxGePoint3d());
+  o.v(16, VxGeVector3d::kXAxis), o.v(17, VxGeVector3d::kYAxis);
+  o.i(76, 0);
+  o.h(330, block);
+}
+
+void Writer::object(VxDbObject* obj) {
+  if (obj->isErased()) return;
+  if (auto d = VxDbDictionary::cast(obj)) {
+    bool nod = obj->objectId() == m_db->namedObjectsDictionaryId();
+    common("DICTIONARY", obj, nod ? 0 : ownerOf(obj));
+    o.str(100, "AcDbDictionary");
+    o.i(281, 1);
+    auto entries = d->entries();
+    if (nod) {
+      // The standard entries of every drawing, unless the drawing has its own.
+      for (auto [key, h] : {std::pair{"ACAD_GROUP", hGroupDict}, std::pair{"ACAD_LAYOUT", hLayoutDict},
+                            std::pair{"ACAD_PLOTSTYLENAME", hPlotDict}})
+        if (!d->has(VxString::fromUtf8(key))) o.str(3, key), o.h(350, h);
+    }
+    for (const auto& [key, id] : entries) {
+      auto child = get<VxDbObject>(id);
+      if (!child || VxDbEntity::cast(child)) continue;
+      o.text(3, key);
+      o.h(350, id.handle());
+    }
+    if (nod) {
+      for (auto [h, name] : {std::pair{hGroupDict, "ACAD_GROUP"}, std::pair{hLayoutDict, "ACAD_LAYOUT"}}) {
+        if (d->has(VxString::fromUtf8(name))) continue;
+        o.str(0, "DICTIONARY");
+        o.h(5, h);
+        o.h(330, obj->handle());
+        o.str(100, "AcDbDictionary");
+        o.i(281, 1);
+        if (h == hLayoutDict) o.str(3, "Layout1"), o.h(350, hLayoutPaper), o.str(3, "Model"), o.h(350, hLayoutModel);
+      }
+      if (!d->has(u"ACAD_PLOTSTYLENAME")) {
+        o.str(0, "ACDBDICTIONARYWDFLT");
+        o.h(5, hPlotDict);
+        o.h(330, obj->handle());
+        o.str(100, "AcDbDictionary");
+        o.i(281, 1);
+        o.str(3, "Normal");
+        o.h(350, hPlotNormal);
+        o.str(100, "AcDbDictionaryWithDefault");
+        o.h(340, hPlotNormal);
+        o.str(0, "ACDBPLACEHOLDER");
+        o.h(5, hPlotNormal);
+        o.str(102, "{ACAD_REACTORS");
+        o.h(330, hPlotDict);
+        o.str(102, "}");
+        o.h(330, hPlotDict);
+      }
+      layout(hLayoutModel, "Model", 0, m_db->modelSpaceId().handle());
+      layout(hLayoutPaper, "Layout1", 1, m_db->paperSpaceId().handle());
+    }
+  } else if (auto def = VxDbRasterImageDef::cast(obj)) {
+    common("IMAGEDEF", obj, ownerOf(obj));
+    o.str(100, "AcDbRasterImageDef");
+    o.i(90, 0);
+    o.text(1, def->sourceFileName());
+    VxGeVector2d size = def->size();
+    o.p2(10, {size.x, size.y});
+    o.p2(11, {size.x > 0 ? 1.0 / size.x : 1.0, size.y > 0 ? 1.0 / size.y : 1.0});
+    o.i(280, def->isLoaded() ? 1 : 0);
+    o.i(281, 0);
+  } else if (VxDbRasterImageDefReactor::cast(obj)) {
+    common("IMAGEDEF_REACTOR", obj, ownerOf(obj));
+    o.str(100, "AcDbRasterImageDefReactor");
+    o.i(90, 2);
+    o.h(330, ownerOf(obj));
+  } else if (auto pd = VxDbPdfDefinition::cast(obj)) {
+    common("PDFDEFINITION", obj, ownerOf(obj));
+    o.str(100, "AcDbUnderlayDefinition");
+    o.text(1, pd->getSourceFileName());
+    o.text(2, pd->getItemName());
+  } else if (auto so = VxDbSortentsTable::cast(obj)) {
+    common("SORTENTSTABLE", obj, ownerOf(obj));
+    o.str(100, "AcDbSortentsTable");
+    o.h(330, so->blockId().handle());
+    for (const auto& [id, h] : so->sortHandles()) {
+      if (id.isErased()) continue;
+      o.h(331, id.handle());
+      o.h(5, h);
+    }
+  }
+}
+
+void Writer::objects() {
+  o.str(0, "SECTION");
+  o.str(2, "OBJECTS");
+  // The named objects dictionary first, then every other non-entity, non-table object.
+  if (auto nod = get<VxDbObject>(m_db->namedObjectsDictionaryId())) object(nod);
+  for (VxDbObjectId id : m_db->allObjectIds()) {
+    VxDbObject* obj = id.stub()->object.get();
+    if (id == m_db->namedObjectsDictionaryId() || VxDbEntity::cast(obj) || VxDbSymbolTable::cast(obj) ||
+        VxDbSymbolTableRecord::cast(obj))
+      continue;
+    // Objects that hang from nothing still in the drawing are left out.
+    VxDbObjectId owner = obj->ownerId();
+    if (owner.isNull() || owner.isErased()) continue;
+    object(obj);
+  }
+  // Reactors of images that have none of their own.
+  for (const auto& [image, reactor] : m_imageReactor) {
+    o.str(0, "IMAGEDEF_REACTOR");
+    o.h(5, reactor);
+    o.h(330, image);
+    o.str(100, "AcDbRasterImageDefReactor");
+    o.i(90, 2);
+    o.h(330, image);
+  }
+  o.str(0, "ENDSEC");
+}
+
+std::string Writer::run() {
+  for (VxDbHandle* h : {&hVport, &hVportActive, &hView, &hUcs, &hAppid, &hAppAcad, &hAppTransp, &hDimstyle, &hDimStandard,
+                        &hLayoutDict, &hLayoutModel, &hLayoutPaper, &hGroupDict, &hPlotDict, &hPlotNormal})
+    *h = o.newHandle();
+  // Handles of the BLOCK/ENDBLK pairs and of image reactors; who reacts to whom.
+  for (VxDbObjectId id : m_db->allObjectIds()) {
+    VxDbObject* obj = id.stub()->object.get();
+    if (obj->isErased()) continue;
+    if (VxDbBlockTableRecord::cast(obj)) {
+      m_blockBegin[id.handle()] = o.newHandle();
+      m_blockEnd[id.handle()] = o.newHandle();
+    } else if (auto im = VxDbRasterImage::cast(obj)) {
+      if (im->reactorId().isNull() || im->reactorId().isErased()) m_imageReactor[id.handle()] = o.newHandle();
+      VxDbHandle reactor = m_imageReactor.count(id.handle()) ? m_imageReactor[id.handle()] : im->reactorId().handle();
+      if (!im->imageDefId().isNull()) m_reactorsOf[im->imageDefId().handle()].push_back(reactor);
+    } else if (obj->ownerId().stub() && VxDbDictionary::cast(obj->ownerId().stub()->object.get())) {
+      m_reactorsOf[id.handle()].insert(m_reactorsOf[id.handle()].begin(), obj->ownerId().handle());
+    }
+  }
+  o.buf.reserve(1 << 16);
+  header();
+  classes();
+  tables();
+  blocks();
+  o.str(0, "SECTION");
+  o.str(2, "ENTITIES");
+  entities(m_db->modelSpaceId(), false);
+  entities(m_db->paperSpaceId(), true);
+  o.str(0, "ENDSEC");
+  objects();
+  o.str(0, "EOF");
+  return std::move(o.buf);
+}
+
+}  // namespace
+
+Vexo::ErrorStatus vxdxfWriteString(VxDbDatabase* db, std::string& out) {
+  if (!db || db->blockTableId().isNull() || db->modelSpaceId().isNull()) return Vexo::eInvalidInput;
+  out = Writer(db).run();
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus vxdxfWriteFile(VxDbDatabase* db, const VxString& path, VxString* error) {
+  std::string text;
+  Vexo::ErrorStatus es = vxdxfWriteString(db, text);
+  if (es != Vexo::eOk) {
+    if (error) *error = u"the drawing has no block table or model space";
+    return es;
+  }
+  std::string target = path.toUtf8();
+  std::string temp = target + ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+    if (!f) {
+      if (error) *error = VxString::fromUtf8("cannot create " + target);
+      return Vexo::eFileNotWritten;
+    }
+    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+    f.flush();
+    if (!f) {
+      f.close();
+      std::remove(temp.c_str());
+      if (error) *error = VxString::fromUtf8("cannot write " + target);
+      return Vexo::eFileNotWritten;
+    }
+  }
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+    std::remove(temp.c_str());
+    if (error) *error = VxString::fromUtf8("cannot write " + target);
+    return Vexo::eFileNotWritten;
+  }
+  db->setOriginalFileName(path);
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus VxDbDatabase::saveAs(const VxString& path, bool, int, const void*) { return vxdxfWriteFile(this, path); }

@@ -1,0 +1,146 @@
+// DXF files: an independent reader accepts what we write, our reader reads it back to an
+// equal drawing, and damaged files give clear errors and leave the database as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dxf/vxdxf_file.h"
+#include "sample_drawing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DxfTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vxdxf_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+std::string text(VxDbDatabase& db) {
+  std::string out;
+  EXPECT_EQ(vxdxfWriteString(&db, out), Vexo::eOk);
+  return out;
+}
+
+TEST_F(DxfTest, EzdxfReadsTheSampleDrawingWithoutAuditErrors) {
+  VxDbDatabase db;
+  buildSampleDrawing(db, (dir / "image.png").string());
+  fs::path file = dir / "sample.dxf";
+  ASSERT_EQ(db.saveAs(VxString::fromUtf8(file.string())), Vexo::eOk);
+  std::string cmd = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + file.string() + "' sample";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST_F(DxfTest, ReadingBackGivesAnEqualDrawing) {
+  VxDbDatabase db;
+  buildSampleDrawing(db, (dir / "image.png").string());
+  fs::path file = dir / "sample.dxf";
+  ASSERT_EQ(db.saveAs(VxString::fromUtf8(file.string())), Vexo::eOk);
+  VxDbDatabase back(false, true);
+  VxString error;
+  ASSERT_EQ(vxdxfReadFile(&back, VxString::fromUtf8(file.string()), &error), Vexo::eOk) << error.toUtf8();
+  EXPECT_EQ(text(back), text(db));
+  // And the objects are there as objects: the polyline keeps its widths and bulges.
+  VxDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(vxdbOpenObject(ms, back.modelSpaceId(), VxDb::kForRead), Vexo::eOk);
+  std::vector<VxDbObjectId> ids = ms->entityIds();
+  ms->close();
+  ASSERT_EQ(ids.size(), 13u);
+  VxDbObjectPointer<VxDbPolyline> pl(ids[1], VxDb::kForRead);
+  ASSERT_TRUE(pl);
+  double b = 0, sw = 0, ew = 0;
+  pl->getBulgeAt(0, b), pl->getWidthsAt(1, sw, ew);
+  EXPECT_EQ(b, 0.5);
+  EXPECT_EQ(ew, 0.3);
+  EXPECT_EQ(pl->layer(), VxString(u"0"));
+}
+
+TEST_F(DxfTest, WritingNeverLeavesABrokenFile) {
+  VxDbDatabase db;
+  EXPECT_EQ(db.saveAs(VxString::fromUtf8((dir / "missing" / "x.dxf").string())), Vexo::eFileNotWritten);
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST(DxfText, OutsideStringsCannotBreakTheLineFraming) {
+  EXPECT_EQ(vxdxfSafeText(u"a\nb\rc\td"), "a bc d");
+  EXPECT_EQ(vxdxfSafeText(u"a\nb\tc", true), "a\\Pb^Ic");
+  // Text with every control character survives a round trip as one value.
+  VxDbDatabase db;
+  auto mt = std::make_unique<VxDbMText>();
+  std::u16string nasty = u"x";
+  for (char16_t c = 1; c < 0x20; ++c) nasty += c;
+  nasty += u"0\n  0\nEOF";
+  mt->setContents(VxString(nasty));
+  VxDbBlockTableRecord* ms = nullptr;
+  vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite);
+  VxDbObjectId id;
+  std::unique_ptr<VxDbEntity> e(mt.release());
+  ms->appendVxDbEntity(id, e);
+  ms->close();
+  std::string out = text(db);
+  VxDbDatabase back(false);
+  VxString error;
+  ASSERT_EQ(vxdxfReadString(&back, out, &error), Vexo::eOk) << error.toUtf8();
+  VxDbBlockTableRecord* bms = nullptr;
+  vxdbOpenObject(bms, back.modelSpaceId(), VxDb::kForRead);
+  ASSERT_EQ(bms->entityIds().size(), 1u);
+  bms->close();
+}
+
+// Damaged files: each gives eInvalidInput with a message and leaves the database alone.
+struct Damage {
+  const char* name;
+  std::function<std::string(const std::string&)> change;
+  const char* message;
+};
+
+TEST_F(DxfTest, DamagedFilesGiveClearErrorsAndChangeNothing) {
+  VxDbDatabase source;
+  buildSampleDrawing(source, "image.png");
+  std::string good = text(source);
+  auto replace = [](std::string s, const std::string& from, const std::string& to) {
+    size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+  };
+  const Damage cases[] = {
+      {"truncated in the middle", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "no ENDSEC"},
+      {"truncated inside a pair", [](const std::string& s) { return s.substr(0, s.find("AcDbPolyline") + 5); }, "no ENDBLK"},
+      {"no EOF", [](const std::string& s) { return s.substr(0, s.rfind("EOF")); }, "ends in the middle"},
+      {"no EOF after the last section", [](const std::string& s) { return s.substr(0, s.rfind("0\nEOF")); }, "without EOF"},
+      {"group code is not a number", [&](const std::string& s) { return replace(s, "\n90\n", "\nX0\n"); }, "group code"},
+      {"number is not a number", [&](const std::string& s) { return replace(s, "\n40\n2.5\n", "\n40\n2,5x\n"); }, "number"},
+      {"huge vertex count", [&](const std::string& s) { return replace(s, "\n90\n4\n", "\n90\n999999999999\n"); }, "vertex count"},
+      {"vertex count too small", [&](const std::string& s) { return replace(s, "\n90\n4\n", "\n90\n3\n"); }, "vertices"},
+      {"huge hatch loop count", [&](const std::string& s) { return replace(s, "\n91\n2\n", "\n91\n2147483647\n"); }, "loop count"},
+      {"control character in a layer name", [&](const std::string& s) { return replace(s, "\n2\nLocked\n", std::string("\n2\nLo\x01ked\n")); }, "invalid name"},
+      {"duplicate handle", [&](const std::string& s) { return replace(s, "\nLINE\n5\n", "\nLINE\n5\n1\n5\n"); }, "twice"},
+      {"missing block", [&](const std::string& s) { return replace(s, "\n2\nGlyph 0041\n10\n100", "\n2\nNope\n10\n100"); }, "missing block"},
+      {"spline knots do not agree", [&](const std::string& s) { return replace(s, "\n72\n8\n", "\n72\n9\n"); }, "spline"},
+      {"empty file", [](const std::string&) { return std::string(); }, "EOF"},
+      {"binary noise", [](const std::string&) { return std::string("\x00\xff\x12\n\n\n", 6); }, "group code"},
+  };
+  for (const Damage& c : cases) {
+    VxDbDatabase db;
+    buildSampleDrawing(db, "image.png");
+    std::string before = text(db);
+    VxString error;
+    EXPECT_EQ(vxdxfReadString(&db, c.change(good), &error), Vexo::eInvalidInput) << c.name;
+    EXPECT_NE(error.toUtf8().find(c.message), std::string::npos) << c.name << ": " << error.toUtf8();
+    EXPECT_EQ(text(db), before) << c.name;
+  }
+}
+
+TEST_F(DxfTest, MissingFileIsCannotOpen) {
+  VxDbDatabase db;
+  EXPECT_EQ(db.readDwgFile(VxString::fromUtf8((dir / "none.dxf").string())), Vexo::eCannotOpenFile);
+}
+
+}  // namespace
