@@ -8,6 +8,7 @@
 #include "frame/pdf_password_dialogs.h"
 #include "frame/pdf_underlay_file.h"
 #include "frame/vxtvq_frame.h"
+#include "pal/pal_thread.h"
 #include "rx/vxrx_password_list.h"
 
 namespace {
@@ -130,6 +131,14 @@ void clearRememberedPdfPassword() {
   vxdbWipePassword(g_rememberedPassword.str());
 }
 
+PdfEngineThreadSession::PdfEngineThreadSession() : m_started(!Brenmoor::Quarnix::PAL::Thread::isMainThread()) {
+  if (m_started) VxPdf::currentEngine().Initialize(std::u16string());
+}
+
+PdfEngineThreadSession::~PdfEngineThreadSession() {
+  if (m_started) VxPdf::currentEngine().Terminate();
+}
+
 VxString pdfDefaultPassword() {
   std::lock_guard<std::mutex> lock(g_passwordMutex);
   if (!g_defaultPasswordRead) {
@@ -147,6 +156,8 @@ void setPdfDefaultPassword(const VxString& password) {
 }
 
 VxResourceModule* pdfResourceModule() {
+  static std::mutex loading;
+  std::lock_guard<std::mutex> lock(loading);
   if (!g_pdfResourceModule) {
     g_pdfResourceModule = VxUtResource::loadDll(kResourceModuleName, 0, 0);
     static PdfResourceModuleRelease release;
@@ -155,6 +166,8 @@ VxResourceModule* pdfResourceModule() {
 }
 
 void initPdfEngineOnce() {
+  // Other threads run their own engine sessions (PdfEngineThreadSession).
+  if (!Brenmoor::Quarnix::PAL::Thread::isMainThread()) return;
   VxTvqModuleState& state = vxtvqModuleState();
   if (state.pdfEngineInitialised) return;
   VxPdf::currentEngine().Initialize(std::u16string());
