@@ -88,7 +88,7 @@ TEST_F(PdfRealFiles, PageCountOfEveryProjectFixture) {
       {"annots.pdf", 2, 2},    {"boxes.pdf", 6, 6},        {"empty.pdf", 0, 0},
       {"garbage.pdf", 0, 0},   {"images.pdf", 1, 1},       {"labels.pdf", 6, 6},
       {"layers.pdf", 1, 1},    {"no-pages.pdf", 0, 0},     {"paths.pdf", 5, 5},
-      {"text.pdf", 1, 1},      {"truncated.pdf", 0, 0},
+      {"text.pdf", 2, 2},      {"truncated.pdf", 0, 0},
       {"encrypted-user.pdf", 0, 5},   // user "user123", owner "owner456", every permission
       {"encrypted-owner.pdf", 0, 5},  // readable, but full rights need "owner456"
   };
