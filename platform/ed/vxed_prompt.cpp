@@ -204,7 +204,8 @@ bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answ
   }
   if (vxedUsrBrk()) got = false;
   if (!input.interactive() && mutter) {
-    std::string echo = !got ? std::string("*Cancel*") : secret ? std::string(answer.size() ? 8 : 0, '*') : answer;
+    // A cancel only ends the prompt's line: the console reports the cancelled command.
+    std::string echo = !got ? std::string() : secret ? std::string(answer.size() ? 8 : 0, '*') : answer;
     vxutPuts(VxString::fromUtf8(echo) + u"\n");
   }
   if (!got) {
