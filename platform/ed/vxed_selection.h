@@ -57,9 +57,11 @@ int vxedSSGet(const char16_t* mode, const VxGePoint3d& first, const VxGePoint3d&
               const VxResBufList* filter, VxEdSelectionSet& ss);
 //   "_WP" inside, "_CP" inside or crossing the polygon of the points (VXRT_3DPOINT or
 //   VXRT_POINT; at least three, a repeated first point at the end allowed).
-int vxedSSGet(const char16_t* mode, const VxResBufList& points, const VxResBufList* filter, VxEdSelectionSet& ss);
+int vxedSSGet(const char16_t* mode, const VxResBufList& points, const VxResBufList* filter,
+              VxEdSelectionSet& ss);
 //   null or "" with a point: the entity nearest the point within the pick box.
-int vxedSSGet(const char16_t* mode, const VxGePoint3d& point, const VxResBufList* filter, VxEdSelectionSet& ss);
+int vxedSSGet(const char16_t* mode, const VxGePoint3d& point, const VxResBufList* filter,
+              VxEdSelectionSet& ss);
 
 // Asks for one entity by a point. VXED_NORMAL with the entity and the point; VXED_ERROR
 // with ERRNO 52 for Enter and ERRNO 7 when the point meets nothing; VXED_KEYWORD for a
