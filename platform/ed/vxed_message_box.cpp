@@ -23,7 +23,7 @@ VxString joinNames(const std::vector<VxString>& names) {
 VxWindowHandle adsw_vexoMainWnd() {
   return &g_mainWindow;
 }
-VxWindowHandle vxGetDesktopWindow() {
+VxWindowHandle GetDesktopWindow() {
   return &g_desktopWindow;
 }
 

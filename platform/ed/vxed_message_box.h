@@ -16,7 +16,7 @@ using VxWindowHandle = void*;
 
 // The host's main window (a handle that only identifies it) and the desktop window.
 VxWindowHandle adsw_vexoMainWnd();
-VxWindowHandle vxGetDesktopWindow();
+VxWindowHandle GetDesktopWindow();
 
 // Message box styles and answers, by the host's numbers.
 enum VxMessageBoxStyle : unsigned {
