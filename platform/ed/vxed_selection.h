@@ -99,6 +99,11 @@ public:
   void setRejectObjectsFromNonCurrentSpace(bool reject) { m_rejectOtherSpace = reject; }
   void setRejectPaperspaceViewport(bool reject) { m_rejectViewport = reject; }
   void setFilter(const VxResBufList* filter) { m_filter = filter; }
+  // The console selects only in the current space and has no paper-space viewport entities,
+  // so the last two rejections always hold; they are kept as the host takes them.
+  bool rejectsObjectsOnLockedLayers() const { return m_rejectLocked; }
+  bool rejectsObjectsFromNonCurrentSpace() const { return m_rejectOtherSpace; }
+  bool rejectsPaperspaceViewport() const { return m_rejectViewport; }
   // VXED_NORMAL with the selection, VXED_ERROR when Enter ends an empty selection,
   // VXED_CANCEL, or VXED_KEYWORD (no callback).
   int getSelection(VxEdSelectionResult& result);
