@@ -186,6 +186,19 @@ TEST(VxDbSpline, EvaluatesWeightsAndMakesPolylines) {
   EXPECT_EQ(bad.setNurbsData(3, false, false, false, ctrl, {0, 1}, {}), Vexo::eInvalidInput);
 }
 
+TEST(VxDbEntities, RuntimeClassesFollowTheClassTree) {
+  VxRxClass* image = vxrxFindVxRxClass(u"VxDbRasterImage");
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->isDerivedFrom(VxDbEntity::desc()));
+  VxDbPolyline pl;
+  EXPECT_TRUE(pl.isA()->isDerivedFrom(VxDbCurve::desc()));
+  EXPECT_FALSE(pl.isA()->isDerivedFrom(VxDbArc::desc()));
+  EXPECT_TRUE(pl.isKindOfName("VxDbCurve"));
+  EXPECT_EQ(vxrxCast<VxDbCurve>(&pl), &pl);
+  VxDbHatch h;
+  EXPECT_EQ(vxrxCast<VxDbCurve>(&h), nullptr);
+}
+
 TEST(VxDbEntities, PropertiesCopyAndPendingLayersResolveOnAppend) {
   VxDbDatabase db;
   VxDbLine line(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 0));
