@@ -1,6 +1,6 @@
 // The ZYL glyph interpreter: the byte codes of a shape (pen, scale, position stack, vectors,
-// displacements, octant, fractional and bulge arcs, subshapes, skip) drawn into plain
-// geometry, with extents and final pen position.
+// displacements, octant, fractional and bulge arcs, subshapes, skip) drawn as polylines, arcs
+// and circles, with extents and final pen position.
 #include "KyPDFtoZYL/zyl_glyph_geometry.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
-constexpr double kPointTolerance = 1e-10;  // the host's default point equality tolerance
 
 // Octant angles (k x 45 degrees) and their sines, as the format's tables store them.
 constexpr double kOctantAngle[8] = {0.0, 0.78539816339745, 1.5707963267949, 2.35619449019235,
@@ -35,9 +34,6 @@ int wrapOctant(int e) {
   return e;
 }
 
-bool samePoint(const ZylPoint2d& a, const ZylPoint2d& b) {
-  return std::hypot(a.x - b.x, a.y - b.y) <= kPointTolerance;
-}
 
 double normaliseAngle(double a) {
   double turns = a / kTwoPi;
@@ -49,36 +45,28 @@ double normaliseAngle(double a) {
   return r;
 }
 
-}  // namespace
-
-ZylExtents2d zylEntityExtents(const ZylGlyphEntity& entity) {
-  ZylExtents2d ext;
-  if (const auto* poly = std::get_if<ZylGlyphPolyline>(&entity)) {
-    for (const ZylPoint2d& p : poly->points)
-      ext.addPoint(p);
-  } else if (const auto* circle = std::get_if<ZylGlyphCircle>(&entity)) {
-    const double r = std::fabs(circle->radius);
-    ext.addPoint({circle->centre.x - r, circle->centre.y - r});
-    ext.addPoint({circle->centre.x + r, circle->centre.y + r});
-  } else if (const auto* arc = std::get_if<ZylGlyphArc>(&entity)) {
-    const double start = normaliseAngle(arc->startAngle);
-    double sweep = normaliseAngle(arc->endAngle) - start;
-    if (sweep <= 0)
-      sweep += kTwoPi;
-    const auto at = [&](double a) {
-      return ZylPoint2d{arc->centre.x + arc->radius * std::cos(a), arc->centre.y + arc->radius * std::sin(a)};
-    };
-    ext.addPoint(at(start));
-    ext.addPoint(at(start + sweep));
-    // Every quarter-turn direction the arc passes through bounds it.
-    for (int q = 0; q < 8; ++q) {
-      const double axis = q * (kPi / 2);
-      if (axis > start && axis < start + sweep)
-        ext.addPoint(at(axis));
-    }
+// The bounds of a counter-clockwise arc: its end points and every quarter-turn direction it
+// passes through.
+VxDbExtents2d arcExtents(const VxGePoint2d& centre, double radius, double startAngle, double endAngle) {
+  const double start = normaliseAngle(startAngle);
+  double sweep = normaliseAngle(endAngle) - start;
+  if (sweep <= 0)
+    sweep += kTwoPi;
+  const auto at = [&](double a) {
+    return VxGePoint2d(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
+  };
+  VxDbExtents2d ext(at(start), at(start + sweep));
+  for (int q = 0; q < 8; ++q) {
+    const double axis = q * (kPi / 2);
+    if (axis > start && axis < start + sweep)
+      ext.addPoint(at(axis));
   }
   return ext;
 }
+
+VxGePoint3d inPlane(const VxGePoint2d& p) { return VxGePoint3d(p.x, p.y, 0.0); }
+
+}  // namespace
 
 ZylGlyphGeometry::ZylGlyphGeometry() = default;
 ZylGlyphGeometry::~ZylGlyphGeometry() = default;
@@ -95,6 +83,7 @@ uint8_t ZylGlyphGeometry::byteAt(int position) const {
 
 uint8_t ZylGlyphGeometry::nextOperand() {
   ++pc;
+  --*m_budget;  // operands count too, so every entity made has cost at least one byte
   return byteAt(pc);
 }
 
@@ -286,31 +275,35 @@ void ZylGlyphGeometry::flushStroke() {
   const size_t count = strokePoints.size();
   if (count < 2)
     return;
-  const bool closed = samePoint(strokePoints.front(), strokePoints.back());
+  const bool closed = strokePoints.front().isEqualTo(strokePoints.back());
   const size_t n = closed ? count - 1 : count;
   if (n == 1)
     return;
-  ZylGlyphPolyline poly;
-  poly.points.assign(strokePoints.begin(), strokePoints.begin() + static_cast<std::ptrdiff_t>(n));
-  poly.bulges.assign(strokeBulges.begin(), strokeBulges.begin() + static_cast<std::ptrdiff_t>(n));
-  poly.closed = closed;
-  addEntity(std::move(poly));
+  auto poly = std::make_unique<VxDbPolyline>(static_cast<unsigned>(n));
+  VxDbExtents2d ext;
+  for (size_t i = 0; i < n; ++i) {
+    poly->addVertexAt(static_cast<unsigned>(i), strokePoints[i], strokeBulges[i], -1, -1);
+    ext.addPoint(strokePoints[i]);
+  }
+  poly->setClosed(closed);
+  addEntity(std::move(poly), ext);
   strokePoints.clear();
   strokeBulges.clear();
 }
 
-void ZylGlyphGeometry::addEntity(ZylGlyphEntity entity) {
-  extents.addExt(zylEntityExtents(entity));
+void ZylGlyphGeometry::addEntity(std::unique_ptr<VxDbEntity> entity, const VxDbExtents2d& entityExtents) {
+  extents.addExt(entityExtents);
   entities.push_back(std::move(entity));
 }
 
-void ZylGlyphGeometry::addArc(const ZylPoint2d& centre, double radius, double startAngle, double endAngle) {
+void ZylGlyphGeometry::addArc(const VxGePoint2d& centre, double radius, double startAngle, double endAngle) {
   if (radius < 0) {
     radius = -radius;
     startAngle += kPi;
     endAngle += kPi;
   }
-  addEntity(ZylGlyphArc{centre, radius, startAngle, endAngle});
+  addEntity(std::make_unique<VxDbArc>(inPlane(centre), VxGeVector3d::kZAxis, radius, startAngle, endAngle),
+            arcExtents(centre, radius, startAngle, endAngle));
 }
 
 void ZylGlyphGeometry::octantArc() {
@@ -320,13 +313,15 @@ void ZylGlyphGeometry::octantArc() {
   const int n = o & 7;
   const bool clockwise = (o & 0x80) != 0;
   flushStroke();
-  const ZylPoint2d centre{pen.x - radius * octantCosine(s), pen.y - radius * kOctantSine[s]};
+  const VxGePoint2d centre(pen.x - radius * octantCosine(s), pen.y - radius * kOctantSine[s]);
   if (n == 0) {
-    addEntity(ZylGlyphCircle{centre, std::fabs(radius)});
+    const double r = std::fabs(radius);
+    addEntity(std::make_unique<VxDbCircle>(inPlane(centre), VxGeVector3d::kZAxis, r),
+              VxDbExtents2d(VxGePoint2d(centre.x - r, centre.y - r), VxGePoint2d(centre.x + r, centre.y + r)));
     return;
   }
   const int e = wrapOctant(clockwise ? s - n : s + n);
-  pen = {centre.x + radius * octantCosine(e), centre.y + radius * kOctantSine[e]};
+  pen = VxGePoint2d(centre.x + radius * octantCosine(e), centre.y + radius * kOctantSine[e]);
   double start = kOctantAngle[s];
   double end = kOctantAngle[e];
   if (clockwise)
@@ -360,8 +355,8 @@ void ZylGlyphGeometry::fractionalArc() {
   const double radius = (radiusHigh + radiusLow) * scale;
   const double a0 = so + kOctantAngle[s];
   const double a1 = eo + kOctantAngle[e];
-  const ZylPoint2d centre{pen.x - radius * std::cos(a0), pen.y - radius * std::sin(a0)};
-  pen = {centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1)};
+  const VxGePoint2d centre(pen.x - radius * std::cos(a0), pen.y - radius * std::sin(a0));
+  pen = VxGePoint2d(centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1));
   double start = a0;
   double end = a1;
   if (clockwise)
@@ -378,8 +373,8 @@ void ZylGlyphGeometry::bulgeArc(int16_t dx, int16_t dy, int32_t bulge) {
     displacement(dx, dy);
     return;
   }
-  const ZylPoint2d p0 = pen;
-  const ZylPoint2d p1{pen.x + dx * scale, pen.y + dy * scale};
+  const VxGePoint2d p0 = pen;
+  const VxGePoint2d p1(pen.x + dx * scale, pen.y + dy * scale);
   const double k = (1.0 / b - b) * 0.5;
   const double cx = ((p1.x + p0.x) - (p1.y - p0.y) * k) * 0.5;
   const double cy = ((p1.x - p0.x) * k + p1.y + p0.y) * 0.5;
@@ -388,7 +383,7 @@ void ZylGlyphGeometry::bulgeArc(int16_t dx, int16_t dy, int32_t bulge) {
   double a1 = normaliseAngle(std::atan2(p1.y - cy, p1.x - cx));
   if (b < 0)
     std::swap(a0, a1);
-  addArc({cx, cy}, radius, a0, a1);
+  addArc(VxGePoint2d(cx, cy), radius, a0, a1);
   pen = p1;
 }
 
@@ -450,7 +445,7 @@ void ZylGlyphGeometry::subshape(const VxDbZylFile& font) {
   pen = child.pen;
   scale = child.scale;
   penDown = child.penDown;
-  for (ZylGlyphEntity& entity : child.entities)
+  for (std::unique_ptr<VxDbEntity>& entity : child.entities)
     entities.push_back(std::move(entity));
   child.entities.clear();
   extents.addExt(child.extents);

@@ -1,7 +1,8 @@
 // ZylGlyphGeometry: runs the byte-code program of one ZYL shape at a requested height and
 // turns it into polylines (straight strokes), arcs and circles, with the 2D extents of all of
 // it and the final pen position. Used for the font metrics, the font cache drawing and the
-// character measurements of the text recognition.
+// character measurements of the text recognition. Entities are made in memory only: whoever
+// keeps them decides whether they go into a database.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,17 @@
 #include <vector>
 
 #include "KyPDFtoZYL/zyl_file.h"
-#include "KyPDFtoZYL/zyl_glyph_entities.h"
+#include "db/vxdb_curves.h"
+#include "ge/vxge_extents.h"
 
 class ZylGlyphGeometry {
 public:
   // Subshapes nest at most this deep; a deeper one fails (status 3) and the caller goes on.
   static constexpr int kMaxSubshapeDepth = 16;
-  // Bytes run by one build, its subshapes included; past it the program ends as if its
-  // definition did, so no font can make a glyph run without end.
-  static constexpr int kMaxBytesRun = 200000;
+  // Bytes read by one build (commands and operands, its subshapes included); past it the
+  // program ends as if its definition did, so no font can make a glyph run without end or make
+  // more entities than this (ten full-length definitions; real glyphs stay far below it).
+  static constexpr int kMaxBytesRun = 20000;
 
   ZylGlyphGeometry();
   ~ZylGlyphGeometry();
@@ -36,13 +39,15 @@ public:
   double height = 1.0;
   double scale = 1.0;
   VxDbZylShape shape;
-  ZylPoint2d pen;
-  std::vector<ZylPoint2d> strokePoints;
+  VxGePoint2d pen;
+  std::vector<VxGePoint2d> strokePoints;
   std::vector<double> strokeBulges;
-  std::vector<ZylPoint2d> positionStack;
-  ZylExtents2d extents;
-  // Entities made, in drawing order. A caller that keeps them moves them out.
-  std::vector<ZylGlyphEntity> entities;
+  std::vector<VxGePoint2d> positionStack;
+  // x/y extents of the exact geometry made (arcs and circles by their true bounds).
+  VxDbExtents2d extents;
+  // Polylines, arcs and circles made, in drawing order, in no database. A caller that keeps
+  // them moves them out; the rest are deleted with the context.
+  std::vector<std::unique_ptr<VxDbEntity>> entities;
 
   // One operation per command family (public so that each can be tested on its own).
   void vectorByte(uint8_t byte);
@@ -54,7 +59,7 @@ public:
   void flushStroke();
   // Adds a counter-clockwise arc; a negative radius is drawn as the same points with the
   // positive radius (angles turned by half a turn).
-  void addArc(const ZylPoint2d& centre, double radius, double startAngle, double endAngle);
+  void addArc(const VxGePoint2d& centre, double radius, double startAngle, double endAngle);
 
 private:
   int run(double height, const VxDbZylFile& font, uint16_t code, bool keepScale);
@@ -65,7 +70,7 @@ private:
   int8_t nextSigned() { return static_cast<int8_t>(nextOperand()); }
   int definitionEnd() const;
   void passSubshapeOperands(const VxDbZylFile& font);
-  void addEntity(ZylGlyphEntity entity);
+  void addEntity(std::unique_ptr<VxDbEntity> entity, const VxDbExtents2d& entityExtents);
 
   int m_depth = 0;
   // Bytes left to run, shared by a glyph and all its subshapes.

@@ -10,9 +10,11 @@
 
 #include "common/vx_resource.h"
 #include "common/vx_status.h"
-#include "frame/pdf_engine_choice.h"
+#include "pdf/pdf_interop.h"
 #include "include/vxtvq/vxtvq_core_services.h"
 #include "rx/vxrx_dictionary.h"
+
+namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
 
 namespace VxTvqCore {
 

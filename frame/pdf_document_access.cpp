@@ -8,6 +8,7 @@
 #include "frame/pdf_password_dialogs.h"
 #include "frame/pdf_underlay_file.h"
 #include "frame/vxtvq_frame.h"
+#include "pal/pal_thread.h"
 #include "rx/vxrx_password_list.h"
 
 namespace {
@@ -23,13 +24,14 @@ bool g_defaultPasswordRead = false;
 
 VxResourceModule* g_pdfResourceModule = nullptr;
 
-// Releases the resource module when the module is unmapped.
+// Releases the resource module when the module is unmapped. Made after the host's loader
+// has its state, so that it is destroyed before that state.
 struct PdfResourceModuleRelease {
   ~PdfResourceModuleRelease() {
     if (g_pdfResourceModule) VxUtResource::freeDll(g_pdfResourceModule, 0);
     g_pdfResourceModule = nullptr;
   }
-} g_pdfResourceModuleRelease;
+};
 
 std::unique_ptr<VexoPdfFile> g_currentPdfFile;
 
@@ -69,8 +71,8 @@ bool tryPassword(PDFFileCallback& callback, const VxString& password) {
 }
 
 // Shows one password dialog; false when it could not be shown or the user cancelled.
-bool askPassword(VxApHostDialogPdfPwdBase& dialog, VxApHostDialogPdfPasswordParams& params) {
-  return dialog.showDialog(params) == Vexo::eOk && params.returnCode() == 1;
+bool askPassword(VxApHostDialog& dialog, VxApHostDialogPdfPasswordParams& params) {
+  return dialog.showDialog(&params) == Vexo::eOk && params.returnCode() == 1;
 }
 
 // The security callback of the silent opens: the remembered password, when the document does
@@ -129,6 +131,14 @@ void clearRememberedPdfPassword() {
   vxdbWipePassword(g_rememberedPassword.str());
 }
 
+PdfEngineThreadSession::PdfEngineThreadSession() : m_started(!Brenmoor::Quarnix::PAL::Thread::isMainThread()) {
+  if (m_started) VxPdf::currentEngine().Initialize(std::u16string());
+}
+
+PdfEngineThreadSession::~PdfEngineThreadSession() {
+  if (m_started) VxPdf::currentEngine().Terminate();
+}
+
 VxString pdfDefaultPassword() {
   std::lock_guard<std::mutex> lock(g_passwordMutex);
   if (!g_defaultPasswordRead) {
@@ -146,19 +156,26 @@ void setPdfDefaultPassword(const VxString& password) {
 }
 
 VxResourceModule* pdfResourceModule() {
-  if (!g_pdfResourceModule) g_pdfResourceModule = VxUtResource::loadDll(kResourceModuleName, 0, 0);
+  static std::mutex loading;
+  std::lock_guard<std::mutex> lock(loading);
+  if (!g_pdfResourceModule) {
+    g_pdfResourceModule = VxUtResource::loadDll(kResourceModuleName, 0, 0);
+    static PdfResourceModuleRelease release;
+  }
   return g_pdfResourceModule;
 }
 
 void initPdfEngineOnce() {
+  // Other threads run their own engine sessions (PdfEngineThreadSession).
+  if (!Brenmoor::Quarnix::PAL::Thread::isMainThread()) return;
   VxTvqModuleState& state = vxtvqModuleState();
   if (state.pdfEngineInitialised) return;
-  modulePdfEngine().Initialize(std::u16string());
+  VxPdf::currentEngine().Initialize(std::u16string());
   state.pdfEngineInitialised = true;
 }
 
 std::unique_ptr<VxPdf::PDFDoc> vxdbOpenVerifiedPdfFile(const VxString& path) {
-  return modulePdfEngine().openPDFDocument(path.str(), rememberedPasswordCallback());
+  return VxPdf::currentEngine().openPDFDocument(path.str(), rememberedPasswordCallback());
 }
 
 void addToHostPasswordList(const char16_t* password) { vxdbHostPasswordList()->addFront(password); }
@@ -173,7 +190,7 @@ Vexo::ErrorStatus promptPdfDocumentPassword(VxPdf::PDFSecurityHandler& handler, 
     if (!dialogsAllowed) return Vexo::eWrongPassword;
     VxApHostDialogPdfPasswordParams params;
     params.setPath(path);
-    params.denyPwd(modulePdfEngine().denyPWDProtectedPDF());
+    params.denyPwd(VxPdf::currentEngine().denyPWDProtectedPDF());
     if (!askPassword(VxApHostDialogPdfDocPwd::instance(), params)) return Vexo::eWrongPassword;
     if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd(), true);
     if (!askRetry()) return Vexo::eWrongPassword;

@@ -13,7 +13,9 @@
 #include "common/vx_status.h"
 #include "common/vx_string.h"
 #include "db/vxdb_underlay_file.h"
-#include "frame/pdf_engine_choice.h"
+#include "pdf/pdf_interop.h"
+
+namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
 
 class VexoPdfFile;
 
@@ -46,7 +48,7 @@ void setRememberedPdfPassword(const VxString& password);
 void clearRememberedPdfPassword();
 
 // --- The default password: a setting of the module in the user profile, empty unless the user
-// set one (VxTvqMarkupCore / PdfDefaultPassword). It is tried first on both password roads
+// set one (value "PdfDefaultPassword" of the key "VxTvqMarkupCore" under the product's root). It is tried first on both password roads
 // while not empty; never logged or shown. Read once, then kept; set replaces the kept value.
 VxString pdfDefaultPassword();
 void setPdfDefaultPassword(const VxString& password);
@@ -55,8 +57,22 @@ void setPdfDefaultPassword(const VxString& password);
 // first need, released when the module is unmapped. Null when it cannot be loaded.
 VxResourceModule* pdfResourceModule();
 
-// Starts the PDF engine for the user-interface thread once (the module state's flag).
+// Starts the PDF engine for the user-interface thread once (the module state's flag); does
+// nothing on other threads.
 void initPdfEngineOnce();
+
+// The engine's session of a thread other than the user-interface thread, for the scope's
+// lifetime (nothing on the user-interface thread, whose session lasts until unload).
+class PdfEngineThreadSession {
+public:
+  PdfEngineThreadSession();
+  PdfEngineThreadSession(const PdfEngineThreadSession&) = delete;
+  PdfEngineThreadSession& operator=(const PdfEngineThreadSession&) = delete;
+  ~PdfEngineThreadSession();
+
+private:
+  bool m_started;
+};
 
 // Opens a verified document with the remembered password only (no dialog); null on failure.
 std::unique_ptr<VxPdf::PDFDoc> vxdbOpenVerifiedPdfFile(const VxString& path);

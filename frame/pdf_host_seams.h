@@ -1,8 +1,8 @@
-// The host calls of the PDF access and page listing that the platform does not offer yet, each
-// behind one replaceable function: the retry box after a refused password, the host's path
+// The host calls of the PDF access and page listing, each behind one replaceable function: the retry box after a refused password, the host's path
 // access test, the printer toolkit an underlay file shares, the status-bar progress meter and
 // the user profile's values.
-// Defaults behave as the console host would; tests put recorders in their place.
+// The defaults call the host (the printer toolkit and the path access list are not there yet);
+// tests put recorders in their place.
 #pragma once
 
 #include <functional>
@@ -15,7 +15,7 @@ class CKyPrinterToolkit;
 }
 
 // Message box answers and the style of the refused-password box (retry and cancel buttons,
-// warning icon).
+// warning icon), by the host's numbers.
 inline constexpr int kPdfBoxAnswerCancel = 2;
 inline constexpr int kPdfBoxAnswerRetry = 4;
 inline constexpr unsigned kPdfBoxRetryCancelWarning = 0x35;

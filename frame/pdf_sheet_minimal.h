@@ -8,8 +8,10 @@
 
 #include "common/vx_status.h"
 #include "db/vxdb_underlay_file.h"
-#include "frame/pdf_engine_choice.h"
+#include "pdf/pdf_interop.h"
 #include "include/vxtvq/vxtvq_core_services.h"
+
+namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
 
 namespace RNZ {
 class CKyPrinterToolkit;

@@ -15,7 +15,7 @@ bool endsWithPdf(const VxString& path) {
 
 // Dialogs may be shown unless the engine runs on a connected paper and FILEDIA reads 0.
 bool passwordDialogsAllowed() {
-  if (!modulePdfEngine().isConnectedPaper()) return true;
+  if (!VxPdf::currentEngine().isConnectedPaper()) return true;
   resbuf value;
   return !(vxedGetVar(u"FILEDIA", &value) == VXED_NORMAL && value.restype == VXRT_SHORT && value.resval.rint == 0);
 }
@@ -33,7 +33,7 @@ Vexo::ErrorStatus VexoPdfFile::verifyPdfFile(const char16_t* path, const char16_
   const bool dialogs = passwordDialogsAllowed();
   Vexo::ErrorStatus status = Vexo::eOk;
   std::unique_ptr<VxPdf::PDFDoc> doc =
-      modulePdfEngine().openPDFDocument(pathText.str(), [&](VxPdf::PDFSecurityHandler& handler) {
+      VxPdf::currentEngine().openPDFDocument(pathText.str(), [&](VxPdf::PDFSecurityHandler& handler) {
         if (!handler.isReadable()) {
           status = promptPdfDocumentPassword(handler, path, callerPassword, dialogs);
           if (status != Vexo::eOk) return;
@@ -70,12 +70,17 @@ Vexo::ErrorStatus VexoPdfFile::sheetAt(int index, std::unique_ptr<VxDbUnderlayIt
 }
 
 Vexo::ErrorStatus VexoPdfFile::sheetByName(const char16_t* name, std::unique_ptr<VxDbUnderlayItem>& item) const {
-  // Read as a decimal integer: leading digits count, anything else reads as 0.
+  // Read as a decimal integer: leading blanks, a sign, then digits; anything else reads as 0.
   long long number = 0;
-  for (const char16_t* p = name; p && *p >= u'0' && *p <= u'9'; ++p) {
+  const char16_t* p = name;
+  while (p && (*p == u' ' || *p == u'\t')) ++p;
+  const bool negative = p && *p == u'-';
+  if (p && (*p == u'-' || *p == u'+')) ++p;
+  for (; p && *p >= u'0' && *p <= u'9'; ++p) {
     number = number * 10 + (*p - u'0');
     if (number > 0x7FFFFFFF) return Vexo::eIndexOutOfRange;
   }
+  if (negative) number = -number;
   if (number == 0) return Vexo::eInvalidInput;
   return sheetAt(static_cast<int>(number - 1), item);
 }

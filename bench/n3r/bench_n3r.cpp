@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <zlib.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,12 +58,16 @@ struct Sink {
   }
 };
 
-// Writes `total` points as polylines of 1000 points that do not share end points.
-size_t write_polylines(Sink& sink, int64_t total) {
+// Writes `total` points as polylines of 1000 points that do not share end points, compressed
+// from the first polyline on when `target` asks for a codec (601 zlib, 38 LZ).
+size_t write_polylines(Sink& sink, int64_t total, int32_t target = 0) {
   ZT_File file;
   sink.attach(file);
   file.set_file_mode(2);
+  if (target)
+    file.heuristics().target_version = target;
   file.open();
+  file.heuristics().allow_compression = target != 0;
   std::vector<ZT_Logical_Point> pts(1000);
   for (int64_t done = 0, line = 0; done < total; done += 1000, ++line) {
     for (int i = 0; i < 1000; ++i)
@@ -70,6 +77,21 @@ size_t write_polylines(Sink& sink, int64_t total) {
   }
   file.close();
   return sink.bytes;
+}
+
+// Reads a stream object by object to its end marker; false when it ends otherwise.
+bool read_stream(const std::string& stream) {
+  Sink reader;
+  reader.source = &stream;
+  ZT_File file;
+  reader.attach(file);
+  file.set_file_mode(1);
+  file.open();
+  ZT_Result r;
+  while ((r = file.handle_next_object()) == ZT_Result::Ok) {
+  }
+  file.close();
+  return r == ZT_Result::End_Of_Stream;
 }
 
 long peak_kilobytes() {
@@ -98,23 +120,69 @@ void BM_ReadPolylineStreamBinary(benchmark::State& state) {
   writer.keep = &stream;
   // About 100 MB of 16-bit polylines.
   write_polylines(writer, state.range(0));
-  for (auto _ : state) {
-    Sink reader;
-    reader.source = &stream;
-    ZT_File file;
-    reader.attach(file);
-    file.set_file_mode(1);
-    file.open();
-    ZT_Result r;
-    while ((r = file.handle_next_object()) == ZT_Result::Ok) {
-    }
-    if (r != ZT_Result::End_Of_Stream)
+  for (auto _ : state)
+    if (!read_stream(stream))
       state.SkipWithError("stream did not read to its end");
-    file.close();
-  }
   state.SetBytesProcessed(static_cast<int64_t>(stream.size()) * state.iterations());
 }
 BENCHMARK(BM_ReadPolylineStreamBinary)->Arg(25'000'000)->Unit(benchmark::kMillisecond);
+
+// The uncompressed size of the polyline stream of `points` points.
+size_t plain_size(int64_t points) {
+  Sink sink;
+  return write_polylines(sink, points);
+}
+
+// Compressing about 100 MB of polylines with each codec (range 1: the target version).
+void BM_CompressPolylineStream(benchmark::State& state) {
+  const int64_t points = 25'000'000;
+  const size_t plain = plain_size(points);
+  size_t packed = 0;
+  for (auto _ : state) {
+    Sink sink;
+    packed = write_polylines(sink, points, static_cast<int32_t>(state.range(0)));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(plain) * state.iterations());
+  state.counters["ratio"] = static_cast<double>(plain) / static_cast<double>(packed);
+}
+BENCHMARK(BM_CompressPolylineStream)->Arg(601)->Arg(38)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DecompressPolylineStream(benchmark::State& state) {
+  const int64_t points = 25'000'000;
+  const size_t plain = plain_size(points);
+  std::string stream;
+  Sink writer;
+  writer.keep = &stream;
+  write_polylines(writer, points, static_cast<int32_t>(state.range(0)));
+  for (auto _ : state)
+    if (!read_stream(stream))
+      state.SkipWithError("stream did not read to its end");
+  state.SetBytesProcessed(static_cast<int64_t>(plain) * state.iterations());
+}
+BENCHMARK(BM_DecompressPolylineStream)->Arg(601)->Arg(38)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Plain zlib at the same level (7) on the same uncompressed bytes, for comparison.
+void BM_PlainZlibOnTheSameBytes(benchmark::State& state) {
+  std::string stream;
+  Sink writer;
+  writer.keep = &stream;
+  write_polylines(writer, 25'000'000);
+  std::vector<Bytef> out(compressBound(stream.size()));
+  uLongf packed = 0;
+  for (auto _ : state) {
+    packed = out.size();
+    compress2(out.data(), &packed, reinterpret_cast<const Bytef*>(stream.data()), stream.size(), 7);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(stream.size()) * state.iterations());
+  state.counters["ratio"] = static_cast<double>(stream.size()) / static_cast<double>(packed);
+  std::vector<Bytef> back(stream.size());
+  uLongf size = back.size();
+  const auto start = std::chrono::steady_clock::now();
+  uncompress(back.data(), &size, out.data(), packed);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["inflate_MB/s"] = static_cast<double>(stream.size()) / 1e6 / seconds;
+}
+BENCHMARK(BM_PlainZlibOnTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,23 +1,39 @@
-// Compressed blocks: the compression marker and the choice of codec.
+// Compressed blocks: the compression marker and the choice of codec by version and code.
 #include "n3r/core/zt_compression.h"
 
+#include <new>
+
 #include "n3r/core/zt_file.h"
+#include "n3r/core/zt_lz_codec.h"
+#include "n3r/core/zt_zlib_codec.h"
 
 std::unique_ptr<ZT_Compressor> ZT_Compressor::create(ZT_File& file) {
-  return nullptr;
+  try {
+    if (file.target_version() < 39)
+      return std::unique_ptr<ZT_Compressor>(new (std::nothrow) ZT_LZ_Compressor(file));
+    return std::unique_ptr<ZT_Compressor>(new (std::nothrow) ZT_ZLib_Compressor(file));
+  } catch (ZT_Result::Enum) {
+    return nullptr;
+  }
 }
 
 std::unique_ptr<ZT_DeCompressor> ZT_DeCompressor::create(ZT_File& file, int32_t code) {
-  return nullptr;
+  if (code == 0x0011)
+    return std::unique_ptr<ZT_DeCompressor>(new (std::nothrow) ZT_ZLib_DeCompressor(file));
+  return std::unique_ptr<ZT_DeCompressor>(new (std::nothrow) ZT_LZ_DeCompressor(file));
 }
 
 ZT_Result ZT_Compressed_Data_Moniker::read(ZT_Opcode& opcode, ZT_File& file) {
+  if (opcode.form() != ZT_Opcode::Extended_Binary)
+    return ZT_Result::Wrong_Opcode_Form;
   read_complete = true;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Compressed_Data_Moniker::write(ZT_File& file) {
-  return ZT_Result::Not_Supported;
+  ZT_TRY(file.write_prologue());
+  const uint8_t marker[7] = {'{', 0, 0, 0, 0, static_cast<uint8_t>(file.target_version() < 39 ? 0x10 : 0x11), 0};
+  return file.write_callback()(file, 7, marker);
 }
 
 ZT_Result ZT_Compressed_Data_Moniker::default_action(ZT_Compressed_Data_Moniker& moniker, ZT_File& file) {

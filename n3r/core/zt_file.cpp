@@ -100,7 +100,7 @@ void ZT_File::reset_read_state() {
 
 ZT_Result ZT_File::open() {
   m_objects_read = 0;
-  (void)m_pending_drawable.release();  // a pending drawable never survives close (see close)
+  m_pending_drawable.reset();  // normally empty already: close deletes it
   m_flushing = false;
   m_current_point = ZT_Logical_Point{};
   m_header_seen = false;
@@ -117,19 +117,33 @@ ZT_Result ZT_File::open() {
   if (m_mode == 4)
     return read_directory();
   if (m_mode == 5) {
-    while (handle_next_object() == ZT_Result::Ok) {
+    ZT_Result r = open_for_append();
+    if (r != ZT_Result::Ok) {
+      // A failed append leaves the stream as it was: closed without writing an end marker.
+      m_mode = 1;
+      close();
     }
-    if (target_version() < 55)
-      return ZT_Result::Open_Failed;
-    ZT_TRY(m_end_seek(*this));
-    ZT_TRY(seek_to_saved_position());
-    bool binary = true;
-    int32_t tail = 0;
-    ZT_TRY(check_end_marker(binary, tail));
-    m_heuristics.allow_binary_data = binary;
-    return seek_to_saved_position();
+    return r;
   }
   return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::open_for_append() {
+  while (handle_next_object() == ZT_Result::Ok) {
+  }
+  if (target_version() < 55)
+    return ZT_Result::Open_Failed;
+  // Without a directory the saved position is the start of the stream, where appending
+  // would overwrite everything: refuse instead.
+  if (m_directory->offset <= 0)
+    return ZT_Result::Open_Failed;
+  ZT_TRY(m_end_seek(*this));
+  ZT_TRY(seek_to_saved_position());
+  bool binary = true;
+  int32_t tail = 0;
+  ZT_TRY(check_end_marker(binary, tail));
+  m_heuristics.allow_binary_data = binary;
+  return seek_to_saved_position();
 }
 
 ZT_Result ZT_File::read_directory() {

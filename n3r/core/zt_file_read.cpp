@@ -519,12 +519,12 @@ ZT_Result ZT_File::read_ascii_color(ZT_Color& color, bool allow_index) {
         if (byte != ',') {
           const ZT_Color_Map& map = std::as_const(*m_rendition).color_map();
           const int32_t index = m_color_value[0];
-          if (!allow_index || index < 0 || index >= map.value().count || index >= 256)
+          if (!allow_index || index < 0 || index >= map.count())
             return ZT_Result::Corrupt_Data;
           ZT_TRY(unread(byte));
-          color.value().bgra = map.value().entries[index];
-          color.value().index = index;
-          color.value().mapping_mode = 0;
+          color.rgba = map.entries()[index];
+          color.index = index;
+          color.mapping_mode = 0;
           m_color_stage = 0;
           return ZT_Result::Ok;
         }
@@ -541,12 +541,12 @@ ZT_Result ZT_File::read_ascii_color(ZT_Color& color, bool allow_index) {
         if (m_color_value[channel] < 0 || m_color_value[channel] > 255)
           return ZT_Result::Corrupt_Data;
         if (m_color_stage == 6) {
-          color.value().bgra = static_cast<uint32_t>(m_color_value[2]) |
+          color.rgba = static_cast<uint32_t>(m_color_value[2]) |
                                (static_cast<uint32_t>(m_color_value[1]) << 8) |
                                (static_cast<uint32_t>(m_color_value[0]) << 16) |
                                (static_cast<uint32_t>(m_color_value[3]) << 24);
-          color.value().index = -1;
-          color.value().mapping_mode = 0;
+          color.index = -1;
+          color.mapping_mode = 0;
           m_color_stage = 0;
           return ZT_Result::Ok;
         }

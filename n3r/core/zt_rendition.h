@@ -7,8 +7,11 @@
 #include <cstdint>
 
 #include "n3r/core/zt_result.h"
+#include "n3r/opcodes/zt_color.h"
 #include "n3r/opcodes/zt_fill.h"
+#include "n3r/opcodes/zt_layer.h"
 #include "n3r/opcodes/zt_unbuilt.h"
+#include "n3r/opcodes/zt_viewport.h"
 
 class ZT_File;
 

@@ -10,6 +10,7 @@
 
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_string.h"
+#include "n3r/core/zt_units.h"
 
 class ZT_Opcode;
 
@@ -47,12 +48,6 @@ struct ZT_Color_Value {
   int32_t index = -1;
   int32_t mapping_mode = 0;
   bool operator==(const ZT_Color_Value&) const = default;
-};
-
-struct ZT_Color_Map_Value {
-  int32_t count = 256;
-  uint32_t entries[256] = {};
-  bool operator==(const ZT_Color_Map_Value&) const = default;
 };
 
 // A number with a name (layers, object nodes) or a name alone (viewports, fonts).
@@ -98,15 +93,12 @@ struct ZT_View_Value {
 ZT_UNBUILT_ATTRIBUTE(ZT_Attribute_URL, int32_t, -1)
 ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Code_Page, int32_t, 1252)
-ZT_UNBUILT_ATTRIBUTE(ZT_Color, ZT_Color_Value)
-ZT_UNBUILT_ATTRIBUTE(ZT_Color_Map, ZT_Color_Map_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Dash_Pattern, ZT_Pattern_Value, -1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Delineate, bool, false)
 ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Font, ZT_Named_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Font_Extension, ZT_Name_Pair_Value)
-ZT_UNBUILT_ATTRIBUTE(ZT_Layer, ZT_Named_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Pattern, int32_t, 1)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Style, uint32_t, 0u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Weight, int32_t, 0)
@@ -124,7 +116,6 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Text_Background, ZT_Text_Background_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_HAlign, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_VAlign, int32_t, 1)
 ZT_UNBUILT_ATTRIBUTE(ZT_URL, int32_t, -1)
-ZT_UNBUILT_ATTRIBUTE(ZT_Viewport, ZT_Named_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Visibility, bool, true)
 // Members of the rendering options.
 ZT_UNBUILT_ATTRIBUTE(ZT_Background, ZT_Color_Value, 0xFF000000u)
@@ -144,7 +135,6 @@ ZT_UNBUILT_OBJECT(ZT_Alignment, Definition)
 ZT_UNBUILT_OBJECT(ZT_Author, Informational)
 ZT_UNBUILT_OBJECT(ZT_Block_Meaning, Definition)
 ZT_UNBUILT_OBJECT(ZT_Comments, Informational)
-ZT_UNBUILT_DRAWABLE(ZT_Contour_Set)
 ZT_UNBUILT_OBJECT(ZT_Copyright, Informational)
 ZT_UNBUILT_OBJECT(ZT_Creation_Time, Definition)
 ZT_UNBUILT_OBJECT(ZT_Creator, Informational)
@@ -153,25 +143,21 @@ ZT_UNBUILT_OBJECT(ZT_Embed, Definition)
 ZT_UNBUILT_OBJECT(ZT_Embedded_Font, Structure)
 ZT_UNBUILT_OBJECT(ZT_Encryption, Definition)
 ZT_UNBUILT_OBJECT(ZT_FileTime, Informational)
-ZT_UNBUILT_DRAWABLE(ZT_Filled_Ellipse)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_Group_Begin, Structure)
 ZT_UNBUILT_OBJECT(ZT_Group_End, Structure)
 ZT_UNBUILT_OBJECT(ZT_Guid, Definition)
 ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
-ZT_UNBUILT_DRAWABLE(ZT_Image)
 ZT_UNBUILT_OBJECT(ZT_Keywords, Informational)
 ZT_UNBUILT_OBJECT(ZT_Macro_Definition, Definition)
 ZT_UNBUILT_DRAWABLE(ZT_Macro_Draw)
 ZT_UNBUILT_OBJECT(ZT_Modification_Time, Definition)
 ZT_UNBUILT_OBJECT(ZT_Named_View, Definition)
 ZT_UNBUILT_OBJECT(ZT_Orientation, Definition)
-ZT_UNBUILT_DRAWABLE(ZT_Outline_Ellipse)
 ZT_UNBUILT_OBJECT(ZT_Overpost, Definition)
 ZT_UNBUILT_OBJECT(ZT_Password, Definition)
 ZT_UNBUILT_OBJECT(ZT_Plot_Info, Definition)
-ZT_UNBUILT_DRAWABLE(ZT_PNG_Group4_Image)
 ZT_UNBUILT_DRAWABLE(ZT_Polymarker)
 ZT_UNBUILT_DRAWABLE(ZT_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
@@ -182,7 +168,6 @@ ZT_UNBUILT_OBJECT(ZT_Subject, Informational)
 ZT_UNBUILT_DRAWABLE(ZT_Text)
 ZT_UNBUILT_OBJECT(ZT_Title, Informational)
 ZT_UNBUILT_OBJECT(ZT_Trusted_Font_List, Definition)
-ZT_UNBUILT_OBJECT(ZT_Units, Definition)
 ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
 ZT_UNBUILT_OBJECT(ZT_UserData, Structure)
 #undef ZT_UNBUILT_OBJECT
@@ -196,7 +181,6 @@ public:
 };
 
 // The lists that a file keeps.
-class ZT_Layer_List : public ZT_Item_List {};
 class ZT_Object_Node_List : public ZT_Item_List {};
 class ZT_Dash_Pattern_List : public ZT_Item_List {};
 class ZT_URL_List : public ZT_Item_List {};
@@ -208,4 +192,5 @@ public:
   int32_t stream_major = 0;
   int32_t stream_minor = 0;
   uint32_t changed = 0;
+  ZT_Units units;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ed/vxed_selection.h"
 #include "pal/pal_thread.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dictionary.h"
@@ -77,7 +78,9 @@ VxEdCommandOutcome vxedRunCommand(VxEdCommand* command) {
   VxEditor* editor = vxedEditor();
   VxString name = command->globalName();
   editor->fireCommandWillStart(name);
+  vxedPickFirstBeforeCommand();
   VxEdCommandOutcome outcome = vxedCommandStack()->runCommand(command);
+  vxedPickFirstAfterCommand();
   editor->fireCommandEnded(name, outcome);
   Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
   return outcome;

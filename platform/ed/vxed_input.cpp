@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <fstream>
-#include <sstream>
+#include <cstdint>
 
 #include "ed/vxed_output.h"
 #include "pal/pal_thread.h"
@@ -19,9 +19,16 @@ VxEdInput& VxEdInput::current() {
 bool VxEdInput::setScriptFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  setText(all.str());
+  // A script is text typed or generated for the console; anything larger is not one.
+  constexpr size_t kMaxScript = 64u << 20;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<uint64_t>(size) > kMaxScript) return false;
+  in.seekg(0, std::ios::beg);
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), size);
+  text.resize(static_cast<size_t>(in.gcount()));
+  setText(text);
   return true;
 }
 

@@ -21,7 +21,7 @@ public:
   // The process's one input (the terminal until a script or text is set).
   static VxEdInput& current();
 
-  bool setScriptFile(const std::string& path);  // false when the file cannot be read
+  bool setScriptFile(const std::string& path);  // false when the file cannot be read or passes 64 MB
   void setText(std::string_view text);          // for tests
   void setTerminal();
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "ed/vxed_editor.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
 #include "rx/vxed_command_stack.h"
@@ -311,6 +312,7 @@ int vxedGetPoint(const double* /*base*/, const char16_t* prompt, double result[3
     message = u"Invalid point.";
     if (!vxedParsePoint(answer, p)) return Parsed::invalid;
     if (result) std::copy(p, p + 3, result);
+    vxDocManager()->curDocument()->inputPointManager()->notifyInputPoint(VxGePoint3d(p[0], p[1], p[2]));
     return Parsed::ok;
   });
 }

@@ -3,6 +3,7 @@
 #include "ed/vxed_registry.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,9 +231,30 @@ const Value* findValue(const Profile& profile, const VxString& keyPath, const Vx
 
 bool validKeyPath(const VxString& keyPath) { return !foldKey(keyPath).empty(); }
 
+// Holds the profile's lock file for one read-modify-write, so two processes writing at once
+// do not lose each other's change.
+class ProfileLock {
+public:
+  ProfileLock() {
+    std::string path = vxedProfileFilePath();
+    if (path.empty() || !makeFolders(path)) return;
+    m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+  }
+  ~ProfileLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+  }
+  ProfileLock(const ProfileLock&) = delete;
+  ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+  int m_fd = -1;
+};
+
 // Loads, edits and saves; false when the profile cannot be read or written.
 template <class Edit>
 bool editProfile(Edit edit) {
+  ProfileLock lock;
   Profile profile;
   if (loadProfile(profile) == LoadResult::unreadable) return false;
   if (!edit(profile)) return false;

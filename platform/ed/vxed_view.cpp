@@ -1,9 +1,12 @@
 // The current view and the WCS/UCS/DCS translations.
 #include "ed/vxed_view.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "db/vxdb_database.h"
 #include "ed/vxed_editor.h"
+#include "rx/vxdb_host_services.h"
 
 namespace {
 
@@ -124,21 +127,29 @@ Vexo::ErrorStatus vxedSetCurrentView(const VxEdView& view) {
   return Vexo::eOk;
 }
 
-Vexo::ErrorStatus vxedZoomWindow(const VxGePoint3d& first, const VxGePoint3d& second) {
-  Frame dcs = displayFrame();
-  const double a[3] = {first.x, first.y, first.z}, b[3] = {second.x, second.y, second.z};
-  VxGePoint3d p = dcs.fromWorld(a, false), q = dcs.fromWorld(b, false);
-  double w = std::fabs(q.x - p.x), h = std::fabs(q.y - p.y);
-  if (!(w > 0 || h > 0)) return Vexo::eInvalidInput;
-  // Keep the window's proportions, so the whole rectangle is shown.
+namespace {
+
+// Makes the display rectangle current, widened to the window's proportions and by the margin.
+Vexo::ErrorStatus showDisplayRect(double minX, double minY, double maxX, double maxY, double margin) {
+  double w = maxX - minX, h = maxY - minY;
   double aspect = static_cast<double>(g_windowWidth) / g_windowHeight;
   if (w < h * aspect) w = h * aspect;
   else h = w / aspect;
   VxEdView view = g_view;
-  view.centerPoint = VxGePoint2d((p.x + q.x) / 2, (p.y + q.y) / 2);
-  view.width = w;
-  view.height = h;
+  view.centerPoint = VxGePoint2d((minX + maxX) / 2, (minY + maxY) / 2);
+  view.width = w * margin;
+  view.height = h * margin;
   return vxedSetCurrentView(view);
+}
+
+}  // namespace
+
+Vexo::ErrorStatus vxedZoomWindow(const VxGePoint3d& first, const VxGePoint3d& second) {
+  Frame dcs = displayFrame();
+  const double a[3] = {first.x, first.y, first.z}, b[3] = {second.x, second.y, second.z};
+  VxGePoint3d p = dcs.fromWorld(a, false), q = dcs.fromWorld(b, false);
+  if (!(std::fabs(q.x - p.x) > 0 || std::fabs(q.y - p.y) > 0)) return Vexo::eInvalidInput;
+  return showDisplayRect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), 1.0);
 }
 
 int vxedTrans(const double point[3], const resbuf* from, const resbuf* to, int disp, double result[3]) {
@@ -172,4 +183,90 @@ bool vxedTransWorldToScreen(const VxGePoint3d& world, double screen[2]) {
   screen[0] = g_windowWidth / 2.0 + (d.x - g_view.centerPoint.x) * scale;
   screen[1] = g_windowHeight / 2.0 - (d.y - g_view.centerPoint.y) * scale;
   return std::isfinite(screen[0]) && std::isfinite(screen[1]);
+}
+
+int vxedUpdateDisplay() { return VXED_NORMAL; }
+
+void synchVexoDisplay(bool /*updateNow*/) {}
+
+namespace {
+
+short readShort(const char16_t* name, short fallback) {
+  return VxRxVariablesDictionary::get()->getInt16(name, fallback);
+}
+
+bool setShort(const char16_t* name, short value) { return VxRxVariablesDictionary::get()->setInt16(name, value); }
+
+std::vector<const void*> g_cursorImages;
+
+}  // namespace
+
+int vxedVports(std::vector<int>& numbers) {
+  numbers.clear();
+  if (readShort(u"TILEMODE", 1) == 0) numbers.push_back(1);
+  numbers.push_back(2);
+  return VXED_NORMAL;
+}
+
+Vexo::ErrorStatus vxedSetCurrentVPort(int number) {
+  std::vector<int> numbers;
+  vxedVports(numbers);
+  if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) return Vexo::eInvalidInput;
+  return setShort(u"CVPORT", static_cast<short>(number)) ? Vexo::eOk : Vexo::eInvalidInput;
+}
+
+Vexo::ErrorStatus vxedPspace() {
+  if (readShort(u"TILEMODE", 1) != 0) return Vexo::eInvalidInput;
+  return setShort(u"CVPORT", 1) ? Vexo::eOk : Vexo::eInvalidInput;
+}
+
+Vexo::ErrorStatus vxedMspace() {
+  if (readShort(u"TILEMODE", 1) != 0) return Vexo::eInvalidInput;
+  return setShort(u"CVPORT", 2) ? Vexo::eOk : Vexo::eInvalidInput;
+}
+
+bool vxedAddSupplementalCursorImage(const void* image, int /*priority*/) {
+  if (!image || std::find(g_cursorImages.begin(), g_cursorImages.end(), image) != g_cursorImages.end()) return false;
+  g_cursorImages.push_back(image);
+  return true;
+}
+
+bool vxedRemoveSupplementalCursorImage(const void* image) { return std::erase(g_cursorImages, image) > 0; }
+
+size_t vxedSupplementalCursorImageCount() { return g_cursorImages.size(); }
+
+Vexo::ErrorStatus vxdbUcsMatrix(VxGeMatrix3d& matrix, VxDbDatabase* /*db*/) {
+  VxGePoint3d origin;
+  VxGeVector3d x, y, z;
+  vxedUcsAxes(origin, x, y, z);
+  matrix = VxGeMatrix3d::alignCoordSys(VxGePoint3d::kOrigin, VxGeVector3d::kXAxis, VxGeVector3d::kYAxis,
+                                       VxGeVector3d::kZAxis, origin, x, y, z);
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus vxedZoomExtents() {
+  VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
+  if (!db) return Vexo::eInvalidInput;
+  VxDbObjectPointer<VxDbBlockTableRecord> space(db->currentSpaceId(), VxDb::kForRead);
+  if (!space) return Vexo::eInvalidInput;
+  VxDbExtents all;
+  for (VxDbObjectId id : space->entityIds()) {
+    VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
+    VxDbExtents ext;
+    if (entity && entity->getGeomExtents(ext) == Vexo::eOk && !ext.isEmpty()) all.addExt(ext);
+  }
+  if (all.isEmpty()) return Vexo::eInvalidInput;
+  // The display extents of the eight corners, shown 5 % larger.
+  const VxGePoint3d& lo = all.minPoint();
+  const VxGePoint3d& hi = all.maxPoint();
+  Frame dcs = displayFrame();
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (int i = 0; i < 8; ++i) {
+    const double corner[3] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    VxGePoint3d d = dcs.fromWorld(corner, false);
+    minX = std::min(minX, d.x), maxX = std::max(maxX, d.x), minY = std::min(minY, d.y), maxY = std::max(maxY, d.y);
+  }
+  // A single point gets a small view around it.
+  if (maxX - minX <= 0 && maxY - minY <= 0) minX -= 0.5, maxX += 0.5;
+  return showDisplayRect(minX, minY, maxX, maxY, 1.05);
 }

@@ -5,7 +5,10 @@
 // size in pixels, so points can also be taken to the screen.
 #pragma once
 
+#include <vector>
+
 #include "common/vx_status.h"
+#include "ge/vxge_matrix.h"
 #include "ge/vxge_point.h"
 #include "rx/vxrx_variables.h"
 
@@ -38,6 +41,35 @@ int vxedTrans(const double point[3], const resbuf* from, const resbuf* to, int d
 // The UCS as origin and unit axes in world coordinates (x and y from UCSXDIR and UCSYDIR,
 // made orthogonal; world axes when they are unusable).
 void vxedUcsAxes(VxGePoint3d& origin, VxGeVector3d& x, VxGeVector3d& y, VxGeVector3d& z);
+
+// Brings the display up to date. The console has no display: nothing to draw, so these only
+// keep the host's calls. vxedUpdateDisplay returns VXED_NORMAL.
+int vxedUpdateDisplay();
+void synchVexoDisplay(bool updateNow);
+
+// Viewports. The console has one model-space viewport (number 2) and, in a layout
+// (TILEMODE 0), the paper-space viewport (number 1); CVPORT holds the current one.
+// vxedVports lists the numbers of the viewports shown; VXED_NORMAL.
+int vxedVports(std::vector<int>& numbers);
+// eOk when the number is a viewport of the list (CVPORT takes it), else eInvalidInput.
+Vexo::ErrorStatus vxedSetCurrentVPort(int number);
+// In a layout: paper space (CVPORT 1) and back to the model-space viewport (CVPORT 2).
+// eInvalidInput in the model tab (TILEMODE 1), where there is no paper space.
+Vexo::ErrorStatus vxedPspace();
+Vexo::ErrorStatus vxedMspace();
+
+// Badges shown beside the cursor (the console keeps them only as a list).
+bool vxedAddSupplementalCursorImage(const void* image, int priority = 0);
+bool vxedRemoveSupplementalCursorImage(const void* image);
+size_t vxedSupplementalCursorImageCount();
+
+class VxDbDatabase;
+// The UCS as the matrix from UCS to world coordinates (the identity for the world system).
+// The drawing is accepted as the host takes it; the UCS is the editor's. eOk.
+Vexo::ErrorStatus vxdbUcsMatrix(VxGeMatrix3d& matrix, VxDbDatabase* db = nullptr);
+// Shows the extents of every entity of the working drawing's current space, with a small
+// margin. eInvalidInput when there is no working drawing or nothing has extents.
+Vexo::ErrorStatus vxedZoomExtents();
 
 // The viewport window's size in pixels (800 x 600 unless set).
 void vxedSetViewportWindowSize(int width, int height);

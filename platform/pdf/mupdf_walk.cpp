@@ -136,7 +136,7 @@ struct WalkState {
   // text walk
   const PdfTextCallback* textCallback = nullptr;
   int textIndex = 0;
-  const fz_text* lastFillText = nullptr;
+  fz_text* lastFillText = nullptr;  // kept, so no later text can take its address
 };
 
 thread_local WalkState* t_walk = nullptr;
@@ -726,7 +726,8 @@ void devFillText(fz_context* ctx, fz_device*, const fz_text* text, fz_matrix ctm
                             const float* color, float, fz_color_params params) {
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
-  t_walk->lastFillText = text;
+  fz_drop_text(ctx, t_walk->lastFillText);
+  t_walk->lastFillText = fz_keep_text(ctx, text);
   walkText(*t_walk, text, ctm, rgb);
 }
 void devStrokeText(fz_context* ctx, fz_device*, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
@@ -821,6 +822,8 @@ bool runContent(WalkState& w, pdf_page* page, fz_device* (*makeDevice)(fz_contex
     pdf_drop_processor(ctx, proc);
     fz_drop_device(ctx, dev);
   });
+  fz_drop_text(ctx, w.lastFillText);
+  w.lastFillText = nullptr;
   t_walk = saved;
   if (!ok && !w.stopped) {
     const std::string reason = lastError();

@@ -1,13 +1,9 @@
-// The user-interface module's two PDF password dialogs, as console prompts: the document
-// (open) password and the permissions (owner) password. Both are put into the system registry
-// while the module is loaded. The typed password is never echoed, printed or stored.
-#include <string>
-
-#include "ed/vxed_input.h"
+// The user-interface module's two PDF password dialogs, as console dialogs: the document
+// (open) password and the permissions (owner) password. They are registered as hosted dialogs
+// for as long as the module is loaded. The typed password is never shown, echoed or stored.
+#include "ed/vxap_host_dialog.h"
 #include "ed/vxed_output.h"
 #include "include/vxtvq/vxtvq_pdf_password.h"
-#include "rx/vxrx_dictionary.h"
-#include "rx/vxrx_password_list.h"
 
 namespace {
 
@@ -18,29 +14,33 @@ VxString fileNameOf(const char16_t* path) {
   return VxString(cut == std::u16string_view::npos ? text : text.substr(cut + 1));
 }
 
-class ConsolePdfPasswordDialog : public VxPdfPasswordDialogBody {
+class PdfPasswordDialog : public VxApHostDialogImp {
 public:
-  explicit ConsolePdfPasswordDialog(bool permissions) : m_permissions(permissions) {}
+  explicit PdfPasswordDialog(bool permissions) : m_permissions(permissions) {}
 
-  Vexo::ErrorStatus run(VxApHostDialogPdfPasswordParams& params) override {
-    params.setReturnCode(0);
-    const VxString name = fileNameOf(params.getPath());
-    if (params.denyPwd()) {
+  Vexo::ErrorStatus run(VxApHostDialogParams& base) override {
+    VxApHostDialogPdfPasswordParams* params = VxApHostDialogPdfPasswordParams::cast(&base);
+    if (!params) return Vexo::eInvalidInput;
+    const VxString name = fileNameOf(params->getPath());
+    if (params->denyPwd()) {
       vxutPrintf(u"Password-protected PDF files are not allowed here: %s\n", name.c_str());
+      params->setReturnCode(2);
       return Vexo::eOk;
     }
-    vxutPrintf(m_permissions ? u"Owner password of %s (for full permissions): " : u"Password to open %s: ",
-               name.c_str());
-    std::string answer;
-    const bool answered = VxEdInput::current().nextAnswer(answer, true);
-    vxutPuts(VxString(u"\n"));
-    if (answered && !answer.empty()) {
-      VxString password = VxString::fromUtf8(answer);
-      params.setPdfPwd(password);
-      params.setReturnCode(1);
-      vxdbWipePassword(password.str());
+    VxApConsoleDialog dialog(m_permissions ? VxString(u"PDF permissions password") : VxString(u"PDF password"));
+    dialog.addText(m_permissions ? VxString::format(u"%s is restricted; its owner password grants full permissions.", name.c_str())
+                                 : VxString::format(u"%s is protected by a password.", name.c_str()));
+    VxString password;
+    dialog.addString(VxString(u"Password"), &password, true);
+    dialog.setConfirm(false);
+    const int code = dialog.run();
+    if (code == 1 && password.isEmpty()) {
+      params->setReturnCode(2);  // nothing typed: cancelled
+    } else {
+      if (code == 1) params->setPdfPwd(password);
+      params->setReturnCode(code);
     }
-    std::fill(answer.begin(), answer.end(), '\0');
+    vxdbWipePassword(password.str());
     return Vexo::eOk;
   }
 
@@ -48,17 +48,17 @@ private:
   bool m_permissions;
 };
 
-// Puts both dialogs into the system registry for as long as this module is loaded.
+// Registers both dialogs for as long as this module is loaded.
 struct DialogRegistration {
-  ConsolePdfPasswordDialog document{false};
-  ConsolePdfPasswordDialog permissions{true};
+  PdfPasswordDialog document{false};
+  PdfPasswordDialog permissions{true};
   DialogRegistration() {
-    vxrxSysRegistry()->atPut(kPdfDocPwdDialogKey, &document);
-    vxrxSysRegistry()->atPut(kPdfPermsPwdDialogKey, &permissions);
+    vxapRegisterHostDialog(kPdfPasswordDialogModule, kPdfDocPwdDialogName, &document);
+    vxapRegisterHostDialog(kPdfPasswordDialogModule, kPdfPermsPwdDialogName, &permissions);
   }
   ~DialogRegistration() {
-    if (vxrxSysRegistry()->at(kPdfDocPwdDialogKey) == &document) vxrxSysRegistry()->remove(kPdfDocPwdDialogKey);
-    if (vxrxSysRegistry()->at(kPdfPermsPwdDialogKey) == &permissions) vxrxSysRegistry()->remove(kPdfPermsPwdDialogKey);
+    vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfDocPwdDialogName);
+    vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfPermsPwdDialogName);
   }
 } g_dialogs;
 

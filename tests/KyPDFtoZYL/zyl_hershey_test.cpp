@@ -14,17 +14,22 @@ namespace {
 std::vector<std::vector<HersheyPoint>> drawnStrokes(const ZylGlyphGeometry& g, bool& onlyPolylines) {
   std::vector<std::vector<HersheyPoint>> out;
   onlyPolylines = true;
-  for (const ZylGlyphEntity& e : g.entities) {
-    const auto* poly = std::get_if<ZylGlyphPolyline>(&e);
+  for (const std::unique_ptr<VxDbEntity>& e : g.entities) {
+    const auto* poly = VxDbPolyline::cast(e.get());
     if (!poly) {
       onlyPolylines = false;
       continue;
     }
-    std::vector<ZylPoint2d> points = poly->points;
-    if (poly->closed)
+    std::vector<VxGePoint2d> points;
+    for (const VxDbPolyline::Vertex& v : poly->vertices()) {
+      points.push_back(v.point);
+      EXPECT_EQ(v.bulge, 0.0);
+      EXPECT_EQ(v.startWidth, -1.0);
+    }
+    if (poly->isClosed())
       points.push_back(points.front());
     std::vector<HersheyPoint> stroke;
-    for (const ZylPoint2d& p : points) {
+    for (const VxGePoint2d& p : points) {
       const HersheyPoint q{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
       EXPECT_DOUBLE_EQ(p.x, q.x);
       EXPECT_DOUBLE_EQ(p.y, q.y);
@@ -108,8 +113,10 @@ TEST(ZylHandmadeFonts, GlyphsDrawAsDocumented) {
   ZylGlyphGeometry vectors, recurse, bulges;
   ASSERT_EQ(vectors.build(10, font, 'V', false), 0);
   ASSERT_EQ(vectors.entities.size(), 1u);
-  EXPECT_TRUE(std::get<ZylGlyphPolyline>(vectors.entities[0]).closed);
-  EXPECT_EQ(std::get<ZylGlyphPolyline>(vectors.entities[0]).points.size(), 16u);
+  const auto* ring = VxDbPolyline::cast(vectors.entities[0].get());
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->isClosed());
+  EXPECT_EQ(ring->numVerts(), 16u);
   ASSERT_EQ(recurse.build(10, font, 'R', false), 0);
   EXPECT_EQ(recurse.entities.size(), ZylGlyphGeometry::kMaxSubshapeDepth + 1u);
   ASSERT_EQ(bulges.build(10, font, 'L', false), 0);

@@ -63,7 +63,8 @@ inline std::string zylNumber(double v) {
   return buffer;
 }
 
-inline std::string zylPoint(const ZylPoint2d& p) { return zylNumber(p.x) + "," + zylNumber(p.y); }
+inline std::string zylPoint(const VxGePoint2d& p) { return zylNumber(p.x) + "," + zylNumber(p.y); }
+inline std::string zylPoint(const VxGePoint3d& p) { return zylNumber(p.x) + "," + zylNumber(p.y); }
 
 inline std::string zylDegrees(double radians) {
   double d = std::fmod(radians * 180.0 / 3.141592653589793, 360.0);
@@ -78,20 +79,23 @@ inline std::string zylDegrees(double radians) {
 // arc (degrees), "C(cx,cy r)" for a circle; then "| pen x,y | ext x0,y0 x1,y1" (or "ext -").
 inline std::string describeGlyph(const ZylGlyphGeometry& g) {
   std::string out;
-  for (const ZylGlyphEntity& e : g.entities) {
+  for (const std::unique_ptr<VxDbEntity>& e : g.entities) {
     if (!out.empty())
       out += " ";
-    if (const auto* p = std::get_if<ZylGlyphPolyline>(&e)) {
-      out += p->closed ? "P*[" : "P[";
-      for (size_t i = 0; i < p->points.size(); ++i)
-        out += (i ? " " : "") + zylPoint(p->points[i]);
-      out += "]";
-    } else if (const auto* a = std::get_if<ZylGlyphArc>(&e)) {
-      out += "A(" + zylPoint(a->centre) + " r" + zylNumber(a->radius) + " " + zylDegrees(a->startAngle) + ".." +
-             zylDegrees(a->endAngle) + ")";
-    } else if (const auto* c = std::get_if<ZylGlyphCircle>(&e)) {
-      out += "C(" + zylPoint(c->centre) + " r" + zylNumber(c->radius) + ")";
+    if (const auto* p = VxDbPolyline::cast(e.get())) {
+      out += p->isClosed() ? "P*[" : "P[";
+      for (size_t i = 0; i < p->vertices().size(); ++i)
+        out += (i ? " " : "") + zylPoint(p->vertices()[i].point);
+    } else if (const auto* a = VxDbArc::cast(e.get())) {
+      out += "A(" + zylPoint(a->center()) + " r" + zylNumber(a->radius()) + " " + zylDegrees(a->startAngle()) + ".." +
+             zylDegrees(a->endAngle()) + ")";
+    } else if (const auto* c = VxDbCircle::cast(e.get())) {
+      out += "C(" + zylPoint(c->center()) + " r" + zylNumber(c->radius()) + ")";
+    } else {
+      out += "?";
     }
+    if (VxDbPolyline::cast(e.get()))
+      out += "]";
   }
   out += (out.empty() ? "| pen " : " | pen ") + zylPoint(g.pen) + " | ext ";
   out += g.extents.isEmpty() ? "-" : zylPoint(g.extents.minPoint()) + " " + zylPoint(g.extents.maxPoint());

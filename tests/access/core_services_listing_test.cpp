@@ -187,9 +187,11 @@ TEST_F(CoreServicesListing, UnderlayFileSheetsByIndexAndName) {
       {u"2", Vexo::eOk, u"2"}, {u"1", Vexo::eOk, u"1"},           {u"abc", Vexo::eInvalidInput, nullptr},
       {u"0", Vexo::eInvalidInput, nullptr}, {u"4", Vexo::eIndexOutOfRange, nullptr},
       {u"3", Vexo::ePageMissing, nullptr},  {u"99999999999", Vexo::eIndexOutOfRange, nullptr},
+      {u" 2", Vexo::eOk, u"2"},             {u"-1", Vexo::eIndexOutOfRange, nullptr},
+      {u"", Vexo::eInvalidInput, nullptr},  {nullptr, Vexo::eInvalidInput, nullptr},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(VxString(row.name).toUtf8());
+    SCOPED_TRACE(row.name ? VxString(row.name).toUtf8() : "null");
     std::unique_ptr<VxDbUnderlayItem> item;
     EXPECT_EQ(file.sheetByName(row.name, item), row.status);
     if (row.sheet) {

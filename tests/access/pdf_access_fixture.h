@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "frame/pdf_document_access.h"
-#include "frame/pdf_engine_choice.h"
+#include "pdf/pdf_interop.h"
 #include "frame/pdf_host_seams.h"
 #include "frame/vxtvq_frame.h"
+#include "ed/vxap_host_dialog.h"
 #include "include/vxtvq/vxtvq_pdf_password.h"
 #include "pdf/fake/pdf_fake.h"
 #include "rx/vxrx_dictionary.h"
@@ -22,18 +23,21 @@
 namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
 
 // A password dialog that answers from a script: a password, or nullopt for cancel.
-class ScriptedPasswordDialog : public VxPdfPasswordDialogBody {
+class ScriptedPasswordDialog : public VxApHostDialogImp {
 public:
   std::deque<std::optional<std::u16string>> answers;
   int shown = 0;
   std::vector<bool> denyFlags;
   std::vector<std::u16string> paths;
 
-  Vexo::ErrorStatus run(VxApHostDialogPdfPasswordParams& params) override {
+  Vexo::ErrorStatus run(VxApHostDialogParams& base) override {
+    VxApHostDialogPdfPasswordParams* found = VxApHostDialogPdfPasswordParams::cast(&base);
+    if (!found) return Vexo::eInvalidInput;
+    VxApHostDialogPdfPasswordParams& params = *found;
     ++shown;
     denyFlags.push_back(params.denyPwd());
     paths.push_back(params.getPath() ? params.getPath() : u"");
-    params.setReturnCode(0);
+    params.setReturnCode(2);
     if (answers.empty()) return Vexo::eOk;
     std::optional<std::u16string> a = answers.front();
     answers.pop_front();
@@ -61,9 +65,12 @@ protected:
   std::vector<Meter> meters;
 
   void SetUp() override {
-    setModulePdfEngine(&engine);
-    vxrxSysRegistry()->atPut(kPdfDocPwdDialogKey, &docDialog);
-    vxrxSysRegistry()->atPut(kPdfPermsPwdDialogKey, &permsDialog);
+    VxPdf::setCurrentEngine(&engine);
+    VxApHostDialogPdfPasswordParams::rxInit();
+    vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfDocPwdDialogName);
+    vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfPermsPwdDialogName);
+    vxapRegisterHostDialog(kPdfPasswordDialogModule, kPdfDocPwdDialogName, &docDialog);
+    vxapRegisterHostDialog(kPdfPasswordDialogModule, kPdfPermsPwdDialogName, &permsDialog);
     PdfHostSeams& seams = pdfHostSeams();
     seams.messageBox = [this](const VxString&, const VxString&, unsigned style) {
       EXPECT_EQ(style, kPdfBoxRetryCancelWarning);
@@ -84,10 +91,10 @@ protected:
   }
 
   void TearDown() override {
-    vxrxSysRegistry()->remove(kPdfDocPwdDialogKey);
-    vxrxSysRegistry()->remove(kPdfPermsPwdDialogKey);
+    vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfDocPwdDialogName);
+    vxapUnregisterHostDialog(kPdfPasswordDialogModule, kPdfPermsPwdDialogName);
     resetPdfHostSeams();
-    setModulePdfEngine(nullptr);
+    VxPdf::setCurrentEngine(nullptr);
     vxtvqModuleState().pdfEngineInitialised = false;
     clearRememberedPdfPassword();
     vxdbHostPasswordList()->clear();

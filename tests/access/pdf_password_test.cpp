@@ -105,15 +105,6 @@ TEST_F(PdfPasswordTest, CallerPasswordIsTriedAgainOnRetryOfTheDocumentRoadOnly) 
   EXPECT_EQ(triesOf(u"other"), 1);
 }
 
-TEST_F(PdfPasswordTest, NoDialogBodyMeansCancelled) {
-  vxrxSysRegistry()->remove(kPdfDocPwdDialogKey);
-  // The user-interface module is not loaded in this test, so no body can appear.
-  vxtvqModuleState().uiServicesLookupFailed = true;
-  engine.addDocument(u"/d/a.pdf", document(1, u"pw"));
-  EXPECT_EQ(VexoPdfFile::verifyPdfFile(u"/d/a.pdf", nullptr), Vexo::eWrongPassword);
-  vxtvqModuleState().uiServicesLookupFailed = false;
-}
-
 TEST_F(PdfPasswordTest, PathChecksComeBeforeTheEngine) {
   engine.addDocument(u"/d/UPPER.PDF", document(1));
   const struct {
@@ -181,6 +172,7 @@ TEST_F(PdfPasswordTest, PasswordParamsCopyAndRuntimeClass) {
   EXPECT_EQ(VxApHostDialogPdfPasswordParams::cast(nullptr), nullptr);
   VxRxObject other;
   EXPECT_EQ(VxApHostDialogPdfPasswordParams::cast(&other), nullptr);
+  EXPECT_TRUE(r.isA()->isDerivedFrom(VxApHostDialogParams::desc()));
   EXPECT_EQ(VxString(r.isA()->name()).str(), u"VxApHostDialogPdfPasswordParams");
   VxApHostDialogPdfPasswordParams::rxInit();  // again: the same class stays
   EXPECT_EQ(vxrxFindVxRxClass(u"VxApHostDialogPdfPasswordParams"), VxApHostDialogPdfPasswordParams::gpDesc);

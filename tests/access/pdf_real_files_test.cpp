@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <thread>
 
 #include "frame/core_services.h"
 #include "frame/pdf_underlay_file.h"
@@ -32,7 +33,7 @@ protected:
   fs::path temp;
   void SetUp() override {
     PdfAccessTest::SetUp();
-    setModulePdfEngine(nullptr);  // MuPDF
+    VxPdf::setCurrentEngine(nullptr);  // MuPDF
     temp = fs::temp_directory_path() / ("vx_access_" + std::to_string(::getpid()));
     fs::create_directories(temp);
   }
@@ -74,6 +75,37 @@ TEST_F(PdfRealFiles, PageCountOfEveryRealDocument) {
     EXPECT_EQ(pdfCountPages(pathOf(kRealPdfs / row.file)), row.pages);
   }
   EXPECT_EQ(docDialog.shown + permsDialog.shown, 0);
+}
+
+TEST_F(PdfRealFiles, PageCountOfEveryProjectFixture) {
+  // The fixtures the PDF writer makes at build time (see tools/pdfwriter/README.md).
+  const fs::path dir = fs::path(VX_TEST_BUILD_DIR) / "fixtures" / "pdf";
+  const struct {
+    const char* file;
+    int pages;              // without passwords (dialogs cancelled)
+    int withPasswords;      // with the document's passwords typed in
+  } rows[] = {
+      {"annots.pdf", 2, 2},    {"boxes.pdf", 6, 6},        {"empty.pdf", 0, 0},
+      {"garbage.pdf", 0, 0},   {"images.pdf", 1, 1},       {"labels.pdf", 6, 6},
+      {"layers.pdf", 1, 1},    {"no-pages.pdf", 0, 0},     {"paths.pdf", 5, 5},
+      {"text.pdf", 2, 2},      {"truncated.pdf", 0, 0},
+      {"encrypted-user.pdf", 0, 5},   // user "user123", owner "owner456", every permission
+      {"encrypted-owner.pdf", 0, 5},  // readable, but full rights need "owner456"
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    ASSERT_TRUE(fs::exists(dir / row.file));
+    docDialog.answers = {std::nullopt};
+    permsDialog.answers = {std::nullopt};
+    EXPECT_EQ(pdfCountPages(pathOf(dir / row.file)), row.pages);
+    clearRememberedPdfPassword();
+    vxdbHostPasswordList()->clear();
+    docDialog.answers = {u"user123"};
+    permsDialog.answers = {u"owner456"};
+    EXPECT_EQ(pdfCountPages(pathOf(dir / row.file)), row.withPasswords);
+    clearRememberedPdfPassword();
+    vxdbHostPasswordList()->clear();
+  }
 }
 
 TEST_F(PdfRealFiles, ProtectedRealDocumentOpensWithItsPassword) {
@@ -149,6 +181,18 @@ TEST_F(PdfRealFiles, RotatedPagesListWithTheirRotation) {
   const double want[] = {90, 180, 270, 0};
   int i = 0;
   for (const auto& p : pages) EXPECT_EQ(p.rotation, want[i++]);
+}
+
+TEST_F(PdfRealFiles, SynchronousListingOnAnotherThreadRunsItsOwnEngineSession) {
+  std::list<Services::PdfPageInfo> pages;
+  std::uint32_t n = 0;
+  std::thread worker([&] {
+    n = VxTvqMarkupCoreServicesImp::instance().getPdfPages(pages, pathOf(kRealPdfs / "habibi-rotated.pdf"), {});
+  });
+  worker.join();
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(pages.size(), 4u);
+  EXPECT_FALSE(vxtvqModuleState().pdfEngineInitialised);  // the user-interface thread's session is untouched
 }
 
 void expectGeoTopoPages(const std::vector<Services::PdfPageInfo>& pages) {

@@ -113,3 +113,11 @@ inline std::vector<std::vector<size_t>> n3r_schedules(size_t size, uint32_t seed
       out.push_back({split, size});
   return out;
 }
+
+// Reads a damaged stream in every chunking: each must end with `result`, never wait forever.
+#define N3R_EXPECT_ENDS_CLEANLY(bytes, result)                      \
+  for (auto schedule : n3r_schedules((bytes).size())) {             \
+    N3r_Read_Result read_ = n3r_read_chunked((bytes), schedule);    \
+    EXPECT_FALSE(read_.waited_forever);                             \
+    EXPECT_EQ(read_.last, (result));                                \
+  }

@@ -306,13 +306,13 @@ TEST(N3rOperandReaders, ExamplesInEveryChunking) {
       {"colour by value", "255,0,0,255 ", [](ZT_File& f, std::string& v) {
          ZT_Color c;
          ZT_Result r = f.read_ascii_color(c, true);
-         v = std::to_string(c.value().bgra) + "/" + std::to_string(c.value().index);
+         v = std::to_string(c.rgba) + "/" + std::to_string(c.index);
          return r;
        }, ZT_Result::Ok, std::to_string(0xFFFF0000u) + "/-1"},
       {"colour by index", "7 ", [](ZT_File& f, std::string& v) {
          ZT_Color c;
          ZT_Result r = f.read_ascii_color(c, true);
-         v = std::to_string(c.value().index);
+         v = std::to_string(c.index);
          return r;
        }, ZT_Result::Ok, "7"},
       {"colour channel out of range", "300,", [](ZT_File& f, std::string&) {
@@ -464,11 +464,7 @@ TEST(N3rReadLoop, DamagedStreamsEndCleanly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (auto schedule : n3r_schedules(c.bytes.size())) {
-      N3r_Read_Result r = n3r_read_chunked(c.bytes, schedule);
-      EXPECT_FALSE(r.waited_forever);
-      EXPECT_EQ(r.last, c.result);
-    }
+    N3R_EXPECT_ENDS_CLEANLY(c.bytes, c.result)
   }
 }
 

@@ -146,6 +146,14 @@ TEST(N3rOperandWriters, GoldenBytes) {
            s += "0F";
          return s + "\t0F";
        }()},
+      {"extended binary opcode measures its size", true,
+       [](ZT_File& f) {
+         return f.write_extended_binary(0x0001, [&f] {
+           ZT_TRY(f.write_byte(0));
+           return f.write_int32(5);
+         });
+       },
+       "{" + n3r_bytes({8, 0, 0, 0, 1, 0, 0, 5, 0, 0, 0}) + "}"},
       {"line start indented", false,
        [](ZT_File& f) {
          f.set_indentation_level(2);
@@ -256,6 +264,19 @@ TEST(N3rPolylines, ConsecutivePolylinesSharingAnEndPointMerge) {
   }
 }
 
+TEST(N3rPolylines, EmptyPointListsAreRefused) {
+  N3r_Memory_Stream stream;
+  ZT_File file;
+  ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
+  ZT_Polyline none;
+  EXPECT_EQ(none.write(file), ZT_Result::Not_Supported);
+  ZT_Polygon empty;
+  EXPECT_EQ(empty.write(file), ZT_Result::Not_Supported);
+  EXPECT_EQ(file.write_count(0), ZT_Result::Internal_Error);
+  EXPECT_EQ(file.write_count(65792), ZT_Result::Internal_Error);
+  EXPECT_EQ(n3r_body(stream), "");
+}
+
 TEST(N3rPolylines, MergedPolylineGrowsPastItsSpareSlots) {
   N3r_Memory_Stream stream;
   ZT_File file;
@@ -319,12 +340,12 @@ TEST(N3rRendition, UnchangedValueCostsNothingButClearsItsBit) {
 }
 
 TEST(N3rRendition, AttributesOfLaterClassesRefuseToBeLost) {
-  // A colour set in the target rendition cannot be written yet: the drawable fails instead of
-  // silently going out in the wrong colour.
+  // A line weight set in the target rendition cannot be written yet: the drawable fails instead
+  // of silently going out with the wrong weight.
   N3r_Memory_Stream stream;
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
-  file.target_rendition().color().value().bgra = 0xFF0000FFu;
+  file.target_rendition().line_weight().set(7);
   EXPECT_EQ(write_polyline(file, points({{0, 0}, {1, 1}})), ZT_Result::Not_Supported);
 }
 
@@ -382,6 +403,18 @@ TEST(N3rFileLifecycle, ModesAndVersions) {
   EXPECT_EQ(old_target.close(), ZT_Result::Ok);
 
   N3r_Memory_Stream s2;
+
+  // Append mode needs the directory of a stream; without one nothing is overwritten.
+  N3r_Memory_Stream existing;
+  existing.bytes = "(N3R V06.01)F(EndOfTVQ)\r\n";
+  existing.available = existing.bytes.size();
+  ZT_File append;
+  existing.attach(append);
+  append.set_file_mode(5);
+  EXPECT_EQ(append.open(), ZT_Result::Open_Failed);
+  EXPECT_EQ(append.file_mode(), 0);
+  append.close();
+  EXPECT_EQ(existing.bytes, "(N3R V06.01)F(EndOfTVQ)\r\n");
 
   ZT_File compression_kept;
   compression_kept.heuristics().allow_compression = false;

@@ -87,10 +87,15 @@ bool makeText() {
   const int f1 = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   const int f2 = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Times-Bold /Encoding /WinAnsiEncoding >>");
   const int f3 = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Oblique /Encoding /WinAnsiEncoding >>");
-  std::vector<PdfPageSpec> pages(1);
+  std::vector<PdfPageSpec> pages(2);
   pages[0].mediaBox = "[0 0 400 300]";
   pages[0].resources = "<< /Font << /F1 " + PdfWriter::ref(f1) + " /F2 " + PdfWriter::ref(f2) + " /F3 " +
                        PdfWriter::ref(f3) + " >> >>";
+  pages[1].resources = pages[0].resources;
+  pages[1].content =  // text rendering modes: fill and stroke, stroke only, invisible
+      "BT /F1 12 Tf 2 Tr 1 0 0 1 20 150 Tm (FillStroke) Tj ET\n"
+      "BT /F1 12 Tf 1 Tr 1 0 0 1 20 100 Tm (StrokeOnly) Tj ET\n"
+      "BT /F1 12 Tf 3 Tr 1 0 0 1 20 50 Tm (Invisible) Tj ET\n";
   pages[0].content =
       "BT /F1 12 Tf 0 0 0 rg 1 0 0 1 20 250 Tm (Hello World) Tj ET\n"        // run 1
       "BT /F2 20 Tf 1 0 0 rg 1 0 0 1 20 200 Tm (Bold Times) Tj ET\n"         // run 2

@@ -85,9 +85,14 @@ TEST(VxEditorTest, MonitorsAndDocumentReactors) {
   Monitor monitor;
   points->addPointMonitor(&monitor);
   points->notifyInputPoint(VxGePoint3d(3, 0, 0));
+  {
+    ScriptedSession session("4,0\n");  // points given at prompts are shown to the monitors
+    double p[3];
+    EXPECT_EQ(vxedGetPoint(nullptr, u"Point: ", p), VXED_NORMAL);
+  }
   points->removePointMonitor(&monitor);
   points->notifyInputPoint(VxGePoint3d(5, 0, 0));
-  EXPECT_EQ(monitor.seen, 3);
+  EXPECT_EQ(monitor.seen, 7);
 
   DocReactor docs;
   RecordingReactor editor;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ed/vxed_registry.h"
 
@@ -112,6 +113,32 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
     std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, content);
   }
+}
+
+TEST_F(RegistryTest, WritersInSeveralProcessesKeepEachOthersValues) {
+  std::vector<pid_t> children;
+  for (int c = 0; c < 4; ++c) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool ok = true;
+      for (int i = 0; i < 10; ++i)
+        ok = CKyUiRegistryWriteAccess(HKEY_CURRENT_USER, kKey).writeDword(VxString::format(u"W%d_%d", c, i), 1) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  CKyUiRegistryAccess read(HKEY_CURRENT_USER, kKey);
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 10; ++i) {
+      uint32_t n = 0;
+      EXPECT_TRUE(read.readDword(VxString::format(u"W%d_%d", c, i), n)) << c << " " << i;
+    }
 }
 
 }  // namespace

@@ -109,10 +109,41 @@ TEST_F(ViewTest, TranslationsBetweenWorldUcsAndDisplay) {
   ASSERT_EQ(vxedTrans(out, &dcs, &wcs, 1, back), VXED_NORMAL);
   expectPoint(back, 1, 0, 0, "displacement back");
 
+  // The UCS matrix takes UCS points to the world.
+  VxGeMatrix3d ucsToWorld;
+  ASSERT_EQ(vxdbUcsMatrix(ucsToWorld), Vexo::eOk);
+  VxGePoint3d w = ucsToWorld * VxGePoint3d(0, -1, 0);
+  EXPECT_NEAR(w.x, 1, 1e-12);
+  EXPECT_NEAR(w.y, 0, 1e-12);
+
   out[0] = 7;
   EXPECT_EQ(vxedTrans(p, &wcs, &bad, 0, out), VXED_ERROR);
   EXPECT_EQ(vxedTrans(p, nullptr, &wcs, 0, out), VXED_ERROR);
   EXPECT_EQ(out[0], 7);
+}
+
+TEST_F(ViewTest, ViewportsAndSpaces) {
+  std::vector<int> numbers;
+  EXPECT_EQ(vxedVports(numbers), VXED_NORMAL);
+  EXPECT_EQ(numbers, std::vector<int>{2});
+  EXPECT_EQ(vxedPspace(), Vexo::eInvalidInput);  // no paper space in the model tab
+  EXPECT_EQ(vxedSetCurrentVPort(1), Vexo::eInvalidInput);
+  resbuf layout = vxrbShort(0);
+  ASSERT_EQ(vxedSetVar(u"TILEMODE", &layout), VXED_NORMAL);
+  vxedVports(numbers);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(vxedPspace(), Vexo::eOk);
+  EXPECT_EQ(VxRxVariablesDictionary::get()->getInt16(u"CVPORT", 0), 1);
+  EXPECT_EQ(vxedMspace(), Vexo::eOk);
+  EXPECT_EQ(VxRxVariablesDictionary::get()->getInt16(u"CVPORT", 0), 2);
+  EXPECT_EQ(vxedSetCurrentVPort(1), Vexo::eOk);
+  EXPECT_EQ(vxedSetCurrentVPort(7), Vexo::eInvalidInput);
+
+  int badge = 0;
+  EXPECT_TRUE(vxedAddSupplementalCursorImage(&badge));
+  EXPECT_FALSE(vxedAddSupplementalCursorImage(&badge));
+  EXPECT_TRUE(vxedRemoveSupplementalCursorImage(&badge));
+  EXPECT_EQ(vxedSupplementalCursorImageCount(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Documents of the MuPDF engine: matrices and rectangles, opening with passwords, damaged files,
 // page counts, labels, boxes, rotation, user unit, measures, layers and extras.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "pdf_test_support.h"
 
@@ -37,6 +40,15 @@ TEST(PdfRect, IntersectsCountsTouching) {
   EXPECT_FALSE(r.intersects(PDFRect(10.5, 0, 20, 10)));
   EXPECT_FALSE(r.intersects(PDFRect(0, -5, 10, -0.1)));
   EXPECT_EQ(r.getRight(), 10);
+}
+
+// The fixture writer writes well-formed files (an independent checker agrees).
+TEST(PdfDocument, FixturesPassQpdfCheck) {
+  for (const char* name : {"paths.pdf", "text.pdf", "images.pdf", "layers.pdf", "boxes.pdf", "labels.pdf",
+                           "annots.pdf", "no-pages.pdf", "encrypted-user.pdf", "encrypted-owner.pdf"}) {
+    const std::string cmd = "qpdf --check --password=owner456 '" + fixture(name) + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
+  }
 }
 
 TEST(PdfDocument, PasswordOutcomes) {
@@ -101,23 +113,37 @@ TEST(PdfDocument, DamagedFilesFailClearly) {
     EXPECT_FALSE(PI::mupdfEngine().lastError().empty());
   }
   EXPECT_FALSE(PI::openPDFDocument(u"", u""));
-  // Truncated at every length of a small real file: nothing crashes.
-  const std::string src = fixture("paths.pdf");
-  std::FILE* f = std::fopen(src.c_str(), "rb");
-  ASSERT_TRUE(f);
-  std::string bytes(4096, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-  std::fclose(f);
+  // Cut short and with bytes overwritten: every variant either fails to open or answers every
+  // call without crashing (the sanitizer builds run this too).
   const auto dir = std::filesystem::temp_directory_path() / ("vxpdf-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  for (size_t len = 0; len < bytes.size(); len += 97) {
-    const std::string cut = (dir / "cut.pdf").string();
-    std::FILE* o = std::fopen(cut.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, len, o);
-    std::fclose(o);
-    if (auto doc = open(cut)) {
-      for (std::uint32_t i = 1; i <= doc->pageCount(); ++i)
-        if (auto p = page(*doc, static_cast<int>(i))) p->processElements({[](PI::PDFPath*) { return true; }, {}}, nullptr);
+  const std::string cut = (dir / "cut.pdf").string();
+  for (const std::string& src : {fixture("images.pdf"), fixture("layers.pdf"), realPdf("habibi-rotated.pdf")}) {
+    std::ifstream in(src, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << src;
+    for (size_t step = 0; step < 40; ++step) {
+      std::string variant = bytes;
+      const size_t pos = bytes.size() * step / 40;
+      if (step % 2) variant.resize(pos);                           // truncated
+      else variant.replace(pos, std::min<size_t>(16, bytes.size() - pos), 16, '#');  // damaged
+      std::ofstream(cut, std::ios::binary).write(variant.data(), static_cast<std::streamsize>(variant.size()));
+      auto doc = open(cut);
+      if (!doc) continue;
+      for (std::uint32_t i = 1; i <= doc->pageCount(); ++i) {
+        auto p = page(*doc, static_cast<int>(i));
+        if (!p) continue;
+        p->processElements({[](PI::PDFPath*) { return true; },
+                            [](PI::PDFImage* img) {
+                              PI::PDFImagePixels px;
+                              img->getPixels(px);
+                              return true;
+                            }},
+                           nullptr);
+        p->processTextContent([](PI::PDFText*, int) { return true; });
+        std::vector<std::uint32_t> px(64 * 64, 0xFFFFFFFFu);
+        p->render(px.data(), 64, 64, PDFMatrix::scale(0.2, 0.2), true, false, false, nullptr, {}, {});
+      }
     }
   }
   std::filesystem::remove_all(dir);

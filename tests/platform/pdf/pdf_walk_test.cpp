@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <png.h>
+
 #include "pdf_test_support.h"
 
 using namespace PdfTest;
@@ -206,6 +208,7 @@ TEST(PdfWalk, Images) {
   const auto dir = std::filesystem::temp_directory_path() / ("vxpdf-img-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string png = (dir / "first.png").string();
+  const std::string maskedPng = (dir / "masked.png").string();
   ASSERT_TRUE(page(*doc, 1)->processElements(
       {[&](PI::PDFPath*) { return ++paths, true; },
        [&](PI::PDFImage* img) {
@@ -214,6 +217,9 @@ TEST(PdfWalk, Images) {
          EXPECT_TRUE(img->getPixels(s.pixels));
          if (images.empty()) {
            EXPECT_TRUE(img->writePNG(u16(png)));
+         }
+         if (images.size() == 2) {
+           EXPECT_TRUE(img->writePNG(u16(maskedPng)));
          }
          images.push_back(std::move(s));
          return true;
@@ -239,10 +245,22 @@ TEST(PdfWalk, Images) {
   EXPECT_FALSE(images[0].excluded);
   EXPECT_TRUE(images[3].excluded);              // stencil
   EXPECT_EQ(images[3].w, 4);
-  std::ifstream in(png, std::ios::binary);
-  char sig[8] = {};
-  in.read(sig, 8);
-  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  // The PNG files read back with their pixels: RGB, and RGBA with the soft mask as alpha.
+  auto readPng = [](const std::string& file, std::vector<std::uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return std::make_pair(0, 0);
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return std::make_pair(0, 0);
+    return std::make_pair(static_cast<int>(image.width), static_cast<int>(image.height));
+  };
+  std::vector<std::uint8_t> rgba;
+  EXPECT_EQ(readPng(png, rgba), std::make_pair(4, 2));
+  EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 8), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+  EXPECT_EQ(readPng(maskedPng, rgba), std::make_pair(2, 2));
+  EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.end()),
+            (std::vector<std::uint8_t>{0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 128, 0, 0, 255, 255}));
   std::filesystem::remove_all(dir);
 }
 
@@ -289,6 +307,10 @@ TEST(PdfWalk, TextRuns) {
   EXPECT_NEAR(runs[3].font.size, 16, 1e-4);
   EXPECT_EQ(runs[4].text, u"C:\\temp");
   EXPECT_NEAR(runs[4].font.size, 16, 1e-6);  // 8 pt under a scale of 2
+  // Filled and stroked text is one run; stroked-only and invisible text are runs too.
+  std::vector<std::u16string> modes;
+  EXPECT_TRUE(page(*doc, 2)->processTextContent([&](PI::PDFText* t, int) { return modes.push_back(t->text()), true; }));
+  EXPECT_EQ(modes, (std::vector<std::u16string>{u"FillStroke", u"StrokeOnly", u"Invisible"}));
   int stopAt = 0;
   EXPECT_FALSE(page(*doc, 1)->processTextContent([&](PI::PDFText*, int) { return ++stopAt < 2; }));
   EXPECT_EQ(stopAt, 2);

@@ -1,0 +1,193 @@
+// Appending the converter's entities to the current space in one pass, the result lists by
+// kind, their extents, and the small operations the walk and the passes share (user break,
+// NOMUTT silencing, the target space, posting and the draw order).
+#include <algorithm>
+
+#include "ed/vxed_output.h"
+#include "pdfimport/ky_pdf_to_krt.h"
+#include "pdfimport/pdf_import_messages.h"
+#include "region/vxdb_region.h"
+#include "rx/vxrx_variables.h"
+
+namespace {
+
+const char16_t* targetSpaceName() { return isPaperSpaceCurrent() ? u"*Paper_Space" : u"*Model_Space"; }
+
+// Opens the target space's block record for write; null when any step fails.
+VxDbBlockTableRecord* openTargetSpace(VxDbDatabase* db) {
+  if (!db) return nullptr;
+  VxDbBlockTable* table = nullptr;
+  if (db->getBlockTable(table, VxDb::kForRead) != Vexo::eOk) return nullptr;
+  VxDbObjectId spaceId;
+  const Vexo::ErrorStatus es = table->getAt(VxString(targetSpaceName()), spaceId);
+  table->close();
+  VxDbBlockTableRecord* space = nullptr;
+  if (es != Vexo::eOk || vxdbOpenObject(space, spaceId, VxDb::kForWrite) != Vexo::eOk) return nullptr;
+  return space;
+}
+
+}  // namespace
+
+bool isPaperSpaceCurrent() {
+  resbuf tile, port;
+  if (vxedGetVar(u"TILEMODE", &tile) != VXED_NORMAL || vxedGetVar(u"CVPORT", &port) != VXED_NORMAL) return false;
+  return tile.resval.rint == 0 && port.resval.rint == 1;
+}
+
+Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity, VxDbObjectId& id) {
+  if (!entity) return Vexo::eInvalidInput;
+  VxDbBlockTableRecord* space = openTargetSpace(db);
+  if (!space) return Vexo::eInvalidInput;
+  const Vexo::ErrorStatus es = space->appendVxDbEntity(id, entity.get());
+  if (es == Vexo::eOk) entity.release()->close();
+  space->close();
+  return es;
+}
+
+bool KyPdfToKrt::appendToTargetSpace() {
+  const size_t n = createdEntities.size();
+  if (n == 0) return true;
+  const VxString label = VxString::format(loadText(kMsgProgressAppending).c_str(), static_cast<int>(n));
+  vxedSetStatusBarProgressMeter(label.c_str(), 0, static_cast<int>(n) - 1);
+  VxDbBlockTableRecord* space = openTargetSpace(importWorkingDatabase());
+  if (!space) return false;
+  const size_t step = n / 500;
+  size_t threshold = step;
+  for (size_t i = 0; i < n; ++i) {
+    if (threshold < i) {
+      pollUserBreak();
+      if (cancelled) break;
+      vxedSetStatusBarProgressMeterPos(static_cast<int>(i));
+      threshold += step;
+    }
+    std::unique_ptr<VxDbEntity>& entity = createdEntities[i];
+    if (!entity) continue;
+    VxDbObjectId id;
+    if (space->appendVxDbEntity(id, entity.get()) != Vexo::eOk) continue;
+    VxDbEntity* resident = entity.release();
+    recordResultId(resident, id);
+    resident->close();
+  }
+  vxedSetStatusBarProgressMeterPos(static_cast<int>(n));
+  space->close();
+  // What was appended belongs to the database; what is left is deleted with the converter.
+  std::erase_if(createdEntities, [](const std::unique_ptr<VxDbEntity>& e) { return !e; });
+  pathEntities.clear();
+  return true;
+}
+
+void KyPdfToKrt::recordResultId(const VxDbEntity* entity, VxDbObjectId id) {
+  if (!entity) return;
+  layerColorMap.recordEntity(entity->layerId(), id);
+  if (entity->isKindOf<VxDbPolyline>())
+    polylineIds.push_back(id);
+  else if (entity->isKindOf<VxDbArc>())
+    arcIds.push_back(id);
+  else if (entity->isKindOf<VxDbCircle>())
+    circleIds.push_back(id);
+  else if (entity->isKindOf<VxDbEllipse>())
+    ellipseIds.push_back(id);
+  else if (entity->isKindOf<VxDbSpline>())
+    splineIds.push_back(id);
+  else if (entity->isKindOf<VxDbMText>())
+    mtextIds.push_back(id);
+  else if (entity->isKindOf<VxDbHatch>())
+    hatchIds.push_back(id);
+  else if (entity->isKindOfName("VxDbLeader"))
+    leaderIds.push_back(id);
+  else if (entity->isKindOf<VxDbSolid>())
+    solidIds.push_back(id);
+  else
+    otherIds.push_back(id);
+}
+
+void purgeErasedIds(std::vector<VxDbObjectId>& ids) {
+  std::erase_if(ids, [](const VxDbObjectId& id) { return id.isErased(); });
+}
+
+void KyPdfToKrt::collectResultIds(std::vector<VxDbObjectId>& ids, bool blockOrder) {
+  ids.clear();
+  std::vector<VxDbObjectId>* const plain[] = {&mtextIds, &polylineIds, &arcIds,   &circleIds,      &ellipseIds, &splineIds,
+                                              &hatchIds, &leaderIds,   &solidIds, &rasterImageIds, &otherIds};
+  std::vector<VxDbObjectId>* const block[] = {&rasterImageIds, &hatchIds,  &solidIds,  &mtextIds,  &polylineIds, &arcIds,
+                                              &circleIds,      &ellipseIds, &splineIds, &leaderIds, &otherIds};
+  for (std::vector<VxDbObjectId>* list : blockOrder ? block : plain) {
+    purgeErasedIds(*list);
+    ids.insert(ids.end(), list->begin(), list->end());
+  }
+}
+
+void KyPdfToKrt::resultExtents(VxDbExtents& extents) {
+  extents = VxDbExtents();
+  std::vector<VxDbObjectId> ids;
+  collectResultIds(ids, false);
+  for (VxDbObjectId id : ids) {
+    VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
+    VxDbExtents e;
+    if (entity && entity->getGeomExtents(e) == Vexo::eOk) extents.addExt(e);
+  }
+  if (extents.isEmpty()) extents = pageExtents;
+}
+
+bool KyPdfToKrt::pollUserBreak() {
+  if (vxedUsrBrk()) cancelled = true;
+  return cancelled;
+}
+
+void KyPdfToKrt::suppressMessages(SavedMessageState& saved) {
+  saved.changed = false;
+  resbuf value;
+  if (vxedGetVar(u"NOMUTT", &value) != VXED_NORMAL) return;
+  saved.readValue = value.resval.rint;
+  if (saved.readValue != 0) return;
+  const resbuf one = vxrbShort(static_cast<short>(saved.writtenValue));
+  if (vxedSetVar(u"NOMUTT", &one) == VXED_NORMAL) saved.changed = true;
+}
+
+void KyPdfToKrt::restoreMessages(const SavedMessageState& saved) {
+  if (!saved.changed) return;
+  const resbuf value = vxrbShort(static_cast<short>(saved.readValue));
+  vxedSetVar(u"NOMUTT", &value);
+}
+
+std::unique_ptr<VxDbEntity> KyPdfToKrt::unlinkCreatedEntity(VxDbEntity* entity) {
+  for (auto it = createdEntities.rbegin(); it != createdEntities.rend(); ++it)
+    if (it->get() == entity) {
+      std::unique_ptr<VxDbEntity> owned = std::move(*it);
+      createdEntities.erase(std::next(it).base());
+      return owned;
+    }
+  return nullptr;
+}
+
+void KyPdfToKrt::forgetPathEntity(VxDbEntity* entity) {
+  const auto it = std::find(pathEntities.begin(), pathEntities.end(), entity);
+  if (it != pathEntities.end()) pathEntities.erase(it);
+}
+
+void moveToBottomOfDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids) {
+  if (ids.empty() || !db) return;
+  const VxDbObjectId spaceId = VxDbSymbolUtilities::getCurrentSpaceId(db);
+  VxDbObjectPointer<VxDbBlockTableRecord> space(spaceId, VxDb::kForRead);
+  if (!space) return;
+  if (space->extensionDictionary().isNull()) {
+    if (space->upgradeOpen() != Vexo::eOk || space->createExtensionDictionary() != Vexo::eOk) return;
+  }
+  VxDbObjectPointer<VxDbDictionary> dictionary(space->extensionDictionary(), VxDb::kForRead);
+  if (!dictionary) return;
+  const VxString key(u"VEXO_SORTENTS");
+  VxDbObjectId tableId;
+  if (dictionary->getAt(key, tableId) == Vexo::eOk) {
+    VxDbObjectPointer<VxDbSortentsTable> table(tableId, VxDb::kForWrite);
+    if (table) table->moveToBottom(ids);
+    return;
+  }
+  auto table = std::make_unique<VxDbSortentsTable>();
+  table->setBlockId(spaceId);
+  if (dictionary->upgradeOpen() != Vexo::eOk) return;
+  VxDbObjectId added;
+  if (dictionary->setAt(key, table.get(), added) != Vexo::eOk) return;
+  VxDbSortentsTable* resident = table.release();
+  resident->moveToBottom(ids);
+  resident->close();
+}

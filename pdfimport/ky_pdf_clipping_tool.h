@@ -1,0 +1,31 @@
+// The clipping tool of the converter: decides whether an entity lies inside, outside or across
+// the clip boundary region and makes the clipped pieces (curves projected onto a planar surface
+// of the boundary, regions, hatches and 2D solids intersected with a clone of it).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "region/vxdb_region.h"
+
+class KyPdfClippingTool {
+public:
+  // Takes the boundary (not owned, never changed); fields that cannot be computed keep their
+  // initial values (zero vector, empty extents, no surface).
+  KyPdfClippingTool(bool isRectangle, VxDbRegion* boundary);
+  KyPdfClippingTool(const KyPdfClippingTool&) = delete;
+  KyPdfClippingTool& operator=(const KyPdfClippingTool&) = delete;
+  virtual ~KyPdfClippingTool() = default;
+
+  // Clips one entity: sets fullyInside or fullyOutside, or cuts a region in place
+  // (clippedInPlace), or appends new pieces (owned by the caller). 3 for an entity that cannot
+  // be clipped. The flags are only ever set.
+  Vexo::ErrorStatus clipEntity(VxDbEntity* entity, bool& fullyInside, bool& fullyOutside, bool& clippedInPlace,
+                               std::vector<std::unique_ptr<VxDbEntity>>& pieces);
+
+  bool isRectangle = false;
+  VxDbRegion* boundary = nullptr;
+  std::unique_ptr<VxDbSurface> surface;
+  VxGeVector3d projectionDirection;
+  VxDbExtents boundaryExtents;
+};

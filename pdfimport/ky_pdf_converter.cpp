@@ -1,0 +1,215 @@
+// The converter's page walk: construction and destruction, the counting walk, the element walk
+// with its progress meter and user break, the crop-box, sub-area and hidden-layer filters.
+#include <algorithm>
+
+#include "ed/vxed_output.h"
+#include "pdfimport/ky_pdf_to_krt.h"
+#include "pdfimport/pdf_import_messages.h"
+#include "pdfimport/pdf_import_settings.h"
+#include "rx/vxdb_host_services.h"
+
+using namespace PDFI;
+
+KyPdfToKrt::KyPdfToKrt(PDFDoc* doc, ImportOptions options, const VxRxResourceInstance& res)
+    : document(doc), importMode(options.mode), importFilter(options.filter), resources(res) {}
+
+KyPdfToKrt::~KyPdfToKrt() = default;
+
+VxDbDatabase* importWorkingDatabase() { return vxdbHostApplicationServices()->workingDatabase(); }
+
+VxString KyPdfToKrt::loadText(unsigned id) const {
+  VxString text;
+  text.loadString(resources, id);
+  return text;
+}
+
+void KyPdfToKrt::setSubAreaBoundary(const std::vector<VxGePoint3d>& points) {
+  subAreaBoundary = points;
+  hasSubAreaWindow = points.size() == 2;
+  if (hasSubAreaWindow) {
+    subAreaWindow[0] = std::min(points[0].x, points[1].x);
+    subAreaWindow[1] = std::min(points[0].y, points[1].y);
+    subAreaWindow[2] = std::max(points[0].x, points[1].x);
+    subAreaWindow[3] = std::max(points[0].y, points[1].y);
+  }
+}
+
+bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
+  if (!(importFilter & PdfImportFilter::kRasterImages) && !confirmImageFolder()) {
+    cancelled = true;
+    return false;
+  }
+  resolveLayerPrefix();
+  if (!document) return false;
+  const uint32_t count = document->pageCount();
+  if (pageNumber < 1 || static_cast<uint32_t>(pageNumber) > count) return false;
+  std::unique_ptr<PDFPage> page;
+  document->getPage(page, pageNumber);
+  if (!page) return false;
+
+  usage.sourceApplication = VxString(document->creator());
+  usage.pdfProducer = VxString(document->producer());
+  usage.pageCount = count;
+  usage.isBinding = fromUnderlay;
+  usage.mode = importMode;
+  usage.filter = importFilter;
+  usage.layers = getPdfImportLayers();
+
+  // The counting walk: paths plus images.
+  int elements = 0;
+  PdfElementCallbacks counting;
+  counting.onPath = [&elements](PDFPath*) { return ++elements, true; };
+  counting.onImage = [&elements](PDFImage*) { return ++elements, true; };
+  page->processElements(counting, nullptr);
+
+  const VxString label = VxString::format(loadText(kMsgProgressConverting).c_str(), elements);
+  vxedSetStatusBarProgressMeter(label.c_str(), 1, elements);
+  progressStep = std::max(1, elements / 100);
+
+  if (!fromUnderlay) excludeHiddenPdfLayers();
+  const PDFMatrix walkTransform = pageTransform;
+
+  PDFRect crop, media;
+  page->getCropBox(crop);
+  page->getMediaBox(media);
+  cropIsMediaBox = subAreaBoundary.empty() && crop == media;
+  usage.isCropped = !cropIsMediaBox;
+  if (subAreaBoundary.empty()) cropToSubArea(page.get(), walkTransform);
+
+  SavedMessageState saved;
+  suppressMessages(saved);
+  int pathCount = 0, imageCount = 0;
+  ProcessElements(page.get(), pathCount, imageCount);
+  if (!run.dashChain.empty()) flushDashChain();
+  if (imageCount != 0 && pathCount == 0) rasterOnly = true;
+  restoreMessages(saved);
+
+  if (!cancelled) {
+    const std::array<VxGePoint2d, 4> corners = transformRectCorners(media, pageTransform);
+    double minX = corners[0].x, minY = corners[0].y, maxX = minX, maxY = minY;
+    for (const VxGePoint2d& p : corners) {
+      minX = std::min(minX, p.x), minY = std::min(minY, p.y);
+      maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
+    }
+    pageExtents.addPoint(VxGePoint3d(minX, minY, 0));
+    pageExtents.addPoint(VxGePoint3d(maxX, maxY, 0));
+    walkPage = page.get();
+    const int32_t texts = ProcessTextContent(page.get());
+    walkPage = nullptr;
+    if (texts > 0 && !cancelled) rasterOnly = false;
+  }
+  page.reset();
+  return !cancelled;
+}
+
+bool KyPdfToKrt::ProcessElements(PDFPage* page, int& pathCount, int& imageCount) {
+  walkPage = page;
+  elementCounter = 0;
+  PdfElementCallbacks callbacks;
+  callbacks.onPath = [this, &pathCount](PDFPath* path) { return processPathElement(path, pathCount); };
+  callbacks.onImage = [this, &imageCount](PDFImage* image) { return processImageElement(image, imageCount); };
+  const bool walked = page->processElements(callbacks, nullptr);
+  walkPage = nullptr;
+  return walked;
+}
+
+bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
+  currentLayerName = VxString(path->layerName());
+  if (!stepProgress()) return false;
+  if (!acceptElement(path->bounds())) return true;
+  const std::vector<const PDFPath*>& clips = path->clipPaths();
+  if (clips != currentClipPaths) {
+    if (!run.dashChain.empty()) flushDashChain();
+    resetClipState(nullptr, false);
+    currentClipPaths = clips;
+    int clipCount = 0;
+    for (const PDFPath* clip : currentClipPaths) processPath(clip, clipCount);
+  }
+  processPath(path, pathCount);
+  return true;
+}
+
+bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {
+  currentLayerName = VxString(image->layerName());
+  if (!stepProgress()) return false;
+  if (!acceptElement(image->bounds())) return true;
+  ++imageCount;
+  if (!skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded()) {
+    VxString fullPath, fileName;
+    if (saveImageFile(image, fullPath, fileName) == Vexo::eOk) createRasterImage(image, fullPath, fileName);
+  }
+  hadImages = true;
+  return true;
+}
+
+bool KyPdfToKrt::stepProgress() {
+  ++elementCounter;
+  if (elementCounter % progressStep == 0) vxedSetStatusBarProgressMeterPos(elementCounter);
+  if (elementCounter % 100 != 0) return true;
+  if (vxedUsrBrk()) cancelled = true;
+  return !cancelled;
+}
+
+bool KyPdfToKrt::acceptElement(const std::optional<PDFRect>& bounds) const {
+  if (isElementOutside(bounds)) return false;
+  return std::find(excludedLayers.begin(), excludedLayers.end(), currentLayerName) == excludedLayers.end();
+}
+
+bool KyPdfToKrt::isElementOutside(const std::optional<PDFRect>& bounds) const {
+  if (!bounds) return false;
+  if (hasSubAreaWindow) {
+    const std::array<VxGePoint2d, 4> c = transformRectCorners(*bounds, pageTransform);
+    double minX = c[0].x, minY = c[0].y, maxX = minX, maxY = minY;
+    for (const VxGePoint2d& p : c) {
+      minX = std::min(minX, p.x), minY = std::min(minY, p.y);
+      maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
+    }
+    return minX > subAreaWindow[2] || subAreaWindow[0] > maxX || minY > subAreaWindow[3] || subAreaWindow[1] > maxY;
+  }
+  if (!walkPage) return false;
+  PDFRect crop;
+  walkPage->getCropBox(crop);
+  return !bounds->intersects(crop);
+}
+
+std::array<VxGePoint2d, 4> KyPdfToKrt::transformRectCorners(const PDFRect& r, const PDFMatrix& m) const {
+  std::array<VxGePoint2d, 4> corners = {VxGePoint2d(r.getLeft(), r.getBottom()), VxGePoint2d(r.getRight(), r.getBottom()),
+                                        VxGePoint2d(r.getRight(), r.getTop()), VxGePoint2d(r.getLeft(), r.getTop())};
+  for (VxGePoint2d& p : corners) {
+    m.Mult(p.x, p.y);
+    const VxGePoint3d q = drawingTransform * VxGePoint3d(p.x, p.y, 0);
+    p = VxGePoint2d(q.x, q.y);
+  }
+  return corners;
+}
+
+bool KyPdfToKrt::cropToSubArea(PDFPage* page, const PDFMatrix& matrix) {
+  PDFRect crop, media;
+  page->getCropBox(crop);
+  page->getMediaBox(media);
+  if (crop.getLeft() < media.getLeft() && crop.getBottom() < media.getBottom() && media.getRight() < crop.getRight() &&
+      media.getTop() < crop.getTop())
+    return false;
+  std::vector<VxGePoint3d> points;
+  for (const VxGePoint2d& p : transformRectCorners(crop, matrix)) points.emplace_back(p.x, p.y, 0.0);
+  setSubAreaBoundary(points);
+  return true;
+}
+
+void KyPdfToKrt::excludeHiddenPdfLayers() {
+  if (!document) return;
+  std::vector<std::unique_ptr<PDFLayer>> layers;
+  document->getLayers(layers);
+  if (layers.empty()) return;
+  std::unique_ptr<PDFLayerVisibility> visibility;
+  document->getVisibility(visibility);
+  if (!visibility) return;
+  for (const std::unique_ptr<PDFLayer>& layer : layers) {
+    if (!layer || visibility->isVisible(*layer)) continue;
+    std::u16string name;
+    layer->getName(name);
+    const VxString entry(name);
+    if (std::find(excludedLayers.begin(), excludedLayers.end(), entry) == excludedLayers.end())
+      excludedLayers.push_back(entry);
+  }
+}

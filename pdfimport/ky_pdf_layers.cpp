@@ -1,0 +1,268 @@
+// Layers, colours and linetype of imported entities: the layer prefix, the target layer by
+// PDFIMPORTLAYERS (found or created once per name), symbol-name repair, the exact-colour table,
+// lineweights from line widths, the dashed linetype and the layer-colour bookkeeping.
+#include <algorithm>
+
+#include "ed/vxed_output.h"
+#include "pdfimport/ky_pdf_to_krt.h"
+#include "pdfimport/pdf_import_messages.h"
+#include "pdfimport/pdf_import_settings.h"
+
+using namespace PDFI;
+
+namespace {
+
+constexpr size_t kMaxSymbolNameLength = 255;
+
+bool hostAcceptsName(const VxString& name) { return VxDbSymbolUtilities::validateSymbolName(name, false) == Vexo::eOk; }
+
+// True when one of the names in the table starts with the prefix (its first `length`
+// characters, the whole name when shorter), without regard to case.
+bool prefixTaken(const VxDbLayerTable* table, const VxString& prefix, size_t length) {
+  for (VxDbObjectId id : table->recordIds()) {
+    VxDbObjectPointer<VxDbLayerTableRecord> record(id, VxDb::kForRead);
+    if (!record) continue;
+    const VxString name = record->getName();
+    const VxString head(name.view().substr(0, std::min(length, name.length())));
+    if (head.compareNoCase(prefix) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void makeValidSymbolName(const VxString& in, VxString& out, bool& changed) {
+  if (in.isEmpty()) return;
+  changed = false;
+  if (hostAcceptsName(in)) {
+    out = in;
+    return;
+  }
+  out = in;
+  if (!hostAcceptsName(VxString(u"$"))) return;
+  std::u16string& text = out.str();
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t unit = 1;
+    // A format unit \U+XXXX or \M+XXXXX counts whole, and only when it lies inside the name.
+    if (text[i] == u'\\' && i + 2 < text.size() && text[i + 2] == u'+') {
+      if (text[i + 1] == u'U' && i + 7 <= text.size()) unit = 7;
+      if (text[i + 1] == u'M' && i + 8 <= text.size()) unit = 8;
+    }
+    const VxString piece(text.substr(i, unit));
+    if (!hostAcceptsName(piece)) {
+      if (unit != 1) break;
+      text[i] = u'$';
+      changed = true;
+    }
+    i += unit;
+  }
+  // A name the host would still refuse for its length is cut to the longest it takes.
+  if (text.size() > kMaxSymbolNameLength) {
+    text.resize(kMaxSymbolNameLength);
+    if (text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
+    changed = true;
+  }
+}
+
+VxCmColor& rgbToCmColor(VxCmColor& color, const uint8_t bgr[3]) {
+  const uint8_t b = bgr[0], g = bgr[1], r = bgr[2];
+  struct Exact {
+    uint8_t r, g, b;
+    uint16_t index;
+  };
+  static constexpr Exact kExact[] = {{0, 0, 0, 7},       {255, 0, 0, 1},   {255, 255, 0, 2}, {0, 255, 0, 3},
+                                     {0, 255, 255, 4},   {0, 0, 255, 5},   {255, 0, 255, 6}};
+  for (const Exact& e : kExact)
+    if (e.r == r && e.g == g && e.b == b) {
+      color.setColorIndex(e.index);
+      return color;
+    }
+  color.setRGB(r, g, b);
+  return color;
+}
+
+void entityLayerName(const VxDbEntity* entity, VxString& name) { name = entity ? entity->layer() : VxString(); }
+
+void KyPdfToKrt::resolveLayerPrefix() {
+  VxDbDatabase* db = importWorkingDatabase();
+  if (!db || getPdfImportLayers() == 2) return;
+  VxDbLayerTable* table = nullptr;
+  if (db->getLayerTable(table, VxDb::kForRead) != Vexo::eOk) return;
+  layerPrefix = loadText(kMsgLayerPrefix);
+  if (prefixTaken(table, layerPrefix, 4)) {
+    const VxString numbered = loadText(kMsgLayerPrefixNumbered);
+    for (int n = 2; n <= 999; ++n) {
+      layerPrefix = VxString::format(numbered.c_str(), n);
+      const size_t k = n < 10 ? 5 : n < 100 ? 6 : 7;
+      if (!prefixTaken(table, layerPrefix, k)) break;
+    }
+  }
+  table->close();
+}
+
+void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
+  VxDbDatabase* db = importWorkingDatabase();
+  if (!entity || !db) return;
+  if (isClipPath) {
+    entity->setLayer(db->clayer(), true);
+    return;
+  }
+  const int mode = getPdfImportLayers();
+  auto objectTypeName = [&]() {
+    unsigned id = kMsgLayerGeometry;
+    if (entity->isKindOf<VxDbHatch>() || entity->isKindOf<VxDbSolid>())
+      id = kMsgLayerFills;
+    else if (entity->isKindOf<VxDbMText>())
+      id = kMsgLayerText;
+    else if (entity->isKindOf<VxDbRasterImage>())
+      id = kMsgLayerImages;
+    return layerPrefix + loadText(id);
+  };
+  VxString name;
+  switch (mode) {
+    case 2:
+      usedCurrentLayer = true;
+      entity->setLayer(db->clayer(), true);
+      return;
+    case 1: name = objectTypeName(); break;
+    case 0: name = pdfLayerName.isEmpty() ? objectTypeName() : layerPrefix + pdfLayerName; break;
+    default: name = pdfLayerName; break;
+  }
+
+  VxDbObjectId& entry = layerCache[name];
+  if (entry.isNull()) {
+    VxDbLayerTable* table = nullptr;
+    if (db->getLayerTable(table, VxDb::kForRead) == Vexo::eOk) {
+      if (table->getIdAt(name, entry, false) != Vexo::eOk) entry.setNull();
+      table->close();
+    }
+    if (!entry.isNull()) {
+      layerColorMap.registerLayer(entry);
+    } else {
+      if (db->getLayerTable(table, VxDb::kForWrite) != Vexo::eOk) return;
+      VxString repaired = name;
+      bool changed = false;
+      makeValidSymbolName(name, repaired, changed);
+      if (changed && table->getIdAt(repaired, entry, false) != Vexo::eOk) entry.setNull();
+      if (entry.isNull()) {
+        auto record = std::make_unique<VxDbLayerTableRecord>();
+        VxDbObjectId id;
+        if (record->setName(repaired) == Vexo::eOk && table->add(id, record.get()) == Vexo::eOk) {
+          record.release()->close();  // the database owns it now
+          entry = id;
+          layerColorMap.createdLayerIds.push_back(id);
+          layerColorMap.registerLayer(id);
+        }
+      } else {
+        layerColorMap.registerLayer(entry);
+      }
+      table->close();
+    }
+  } else {
+    layerColorMap.registerLayer(entry);
+  }
+  if (!entry.isNull()) entity->setLayer(entry, true);
+}
+
+int32_t KyPdfToKrt::lineweightFromWidth(const PDFPathStyle& style) const {
+  const double w = widthScale * style.lineWidth * (1.0 / 72.0) * 25.4 * 100.0;
+  if (w < 2.5) return 0;
+  struct Row {
+    double upTo;
+    int32_t weight;
+  };
+  static constexpr Row kRows[] = {{7.0, 5},     {11.0, 9},    {14.0, 13},   {16.5, 15},  {19.0, 18},  {22.5, 20},
+                                  {27.5, 25},   {32.5, 30},   {37.5, 35},   {45.0, 40},  {51.5, 50},  {56.5, 53},
+                                  {65.0, 60},   {75.0, 70},   {85.0, 80},   {95.0, 90},  {103.0, 100}, {113.0, 106},
+                                  {130.0, 120}, {149.0, 140}, {179.0, 158}, {205.5, 200}};
+  for (const Row& row : kRows)
+    if (w <= row.upTo) return row.weight;
+  return 211;
+}
+
+void KyPdfToKrt::applyColor(VxDbEntity* entity, const PDFPathStyle& style) {
+  if (!entity) return;
+  VxCmColor color;
+  entity->setColor(rgbToCmColor(color, style.strokeColor), true);
+  const int32_t weight = (importMode & PdfImportMode::kLineweights) ? lineweightFromWidth(style) : VxDb::kLnWtByLwDefault;
+  entity->setLineWeight(static_cast<VxDb::LineWeight>(weight), true);
+  assignLayer(entity, currentLayerName);
+}
+
+void KyPdfToKrt::getDashedLinetype() {
+  VxDbDatabase* db = importWorkingDatabase();
+  if (!db) return;
+  const VxString name = loadText(kMsgDashedLinetype);
+  VxDbLinetypeTable* table = nullptr;
+  if (db->getLinetypeTable(table, VxDb::kForWrite) != Vexo::eOk) return;
+  VxDbObjectId id;
+  if (table->getIdAt(name, id, false) == Vexo::eOk && !id.isNull()) {
+    table->getIdAt(name, run.dashedLinetypeId, true);
+  } else {
+    auto record = std::make_unique<VxDbLinetypeTableRecord>();
+    VxDbObjectId added;
+    if (record->setName(name) == Vexo::eOk && record->setNumDashes(2) == Vexo::eOk) {
+      record->setPatternLength(1.0);
+      record->setDashLengthAt(0, 0.8);
+      record->setDashLengthAt(1, -0.2);
+      if (table->add(added, record.get()) == Vexo::eOk) {
+        record.release()->close();
+        run.dashedLinetypeId = added;
+      }
+    }
+  }
+  table->close();
+}
+
+void CBylayerColorMap::registerLayer(VxDbObjectId layerId) {
+  if (std::find(layerIds.begin(), layerIds.end(), layerId) != layerIds.end()) return;
+  layerIds.push_back(layerId);
+  layerEntities.emplace_back();
+}
+
+void CBylayerColorMap::recordEntity(VxDbObjectId layerId, VxDbObjectId entityId) {
+  if (layerIds.size() != layerEntities.size()) return;
+  const auto it = std::find(layerIds.begin(), layerIds.end(), layerId);
+  if (it != layerIds.end()) layerEntities[static_cast<size_t>(it - layerIds.begin())].push_back(entityId);
+}
+
+void CBylayerColorMap::layerColor(size_t index, VxCmEntityColor& color) const {
+  if (index >= layerIds.size()) return;
+  const VxDbObjectId layer = layerIds[index];
+  if (std::find(createdLayerIds.begin(), createdLayerIds.end(), layer) == createdLayerIds.end()) {
+    VxDbObjectPointer<VxDbLayerTableRecord> record(layer, VxDb::kForRead);
+    if (record) color = record->entityColor();
+    return;
+  }
+  std::vector<std::pair<VxCmEntityColor, size_t>> counts;
+  for (VxDbObjectId id : layerEntities[index]) {
+    VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
+    if (!entity) continue;
+    const VxCmEntityColor c = entity->entityColor();
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == c; });
+    if (it == counts.end())
+      counts.emplace_back(c, 1);
+    else
+      ++it->second;
+  }
+  const std::pair<VxCmEntityColor, size_t>* best = nullptr;
+  for (const auto& e : counts)
+    if (!best || e.second > best->second) best = &e;
+  if (best) color = best->first;
+}
+
+void CBylayerColorMap::setByLayer(size_t index, const VxCmEntityColor& color, bool& cancelled) const {
+  if (index >= layerEntities.size()) return;
+  const std::vector<VxDbObjectId>& ids = layerEntities[index];
+  const size_t step = std::max<size_t>(1, ids.size() / 1000);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i % step == 0 && vxedUsrBrk()) {
+      cancelled = true;
+      return;
+    }
+    VxDbObjectPointer<VxDbEntity> entity(ids[i], VxDb::kForWrite);
+    if (!entity) continue;
+    if (entity->entityColor() == color) entity->setColorIndex(256, true);
+  }
+}

@@ -1,0 +1,312 @@
+// KyPdfToKrt: the converter of one PDF import. It walks one page of an open PDF document
+// through the host's PDF engine and builds drawing entities with their layers, colours,
+// lineweights and linetype: most in memory, appended to the current space in one pass at the
+// end; fill hatches, 2D solids, hatches of clipped fills and raster images at once. The
+// clean-up passes then work on the result lists. One converter serves one page of one import.
+//
+// Import space is PDF page space after pageTransform; drawing space is import space after
+// drawingTransform. Every operation runs on the host's user-interface thread.
+//
+// Files: ky_pdf_converter.cpp (page walk, filters, progress), ky_pdf_layers.cpp (layers,
+// colours, linetype), ky_pdf_append.cpp (append, result lists, shared operations),
+// ky_pdf_builders.cpp (curve, conic and fill builders); path conversion, clipping, fills, text,
+// images and the passes live in files of their own.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/vx_resource.h"
+#include "db/vxdb_database.h"
+#include "pdf/pdf_interop.h"
+#include "pdfimport/ky_pdf_clipping_tool.h"
+#include "pdfimport/ky_pdf_solid_fill.h"
+
+namespace PDFI = Brenmoor::Quarnix::PDFInterop;
+
+// The layers an import put entities on, and the entities on each, for the layer-colour pass.
+class CBylayerColorMap {
+public:
+  CBylayerColorMap() = default;
+  virtual ~CBylayerColorMap() = default;
+
+  // Adds the layer when it is not known yet (with an empty entity list); idempotent.
+  void registerLayer(VxDbObjectId layerId);
+  // Files an appended entity under its layer (only while the two lists agree in length).
+  void recordEntity(VxDbObjectId layerId, VxDbObjectId entityId);
+  // The colour for layer i: for a created layer the most frequent entity colour (first seen wins
+  // a tie; left as it was when no entity can be read), else the layer record's own colour.
+  void layerColor(size_t index, VxCmEntityColor& color) const;
+  // Sets every entity of layer i whose colour equals the given one to ByLayer, polling the user
+  // break about a thousand times; a break sets cancelled and stops.
+  void setByLayer(size_t index, const VxCmEntityColor& color, bool& cancelled) const;
+
+  std::vector<VxDbObjectId> createdLayerIds;
+  std::vector<VxDbObjectId> layerIds;
+  std::vector<std::vector<VxDbObjectId>> layerEntities;
+};
+
+// The state of the path runs and the dash chain (path conversion).
+struct PathRunState {
+  std::vector<VxGePoint2d> pointRun;
+  std::vector<VxGePoint2d> dashChain;
+  std::vector<VxGePoint2d> firstDash;
+  std::vector<VxGePoint2d> secondDash;
+  VxCmColor chainColor;
+  int32_t chainLineWeight = 0;
+  VxString chainLayerName;
+  bool chainIsDashed = false;
+  double longestDash = 0.0;
+  VxDbObjectId dashedLinetypeId;
+  bool runOpen = false;
+};
+
+// What the import reports in its usage event.
+struct ImportUsageRecord {
+  int32_t mode = 0, filter = 0, layers = 0;
+  uint32_t pageCount = 0;
+  bool isBinding = false, isCropped = false, hasClipping = false, hasNonrectClipping = false;
+  VxString sourceApplication, pdfProducer;
+};
+
+// NOMUTT as suppressMessages found and changed it.
+struct SavedMessageState {
+  int32_t readValue = 0;
+  int32_t writtenValue = 1;
+  bool changed = false;
+};
+
+class KyPdfToKrt {
+public:
+  // {PDFIMPORTMODE, PDFIMPORTFILTER} as read by the caller.
+  struct ImportOptions {
+    int32_t mode = 6;
+    int32_t filter = 8;
+  };
+
+  // The document is not owned (the pipeline opens and closes it).
+  KyPdfToKrt(PDFI::PDFDoc* document, ImportOptions options, const VxRxResourceInstance& resources);
+  KyPdfToKrt(const KyPdfToKrt&) = delete;
+  KyPdfToKrt& operator=(const KyPdfToKrt&) = delete;
+  // Deletes everything still owned, entities not yet in the database included.
+  virtual ~KyPdfToKrt();
+
+  // ---- page walk (ky_pdf_converter.cpp)
+  // Copies the sub-area (drawing space); two points also make the sub-area window.
+  void setSubAreaBoundary(const std::vector<VxGePoint3d>& points);
+  // Converts the page: false for no document, no such page, a refused image folder or a break.
+  bool translateToKrt(int32_t pageNumber);
+  // The element walk over the page: paths and images through processPathElement and
+  // processImageElement; false when the walk was stopped.
+  bool ProcessElements(PDFI::PDFPage* page, int& pathCount, int& imageCount);
+  bool processPathElement(PDFI::PDFPath* path, int& pathCount);
+  bool processImageElement(PDFI::PDFImage* image, int& imageCount);
+  // Counts one element, moves the progress meter every progressStep elements and polls the user
+  // break every 100; false once cancelled.
+  bool stepProgress();
+  // False for an element outside the sub-area window or the crop box, or on an excluded layer
+  // (currentLayerName).
+  bool acceptElement(const std::optional<PDFI::PDFRect>& bounds) const;
+  bool isElementOutside(const std::optional<PDFI::PDFRect>& bounds) const;
+  // The corners (left, bottom), (right, bottom), (right, top), (left, top) mapped by the matrix
+  // and then by drawingTransform.
+  std::array<VxGePoint2d, 4> transformRectCorners(const PDFI::PDFRect& rect, const PDFI::PDFMatrix& matrix) const;
+  // Makes the crop box's corners the four-point sub-area; false (nothing changed) when the crop
+  // box lies strictly outside the media box on all sides.
+  bool cropToSubArea(PDFI::PDFPage* page, const PDFI::PDFMatrix& matrix);
+  // Adds the names of the document's hidden layers to excludedLayers.
+  void excludeHiddenPdfLayers();
+  // A text of the resource module (empty when missing).
+  VxString loadText(unsigned id) const;
+
+  // ---- layers, colours and linetype (ky_pdf_layers.cpp)
+  void resolveLayerPrefix();
+  // Puts the entity on its target layer by PDFIMPORTLAYERS (found or created once per name).
+  void assignLayer(VxDbEntity* entity, const VxString& pdfLayerName);
+  // Stroke colour, lineweight (when PDFIMPORTMODE bit 2) and layer of an entity from a path.
+  void applyColor(VxDbEntity* entity, const PDFI::PDFPathStyle& style);
+  // The lineweight of the path's scaled line width.
+  int32_t lineweightFromWidth(const PDFI::PDFPathStyle& style) const;
+  // Finds or creates the dashed linetype; its id goes to dashedLinetypeId.
+  void getDashedLinetype();
+
+  // ---- appending, result lists and shared operations (ky_pdf_append.cpp)
+  // Appends createdEntities to the current space in one pass and files their ids. False when
+  // the current space cannot be opened: nothing is appended, and the import has failed (the
+  // entities are deleted with the converter). A user break keeps what was appended and sets
+  // cancelled.
+  bool appendToTargetSpace();
+  // Files one appended entity: its layer's list, then one result list by its class.
+  void recordResultId(const VxDbEntity* entity, VxDbObjectId id);
+  // The result lists, purged of erased ids, in the plain or the block order.
+  void collectResultIds(std::vector<VxDbObjectId>& ids, bool blockOrder);
+  // The extents of the result entities; pageExtents when there are none.
+  void resultExtents(VxDbExtents& extents);
+  // Polls the user break; a break sets cancelled. Returns cancelled.
+  bool pollUserBreak();
+  void suppressMessages(SavedMessageState& saved);
+  void restoreMessages(const SavedMessageState& saved);
+  // Takes an entity out of createdEntities and hands it back (null when not there).
+  std::unique_ptr<VxDbEntity> unlinkCreatedEntity(VxDbEntity* entity);
+  // Removes the entity from pathEntities (its first entry).
+  void forgetPathEntity(VxDbEntity* entity);
+
+  // ---- curve, conic and fill builders (ky_pdf_builders.cpp)
+  bool createConicEntity(const PDFI::PDFPathStyle& style);
+  // The four control points in import space; false when the cubic is no arc.
+  bool createArcFromBezier(const std::array<VxGePoint2d, 4>& controlPoints, double tolerance,
+                           const PDFI::PDFPathStyle& style);
+  void mergeArcs();
+  void finishPendingArc(std::unique_ptr<VxDbArc> arc, bool merged);
+  // Applies drawingTransform when asked and appends the entity to createdEntities.
+  VxDbEntity* appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, bool transform);
+  int moveCurveToFillOutlines();
+  int createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines, const PDFI::PDFPathStyle& style);
+  // One SOLID hatch from outlines or, with outlines null, from the loop object; posted at once.
+  // 3 when nothing was made.
+  Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db, const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
+                                     VxDbObjectId loopObjectId, const VxCmColor& color, const VxString& layerName,
+                                     double opacity, VxDbObjectId& hatchId);
+  // One 2D solid from 3 or 4 corners of the outline; posted at once.
+  Vexo::ErrorStatus createSolid(VxDbDatabase* db, const VxDbPolyline* outline, const std::vector<VxGePoint2d>& points,
+                                const VxCmColor& color, VxDbObjectId& solidId);
+
+  // ---- path conversion and dash chains
+  void convertPathGeometry(const PDFI::PDFPath* path);
+  void startRun(double x, double y);
+  void addRunPoint(double x, double y);
+  void endSubpath(bool closed, const PDFI::PDFPathStyle& style);
+  bool dashContinues(const std::array<VxGePoint2d, 2>& a, const std::array<VxGePoint2d, 2>& b) const;
+  void flushDashChain();
+  void createPolyline(const std::vector<VxGePoint2d>& points);
+  void createRunPolyline(const std::vector<VxGePoint2d>& points, bool closed, const PDFI::PDFPathStyle& style);
+  void createWidePolyline(const std::vector<VxGePoint2d>& points, bool closed, const PDFI::PDFPathStyle& style,
+                          const std::vector<double>& widths);
+  // The common end of an entity from a path: layer, colour, transform, createdEntities and
+  // pathEntities.
+  VxDbEntity* finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFI::PDFPathStyle& style, bool transform);
+  bool fillOutline(const VxDbPolyline* outline, const PDFI::PDFPathStyle& style, VxDbObjectId& solidId,
+                   VxDbObjectId& hatchId);
+
+  // ---- clip paths and clipping of converted paths
+  // Converts one path as a drawn path (counted) or as a clip path.
+  void processPath(const PDFI::PDFPath* path, int& pathCount);
+  void resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle);
+  void buildClipBoundary();
+  void clipAndPostEntities();
+  void postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces);
+
+  // ---- solid-fill reconstruction
+  int addFillTriangle(const PDFI::PDFPathStyle& style);
+  void trianglesToSolids(const KyPdfTriangleChain& chain, std::vector<std::unique_ptr<VxDbEntity>>& entities);
+  void buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds);
+
+  // ---- text conversion
+  int32_t ProcessTextContent(PDFI::PDFPage* page);
+  bool processTextElement(PDFI::PDFText* text, int index);
+  void createMText(const VxString& contents, const VxGePoint3d& location, double height, double rotation,
+                   double boxLength, const VxString& typeface, const VxCmColor& color, bool bold, bool italic);
+
+  // ---- raster image extraction
+  // The image-folder question at the start of a page: false when the user refused the import.
+  bool confirmImageFolder();
+  Vexo::ErrorStatus saveImageFile(const PDFI::PDFImage* image, VxString& fullPath, VxString& fileName);
+  void createRasterImage(const PDFI::PDFImage* image, const VxString& fullPath, const VxString& fileName);
+  Vexo::ErrorStatus createRasterImageEntity(VxDbObjectId definitionId, const VxGeMatrix3d& imageMatrix);
+
+  // ---- clean-up passes
+  Vexo::ErrorStatus clipToImportArea();
+  Vexo::ErrorStatus selectImportArea(std::vector<VxDbObjectId>& selection);
+  void eraseOutsideSelection(const std::vector<VxDbObjectId>& selection, const std::vector<VxDbObjectId>& ids);
+  void applyLayerColors();
+  void eraseSolidFills();
+  Vexo::ErrorStatus mergeSolidFills(VxDbDatabase* db);
+  Vexo::ErrorStatus mergeSolidGroup(const std::vector<VxDbObjectId>& solidIds, VxDbObjectId& hatchId);
+  void joinPass();
+  void joinPassTwoLists();
+  void joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const std::vector<VxDbObjectId>& curveIds, int mode);
+  void createBlockFromImport(VxDbDatabase* db);
+
+  // ---- data model, in declaration order
+  PDFI::PDFDoc* document = nullptr;
+  PDFI::PDFMatrix pageTransform;
+  std::vector<std::unique_ptr<VxDbEntity>> createdEntities;
+  std::vector<VxDbEntity*> pathEntities;  // entries of createdEntities
+  std::vector<VxDbObjectId> pathEntityIds;
+  std::vector<std::unique_ptr<VxDbArc>> pendingArcs;
+  VxString currentLayerName;
+  std::vector<VxDbObjectId> mtextIds, polylineIds, arcIds, circleIds, ellipseIds, splineIds, hatchIds, solidIds,
+      leaderIds, rasterImageIds, otherIds;
+  PathRunState run;
+  CBylayerColorMap layerColorMap;
+  std::map<VxString, VxDbObjectId> layerCache;
+  VxGePoint3d blockInsertionPoint;
+  VxGeMatrix3d drawingTransform;
+  std::vector<VxGePoint3d> subAreaBoundary;
+  VxDbExtents pageExtents;
+  std::vector<VxString> excludedLayers;
+  bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false, usedCurrentLayer = false,
+       skipImages = false;
+  VxString layerPrefix;
+  KyPdfTriangleChain triangleChain;
+  KyPdfSolidFillGraph solidFillGraph;
+  VxGeTol pointTol, joinTol;
+  std::vector<std::unique_ptr<VxDbPolyline>> fillOutlines;
+  double widthScale = 1.0;
+  bool inPath = false, isClipPath = false, isFilledPath = false, fillHasConvertedCurves = false,
+       rasterModuleLoaded = false, hasSubAreaWindow = false;
+  double subAreaWindow[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax (drawing space)
+  bool cropIsMediaBox = false;
+  std::unique_ptr<KyPdfClippingTool> clippingTool;
+  std::unique_ptr<VxDbRegion> clipBoundary;
+  bool clipIsRectangle = false;
+  std::vector<const PDFI::PDFPath*> currentClipPaths;
+  int32_t progressStep = 1;
+  ImportUsageRecord usage;
+  bool rotated = false;
+  int32_t importMode = 6, importFilter = 8;
+  VxRxResourceInstance resources;
+
+  // The page of the running walk (null outside translateToKrt) and the walk's element counter.
+  PDFI::PDFPage* walkPage = nullptr;
+  int elementCounter = 0;
+};
+
+// ---- free helpers of the converter's Parts
+// Repairs a symbol name the host refuses: refused characters become "$" (format units \U+XXXX
+// and \M+XXXXX stay whole; a refused unit ends the scan). changed tells whether it changed.
+void makeValidSymbolName(const VxString& in, VxString& out, bool& changed);
+// The seven exact colours as colour indices (black 7, red 1, yellow 2, green 3, cyan 4, blue 5,
+// magenta 6), every other colour (white included) as a true colour; bytes blue, green, red.
+VxCmColor& rgbToCmColor(VxCmColor& color, const uint8_t bgr[3]);
+// The entity's layer name.
+void entityLayerName(const VxDbEntity* entity, VxString& name);
+// Removes the ids of erased objects, keeping the order of the rest.
+void purgeErasedIds(std::vector<VxDbObjectId>& ids);
+// True when TILEMODE reads 0 and CVPORT reads 1 (paper space is the target).
+bool isPaperSpaceCurrent();
+// Moves the ids to the bottom of the draw order of the current space; silent on any failure.
+void moveToBottomOfDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids);
+// Appends an entity to "*Paper_Space" or "*Model_Space" of the database as isPaperSpaceCurrent
+// says; the entity is closed afterwards. On failure the entity stays the caller's.
+Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity, VxDbObjectId& id);
+// Joins polylines end to end into one closed loop (tolerance 1e-6).
+bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines, std::vector<VxGePoint2d>& points,
+                          std::vector<double>& bulges);
+// Text conversion helpers.
+void parsePdfFontStyle(const VxString& fontName, VxString& family, bool& bold, bool& italic);
+bool stripStyleSuffix(VxString& name, const VxString& suffix);
+VxString findInstalledFontFamily(const VxString& family);
+Vexo::ErrorStatus setTextStyleFont(VxDbTextStyleTableRecord* record, const VxString& typeface, bool bold, bool italic,
+                                   int charset, int pitch, int family);
+// Raster image helpers.
+VxString getPdfImportImagePath();
+VxString resolveImageBaseFolder(const VxString& pdfFolder, const VxString& imagePath);
+VxString ensurePdfImagesFolder(const VxString& pngPath);
+Vexo::ErrorStatus createRasterImageDefinition(const VxString& fullPath, const VxString& keyName,
+                                              VxDbObjectId& definitionId);
+// The working database of the host (null when there is none).
+VxDbDatabase* importWorkingDatabase();
