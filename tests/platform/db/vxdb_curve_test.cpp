@@ -226,3 +226,41 @@ TEST(VxDbEntities, PropertiesCopyAndPendingLayersResolveOnAppend) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VxDbJoin, PolylinesTakeTouchingCurvesInEitherDirection) {
+  VxDbPolyline primary;
+  primary.addVertexAt(0, {0, 0});
+  primary.addVertexAt(1, {1, 0});
+  VxDbLine after(VxGePoint3d(2, 0, 0), VxGePoint3d(1, 1e-9, 0));      // reversed, within tolerance
+  VxDbArc before(VxGePoint3d(-1, 0, 0), 1, 0, M_PI);                   // ends at (-2,0), starts at (0,0)
+  VxDbLine apart(VxGePoint3d(5, 5, 0), VxGePoint3d(6, 6, 0));
+  VxDbLine chained(VxGePoint3d(2, 0, 0), VxGePoint3d(2, 3, 0));        // joins only after `after`
+  std::vector<VxDbEntity*> others{&chained, &after, &apart, &before};
+  VxDbJoinEntityPE* pe = VxDbJoinEntityPE::forEntity(&primary);
+  ASSERT_NE(pe, nullptr);
+  std::vector<int> joined;
+  ASSERT_EQ(pe->joinEntities(&primary, others, joined, VxGeTol(1e-6, 1e-6)), Vexo::eOk);
+  EXPECT_EQ(joined, (std::vector<int>{0, 1, 3}));
+  VxGePoint3d s, e;
+  primary.getStartPoint(s), primary.getEndPoint(e);
+  EXPECT_TRUE(s.isEqualTo(VxGePoint3d(-2, 0, 0), VxGeTol(1e-9, 1e-9)));
+  EXPECT_TRUE(e.isEqualTo(VxGePoint3d(2, 3, 0), VxGeTol(1e-9, 1e-9)));
+  double len = 0, t = 0;
+  primary.getEndParam(t), primary.getDistAtParam(t, len);
+  EXPECT_NEAR(len, M_PI + 1 + 1 + 3, 1e-6);
+  EXPECT_EQ(VxDbJoinEntityPE::forEntity(&before), nullptr);
+}
+
+TEST(VxDbJoin, LinesTakeCollinearLinesThatTouch) {
+  VxDbLine primary(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 0));
+  VxDbLine overlap(VxGePoint3d(0.5, 0, 0), VxGePoint3d(3, 0, 0)), gap(VxGePoint3d(4, 0, 0), VxGePoint3d(5, 0, 0)),
+      skew(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 1, 0));
+  std::vector<int> joined;
+  VxDbJoinEntityPE::forEntity(&primary)->joinEntities(&primary, {&gap, &skew, &overlap}, joined, VxGeTol(1e-6, 1e-6));
+  EXPECT_EQ(joined, (std::vector<int>{2}));
+  EXPECT_TRUE(primary.endPoint().isEqualTo(VxGePoint3d(3, 0, 0)));
+}
+
+}  // namespace
