@@ -134,8 +134,11 @@ public:
   void getDashedLinetype();
 
   // ---- appending, result lists and shared operations (ky_pdf_append.cpp)
-  // Appends createdEntities to the current space in one pass and files their ids.
-  void appendToTargetSpace();
+  // Appends createdEntities to the current space in one pass and files their ids. False when
+  // the current space cannot be opened: nothing is appended, and the import has failed (the
+  // entities are deleted with the converter). A user break keeps what was appended and sets
+  // cancelled.
+  bool appendToTargetSpace();
   // Files one appended entity: its layer's list, then one result list by its class.
   void recordResultId(const VxDbEntity* entity, VxDbObjectId id);
   // The result lists, purged of erased ids, in the plain or the block order.

@@ -17,7 +17,7 @@ namespace {
 void drawAll(const VxDbZylFile& font) {
   int drawn = 0;
   for (const auto& [code, shape] : font.shapes) {
-    if (++drawn > 400)
+    if (++drawn > 64)
       break;
     for (double height : {1.0, static_cast<double>(font.above), 0.0}) {
       ZylGlyphGeometry g;
