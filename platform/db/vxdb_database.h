@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "db/vxdb_entities.h"
+#include "db/vxdb_join.h"
 #include "db/vxdb_tables.h"
 
 // The identity record behind an id: its handle and the object it names.
