@@ -41,10 +41,10 @@ VxString loadPdfText(unsigned id) {
   return text;
 }
 
-// Accepted: remember it (and, unless it is the default password, list it with the host).
-Vexo::ErrorStatus acceptPassword(const VxString& password, bool addToHostList) {
+// A password the caller or the user gave was accepted: remember it and list it with the host.
+Vexo::ErrorStatus acceptPassword(const VxString& password) {
   setRememberedPdfPassword(password);
-  if (addToHostList) addToHostPasswordList(password.c_str());
+  addToHostPasswordList(password.c_str());
   return Vexo::eOk;
 }
 
@@ -186,13 +186,13 @@ Vexo::ErrorStatus promptPdfDocumentPassword(VxPdf::PDFSecurityHandler& handler, 
   if (tryDefaultPassword(callback)) return Vexo::eOk;
   const VxString caller(callerPassword);
   for (;;) {
-    if (tryPassword(callback, caller)) return acceptPassword(caller, true);
+    if (tryPassword(callback, caller)) return acceptPassword(caller);
     if (!dialogsAllowed) return Vexo::eWrongPassword;
     VxApHostDialogPdfPasswordParams params;
     params.setPath(path);
     params.denyPwd(VxPdf::currentEngine().denyPWDProtectedPDF());
     if (!askPassword(VxApHostDialogPdfDocPwd::instance(), params)) return Vexo::eWrongPassword;
-    if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd(), true);
+    if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd());
     if (!askRetry()) return Vexo::eWrongPassword;
   }
 }
@@ -202,13 +202,13 @@ Vexo::ErrorStatus promptPdfPermissionsPassword(VxPdf::PDFSecurityHandler& handle
   PDFFileCallback callback(path, handler, true);
   if (tryDefaultPassword(callback)) return Vexo::eOk;
   const VxString caller(callerPassword);
-  if (tryPassword(callback, caller)) return acceptPassword(caller, true);
+  if (tryPassword(callback, caller)) return acceptPassword(caller);
   if (!dialogsAllowed) return Vexo::eWrongPassword;
   for (;;) {
     VxApHostDialogPdfPasswordParams params;
     params.setPath(path);
     if (!askPassword(VxApHostDialogPdfPermsPwd::instance(), params)) return Vexo::eWrongPassword;
-    if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd(), true);
+    if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd());
     if (!askRetry()) return Vexo::eWrongPassword;
   }
 }

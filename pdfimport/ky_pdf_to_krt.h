@@ -9,8 +9,10 @@
 //
 // Files: ky_pdf_converter.cpp (page walk, filters, progress), ky_pdf_layers.cpp (layers,
 // colours, linetype), ky_pdf_append.cpp (append, result lists, shared operations),
-// ky_pdf_builders.cpp (curve, conic and fill builders); path conversion, clipping, fills, text,
-// images and the passes live in files of their own.
+// ky_pdf_builders.cpp (curve, conic and fill builders, with finishEntity and fillOutline).
+// ky_pdf_pending.cpp holds interim forms of the path conversion, clip-path, text and image
+// operations until their own files replace them; the remaining operations declared here belong
+// to those files and to the clean-up passes.
 #pragma once
 
 #include <array>

@@ -699,6 +699,7 @@ void Reader::objectsSection() {
         if (g.pairs[k].code == 3 && (g.pairs[k + 1].code == 350 || g.pairs[k + 1].code == 360)) {
           VxString key = str(g.pairs[k]);
           if (!vxdbIsValidSymbolName(key, true)) fail(g.pairs[k].line, "invalid dictionary key");
+          if (key.compareNoCase(u"ACAD_SORTENTS") == 0) key = u"VEXO_SORTENTS";  // the drawing's own name
           VxDbHandle h = hex(g.pairs[k + 1]);
           if (nod && (key == VxString(u"ACAD_GROUP") || key == VxString(u"ACAD_LAYOUT") ||
                       key == VxString(u"ACAD_PLOTSTYLENAME"))) {

@@ -687,7 +687,8 @@ void Writer::object(VxDbObject* obj) {
     for (const auto& [key, id] : entries) {
       auto child = get<VxDbObject>(id);
       if (!child || VxDbEntity::cast(child)) continue;
-      o.text(3, key);
+      // The draw order of a space goes under the key other programs read.
+      o.text(3, key.compareNoCase(u"VEXO_SORTENTS") == 0 ? VxString(u"ACAD_SORTENTS") : key);
       o.h(350, id.handle());
     }
     if (nod) {

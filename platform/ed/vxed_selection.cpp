@@ -19,11 +19,13 @@ bool g_pickFirstSetNow = false;
 struct Rules {
   VxEdSelectionFilter filter;
   bool rejectLocked = false;
-  bool allSpaces = false;  // "_X": model and paper space
+  bool allSpaces = false;   // "_X": model and paper space
   bool visibleOnly = true;  // geometric modes skip entities on layers that are off or frozen
 };
 
-VxDbDatabase* workingDb() { return vxdbHostApplicationServices()->workingDatabase(); }
+VxDbDatabase* workingDb() {
+  return vxdbHostApplicationServices()->workingDatabase();
+}
 
 // The layer's state: off or frozen, and locked.
 void layerState(const VxDbEntity* e, bool& hidden, bool& locked) {
@@ -157,7 +159,8 @@ bool runWord(int word, const Rules& rules, VxEdSelectionSet& found) {
     case kCrossing: {
       VxGePoint3d a, b;
       if (!askPoint(u"First corner: ", a) || !askPoint(u"Opposite corner: ", b)) return false;
-      selectInPolygon(rules, rectangle(a, b), word == kWindow ? VxEdAreaTest::inside : VxEdAreaTest::crossing, found);
+      selectInPolygon(rules, rectangle(a, b), word == kWindow ? VxEdAreaTest::inside : VxEdAreaTest::crossing,
+                      found);
       return true;
     }
     case kCPolygon:
@@ -178,7 +181,8 @@ bool runWord(int word, const Rules& rules, VxEdSelectionSet& found) {
         vxedMutter(u"A polygon needs three points.\n");
         return true;
       }
-      selectInPolygon(rules, polygon, word == kWPolygon ? VxEdAreaTest::inside : VxEdAreaTest::crossing, found);
+      selectInPolygon(rules, polygon, word == kWPolygon ? VxEdAreaTest::inside : VxEdAreaTest::crossing,
+                      found);
       return true;
     }
   }
@@ -189,8 +193,9 @@ int runInteractive(const InteractiveOptions& options, const Rules& rules, VxEdSe
   bool removing = false;
   VxEdSelectionSet set;
   for (;;) {
-    VxString message = removing ? (options.removeMessage.isEmpty() ? VxString(u"Remove objects") : options.removeMessage)
-                                : (options.addMessage.isEmpty() ? VxString(u"Select objects") : options.addMessage);
+    VxString message =
+        removing ? (options.removeMessage.isEmpty() ? VxString(u"Remove objects") : options.removeMessage)
+                 : (options.addMessage.isEmpty() ? VxString(u"Select objects") : options.addMessage);
     std::string answer;
     if (!vxedReadAnswer(vxedComposePrompt(message, options.keywords.display(), VxString()), false, answer))
       return VXED_CANCEL;
@@ -223,14 +228,15 @@ int runInteractive(const InteractiveOptions& options, const Rules& rules, VxEdSe
     } else if (vxedParsePoint(answer, v)) {
       found.add(pickAt(rules, VxGePoint3d(v[0], v[1], v[2])));
     } else {
-      vxedMutter(u"Invalid selection: expects a point or ALL/Last/Window/Crossing/CPolygon/WPolygon/Remove/Add.\n");
+      vxedMutter(
+          u"Invalid selection: expects a point or ALL/Last/Window/Crossing/CPolygon/WPolygon/Remove/Add.\n");
       continue;
     }
     size_t changed = 0;
     for (VxDbObjectId id : found.ids()) changed += removing ? set.remove(id) : set.add(id);
     if (removing)
-      vxedMutter(VxString::format(u"%u found, %u removed, %u total\n", unsigned(found.length()), unsigned(changed),
-                                  unsigned(set.length())));
+      vxedMutter(VxString::format(u"%u found, %u removed, %u total\n", unsigned(found.length()),
+                                  unsigned(changed), unsigned(set.length())));
     else if (changed < found.length())
       vxedMutter(VxString::format(u"%u found (%u duplicate), %u total\n", unsigned(found.length()),
                                   unsigned(found.length() - changed), unsigned(set.length())));
@@ -271,18 +277,26 @@ bool VxEdSelectionSet::add(VxDbObjectId id) {
   return true;
 }
 
-bool VxEdSelectionSet::remove(VxDbObjectId id) { return std::erase(m_ids, id) > 0; }
+bool VxEdSelectionSet::remove(VxDbObjectId id) {
+  return std::erase(m_ids, id) > 0;
+}
 
 void vxedSSSetFirst(const VxEdSelectionSet& ss) {
   g_pickFirst = ss;
   g_pickFirstSetNow = true;
 }
 
-void vxedClearPickFirst() { g_pickFirst.clear(); }
+void vxedClearPickFirst() {
+  g_pickFirst.clear();
+}
 
-const VxEdSelectionSet& vxedPickFirst() { return g_pickFirst; }
+const VxEdSelectionSet& vxedPickFirst() {
+  return g_pickFirst;
+}
 
-void vxedPickFirstBeforeCommand() { g_pickFirstSetNow = false; }
+void vxedPickFirstBeforeCommand() {
+  g_pickFirstSetNow = false;
+}
 
 void vxedPickFirstAfterCommand() {
   if (!g_pickFirstSetNow) g_pickFirst.clear();
@@ -320,11 +334,13 @@ int vxedSSGet(const char16_t* mode, const VxGePoint3d& first, const VxGePoint3d&
   bool window = sameMode(mode, u"_W");
   if (!window && !sameMode(mode, u"_C")) return VXED_ERROR;
   VxEdSelectionSet found;
-  selectInPolygon(rules, rectangle(first, second), window ? VxEdAreaTest::inside : VxEdAreaTest::crossing, found);
+  selectInPolygon(rules, rectangle(first, second), window ? VxEdAreaTest::inside : VxEdAreaTest::crossing,
+                  found);
   return finish(found, ss);
 }
 
-int vxedSSGet(const char16_t* mode, const VxResBufList& points, const VxResBufList* filter, VxEdSelectionSet& ss) {
+int vxedSSGet(const char16_t* mode, const VxResBufList& points, const VxResBufList* filter,
+              VxEdSelectionSet& ss) {
   ss.clear();
   Rules rules;
   if (!parseRules(filter, rules)) return VXED_ERROR;
@@ -336,7 +352,8 @@ int vxedSSGet(const char16_t* mode, const VxResBufList& points, const VxResBufLi
   return finish(found, ss);
 }
 
-int vxedSSGet(const char16_t* mode, const VxGePoint3d& point, const VxResBufList* filter, VxEdSelectionSet& ss) {
+int vxedSSGet(const char16_t* mode, const VxGePoint3d& point, const VxResBufList* filter,
+              VxEdSelectionSet& ss) {
   ss.clear();
   Rules rules;
   if ((mode && *mode) || !parseRules(filter, rules)) return VXED_ERROR;

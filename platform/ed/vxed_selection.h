@@ -57,9 +57,11 @@ int vxedSSGet(const char16_t* mode, const VxGePoint3d& first, const VxGePoint3d&
               const VxResBufList* filter, VxEdSelectionSet& ss);
 //   "_WP" inside, "_CP" inside or crossing the polygon of the points (VXRT_3DPOINT or
 //   VXRT_POINT; at least three, a repeated first point at the end allowed).
-int vxedSSGet(const char16_t* mode, const VxResBufList& points, const VxResBufList* filter, VxEdSelectionSet& ss);
+int vxedSSGet(const char16_t* mode, const VxResBufList& points, const VxResBufList* filter,
+              VxEdSelectionSet& ss);
 //   null or "" with a point: the entity nearest the point within the pick box.
-int vxedSSGet(const char16_t* mode, const VxGePoint3d& point, const VxResBufList* filter, VxEdSelectionSet& ss);
+int vxedSSGet(const char16_t* mode, const VxGePoint3d& point, const VxResBufList* filter,
+              VxEdSelectionSet& ss);
 
 // Asks for one entity by a point. VXED_NORMAL with the entity and the point; VXED_ERROR
 // with ERRNO 52 for Enter and ERRNO 7 when the point meets nothing; VXED_KEYWORD for a
@@ -97,6 +99,11 @@ public:
   void setRejectObjectsFromNonCurrentSpace(bool reject) { m_rejectOtherSpace = reject; }
   void setRejectPaperspaceViewport(bool reject) { m_rejectViewport = reject; }
   void setFilter(const VxResBufList* filter) { m_filter = filter; }
+  // The console selects only in the current space and has no paper-space viewport entities,
+  // so the last two rejections always hold; they are kept as the host takes them.
+  bool rejectsObjectsOnLockedLayers() const { return m_rejectLocked; }
+  bool rejectsObjectsFromNonCurrentSpace() const { return m_rejectOtherSpace; }
+  bool rejectsPaperspaceViewport() const { return m_rejectViewport; }
   // VXED_NORMAL with the selection, VXED_ERROR when Enter ends an empty selection,
   // VXED_CANCEL, or VXED_KEYWORD (no callback).
   int getSelection(VxEdSelectionResult& result);

@@ -16,7 +16,9 @@ struct VxEdSelectionFilter::Node {
 
 namespace {
 
-char16_t fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t fold(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 // "*" any run, "?" one character, "#" a digit; without regard to case.
 bool wildMatch(std::u16string_view pattern, std::u16string_view text) {
@@ -55,8 +57,8 @@ std::vector<std::u16string> splitCommas(const std::u16string& text) {
 using NodePtr = std::shared_ptr<VxEdSelectionFilter::Node>;
 
 // Parses entries from pos up to the closing operator (or the end), into parent's children.
-bool parseEntries(const VxResBufList& list, size_t& pos, VxEdSelectionFilter::Node& parent, const char16_t* closing,
-                  int depth, VxString& message) {
+bool parseEntries(const VxResBufList& list, size_t& pos, VxEdSelectionFilter::Node& parent,
+                  const char16_t* closing, int depth, VxString& message) {
   using Node = VxEdSelectionFilter::Node;
   if (depth > 32) {
     message = u"The selection filter is nested too deeply.";
@@ -69,9 +71,12 @@ bool parseEntries(const VxResBufList& list, size_t& pos, VxEdSelectionFilter::No
       if (closing && op == VxString(closing)) return true;
       auto node = std::make_shared<Node>();
       const char16_t* close = nullptr;
-      if (op == VxString(u"<AND")) node->kind = Node::all, close = u"AND>";
-      else if (op == VxString(u"<OR")) node->kind = Node::any, close = u"OR>";
-      else if (op == VxString(u"<NOT")) node->kind = Node::negate, close = u"NOT>";
+      if (op == VxString(u"<AND"))
+        node->kind = Node::all, close = u"AND>";
+      else if (op == VxString(u"<OR"))
+        node->kind = Node::any, close = u"OR>";
+      else if (op == VxString(u"<NOT"))
+        node->kind = Node::negate, close = u"NOT>";
       if (!close) {
         message = VxString(u"The selection filter has an unknown operator ") + rb.resval.rstring + u".";
         return false;
@@ -91,8 +96,9 @@ bool parseEntries(const VxResBufList& list, size_t& pos, VxEdSelectionFilter::No
       parent.children.push_back(node);
       continue;
     }
-    message = VxString::format(u"The selection filter uses group code %d, which this host does not filter by.",
-                               static_cast<int>(rb.restype));
+    message =
+        VxString::format(u"The selection filter uses group code %d, which this host does not filter by.",
+                         static_cast<int>(rb.restype));
     return false;
   }
   if (closing) {
@@ -106,9 +112,11 @@ bool evaluate(const VxEdSelectionFilter::Node& node, const VxDbEntity* e) {
   using Node = VxEdSelectionFilter::Node;
   switch (node.kind) {
     case Node::all:
-      return std::all_of(node.children.begin(), node.children.end(), [e](const NodePtr& c) { return evaluate(*c, e); });
+      return std::all_of(node.children.begin(), node.children.end(),
+                         [e](const NodePtr& c) { return evaluate(*c, e); });
     case Node::any:
-      return std::any_of(node.children.begin(), node.children.end(), [e](const NodePtr& c) { return evaluate(*c, e); });
+      return std::any_of(node.children.begin(), node.children.end(),
+                         [e](const NodePtr& c) { return evaluate(*c, e); });
     case Node::negate:
       return !evaluate(*node.children.front(), e);
     case Node::entityType:
@@ -130,8 +138,8 @@ bool segmentsCross(const VxGePoint2d& a, const VxGePoint2d& b, const VxGePoint2d
     return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
            r.y <= std::max(p.y, q.y);
   };
-  return (d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) || (d3 == 0 && onSegment(a, b, c)) ||
-         (d4 == 0 && onSegment(a, b, d));
+  return (d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) ||
+         (d3 == 0 && onSegment(a, b, c)) || (d4 == 0 && onSegment(a, b, d));
 }
 
 // Even-odd test; points on the boundary count as inside.
@@ -214,7 +222,8 @@ VxEdOutline vxedDisplayOutline(const VxDbEntity* entity) {
   return outline;
 }
 
-bool vxedOutlineInPolygon(const VxEdOutline& outline, const std::vector<VxGePoint2d>& polygon, VxEdAreaTest test) {
+bool vxedOutlineInPolygon(const VxEdOutline& outline, const std::vector<VxGePoint2d>& polygon,
+                          VxEdAreaTest test) {
   if (outline.empty() || polygon.size() < 3) return false;
   for (const auto& run : outline.runs) {
     for (size_t i = 0; i < run.size(); ++i) {
@@ -235,7 +244,8 @@ double vxedOutlineDistance(const VxEdOutline& outline, const VxGePoint2d& point)
   double best = INFINITY;
   for (const auto& run : outline.runs) {
     if (run.size() == 1) best = std::min(best, std::hypot(run[0].x - point.x, run[0].y - point.y));
-    for (size_t i = 0; i + 1 < run.size(); ++i) best = std::min(best, segmentDistance(run[i], run[i + 1], point));
+    for (size_t i = 0; i + 1 < run.size(); ++i)
+      best = std::min(best, segmentDistance(run[i], run[i + 1], point));
   }
   return best;
 }

@@ -37,7 +37,8 @@ VxEdOutline vxedDisplayOutline(const VxDbEntity* entity);
 
 enum class VxEdAreaTest { inside, crossing };
 // Whether the outline lies inside (every point) or inside-or-crossing the closed polygon.
-bool vxedOutlineInPolygon(const VxEdOutline& outline, const std::vector<VxGePoint2d>& polygon, VxEdAreaTest test);
+bool vxedOutlineInPolygon(const VxEdOutline& outline, const std::vector<VxGePoint2d>& polygon,
+                          VxEdAreaTest test);
 // Smallest distance from the point to the outline.
 double vxedOutlineDistance(const VxEdOutline& outline, const VxGePoint2d& point);
 // A UCS point on the display plane.

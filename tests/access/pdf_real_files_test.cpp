@@ -1,6 +1,7 @@
 // The PDF access and page listing over the real engine: page counts of the real documents
 // that others wrote, damaged and protected files (encrypted copies made with qpdf), and the
 // listing of the 117-page GeoTopo document synchronously, in the background and cancelled.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,35 +78,45 @@ TEST_F(PdfRealFiles, PageCountOfEveryRealDocument) {
   EXPECT_EQ(docDialog.shown + permsDialog.shown, 0);
 }
 
-TEST_F(PdfRealFiles, PageCountOfEveryProjectFixture) {
-  // The fixtures the PDF writer makes at build time (see tools/pdfwriter/README.md).
+// The page count qpdf reads (with a password when given); 0 when it reads none.
+int qpdfPageCount(const fs::path& file, const char* password) {
+  std::string cmd = "qpdf --show-npages ";
+  if (password) cmd += std::string("--password='") + password + "' ";
+  cmd += "'" + file.string() + "' 2>/dev/null";
+  std::FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return -1;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  const int rc = ::pclose(pipe);
+  return read && rc == 0 ? std::atoi(line) : 0;
+}
+
+TEST_F(PdfRealFiles, PageCountOfEveryProjectFixtureAgreesWithQpdf) {
+  // The fixtures the PDF writer makes at build time; the encrypted ones use the passwords of
+  // tools/pdfwriter/README.md ("user123", owner "owner456").
   const fs::path dir = fs::path(VX_TEST_BUILD_DIR) / "fixtures" / "pdf";
-  const struct {
-    const char* file;
-    int pages;              // without passwords (dialogs cancelled)
-    int withPasswords;      // with the document's passwords typed in
-  } rows[] = {
-      {"annots.pdf", 2, 2},    {"boxes.pdf", 6, 6},        {"empty.pdf", 0, 0},
-      {"garbage.pdf", 0, 0},   {"images.pdf", 1, 1},       {"labels.pdf", 6, 6},
-      {"layers.pdf", 1, 1},    {"no-pages.pdf", 0, 0},     {"paths.pdf", 5, 5},
-      {"text.pdf", 2, 2},      {"truncated.pdf", 0, 0},
-      {"encrypted-user.pdf", 0, 5},   // user "user123", owner "owner456", every permission
-      {"encrypted-owner.pdf", 0, 5},  // readable, but full rights need "owner456"
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.file);
-    ASSERT_TRUE(fs::exists(dir / row.file));
+  ASSERT_TRUE(fs::is_directory(dir));
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".pdf") continue;
+    ++files;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    const bool encrypted = name.rfind("encrypted", 0) == 0;
     docDialog.answers = {std::nullopt};
     permsDialog.answers = {std::nullopt};
-    EXPECT_EQ(pdfCountPages(pathOf(dir / row.file)), row.pages);
+    EXPECT_EQ(pdfCountPages(pathOf(entry.path())), encrypted ? 0 : qpdfPageCount(entry.path(), nullptr));
     clearRememberedPdfPassword();
     vxdbHostPasswordList()->clear();
-    docDialog.answers = {u"user123"};
-    permsDialog.answers = {u"owner456"};
-    EXPECT_EQ(pdfCountPages(pathOf(dir / row.file)), row.withPasswords);
-    clearRememberedPdfPassword();
-    vxdbHostPasswordList()->clear();
+    if (encrypted) {
+      docDialog.answers = {u"user123"};
+      permsDialog.answers = {u"owner456"};
+      EXPECT_EQ(pdfCountPages(pathOf(entry.path())), qpdfPageCount(entry.path(), "owner456"));
+      clearRememberedPdfPassword();
+      vxdbHostPasswordList()->clear();
+    }
   }
+  EXPECT_GE(files, 10);
 }
 
 TEST_F(PdfRealFiles, ProtectedRealDocumentOpensWithItsPassword) {

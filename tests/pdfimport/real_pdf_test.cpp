@@ -1,7 +1,9 @@
 // The converter over the MuPDF engine: the project's PDF fixtures with known contents (circles
 // drawn both ways, hidden layers, crop boxes) and every page of every shared real PDF.
+#include <cstdlib>
 #include <filesystem>
 
+#include "dxf/vxdxf_file.h"
 #include "import_test_support.h"
 
 namespace {
@@ -78,11 +80,13 @@ TEST_F(RealPdfTest, CropBoxKeepsOnlyWhatItTouches) {
   EXPECT_EQ(ids.size(), 2u) << "both boxes reach into the crop box";
 }
 
-TEST_F(RealPdfTest, EveryPageOfEveryRealPdfConverts) {
+TEST_F(RealPdfTest, EveryPageOfEveryRealPdfConvertsAndItsDrawingPassesTheDxfCheck) {
   ASSERT_TRUE(engine.ok);
   const std::filesystem::path dir = std::filesystem::path(sharedDir()) / "testdata" / "realpdfs";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no shared real PDFs at " << dir;
   setShort(u"PDFIMPORTMODE", 6 | 2 | 8);
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("pdfimport-dxf-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(tmp);
   int files = 0;
   size_t entities = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -93,17 +97,25 @@ TEST_F(RealPdfTest, EveryPageOfEveryRealPdfConverts) {
     auto doc = PDFI::openPDFDocument(path, secret ? std::u16string(u"openpassword") : std::u16string());
     ASSERT_TRUE(doc);
     ++files;
+    // Every page of the file into one drawing, then the drawing through the independent check.
+    db = std::make_unique<VxDbDatabase>();
+    vxdbHostApplicationServices()->setWorkingDatabase(db.get());
+    size_t fileEntities = 0;
     for (uint32_t page = 1; page <= doc->pageCount(); ++page) {
-      db = std::make_unique<VxDbDatabase>();
-      vxdbHostApplicationServices()->setWorkingDatabase(db.get());
       auto k = import(doc.get(), static_cast<int>(page));
       EXPECT_FALSE(k->cancelled);
       std::vector<VxDbObjectId> ids;
       k->collectResultIds(ids, false);
-      entities += ids.size();
-      EXPECT_EQ(modelSpace().size(), ids.size());
+      fileEntities += ids.size();
     }
+    EXPECT_EQ(modelSpace().size(), fileEntities);
+    entities += fileEntities;
+    const std::filesystem::path dxf = tmp / (entry.path().stem().string() + ".dxf");
+    ASSERT_EQ(vxdxfWriteFile(db.get(), VxString::fromUtf8(dxf.string())), Vexo::eOk);
+    const std::string check = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + dxf.string() + "' any";
+    EXPECT_EQ(std::system(check.c_str()), 0) << dxf;
   }
+  std::filesystem::remove_all(tmp);
   EXPECT_EQ(files, 11);
   EXPECT_GT(entities, 10000u);
 }

@@ -144,3 +144,48 @@ TEST_F(DxfTest, MissingFileIsCannotOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Thousands of damaged copies of a real drawing (bytes changed, lines dropped or repeated,
+// cut anywhere): the reader either reads them or reports an error, and never crashes, hangs
+// or changes the database on failure.
+TEST(DxfDamage, MutatedDrawingsNeverCrashTheReader) {
+  VxDbDatabase source;
+  buildSampleDrawing(source, "image.png");
+  std::string good;
+  ASSERT_EQ(vxdxfWriteString(&source, good), Vexo::eOk);
+  uint64_t seed = 12345;
+  auto rnd = [&](uint64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return n ? static_cast<size_t>((seed >> 33) % n) : 0;
+  };
+  const char noise[] = "0\n-1\n99999999999999999999\n1e308\nnan\n\x01\xff 5\n330\nZZ\n";
+  int read = 0;
+  for (int i = 0; i < 1500; ++i) {
+    std::string s = good;
+    int edits = 1 + static_cast<int>(rnd(4));
+    for (int k = 0; k < edits; ++k) {
+      size_t at = rnd(s.size());
+      switch (rnd(4)) {
+        case 0: s[at] = noise[rnd(sizeof noise - 1)]; break;
+        case 1: s.erase(at, rnd(64)); break;
+        case 2: s.insert(at, s.substr(rnd(s.size()), rnd(200))); break;
+        default: s.resize(at); break;
+      }
+    }
+    VxDbDatabase db(false);
+    VxString error;
+    if (vxdxfReadString(&db, s, &error) == Vexo::eOk) {
+      ++read;
+      std::string again;
+      EXPECT_EQ(vxdxfWriteString(&db, again), Vexo::eOk);
+    } else {
+      EXPECT_FALSE(error.isEmpty());
+      EXPECT_TRUE(db.allObjectIds().empty());
+    }
+  }
+  EXPECT_GT(read, 0);
+}
+
+}  // namespace

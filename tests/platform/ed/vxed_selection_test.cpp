@@ -1,12 +1,13 @@
 // Selection over a small drawing: window, crossing, polygons, picks, filters, the pick-first
 // set, the interactive prompt with its keyword callback, and the entity pick.
+#include "ed/vxed_selection.h"
+
 #include <gtest/gtest.h>
 
 #include "db/vxdb_curves.h"
 #include "db/vxdb_database.h"
 #include "ed/vxed_editor.h"
 #include "ed/vxed_prompt.h"
-#include "ed/vxed_selection.h"
 #include "ed/vxed_view.h"
 #include "ed_test_support.h"
 #include "rx/vxdb_host_services.h"
@@ -65,7 +66,9 @@ protected:
   VxDbObjectId line, diagonal, square, circle, locked;
 };
 
-std::vector<VxDbObjectId> idsOf(const VxEdSelectionSet& ss) { return ss.ids(); }
+std::vector<VxDbObjectId> idsOf(const VxEdSelectionSet& ss) {
+  return ss.ids();
+}
 
 size_t g_pickFirstSeen = 0;
 void usePickFirst() {
@@ -98,8 +101,8 @@ TEST_F(SelectionTest, WindowCrossingAndPolygons) {
   VxEdSelectionSet ss;
   EXPECT_EQ(vxedSSGet(u"_CP", triangle, nullptr, ss), VXED_NORMAL);
   EXPECT_EQ(idsOf(ss), std::vector<VxDbObjectId>{circle});
-  VxResBufList around = {vxrbPoint(15, 15, 0), vxrbPoint(35, 15, 0), vxrbPoint(35, 35, 0), vxrbPoint(15, 35, 0),
-                         vxrbPoint(15, 15, 0)};
+  VxResBufList around = {vxrbPoint(15, 15, 0), vxrbPoint(35, 15, 0), vxrbPoint(35, 35, 0),
+                         vxrbPoint(15, 35, 0), vxrbPoint(15, 15, 0)};
   EXPECT_EQ(vxedSSGet(u"_WP", around, nullptr, ss), VXED_NORMAL);
   EXPECT_EQ(idsOf(ss), std::vector<VxDbObjectId>{diagonal});
   VxResBufList twoPoints = {vxrbPoint(0, 0, 0), vxrbPoint(1, 1, 0)};
@@ -127,7 +130,8 @@ TEST_F(SelectionTest, PicksFiltersLastAndAll) {
        {vxrbGroup(-4, u"<AND"), vxrbGroup(0, u"LINE"), vxrbGroup(-4, u"<NOT"), vxrbGroup(8, u"LOCKED"),
         vxrbGroup(-4, u"NOT>"), vxrbGroup(-4, u"AND>")},
        {line, diagonal}},
-      {"or", {vxrbGroup(-4, u"<OR"), vxrbGroup(0, u"CIRCLE"), vxrbGroup(0, u"LWPOLYLINE"), vxrbGroup(-4, u"OR>")},
+      {"or",
+       {vxrbGroup(-4, u"<OR"), vxrbGroup(0, u"CIRCLE"), vxrbGroup(0, u"LWPOLYLINE"), vxrbGroup(-4, u"OR>")},
        {square, circle}},
       {"underlays", {vxrbGroup(-4, u"<AND"), vxrbGroup(0, u"PDFUNDERLAY"), vxrbGroup(-4, u"AND>")}, {}},
   };
@@ -166,8 +170,9 @@ TEST_F(SelectionTest, PickFirstSetIsFilteredAndClearedAfterTheNextCommand) {
     EXPECT_NE(session.output().find("1 found, 1 total"), std::string::npos) << session.output();
   }
   EXPECT_EQ(idsOf(vxedPickFirst()), std::vector<VxDbObjectId>{line});
-  ASSERT_EQ(vxedCommandStack()->addCommand(u"SELTEST", u"USEFIRST", u"USEFIRST", VXRX_CMD_USEPICKSET, usePickFirst),
-            Vexo::eOk);
+  ASSERT_EQ(
+      vxedCommandStack()->addCommand(u"SELTEST", u"USEFIRST", u"USEFIRST", VXRX_CMD_USEPICKSET, usePickFirst),
+      Vexo::eOk);
   g_pickFirstSeen = 0;
   vxedRunCommand(vxedCommandStack()->lookupCmd(u"USEFIRST"));
   EXPECT_EQ(g_pickFirstSeen, 1u);
@@ -216,10 +221,8 @@ TEST_F(SelectionTest, EntityPickStatusesAndErrno) {
     int status;
     short errnoValue;
   } cases[] = {
-      {"hit", "10,0.05\n", VXED_NORMAL, 0},
-      {"enter", "\n", VXED_ERROR, 52},
-      {"miss", "100,100\n", VXED_ERROR, 7},
-      {"keyword", "file\n", VXED_KEYWORD, 0},
+      {"hit", "10,0.05\n", VXED_NORMAL, 0}, {"enter", "\n", VXED_ERROR, 52},
+      {"miss", "100,100\n", VXED_ERROR, 7}, {"keyword", "file\n", VXED_KEYWORD, 0},
       {"cancel", "", VXED_CANCEL, 0},
   };
   for (const Case& c : cases) {

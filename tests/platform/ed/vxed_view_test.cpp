@@ -1,11 +1,12 @@
 // The current view, zooms and the world/UCS/display translations.
+#include "ed/vxed_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "ed/vxed_editor.h"
-#include "ed/vxed_view.h"
 #include "ed_test_support.h"
 
 namespace {
