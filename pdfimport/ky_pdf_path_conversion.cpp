@@ -117,7 +117,7 @@ static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenO
   std::vector<std::unique_ptr<VxDbPolyline>> rest;
   for (std::unique_ptr<VxDbPolyline>& outline : outlines) {
     bool concave = false;
-    if (outline->numVerts() == 4 && outline->isOnlyLines()) {
+    if (outline->isClosed() && outline->numVerts() == 4 && outline->isOnlyLines()) {
       const auto& v = outline->vertices();
       int positive = 0, negative = 0;
       for (size_t i = 0; i < 4; ++i) {
@@ -216,7 +216,12 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
       current = start = corner[0];
     } else if (op == kPathClose) {
       if (current.x == start.x && current.y == start.y) continue;
-      if (k.run.runOpen) {
+      if (k.run.runOpen && !k.run.pointRun.empty() && !(k.run.pointRun.front().x == start.x &&
+                                                         k.run.pointRun.front().y == start.y)) {
+        // A run that began after a curve: its closing segment runs to the subpath start.
+        k.addRunPoint(start.x, start.y);
+        endRun(false);
+      } else if (k.run.runOpen) {
         if (filled && k.run.pointRun.size() == 3)
           k.addFillTriangle(style);
         else
