@@ -233,6 +233,7 @@ TEST_F(ClipPathTest, CutFillsBecomeHatchesAtTheBottomOfTheDrawOrder) {
   page.paths[1].style.fillColor[2] = 255;
   page.paths[0].clips = page.paths[1].clips = {0};
   auto k = run(page);
+  k->moveClippedFillsToBottom();  // the end of the walk
   ASSERT_EQ(k->hatchIds.size(), 1u);
   purgeErasedIds(k->solidIds);
   EXPECT_TRUE(k->solidIds.empty()) << "the cut solid was erased";
