@@ -125,7 +125,7 @@ VxDbHandle hex(const Pair& p) {
   return v;
 }
 
-VxString str(const Pair& p) { return VxString::fromUtf8(p.value); }
+VxString str(const Pair& p) { return vxdxfUnescapeText(p.value); }
 
 // A name read from the file: it must be a valid symbol name.
 VxString name(const Pair& p, bool anonymousOk = true) {
@@ -579,7 +579,7 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     if (g.d(41) >= 0) m->setWidth(g.d(41));
     long long att = g.i(71, 1);
     m->setAttachment(static_cast<int>(att >= 1 && att <= 9 ? att : 1));
-    m->setContents(VxString::fromUtf8(contents));
+    m->setContents(vxdxfUnescapeText(contents));
     if (g.first(11)) {
       VxGeVector3d dir(g.d(11), g.d(21), g.d(31));
       VxGeVector3d local = VxGeMatrix3d::worldToPlane(normal) * dir;
@@ -828,6 +828,28 @@ void Reader::finish() {
 }
 
 }  // namespace
+
+VxString vxdxfUnescapeText(std::string_view value) {
+  if (value.find('^') == std::string_view::npos) return VxString::fromUtf8(value);
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == '^' && i + 1 < value.size()) {
+      char n = value[i + 1];
+      if (n == ' ') {
+        out += '^', ++i;
+        continue;
+      }
+      if (n >= 0x40 && n <= 0x5F) {
+        out += static_cast<char>(n - 0x40), ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return VxString::fromUtf8(out);
+}
 
 Vexo::ErrorStatus vxdxfReadString(VxDbDatabase* db, std::string_view text, VxString* error) {
   if (!db) return Vexo::eInvalidInput;

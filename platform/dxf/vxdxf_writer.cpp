@@ -9,14 +9,24 @@
 #include "region/vxdb_region.h"
 
 std::string vxdxfSafeText(const VxString& s, bool mtext) {
+  // Control characters in caret notation (^J for a line feed, "^ " for a caret itself), so a
+  // value never spans lines and reads back unchanged; in multiline text a line break is the
+  // paragraph code \P.
   std::u16string out;
   out.reserve(s.length());
   for (char16_t c : s.str()) {
-    if (c >= 0x20 && c != 0x7F) out += c;
-    else if (mtext && c == u'\n') out += u"\\P";
-    else if (mtext && c == u'\t') out += u"^I";
-    else if (c == u'\r') continue;
-    else out += u' ';
+    if (mtext && c == u'\n') {
+      out += u"\\P";
+    } else if (c < 0x20) {
+      out += u'^';
+      out += static_cast<char16_t>(c + 0x40);
+    } else if (c == u'^') {
+      out += u"^ ";
+    } else if (c == 0x7F) {
+      out += u' ';
+    } else {
+      out += c;
+    }
   }
   return vxUtf16ToUtf8(out);
 }

@@ -68,15 +68,28 @@ TEST_F(DxfTest, WritingNeverLeavesABrokenFile) {
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST(DxfText, OutsideStringsCannotBreakTheLineFraming) {
-  EXPECT_EQ(vxdxfSafeText(u"a\nb\rc\td"), "a bc d");
+TEST(DxfText, OutsideStringsCannotBreakTheLineFramingAndReadBackUnchanged) {
+  EXPECT_EQ(vxdxfSafeText(u"a\nb\rc\td^e"), "a^Jb^Mc^Id^ e");
   EXPECT_EQ(vxdxfSafeText(u"a\nb\tc", true), "a\\Pb^Ic");
-  // Text with every control character survives a round trip as one value.
+  EXPECT_EQ(vxdxfUnescapeText("a^Jb^ c^zd^"), VxString(u"a\nb^c^zd^"));
+  // A block comment of every control character (a glyph block of code 1 to 31) and text
+  // made to look like DXF framing survive a round trip as they were.
   VxDbDatabase db;
-  auto mt = std::make_unique<VxDbMText>();
-  std::u16string nasty = u"x";
+  std::u16string nasty;
   for (char16_t c = 1; c < 0x20; ++c) nasty += c;
-  nasty += u"0\n  0\nEOF";
+  nasty += u"0\nEOF^J";
+  {
+    VxDbObjectPointer<VxDbBlockTable> t(db.blockTableId(), VxDb::kForWrite);
+    auto rec = std::make_unique<VxDbBlockTableRecord>();
+    rec->setName(u"000a");
+    rec->setComments(VxString(nasty));
+    std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
+    VxDbSymbolTableRecord* raw = r.get();
+    VxDbObjectId id;
+    ASSERT_EQ(t->add(id, r), Vexo::eOk);
+    raw->close();
+  }
+  auto mt = std::make_unique<VxDbMText>();
   mt->setContents(VxString(nasty));
   VxDbBlockTableRecord* ms = nullptr;
   vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite);
@@ -88,10 +101,16 @@ TEST(DxfText, OutsideStringsCannotBreakTheLineFraming) {
   VxDbDatabase back(false);
   VxString error;
   ASSERT_EQ(vxdxfReadString(&back, out, &error), Vexo::eOk) << error.toUtf8();
-  VxDbBlockTableRecord* bms = nullptr;
-  vxdbOpenObject(bms, back.modelSpaceId(), VxDb::kForRead);
+  VxDbObjectPointer<VxDbBlockTableRecord> glyph(back.blockId(u"000a"), VxDb::kForRead);
+  ASSERT_TRUE(glyph);
+  EXPECT_EQ(glyph->comments(), VxString(nasty));
+  VxDbObjectPointer<VxDbBlockTableRecord> bms(back.modelSpaceId(), VxDb::kForRead);
   ASSERT_EQ(bms->entityIds().size(), 1u);
-  bms->close();
+  VxDbObjectPointer<VxDbMText> text(bms->entityIds()[0], VxDb::kForRead);
+  std::u16string want = nasty;
+  want.replace(want.find(u'\n'), 1, u"\\P");
+  want.replace(want.find(u'\n'), 1, u"\\P");
+  EXPECT_EQ(text->contents(), VxString(want));
 }
 
 // Damaged files: each gives eInvalidInput with a message and leaves the database alone.
