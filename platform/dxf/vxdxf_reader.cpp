@@ -463,8 +463,29 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
       }
     }
     long long flags = g.i(70), degree = g.i(71, 3);
-    if (g.i(72, static_cast<long long>(knots.size())) != static_cast<long long>(knots.size()) ||
-        g.i(73, static_cast<long long>(ctrl.size())) != static_cast<long long>(ctrl.size()))
+    if (ctrl.empty() && fit.size() >= 2) {
+      // A spline given by fit points only: cubic pieces through them (Catmull-Rom tangents,
+      // triple interior knots), so the curve passes through every fit point.
+      size_t m = fit.size() - 1;
+      auto at = [&](long long i) { return fit[static_cast<size_t>(std::clamp<long long>(i, 0, static_cast<long long>(m)))]; };
+      knots.assign(4, 0.0);
+      for (size_t i = 0; i < m; ++i) {
+        long long k = static_cast<long long>(i);
+        VxGePoint3d p0 = at(k), p1 = at(k + 1);
+        ctrl.push_back(p0);
+        ctrl.push_back(p0 + (p1 - at(k - 1)) / (i == 0 ? 3.0 : 6.0));
+        ctrl.push_back(p1 - (at(k + 2) - p0) / (i + 1 == m ? 3.0 : 6.0));
+        for (int r = 0; r < (i + 1 == m ? 4 : 3); ++r) knots.push_back(static_cast<double>(i + 1));
+      }
+      ctrl.push_back(fit.back());
+      degree = 3;
+      flags &= ~4;
+      weights.clear();
+    }
+    if (!fit.empty() && g.i(73, 0) == 0) {
+      // the control points were made from the fit points
+    } else if (g.i(72, static_cast<long long>(knots.size())) != static_cast<long long>(knots.size()) ||
+               g.i(73, static_cast<long long>(ctrl.size())) != static_cast<long long>(ctrl.size()))
       fail(g.line, "a spline's counts do not match its knots and control points");
     auto s = std::make_unique<VxDbSpline>();
     if (degree < 1 || degree > 25 ||

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "dxf/vxdxf_file.h"
@@ -60,6 +61,44 @@ TEST_F(DxfTest, ReadingBackGivesAnEqualDrawing) {
   EXPECT_EQ(b, 0.5);
   EXPECT_EQ(ew, 0.3);
   EXPECT_EQ(pl->layer(), VxString(u"0"));
+}
+
+TEST_F(DxfTest, ReadsDrawingsWrittenByAnotherProgram) {
+  for (const char* version : {"R2000", "R2013", "R2018"}) {
+    fs::path file = dir / (std::string("ezdxf_") + version + ".dxf");
+    std::string cmd = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/make_ezdxf_drawing.py '" + file.string() +
+                      "' " + version;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << version;
+    VxDbDatabase db(false, true);
+    VxString error;
+    ASSERT_EQ(vxdxfReadFile(&db, VxString::fromUtf8(file.string()), &error), Vexo::eOk) << version << ": " << error.toUtf8();
+    VxDbObjectPointer<VxDbBlockTableRecord> ms(db.modelSpaceId(), VxDb::kForRead);
+    std::vector<std::string> kinds;
+    for (VxDbObjectId id : ms->entityIds()) kinds.push_back(id.stub()->object->className());
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"VxDbArc", "VxDbBlockReference", "VxDbCircle", "VxDbEllipse", "VxDbHatch",
+                                               "VxDbLine", "VxDbMText", "VxDbPolyline", "VxDbSolid", "VxDbSpline"}))
+        << version;
+    VxDbObjectPointer<VxDbLine> line(ms->entityIds()[0], VxDb::kForRead);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->layer(), VxString(u"L1"));
+    EXPECT_EQ(line->colorIndex(), 3);
+    // The fit-point spline passes through its fit points.
+    for (VxDbObjectId id : ms->entityIds())
+      if (auto sp = VxDbSpline::cast(id.stub()->object.get())) {
+        VxGePoint3d p;
+        double end = 0;
+        sp->getEndParam(end);
+        sp->getPointAtParam(1.0, p);
+        EXPECT_TRUE(p.isEqualTo(VxGePoint3d(1, 2, 0), VxGeTol(1e-9, 1e-9))) << version;
+        sp->getPointAtParam(end, p);
+        EXPECT_TRUE(p.isEqualTo(VxGePoint3d(4, 0, 0), VxGeTol(1e-9, 1e-9))) << version;
+      }
+    fs::path back = dir / (std::string("back_") + version + ".dxf");
+    ASSERT_EQ(db.saveAs(VxString::fromUtf8(back.string())), Vexo::eOk);
+    std::string check = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + back.string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0) << version;
+  }
 }
 
 TEST_F(DxfTest, WritingNeverLeavesABrokenFile) {
