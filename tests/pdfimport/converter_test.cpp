@@ -141,6 +141,19 @@ TEST_F(ConverterTest, HiddenPdfLayersAreSkippedUnlessTheImportComesFromAnUnderla
   ASSERT_TRUE(u->translateToKrt(1));
   ASSERT_EQ(u->createdEntities.size(), 1u);
   EXPECT_TRUE(u->usage.isBinding);
+
+  // An empty excluded name matches only elements without a layer.
+  Fake::FakeDocumentRecord plain;
+  Fake::FakePageRecord mixed;
+  mixed.paths = {lineRecord(10, 10, 20, 10, u"Shown"), lineRecord(10, 20, 20, 20)};
+  plain.pages = {mixed};
+  engine.addDocument(u"/fake/plain.pdf", plain);
+  auto plainPdf = engine.openPDFDocument(u"/fake/plain.pdf", std::u16string());
+  auto e = converterFor(plainPdf.get());
+  e->excludedLayers = {VxString()};
+  ASSERT_TRUE(e->translateToKrt(1));
+  ASSERT_EQ(e->createdEntities.size(), 1u);
+  EXPECT_TRUE(e->createdEntities[0]->layer().view().ends_with(u"_Shown"));
 }
 
 TEST_F(ConverterTest, ImagesAloneMakeARasterOnlyPageUntilATextAppears) {
