@@ -114,6 +114,7 @@ private:
   std::unordered_map<VxDbHandle, VxDbHandle> m_blockBegin, m_blockEnd;
   std::unordered_map<VxDbHandle, VxDbHandle> m_imageReactor;  // image -> synthesised reactor
   std::unordered_map<VxDbHandle, std::vector<VxDbHandle>> m_reactorsOf;  // object -> reactor owners
+  size_t m_regionRings = 0;  // handles the region rings take beyond their region's own
 
   void header();
   void classes();
@@ -202,8 +203,8 @@ void Writer::header() {
   auto ts = get<VxDbTextStyleTableRecord>(m_db->textstyle());
   o.text(7, ts ? ts->getName() : VxString(u"Standard"));
   o.str(9, "$HANDSEED");
-  // Room for the handles the writer adds.
-  o.h(5, o.next + 64 + 2 * m_db->allObjectIds().size());
+  // Above every handle written, including the rings of regions handed out while writing.
+  o.h(5, o.next + m_regionRings);
   o.str(0, "ENDSEC");
 }
 
@@ -805,6 +806,8 @@ std::string Writer::run() {
       if (im->reactorId().isNull() || im->reactorId().isErased()) m_imageReactor[id.handle()] = o.newHandle();
       VxDbHandle reactor = m_imageReactor.count(id.handle()) ? m_imageReactor[id.handle()] : im->reactorId().handle();
       if (!im->imageDefId().isNull()) m_reactorsOf[im->imageDefId().handle()].push_back(reactor);
+    } else if (auto rg = VxDbRegion::cast(obj)) {
+      for (const auto& a : rg->areas()) m_regionRings += a.holes.size() + 1;
     } else if (obj->ownerId().stub() && VxDbDictionary::cast(obj->ownerId().stub()->object.get())) {
       m_reactorsOf[id.handle()].insert(m_reactorsOf[id.handle()].begin(), obj->ownerId().handle());
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "dxf/vxdxf_file.h"
+#include "region/vxdb_region.h"
 #include "sample_drawing.h"
 
 namespace fs = std::filesystem;
@@ -244,6 +245,37 @@ TEST(DxfDamage, MutatedDrawingsNeverCrashTheReader) {
     }
   }
   EXPECT_GT(read, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DxfRegions, RegionsAreWrittenAsTheirRingsUnderFreshHandles) {
+  VxDbDatabase db;
+  auto region = std::make_unique<VxDbRegion>();
+  VxDbRegion::Area a;
+  a.outer = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  a.holes = {{{1, 1}, {2, 1}, {2, 2}}};
+  region->setAreas({a, a});
+  VxDbObjectPointer<VxDbBlockTableRecord> ms(db.modelSpaceId(), VxDb::kForWrite);
+  VxDbObjectId id;
+  VxDbEntity* raw = region.get();
+  std::unique_ptr<VxDbEntity> e(region.release());
+  ASSERT_EQ(ms->appendVxDbEntity(id, e), Vexo::eOk);
+  raw->close();
+  ms.reset();
+  std::string out;
+  ASSERT_EQ(vxdxfWriteString(&db, out), Vexo::eOk);
+  VxDbDatabase back(false);
+  VxString error;
+  ASSERT_EQ(vxdxfReadString(&back, out, &error), Vexo::eOk) << error.toUtf8();
+  VxDbObjectPointer<VxDbBlockTableRecord> bms(back.modelSpaceId(), VxDb::kForRead);
+  EXPECT_EQ(bms->entityIds().size(), 4u);  // two areas of an outer ring and a hole
+  // The header's handle seed lies above every handle in the file.
+  size_t at = out.find("$HANDSEED\n5\n");
+  VxDbHandle seed = std::stoull(out.substr(at + 12, out.find('\n', at + 12) - at - 12), nullptr, 16);
+  for (VxDbObjectId oid : back.allObjectIds()) EXPECT_LT(oid.handle(), seed);
 }
 
 }  // namespace
