@@ -1,7 +1,7 @@
-// The host calls of the PDF access and page listing, each behind one replaceable function: the retry box after a refused password, the host's path
-// access test, the printer toolkit an underlay file shares, the status-bar progress meter and
-// the user profile's values.
-// The defaults call the host (the printer toolkit and the path access list are not there yet);
+// The host calls of the PDF access and page listing, each behind one replaceable function: the
+// retry box after a refused password, the host's path access test, the printer toolkit an
+// underlay file shares, the status-bar progress meter and the user profile's values.
+// The defaults call the host (the path access list is not there yet: every path is readable);
 // tests put recorders in their place.
 #pragma once
 
@@ -25,7 +25,7 @@ struct PdfHostSeams {
   std::function<int(const VxString& text, const VxString& caption, unsigned style)> messageBox;
   // True when the host lets the module read the path.
   std::function<bool(const VxString& path)> pathAccessAllowed;
-  // A new printer toolkit for an underlay file; null while the platform has none.
+  // A new printer toolkit for an underlay file; null when none can be made.
   std::function<std::shared_ptr<RNZ::CKyPrinterToolkit>()> createPrinterToolkit;
   // The status-bar progress meter: set (text, first, last), position, restore.
   std::function<void(const VxString& text, int first, int last)> setProgressMeter;
