@@ -9,16 +9,18 @@
 #include <memory>
 
 #include "common/vx_string.h"
+#include "ed/vxed_message_box.h"
 
 namespace RNZ {
 class CKyPrinterToolkit;
 }
 
 // Message box answers and the style of the refused-password box (retry and cancel buttons,
-// warning icon), by the host's numbers.
-inline constexpr int kPdfBoxAnswerCancel = 2;
-inline constexpr int kPdfBoxAnswerRetry = 4;
-inline constexpr unsigned kPdfBoxRetryCancelWarning = 0x35;
+// warning icon: 0x35), by the host's message box numbers.
+inline constexpr int kPdfBoxAnswerCancel = IDCANCEL;
+inline constexpr int kPdfBoxAnswerRetry = IDRETRY;
+inline constexpr unsigned kPdfBoxRetryCancelWarning = MB_RETRYCANCEL | MB_ICONWARNING;
+static_assert(kPdfBoxRetryCancelWarning == 0x35);
 
 struct PdfHostSeams {
   // A message box on the host's main window; the answer pressed.
