@@ -124,6 +124,9 @@ ZT_Result ZT_Polyline::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Polyline::write(ZT_File& file) {
+  // A list of no points has no stream form: its count would read as the start of a long count.
+  if (m_count < 1)
+    return ZT_Result::Not_Supported;
   uint32_t mask = polyline_mask;
   if (file.rendition().fill().fill()) {
     file.target_rendition().fill().set_fill(false);
@@ -257,6 +260,8 @@ ZT_Result ZT_Polygon::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Polygon::write(ZT_File& file) {
+  if (m_count < 1)
+    return ZT_Result::Not_Supported;
   ZT_TRY(file.flush_pending_drawable());
   uint32_t mask = polygon_mask;
   if (!file.rendition().fill().fill()) {

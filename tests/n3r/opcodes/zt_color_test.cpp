@@ -285,3 +285,30 @@ TEST(ZtColor, SkipConsumesExactlyTheOperands) {
     EXPECT_EQ(file.current_object()->object_id(), ZT_Id::ZT_Fill);
   }
 }
+
+TEST(ZtColorMap, StreamsBefore038GetTheLegacyPalette) {
+  for (const char* version : {"00.37", "00.38"}) {
+    SCOPED_TRACE(version);
+    N3r_Memory_Stream stream;
+    stream.bytes = std::string("(TVQ V") + version + ")c" + n3r_bytes({1}) + "(EndOfTVQ)";
+    ZT_File file;
+    stream.attach(file);
+    file.set_file_mode(1);
+    ASSERT_EQ(file.open(), ZT_Result::Ok);
+    stream.feed();
+    ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
+    ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
+    const bool legacy = version[4] == '7';
+    EXPECT_EQ(file.rendition().color().rgba, legacy ? zt_bgra(255, 0, 0, 255) : zt_bgra(128, 0, 0, 255));
+  }
+}
+
+TEST(ZtPointLists, ListsOfNoPointsAreRefused) {
+  N3r_Memory_Stream stream;
+  ZT_File file;
+  ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
+  EXPECT_EQ(ZT_Polyline(0, nullptr, true).write(file), ZT_Result::Not_Supported);
+  EXPECT_EQ(ZT_Polygon(0, nullptr, true).write(file), ZT_Result::Not_Supported);
+  EXPECT_EQ(file.flush_pending_drawable(), ZT_Result::Ok);
+  EXPECT_EQ(n3r_body(stream), "");
+}
