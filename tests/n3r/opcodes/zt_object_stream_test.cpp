@@ -64,6 +64,9 @@ TEST(ZtObjectStream, ReadsCompleteMembers) {
     ZT_Opcode owner;
     ASSERT_EQ(owner.read_opcode(file, false), ZT_Result::Ok);
     ASSERT_EQ(owner.form(), c.owner);
+    if (c.owner == ZT_Opcode::Extended_ASCII) {
+      ASSERT_EQ(file.skip_blanks(), ZT_Result::Ok);  // the list follows the owner's other operands
+    }
     ZT_Object_Stream members;
     EXPECT_EQ(members.read_members(owner, file), c.result);
     EXPECT_EQ(members.count(), c.members);
