@@ -242,21 +242,16 @@ TEST(ZtColor, ReadingIndexesAndMapCounts) {
 }
 
 TEST(ZtColorMap, OldStreamsDeliverTheBackgroundFromTheFirstEntry) {
-  const std::string bytes = "(TVQ V00.24)(ColorMap 2 1,2,3,4 5,6,7,8)(EndOfTVQ)";
-  N3r_Memory_Stream stream;
-  stream.bytes = bytes;
-  ZT_File file;
-  stream.attach(file);
-  file.set_file_mode(1);
   static uint32_t background = 0;
   static int calls = 0;
-  file.set_action(static_cast<ZT_Background_Action>([](ZT_Background& b, ZT_File&) {
-    background = b.value().bgra;
-    ++calls;
-    return ZT_Result(ZT_Result::Ok);
-  }));
-  ASSERT_EQ(file.open(), ZT_Result::Ok);
-  stream.feed();
+  Zt_Reader reader("(TVQ V00.24)(ColorMap 2 1,2,3,4 5,6,7,8)(EndOfTVQ)", [](ZT_File& file) {
+    file.set_action(static_cast<ZT_Background_Action>([](ZT_Background& b, ZT_File&) {
+      background = b.value().bgra;
+      ++calls;
+      return ZT_Result(ZT_Result::Ok);
+    }));
+  });
+  ZT_File& file = reader.file;
   ZT_Result r = ZT_Result::Ok;
   while ((r = file.handle_next_object()) == ZT_Result::Ok) {
   }
@@ -270,36 +265,18 @@ TEST(ZtColor, SkipConsumesExactlyTheOperands) {
   // Fetching twice skips the first object's operands; the next opcode must still be found.
   for (const std::string& first :
        {n3r_bytes({3, 1, 2, 3, 4}), std::string("C 12 "), n3r_bytes({'c', 9}), std::string("(Color 1,2,3,4)"),
-        std::string("(ColorMap 1 1,2,3,4)"), "{" + zt_le32(8) + zt_le16(1) + n3r_bytes({1, 1, 2, 3, 4}) + "}"}) {
-    SCOPED_TRACE(first);
-    N3r_Memory_Stream stream;
-    stream.bytes = "(N3R V06.01)" + first + "F(EndOfTVQ)";
-    ZT_File file;
-    stream.attach(file);
-    file.set_file_mode(1);
-    ASSERT_EQ(file.open(), ZT_Result::Ok);
-    stream.feed();
-    ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);  // header
-    ASSERT_EQ(file.fetch_next_object(), ZT_Result::Ok);
-    ASSERT_EQ(file.fetch_next_object(), ZT_Result::Ok);
-    EXPECT_EQ(file.current_object()->object_id(), ZT_Id::ZT_Fill);
-  }
+        std::string("(ColorMap 1 1,2,3,4)"), "{" + zt_le32(8) + zt_le16(1) + n3r_bytes({1, 1, 2, 3, 4}) + "}"})
+    zt_expect_skip_lands_on_the_next_opcode(first);
 }
 
 TEST(ZtColorMap, StreamsBefore038GetTheLegacyPalette) {
   for (const char* version : {"00.37", "00.38"}) {
     SCOPED_TRACE(version);
-    N3r_Memory_Stream stream;
-    stream.bytes = std::string("(TVQ V") + version + ")c" + n3r_bytes({1}) + "(EndOfTVQ)";
-    ZT_File file;
-    stream.attach(file);
-    file.set_file_mode(1);
-    ASSERT_EQ(file.open(), ZT_Result::Ok);
-    stream.feed();
-    ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
-    ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
+    Zt_Reader r(std::string("(TVQ V") + version + ")c" + n3r_bytes({1}) + "(EndOfTVQ)");
+    ASSERT_EQ(r.file.handle_next_object(), ZT_Result::Ok);
+    ASSERT_EQ(r.file.handle_next_object(), ZT_Result::Ok);
     const bool legacy = version[4] == '7';
-    EXPECT_EQ(file.rendition().color().rgba, legacy ? zt_bgra(255, 0, 0, 255) : zt_bgra(128, 0, 0, 255));
+    EXPECT_EQ(r.file.rendition().color().rgba, legacy ? zt_bgra(255, 0, 0, 255) : zt_bgra(128, 0, 0, 255));
   }
 }
 

@@ -236,19 +236,8 @@ TEST(ZtImage, ShortRgbaDataIsSwappedOnlyAsFarAsItGoes) {
 
 TEST(ZtImage, SkipConsumesExactlyTheOperands) {
   for (const std::string& first : {std::string("(Image 'RGBA' 0 1,1 0,0 1,1 (4 FFFFFFFF))"),
-                                   "{" + zt_le32(35) + zt_le16(7) + std::string(24, '\0') + zt_le32(4) + "abcd}"}) {
-    N3r_Memory_Stream stream;
-    stream.bytes = "(N3R V06.01)" + first + "F(EndOfTVQ)";
-    ZT_File file;
-    stream.attach(file);
-    file.set_file_mode(1);
-    ASSERT_EQ(file.open(), ZT_Result::Ok);
-    stream.feed();
-    ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
-    ASSERT_EQ(file.fetch_next_object(), ZT_Result::Ok);
-    ASSERT_EQ(file.fetch_next_object(), ZT_Result::Ok);
-    EXPECT_EQ(file.current_object()->object_id(), ZT_Id::ZT_Fill);
-  }
+                                   "{" + zt_le32(35) + zt_le16(7) + std::string(24, '\0') + zt_le32(4) + "abcd}"})
+    zt_expect_skip_lands_on_the_next_opcode(first);
 }
 
 TEST(ZtGroup3X, EncoderExamples) {

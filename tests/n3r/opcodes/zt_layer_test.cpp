@@ -105,13 +105,8 @@ TEST(ZtLayer, ReadBackInEveryChunking) {
 }
 
 TEST(ZtLayer, ReadingShortAndLongForms) {
-  N3r_Memory_Stream stream;
-  stream.bytes = "(N3R V06.01)" + n3r_bytes({0xAC, 5}) + "(Layer 8 Name)(Layer 9 )(EndOfTVQ)";
-  ZT_File file;
-  stream.attach(file);
-  file.set_file_mode(1);
-  ASSERT_EQ(file.open(), ZT_Result::Ok);
-  stream.feed();
+  Zt_Reader reader("(N3R V06.01)" + n3r_bytes({0xAC, 5}) + "(Layer 8 Name)(Layer 9 )(EndOfTVQ)");
+  ZT_File& file = reader.file;
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
   EXPECT_EQ(file.rendition().layer().layer_number, 5);

@@ -53,13 +53,10 @@ TEST(ZtObjectStream, ReadsCompleteMembers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    N3r_Memory_Stream stream;
-    stream.bytes = "(N3R V06.01)" + (c.owner == ZT_Opcode::Extended_ASCII ? std::string("(Macro ") : "{" + zt_le32(2) + zt_le16(0x171)) + c.bytes;
-    ZT_File file;
-    stream.attach(file);
-    file.set_file_mode(1);
-    ASSERT_EQ(file.open(), ZT_Result::Ok);
-    stream.feed();
+    Zt_Reader reader("(N3R V06.01)" +
+                     (c.owner == ZT_Opcode::Extended_ASCII ? std::string("(Macro ") : "{" + zt_le32(2) + zt_le16(0x171)) +
+                     c.bytes);
+    ZT_File& file = reader.file;
     ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);  // header
     ZT_Opcode owner;
     ASSERT_EQ(owner.read_opcode(file, false), ZT_Result::Ok);

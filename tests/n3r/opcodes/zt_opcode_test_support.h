@@ -81,3 +81,29 @@ inline std::vector<std::string> zt_read_objects(const std::string& bytes) {
     objects.erase(objects.begin());
   return objects;
 }
+
+// A file open for reading `bytes`, all released at once; `setup` runs before the open.
+struct Zt_Reader {
+  N3r_Memory_Stream stream;
+  ZT_File file;
+  explicit Zt_Reader(std::string bytes, const std::function<void(ZT_File&)>& setup = {}) {
+    stream.bytes = std::move(bytes);
+    stream.attach(file);
+    file.set_file_mode(1);
+    if (setup)
+      setup(file);
+    EXPECT_EQ(file.open(), ZT_Result::Ok);
+    stream.feed();
+  }
+};
+
+// Reads the header, then fetches twice: the first fetch makes the object of `first`, the second
+// skips its operands, which must land exactly on the "F" that follows.
+inline void zt_expect_skip_lands_on_the_next_opcode(const std::string& first) {
+  SCOPED_TRACE(first);
+  Zt_Reader r("(N3R V06.01)" + first + "F(EndOfTVQ)");
+  ASSERT_EQ(r.file.handle_next_object(), ZT_Result::Ok);
+  ASSERT_EQ(r.file.fetch_next_object(), ZT_Result::Ok);
+  ASSERT_EQ(r.file.fetch_next_object(), ZT_Result::Ok);
+  EXPECT_EQ(r.file.current_object()->object_id(), ZT_Id::ZT_Fill);
+}

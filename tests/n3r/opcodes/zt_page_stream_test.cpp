@@ -13,10 +13,8 @@ namespace {
 
 constexpr int32_t W = 1000, H = 800;
 
-void write_page(ZT_File& file) {
-  // The conversion's set-up of the target rendition.
-  file.target_rendition().color() = ZT_Color(0xFF000000u);
-  // Draw layer and placeholder image: the layer reaches the stream just before the image.
+// Draw layer and placeholder image: the layer reaches the stream just before the image.
+void write_draw_layer_and_image(ZT_File& file) {
   ZT_Layer draw;
   draw.set(u"__DrawLayer", file);
   file.target_rendition().layer() = draw;
@@ -26,6 +24,12 @@ void write_page(ZT_File& file) {
   image.second_corner = {W, H};
   image.set_data(4, pixel);
   EXPECT_EQ(image.write(file), ZT_Result::Ok);
+}
+
+void write_page(ZT_File& file) {
+  // The conversion's set-up of the target rendition.
+  file.target_rendition().color() = ZT_Color(0xFF000000u);
+  write_draw_layer_and_image(file);
   // Select layer, viewport and outline colour change only the target rendition.
   file.target_rendition().layer() = ZT_Layer(file);
   const auto corners = zt_points({{0, 0}, {0, H}, {W, H}, {W, 0}});
@@ -114,15 +118,7 @@ TEST(ZtPageStream, APageWithoutPathsHoldsTheDrawLayerAndTheImageOnly) {
   N3r_Memory_Stream stream;
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
-  ZT_Layer draw;
-  draw.set(u"__DrawLayer", file);
-  file.target_rendition().layer() = draw;
-  static uint8_t pixel[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-  ZT_Image image(ZT_Image::RGBA);
-  image.rows = image.columns = 1;
-  image.second_corner = {W, H};
-  image.set_data(4, pixel);
-  ASSERT_EQ(image.write(file), ZT_Result::Ok);
+  write_draw_layer_and_image(file);
   file.target_rendition().layer() = ZT_Layer(file);
   file.target_rendition().color() = ZT_Color(0u);
   ASSERT_EQ(file.close(), ZT_Result::Ok);

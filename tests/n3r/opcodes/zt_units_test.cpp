@@ -93,13 +93,8 @@ TEST(ZtUnits, ReadBackInEveryChunking) {
     EXPECT_EQ(read.objects[1], "62 'feet' 0.25 0 0 0 0 1 0 0 0 0 1 0 0 -12.5 0 1");
   }
   // The default action stores the units in the drawing information.
-  N3r_Memory_Stream stream;
-  stream.bytes = "(N3R V06.01)(Units in ((2 0 0 0) (0 2 0 0) (0 0 1 0) (0 0 0 1)))(EndOfTVQ)";
-  ZT_File file;
-  stream.attach(file);
-  file.set_file_mode(1);
-  ASSERT_EQ(file.open(), ZT_Result::Ok);
-  stream.feed();
+  Zt_Reader reader("(N3R V06.01)(Units in ((2 0 0 0) (0 2 0 0) (0 0 1 0) (0 0 0 1)))(EndOfTVQ)");
+  ZT_File& file = reader.file;
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
   EXPECT_TRUE(file.rendition().drawing_info().units.units == "in");
