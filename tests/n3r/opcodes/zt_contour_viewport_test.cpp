@@ -59,6 +59,8 @@ TEST(ZtContourSet, GoldenOpcodes) {
 }
 
 TEST(ZtContourSet, ConstructionClampsAndEmptySetsAreRefused) {
+  // The stream outlives the file, whose destructor writes the end of the stream into it.
+  N3r_Memory_Stream stream;
   ZT_File file;
   std::vector<ZT_Logical_Point> many(70000);
   ZT_Contour_Set big(file, 70000, many.data());
@@ -74,7 +76,6 @@ TEST(ZtContourSet, ConstructionClampsAndEmptySetsAreRefused) {
   EXPECT_EQ(adopted.points, zeros.points);
   EXPECT_FALSE(adopted.points_owned);
 
-  N3r_Memory_Stream stream;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
   EXPECT_EQ(ZT_Contour_Set().write(file), ZT_Result::Not_Supported);
   EXPECT_EQ(ZT_Contour_Set(file, 0, nullptr).write(file), ZT_Result::Not_Supported);

@@ -52,6 +52,8 @@ TEST(ZtLayer, ConstructorsAndStamps) {
 }
 
 TEST(ZtLayer, ListPutsNewLayersFirst) {
+  // The stream outlives the file, whose destructor writes the end of the stream into it.
+  N3r_Memory_Stream stream;
   ZT_File file;
   ZT_Layer_List list;
   for (int32_t n : {1, 2, 3})
@@ -61,7 +63,6 @@ TEST(ZtLayer, ListPutsNewLayersFirst) {
   EXPECT_EQ(static_cast<ZT_Layer*>(list.tail)->layer_number, 1);
   EXPECT_EQ(list.find(2)->layer_number, 2);
   EXPECT_EQ(list.find(4), nullptr);
-  N3r_Memory_Stream stream;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
   EXPECT_EQ(list.write(file), ZT_Result::Internal_Error);  // a list is never an opcode
 }
