@@ -83,6 +83,7 @@ uint8_t ZylGlyphGeometry::byteAt(int position) const {
 
 uint8_t ZylGlyphGeometry::nextOperand() {
   ++pc;
+  --*m_budget;  // operands count too, so every entity made has cost at least one byte
   return byteAt(pc);
 }
 

@@ -17,9 +17,10 @@ class ZylGlyphGeometry {
 public:
   // Subshapes nest at most this deep; a deeper one fails (status 3) and the caller goes on.
   static constexpr int kMaxSubshapeDepth = 16;
-  // Bytes run by one build, its subshapes included; past it the program ends as if its
-  // definition did, so no font can make a glyph run without end.
-  static constexpr int kMaxBytesRun = 200000;
+  // Bytes read by one build (commands and operands, its subshapes included); past it the
+  // program ends as if its definition did, so no font can make a glyph run without end or make
+  // more entities than this (ten full-length definitions; real glyphs stay far below it).
+  static constexpr int kMaxBytesRun = 20000;
 
   ZylGlyphGeometry();
   ~ZylGlyphGeometry();

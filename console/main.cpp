@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ed/vxed_editor.h"
 #include "ed/vxed_input.h"
+#include "ed/vxed_output.h"
 #include "pal/pal_package.h"
-#include "pal/pal_thread.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
@@ -95,14 +96,12 @@ int commandLoop() {
       result = kCommandFailed;
       continue;
     }
-    VxEdCommandOutcome outcome = stack->runCommand(command);
+    VxEdCommandOutcome outcome = vxedRunCommand(command);
     if (outcome != VxEdCommandOutcome::completed) {
       if (outcome == VxEdCommandOutcome::cancelled) std::printf("*Cancel*\n");
       input.discardLine();
       result = kCommandFailed;
     }
-    // Work that other threads handed to the user-interface thread runs between commands.
-    Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
     std::fflush(stdout);
   }
   if (input.interactive()) std::fputs("\n", stdout);
@@ -113,6 +112,7 @@ int commandLoop() {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C.UTF-8");
+  vxedInstallBreakHandler();
   Options options;
   bool wantHelp = false;
   if (!parseOptions(argc, argv, options, wantHelp)) return kCannotStart;
@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vexo: cannot open the drawing %s\n", options.drawing.c_str());
       return kCannotStart;
     }
+    vxDocManager()->workingDatabaseChanged();
   }
 
   VxRxDynamicLinker* linker = vxrxDynamicLinker();

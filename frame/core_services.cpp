@@ -245,6 +245,7 @@ bool VxTvqMarkupCoreServicesImp::selectPdfFile(VxString& path, const char16_t* i
 
 std::uint32_t VxTvqMarkupCoreServicesImp::getPdfPages(std::list<PdfPageInfo>& pages, const char16_t* path,
                                                       const GetPdfPagesSettings& settings) {
+  PdfEngineThreadSession session;  // called off the user-interface thread: its own session
   VxString password;
   if (!listingChecksPass(path, settings, password)) return 0;
   pages.clear();
@@ -265,14 +266,10 @@ bool VxTvqMarkupCoreServicesImp::getPdfPagesAsync(const char16_t* path, const Ge
   std::future<void> task = std::async(std::launch::async, [pathCopy = VxString(path), password, settings, shared]() mutable {
     // The engine's session of this thread, and the count of running listings, end on every
     // way out of the task.
-    struct TaskScope {
-      VxPdf::PDFEngine& engine = VxPdf::currentEngine();
-      TaskScope() { engine.Initialize(std::u16string()); }
-      ~TaskScope() {
-        engine.Terminate();
-        listings().running.fetch_sub(1);
-      }
-    } scope;
+    struct RunningCount {
+      ~RunningCount() { listings().running.fetch_sub(1); }
+    } counted;
+    PdfEngineThreadSession session;
     getPagesWorker(pathCopy, password, settings, std::move(shared), PdfPageDelivery::UiThread);
     vxdbWipePassword(password.str());
   });

@@ -1,7 +1,5 @@
 // The start-up and unload hooks of the frame, served by the real objects: the core service
-// object, the password-parameters class and the end of the PDF engine's session. Compiled once
-// the frame's stand-ins of the same hooks are gone (VX_ACCESS_HOOKS marks the hand-over).
-#ifdef VX_ACCESS_HOOKS
+// object, the password-parameters class and the end of the PDF engine's session.
 #include "frame/core_services.h"
 #include "frame/pdf_document_access.h"
 #include "frame/vxtvq_frame_objects.h"
@@ -11,4 +9,3 @@ VxRxService& coreServicesObject() { return VxTvqCore::VxTvqMarkupCoreServicesImp
 void registerPasswordParamsClass() { VxApHostDialogPdfPasswordParams::rxInit(); }
 void deletePasswordParamsClass() { VxApHostDialogPdfPasswordParams::rxUninit(); }
 void terminatePdfEngine() { endPdfEngineSession(); }
-#endif

@@ -8,6 +8,7 @@
 #include "frame/pdf_password_dialogs.h"
 #include "frame/pdf_underlay_file.h"
 #include "frame/vxtvq_frame.h"
+#include "pal/pal_thread.h"
 #include "rx/vxrx_password_list.h"
 
 namespace {
@@ -40,10 +41,10 @@ VxString loadPdfText(unsigned id) {
   return text;
 }
 
-// Accepted: remember it (and, unless it is the default password, list it with the host).
-Vexo::ErrorStatus acceptPassword(const VxString& password, bool addToHostList) {
+// A password the caller or the user gave was accepted: remember it and list it with the host.
+Vexo::ErrorStatus acceptPassword(const VxString& password) {
   setRememberedPdfPassword(password);
-  if (addToHostList) addToHostPasswordList(password.c_str());
+  addToHostPasswordList(password.c_str());
   return Vexo::eOk;
 }
 
@@ -130,6 +131,14 @@ void clearRememberedPdfPassword() {
   vxdbWipePassword(g_rememberedPassword.str());
 }
 
+PdfEngineThreadSession::PdfEngineThreadSession() : m_started(!Brenmoor::Quarnix::PAL::Thread::isMainThread()) {
+  if (m_started) VxPdf::currentEngine().Initialize(std::u16string());
+}
+
+PdfEngineThreadSession::~PdfEngineThreadSession() {
+  if (m_started) VxPdf::currentEngine().Terminate();
+}
+
 VxString pdfDefaultPassword() {
   std::lock_guard<std::mutex> lock(g_passwordMutex);
   if (!g_defaultPasswordRead) {
@@ -147,6 +156,8 @@ void setPdfDefaultPassword(const VxString& password) {
 }
 
 VxResourceModule* pdfResourceModule() {
+  static std::mutex loading;
+  std::lock_guard<std::mutex> lock(loading);
   if (!g_pdfResourceModule) {
     g_pdfResourceModule = VxUtResource::loadDll(kResourceModuleName, 0, 0);
     static PdfResourceModuleRelease release;
@@ -155,6 +166,8 @@ VxResourceModule* pdfResourceModule() {
 }
 
 void initPdfEngineOnce() {
+  // Other threads run their own engine sessions (PdfEngineThreadSession).
+  if (!Brenmoor::Quarnix::PAL::Thread::isMainThread()) return;
   VxTvqModuleState& state = vxtvqModuleState();
   if (state.pdfEngineInitialised) return;
   VxPdf::currentEngine().Initialize(std::u16string());
@@ -173,13 +186,13 @@ Vexo::ErrorStatus promptPdfDocumentPassword(VxPdf::PDFSecurityHandler& handler, 
   if (tryDefaultPassword(callback)) return Vexo::eOk;
   const VxString caller(callerPassword);
   for (;;) {
-    if (tryPassword(callback, caller)) return acceptPassword(caller, true);
+    if (tryPassword(callback, caller)) return acceptPassword(caller);
     if (!dialogsAllowed) return Vexo::eWrongPassword;
     VxApHostDialogPdfPasswordParams params;
     params.setPath(path);
     params.denyPwd(VxPdf::currentEngine().denyPWDProtectedPDF());
     if (!askPassword(VxApHostDialogPdfDocPwd::instance(), params)) return Vexo::eWrongPassword;
-    if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd(), true);
+    if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd());
     if (!askRetry()) return Vexo::eWrongPassword;
   }
 }
@@ -189,13 +202,13 @@ Vexo::ErrorStatus promptPdfPermissionsPassword(VxPdf::PDFSecurityHandler& handle
   PDFFileCallback callback(path, handler, true);
   if (tryDefaultPassword(callback)) return Vexo::eOk;
   const VxString caller(callerPassword);
-  if (tryPassword(callback, caller)) return acceptPassword(caller, true);
+  if (tryPassword(callback, caller)) return acceptPassword(caller);
   if (!dialogsAllowed) return Vexo::eWrongPassword;
   for (;;) {
     VxApHostDialogPdfPasswordParams params;
     params.setPath(path);
     if (!askPassword(VxApHostDialogPdfPermsPwd::instance(), params)) return Vexo::eWrongPassword;
-    if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd(), true);
+    if (tryPassword(callback, params.getPdfPwd())) return acceptPassword(params.getPdfPwd());
     if (!askRetry()) return Vexo::eWrongPassword;
   }
 }

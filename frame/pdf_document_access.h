@@ -57,8 +57,22 @@ void setPdfDefaultPassword(const VxString& password);
 // first need, released when the module is unmapped. Null when it cannot be loaded.
 VxResourceModule* pdfResourceModule();
 
-// Starts the PDF engine for the user-interface thread once (the module state's flag).
+// Starts the PDF engine for the user-interface thread once (the module state's flag); does
+// nothing on other threads.
 void initPdfEngineOnce();
+
+// The engine's session of a thread other than the user-interface thread, for the scope's
+// lifetime (nothing on the user-interface thread, whose session lasts until unload).
+class PdfEngineThreadSession {
+public:
+  PdfEngineThreadSession();
+  PdfEngineThreadSession(const PdfEngineThreadSession&) = delete;
+  PdfEngineThreadSession& operator=(const PdfEngineThreadSession&) = delete;
+  ~PdfEngineThreadSession();
+
+private:
+  bool m_started;
+};
 
 // Opens a verified document with the remembered password only (no dialog); null on failure.
 std::unique_ptr<VxPdf::PDFDoc> vxdbOpenVerifiedPdfFile(const VxString& path);

@@ -1,24 +1,11 @@
-// Stand-ins for the objects start-up creates whose own code lands with the underlay, PDF
-// access and markup work: the core service object, the underlay host, the password-parameters
-// class, the markup visibility manager and the PDF engine's session. Replace each function
-// here when its real object arrives.
+// Stand-ins for the objects start-up creates whose own code lands with the underlay and markup
+// work: the underlay host and the markup visibility manager. Replace each function here when
+// its real object arrives.
 #include <memory>
 
 #include "frame/vxtvq_frame.h"
 #include "frame/vxtvq_frame_objects.h"
-#include "pdf/pdf_interop.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxrx_dictionary.h"
-
-// The core service object: a host service whose class is the one start-up registers.
-class VxTvqMarkupCoreServicesImp : public VxRxService {
-public:
-  VxRxClass* isA() const override {
-    VxTvqModuleState& state = vxtvqModuleState();
-    if (!state.servicesClass) state.servicesClass = vxrxFindVxRxClass(kCoreServicesClassName);
-    return state.servicesClass;
-  }
-};
 
 // The module's one TVQ underlay host. It keeps the host it replaced and hands it back when it
 // is deleted.
@@ -32,17 +19,6 @@ private:
   VxDbUnderlayHost* m_previous = nullptr;
 };
 
-namespace {
-
-VxRxClass* g_passwordParamsClass = nullptr;
-
-}  // namespace
-
-VxRxService& coreServicesObject() {
-  static VxTvqMarkupCoreServicesImp service;
-  return service;
-}
-
 VexoTvqHost* createUnderlayHost() {
   auto host = std::make_unique<VexoTvqHost>();
   // This host is not yet an underlay host of the database, so it is not installed; the
@@ -53,16 +29,5 @@ VexoTvqHost* createUnderlayHost() {
 
 void deleteUnderlayHost(VexoTvqHost* host) { std::unique_ptr<VexoTvqHost> owned(host); }
 
-void registerPasswordParamsClass() {
-  if (!g_passwordParamsClass) g_passwordParamsClass = newVxRxClass(u"VxApHostDialogPdfPasswordParams", u"VxRxObject", 0);
-}
-
-void deletePasswordParamsClass() {
-  VxRxClass* cls = g_passwordParamsClass ? g_passwordParamsClass : vxrxFindVxRxClass(u"VxApHostDialogPdfPasswordParams");
-  deleteVxRxClass(cls);
-  g_passwordParamsClass = nullptr;
-}
-
 void deleteMarkupVisibilityManager() {}
 
-void terminatePdfEngine() { Brenmoor::Quarnix::PDFInterop::Terminate(); }

@@ -44,13 +44,13 @@ Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntit
   return es;
 }
 
-void KyPdfToKrt::appendToTargetSpace() {
+bool KyPdfToKrt::appendToTargetSpace() {
   const size_t n = createdEntities.size();
-  if (n == 0) return;
+  if (n == 0) return true;
   const VxString label = VxString::format(loadText(kMsgProgressAppending).c_str(), static_cast<int>(n));
   vxedSetStatusBarProgressMeter(label.c_str(), 0, static_cast<int>(n) - 1);
   VxDbBlockTableRecord* space = openTargetSpace(importWorkingDatabase());
-  if (!space) return;
+  if (!space) return false;
   const size_t step = n / 500;
   size_t threshold = step;
   for (size_t i = 0; i < n; ++i) {
@@ -73,6 +73,7 @@ void KyPdfToKrt::appendToTargetSpace() {
   // What was appended belongs to the database; what is left is deleted with the converter.
   std::erase_if(createdEntities, [](const std::unique_ptr<VxDbEntity>& e) { return !e; });
   pathEntities.clear();
+  return true;
 }
 
 void KyPdfToKrt::recordResultId(const VxDbEntity* entity, VxDbObjectId id) {

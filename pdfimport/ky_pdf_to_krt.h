@@ -9,8 +9,10 @@
 //
 // Files: ky_pdf_converter.cpp (page walk, filters, progress), ky_pdf_layers.cpp (layers,
 // colours, linetype), ky_pdf_append.cpp (append, result lists, shared operations),
-// ky_pdf_builders.cpp (curve, conic and fill builders); path conversion, clipping, fills, text,
-// images and the passes live in files of their own.
+// ky_pdf_builders.cpp (curve, conic and fill builders, with finishEntity and fillOutline).
+// ky_pdf_pending.cpp holds interim forms of the path conversion, clip-path, text and image
+// operations until their own files replace them; the remaining operations declared here belong
+// to those files and to the clean-up passes.
 #pragma once
 
 #include <array>
@@ -134,8 +136,11 @@ public:
   void getDashedLinetype();
 
   // ---- appending, result lists and shared operations (ky_pdf_append.cpp)
-  // Appends createdEntities to the current space in one pass and files their ids.
-  void appendToTargetSpace();
+  // Appends createdEntities to the current space in one pass and files their ids. False when
+  // the current space cannot be opened: nothing is appended, and the import has failed (the
+  // entities are deleted with the converter). A user break keeps what was appended and sets
+  // cancelled.
+  bool appendToTargetSpace();
   // Files one appended entity: its layer's list, then one result list by its class.
   void recordResultId(const VxDbEntity* entity, VxDbObjectId id);
   // The result lists, purged of erased ids, in the plain or the block order.

@@ -184,6 +184,24 @@ public:
   ZT_Result write_geometry_line_start();
   // Writes a NUL-terminated text as it stands (no quoting).
   ZT_Result write_text(const char* text);
+  // Writes an extended binary opcode: "{", the int32 size (every byte after it), the uint16
+  // code, the operands and "}". `operands()` runs twice, first only to count its bytes, so it
+  // must do nothing but write through this file.
+  template <class Operands>
+  ZT_Result write_extended_binary(uint16_t code, Operands&& operands) {
+    m_measured = 0;
+    m_measuring = true;
+    ZT_Result counted = operands();
+    m_measuring = false;
+    ZT_TRY(counted);
+    if (m_measured + 3 > INT32_MAX)
+      return ZT_Result::Not_Supported;
+    ZT_TRY(write_byte('{'));
+    ZT_TRY(write_int32(static_cast<int32_t>(m_measured + 3)));
+    ZT_TRY(write_uint16(code));
+    ZT_TRY(operands());
+    return write_byte('}');
+  }
   int32_t indentation_level() const { return m_indentation_level; }
   void set_indentation_level(int32_t level) { m_indentation_level = level; }
 
@@ -292,6 +310,8 @@ private:
   ZT_FIFO<uint8_t> m_leftover;
   std::unique_ptr<ZT_Drawable> m_pending_drawable;
   bool m_flushing = false;
+  bool m_measuring = false;  // writes are counted into m_measured, not written
+  int64_t m_measured = 0;
   int32_t m_bytes_read = 0;
   int32_t m_bytes_read_at_object_start = 0;
   int32_t m_objects_read = 0;

@@ -14,6 +14,10 @@ const char hex_digits[] = "0123456789ABCDEF";
 }  // namespace
 
 ZT_Result ZT_File::write(int32_t count, const void* bytes) {
+  if (m_measuring) {
+    m_measured += count;
+    return ZT_Result::Ok;
+  }
   if (!m_heuristics.allow_compression) {
     if (m_compressor) {
       ZT_Result r = m_compressor->compressing() ? m_compressor->stop() : ZT_Result(ZT_Result::Ok);
@@ -54,6 +58,8 @@ ZT_Result ZT_File::write_int32(int32_t value) {
 }
 
 ZT_Result ZT_File::write_count(int32_t count) {
+  if (count < 1 || count > 65791)
+    return ZT_Result::Internal_Error;  // the form cannot hold it; callers choose another form
   if (count < 256)
     return write_byte(static_cast<uint8_t>(count));
   uint8_t b[3] = {0};

@@ -124,9 +124,8 @@ ZT_Result ZT_Polyline::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Polyline::write(ZT_File& file) {
-  // A list of no points has no stream form: its count would read as the start of a long count.
   if (m_count < 1)
-    return ZT_Result::Not_Supported;
+    return ZT_Result::Not_Supported;  // a polyline of no points has no opcode
   uint32_t mask = polyline_mask;
   if (file.rendition().fill().fill()) {
     file.target_rendition().fill().set_fill(false);

@@ -17,7 +17,7 @@ public:
   // 'P' 'p' 0x10 (n points), 'L' 'l' 0x0C (two points); Wrong_Opcode_Form otherwise.
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   // Syncs the target rendition with the polyline mask (fill forced off when the stream has it
-  // on), then merges into or waits in the file's pending slot.
+  // on), then merges into or waits in the file's pending slot. Not_Supported for no points.
   ZT_Result write(ZT_File& file) override;
   ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override;
   ZT_Result delay(ZT_File& file) override;

@@ -174,6 +174,15 @@ Vexo::ErrorStatus VxDbCircle::getTransformedCopy(const VxGeMatrix3d& m, std::uni
   return Vexo::eOk;
 }
 
+Vexo::ErrorStatus VxDbCircle::getGeomExtents(VxDbExtents& ext) const {
+  // Along each axis the circle reaches r * sqrt(1 - n_i^2) from its centre.
+  VxGeVector3d d(m_radius * std::sqrt(std::max(0.0, 1 - m_normal.x * m_normal.x)),
+                 m_radius * std::sqrt(std::max(0.0, 1 - m_normal.y * m_normal.y)),
+                 m_radius * std::sqrt(std::max(0.0, 1 - m_normal.z * m_normal.z)));
+  ext = VxDbExtents(m_center - d, m_center + d);
+  return Vexo::eOk;
+}
+
 // ---- arc
 
 VxDbArc::VxDbArc(const VxGePoint3d& center, const VxGeVector3d& normal, double radius, double startAngle, double endAngle)

@@ -88,6 +88,8 @@ class VxDbPolyline : public VxDbCurve {
   void getSamplePoints(double chordTol, std::vector<VxGePoint3d>& points) const override;
   Vexo::ErrorStatus transformBy(const VxGeMatrix3d& m) override;
   Vexo::ErrorStatus explode(std::vector<std::unique_ptr<VxDbEntity>>& pieces) const override;
+  // Exact for polylines in the xy plane (arc segments by their extreme points).
+  Vexo::ErrorStatus getGeomExtents(VxDbExtents& ext) const override;
 
   struct Vertex {
     VxGePoint2d point;
@@ -132,6 +134,7 @@ class VxDbCircle : public VxDbCurve {
   void getSamplePoints(double chordTol, std::vector<VxGePoint3d>& points) const override;
   Vexo::ErrorStatus transformBy(const VxGeMatrix3d& m) override;
   Vexo::ErrorStatus getTransformedCopy(const VxGeMatrix3d& m, std::unique_ptr<VxDbEntity>& out) const override;
+  Vexo::ErrorStatus getGeomExtents(VxDbExtents& ext) const override;
 
 private:
   VxGePoint3d m_center;

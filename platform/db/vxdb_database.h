@@ -7,8 +7,10 @@
 
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/vxdb_entities.h"
+#include "db/vxdb_join.h"
 #include "db/vxdb_tables.h"
 
 // The identity record behind an id: its handle and the object it names.
@@ -101,12 +103,12 @@ public:
   Vexo::ErrorStatus abortTransaction();
   int numActiveTransactions() const;
 
-  // Files (platform/dxf): saveAs writes DXF (version values of 27 or above name R2000 and
-  // later; anything is written as R2000, "AC1015"); readDwgFile reads a DXF file into a
-  // database built without a default drawing, or replaces the contents of this one only
-  // when the whole file was read. Failure: eCannotOpenFile for a missing file, eInvalidInput
-  // for a damaged one, eFileNotWritten when the file cannot be written; the database is
-  // unchanged.
+  // Files (platform/dxf). saveAs writes DXF (always DXF 2013, "AC1027", UTF-8; the version
+  // argument is the host's and is not used), through a temporary file so a failed save
+  // leaves no broken file: eFileNotWritten. readDwgFile reads a DXF file and replaces this
+  // database's contents only when the whole file was read (ids made before then are no
+  // longer valid): eCannotOpenFile for a missing file, eInvalidInput for a damaged one,
+  // the database unchanged.
   Vexo::ErrorStatus saveAs(const VxString& path, bool keepVersion = true, int version = 33,
                            const void* security = nullptr);
   Vexo::ErrorStatus readDwgFile(const VxString& path, int openMode = 1, bool allowCPConversion = false,
@@ -167,6 +169,7 @@ private:
   friend class VxDbDatabase;
   std::unordered_map<VxDbStub*, std::unique_ptr<VxDbObject>> before;
   std::vector<VxDbStub*> created;
+  std::unordered_set<VxDbStub*> createdSet;  // the same, for lookups
   std::vector<VxDbObject*> opened;
 };
 

@@ -32,7 +32,9 @@ private:
   double m_thickness = 0;
 };
 
-// One boundary edge of a hatch loop, in the hatch's plane.
+// One boundary edge of a hatch loop, in the hatch's plane. Arc angles are the real angles
+// (parameters for elliptical arcs); a clockwise edge (ccw false) runs from startAngle down to
+// endAngle.
 struct VxDbHatchEdge {
   enum Type { kLine = 1, kCirArc = 2, kEllArc = 3, kSpline = 4 };
   Type type = kLine;

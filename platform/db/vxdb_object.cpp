@@ -20,16 +20,8 @@ VxDb::LineWeight VxDb::nearestLineWeight(int w) {
 }
 
 bool VxDbObject::isKindOfName(const char* name) const {
-  // Class names of the bases, by what this object is.
-  std::string n = name ? name : "";
-  if (n == className() || n == "VxDbObject") return true;
-  if (n == "VxDbEntity") return dynamic_cast<const VxDbEntity*>(this);
-  if (n == "VxDbCurve") return dynamic_cast<const VxDbCurve*>(this);
-  if (n == "VxDbSymbolTable") return dynamic_cast<const VxDbSymbolTable*>(this);
-  if (n == "VxDbSymbolTableRecord") return dynamic_cast<const VxDbSymbolTableRecord*>(this);
-  if (n == "VxDbUnderlayReference") return dynamic_cast<const VxDbUnderlayReference*>(this);
-  if (n == "VxDbUnderlayDefinition") return dynamic_cast<const VxDbUnderlayDefinition*>(this);
-  return false;
+  VxRxClass* cls = vxrxFindVxRxClass(VxString::fromUtf8(name ? name : "").c_str());
+  return cls && isA()->isDerivedFrom(cls);
 }
 
 VxDbDatabase* VxDbObject::database() const { return m_id.database(); }

@@ -11,6 +11,7 @@
 
 #include "common/vx_status.h"
 #include "common/vx_string.h"
+#include "rx/vxrx_object.h"
 
 class VxDbDatabase;
 class VxDbObject;
@@ -69,11 +70,13 @@ struct std::hash<VxDbObjectId> {
 
 // Declares the class-specific members of a concrete drawing object: its class name, a copy,
 // the restore used by transaction undo and a checked downcast.
-// A checked downcast (null when the object is not a Cls), for abstract bases too.
+// A checked downcast (null when the object is not a Cls) and the runtime class, for
+// abstract bases too (VX_RX_DEFINE_MEMBERS in vxdb_classes.cpp defines the class).
 #define VXDB_DECLARE_CAST(Cls)                                                             \
 public:                                                                                    \
   static Cls* cast(VxDbObject* o) { return dynamic_cast<Cls*>(o); }                        \
-  static const Cls* cast(const VxDbObject* o) { return dynamic_cast<const Cls*>(o); }
+  static const Cls* cast(const VxDbObject* o) { return dynamic_cast<const Cls*>(o); }      \
+  VX_RX_DECLARE_MEMBERS(Cls);
 
 #define VXDB_DECLARE_MEMBERS(Cls)                                                          \
   VXDB_DECLARE_CAST(Cls)                                                                   \
@@ -90,8 +93,9 @@ Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMo
                                  bool openOnLockedLayer);
 
 // Base of everything stored in a drawing database.
-class VxDbObject {
+class VxDbObject : public VxRxObject {
 public:
+  VX_RX_DECLARE_MEMBERS(VxDbObject);
   VxDbObject() = default;
   virtual ~VxDbObject() = default;
 

@@ -333,6 +333,19 @@ Vexo::ErrorStatus VxDbPolyline::transformBy(const VxGeMatrix3d& m) {
   return Vexo::eOk;
 }
 
+Vexo::ErrorStatus VxDbPolyline::getGeomExtents(VxDbExtents& ext) const {
+  if (m_vertices.empty()) return Vexo::eInvalidInput;
+  if (!planeIsWorld(m_normal)) return VxDbCurve::getGeomExtents(ext);
+  VxDbExtents2d e;
+  for (const Vertex& v : m_vertices) e.addPoint(v.point);
+  for (unsigned i = 0; i < numSegments(); ++i) {
+    VxGeCircArc2d arc;
+    if (m_vertices[i].bulge != 0 && getArcSegAt(i, arc) == Vexo::eOk) e.addExt(arc.boundBlock());
+  }
+  ext = VxDbExtents(VxGePoint3d(e.minPoint(), m_elevation), VxGePoint3d(e.maxPoint(), m_elevation));
+  return Vexo::eOk;
+}
+
 Vexo::ErrorStatus VxDbPolyline::explode(std::vector<std::unique_ptr<VxDbEntity>>& pieces) const {
   unsigned nseg = numSegments();
   if (nseg == 0) return Vexo::eInvalidInput;
@@ -585,7 +598,7 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(n);
     double t0 = 0, t1 = 0;
     curve->getStartParam(t0), curve->getEndParam(t1);
-    const int segs = 64;
+    const int segs = 256;
     bool closed = curve->isClosed();
     for (int k = 0; k <= segs; ++k) {
       if (closed && k == segs) break;

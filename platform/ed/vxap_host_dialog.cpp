@@ -47,23 +47,28 @@ VxApHostDialog::VxApHostDialog(const char16_t* moduleName, const char16_t* dialo
 Vexo::ErrorStatus VxApHostDialog::showDialog(VxApHostDialogParams* params) {
   if (!params) return Vexo::eInvalidInput;
   VxApHostDialogImp* imp = findDialog(m_module, m_dialog);
-  if (!imp && !m_module.isEmpty() && vxrxLoadModule(m_module, false, false)) imp = findDialog(m_module, m_dialog);
+  if (!imp && !m_module.isEmpty() && vxrxLoadModule(m_module, false, false))
+    imp = findDialog(m_module, m_dialog);
   if (!imp) return Vexo::eMissingPrerequisite;
   params->setReturnCode(0);
   return imp->run(*params);
 }
 
-void VxApConsoleDialog::addText(const VxString& line) { m_lines.push_back(line); }
+void VxApConsoleDialog::addText(const VxString& line) {
+  m_lines.push_back(line);
+}
 
 void VxApConsoleDialog::addString(const VxString& label, VxString* value, bool secret) {
   auto kept = std::make_shared<VxString>(value ? *value : VxString());
   m_fields.push_back({label,
                       [label, kept, secret] {
-                        VxString shown = secret ? VxString() : *kept;
+                        if (secret)
+                          return vxedGetSecret(vxedComposePrompt(label, VxString(), VxString()), *kept) ==
+                                 VXED_NORMAL;
                         std::string answer;
-                        if (!vxedReadAnswer(vxedComposePrompt(label, VxString(), shown), true, answer, secret))
+                        if (!vxedReadAnswer(vxedComposePrompt(label, VxString(), *kept), true, answer))
                           return false;
-                        if (!answer.empty() || secret) *kept = VxString::fromUtf8(answer);
+                        if (!answer.empty()) *kept = VxString::fromUtf8(answer);
                         return true;
                       },
                       [value, kept] {

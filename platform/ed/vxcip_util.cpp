@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool VxCipUtil::isEnabled() const { return !m_path.empty(); }
+bool VxCipUtil::isEnabled() const {
+  return !m_path.empty();
+}
 
 void VxCipUtil::setLogFile(const std::string& path) {
   m_path = path;
@@ -55,7 +57,9 @@ void VxCipUtil::addBoolAttribute(const char16_t* name, bool value) {
   addAttribute(name, "bool", value ? "true" : "false");
 }
 
-void VxCipUtil::addIntAttribute(const char16_t* name, int value) { addAttribute(name, "int", std::to_string(value)); }
+void VxCipUtil::addIntAttribute(const char16_t* name, int value) {
+  addAttribute(name, "int", std::to_string(value));
+}
 
 void VxCipUtil::closeWayPoint(int status) {
   if (!m_waypointOpen) return;
@@ -72,8 +76,8 @@ void VxCipUtil::closeWayPoint(int status) {
   for (size_t i = 0; i < m_states.size(); ++i) {
     const State& s = m_states[i];
     if (i) line += ",";
-    line += "{\"state\":" + vxcipJsonString(vxUtf8ToUtf16(s.name).c_str()) + ",\"status\":" + std::to_string(s.status) +
-            ",\"attributes\":" + attrs(s.attributes) + "}";
+    line += "{\"state\":" + vxcipJsonString(vxUtf8ToUtf16(s.name).c_str()) +
+            ",\"status\":" + std::to_string(s.status) + ",\"attributes\":" + attrs(s.attributes) + "}";
   }
   line += "]";
   if (!m_waypointAttributes.empty()) line += ",\"attributes\":" + attrs(m_waypointAttributes);
@@ -103,11 +107,16 @@ std::string vxcipJsonString(const char16_t* text) {
   std::string utf8 = vxUtf16ToUtf8(text ? text : u"");
   std::string out = "\"";
   for (unsigned char c : utf8) {
-    if (c == '"') out += "\\\"";
-    else if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
+    if (c == '"')
+      out += "\\\"";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\r')
+      out += "\\r";
     else if (c < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);

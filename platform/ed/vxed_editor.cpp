@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ed/vxed_selection.h"
 #include "pal/pal_thread.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dictionary.h"
@@ -30,9 +31,13 @@ void forEachListener(const std::vector<T*>& list, F f) {
 
 }  // namespace
 
-void VxEditor::addReactor(VxEditorReactor* reactor) { addOnce(m_reactors, reactor); }
+void VxEditor::addReactor(VxEditorReactor* reactor) {
+  addOnce(m_reactors, reactor);
+}
 
-void VxEditor::removeReactor(VxEditorReactor* reactor) { std::erase(m_reactors, reactor); }
+void VxEditor::removeReactor(VxEditorReactor* reactor) {
+  std::erase(m_reactors, reactor);
+}
 
 template <class F>
 void VxEditor::notify(F f) {
@@ -45,9 +50,12 @@ void VxEditor::fireCommandWillStart(const char16_t* name) {
 
 void VxEditor::fireCommandEnded(const char16_t* name, VxEdCommandOutcome outcome) {
   notify([name, outcome](VxEditorReactor* r) {
-    if (outcome == VxEdCommandOutcome::completed) r->commandEnded(name);
-    else if (outcome == VxEdCommandOutcome::cancelled) r->commandCancelled(name);
-    else r->commandFailed(name);
+    if (outcome == VxEdCommandOutcome::completed)
+      r->commandEnded(name);
+    else if (outcome == VxEdCommandOutcome::cancelled)
+      r->commandCancelled(name);
+    else
+      r->commandFailed(name);
   });
 }
 
@@ -77,25 +85,37 @@ VxEdCommandOutcome vxedRunCommand(VxEdCommand* command) {
   VxEditor* editor = vxedEditor();
   VxString name = command->globalName();
   editor->fireCommandWillStart(name);
+  vxedPickFirstBeforeCommand();
   VxEdCommandOutcome outcome = vxedCommandStack()->runCommand(command);
+  vxedPickFirstAfterCommand();
   editor->fireCommandEnded(name, outcome);
   Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
   return outcome;
 }
 
-void VxEdInputPointManager::addPointMonitor(VxEdInputPointMonitor* monitor) { addOnce(m_monitors, monitor); }
+void VxEdInputPointManager::addPointMonitor(VxEdInputPointMonitor* monitor) {
+  addOnce(m_monitors, monitor);
+}
 
-void VxEdInputPointManager::removePointMonitor(VxEdInputPointMonitor* monitor) { std::erase(m_monitors, monitor); }
+void VxEdInputPointManager::removePointMonitor(VxEdInputPointMonitor* monitor) {
+  std::erase(m_monitors, monitor);
+}
 
 void VxEdInputPointManager::notifyInputPoint(const VxGePoint3d& point) {
   forEachListener(m_monitors, [&point](VxEdInputPointMonitor* m) { m->monitorInputPoint(point); });
 }
 
-VxDbDatabase* VxApDocument::database() const { return vxdbHostApplicationServices()->workingDatabase(); }
+VxDbDatabase* VxApDocument::database() const {
+  return vxdbHostApplicationServices()->workingDatabase();
+}
 
-void VxApDocumentManager::addReactor(VxApDocManagerReactor* reactor) { addOnce(m_reactors, reactor); }
+void VxApDocumentManager::addReactor(VxApDocManagerReactor* reactor) {
+  addOnce(m_reactors, reactor);
+}
 
-void VxApDocumentManager::removeReactor(VxApDocManagerReactor* reactor) { std::erase(m_reactors, reactor); }
+void VxApDocumentManager::removeReactor(VxApDocManagerReactor* reactor) {
+  std::erase(m_reactors, reactor);
+}
 
 void VxApDocumentManager::workingDatabaseChanged() {
   forEachListener(m_reactors, [this](VxApDocManagerReactor* r) { r->documentBecameCurrent(&m_document); });

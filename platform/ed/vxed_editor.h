@@ -55,8 +55,9 @@ private:
 VxEditor* vxedEditor();
 
 // Runs a command as the console does: reactors are told it starts, the handler runs through
-// the command stack, they are told how it ended, and the work posted for the user-interface
-// thread runs. completed/failed/cancelled; failed for a null command.
+// the command stack, they are told how it ended, the pick-first set is cleared (unless the
+// command made it), and the work posted for the user-interface thread runs.
+// completed/failed/cancelled; failed for a null command.
 VxEdCommandOutcome vxedRunCommand(VxEdCommand* command);
 
 // Watches the points the user gives at prompts and in jigs.

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <cstdint>
+#include <fstream>
 
 #include "ed/vxed_output.h"
 #include "pal/pal_thread.h"

@@ -50,11 +50,11 @@ private:
   bool m_stdinEnded = false;
   bool m_answering = false;
 
-  std::string m_text;     // the whole script or test text
+  std::string m_text;  // the whole script or test text
   size_t m_textPos = 0;
   bool m_terminal = true;
   bool m_ended = false;
-  std::string m_line;     // the line being consumed
+  std::string m_line;  // the line being consumed
   size_t m_pos = 0;
   bool m_lineDone = true;  // m_line has been consumed (or none read yet)
   bool m_lineHadAnswer = false;

@@ -20,8 +20,12 @@ VxString joinNames(const std::vector<VxString>& names) {
 
 }  // namespace
 
-VxWindowHandle adsw_vexoMainWnd() { return &g_mainWindow; }
-VxWindowHandle vxGetDesktopWindow() { return &g_desktopWindow; }
+VxWindowHandle adsw_vexoMainWnd() {
+  return &g_mainWindow;
+}
+VxWindowHandle GetDesktopWindow() {
+  return &g_desktopWindow;
+}
 
 size_t vxedChooseButton(const std::vector<VxString>& names, size_t defaultIndex, size_t cancelIndex) {
   if (names.size() <= 1) {
@@ -67,21 +71,25 @@ int MessageBoxW(VxWindowHandle /*owner*/, const char16_t* text, const char16_t* 
 KyHostTaskDialogSource::KyHostTaskDialogSource() {
   // The host's own dialogs that the PDF import and the text recognition show.
   add(u"PdfImport.NoDataImported",
-      {u"PDF Import", u"Nothing was imported.",
+      {u"PDF Import",
+       u"Nothing was imported.",
        u"The page holds nothing that the import settings let through: no vector geometry, text or fills.",
        {{1, u"OK"}}});
   add(u"PdfImport.NoRasterDataImported",
-      {u"PDF Import", u"Nothing was imported.",
+      {u"PDF Import",
+       u"Nothing was imported.",
        u"The page holds only raster images, and the import settings leave raster images out.",
        {{1, u"OK"}}});
   add(u"PdfZylText.TextRecognitionSucceeded",
-      {u"PDF Text Recognition", u"Text was recognised.",
+      {u"PDF Text Recognition",
+       u"Text was recognised.",
        u"{NumberOfSuccessGroups} of {NumberOfTotalGroups} groups were converted into {NumberOfMTextObjects} "
        u"multiline texts with {NumberOfUsedFonts} fonts{NamesOfUsedFonts}. {PercentNotConverted}% of the "
        u"selected geometry was not converted.",
        {{1, u"OK"}}});
   add(u"PdfZylText.TextRecognitionFailed",
-      {u"PDF Text Recognition", u"No text was recognised.",
+      {u"PDF Text Recognition",
+       u"No text was recognised.",
        u"The closest match was the font {ClosestMatchingFont} with {ClosestMatchingRate} of the geometry.",
        {{1, u"OK"}}});
 }
@@ -95,7 +103,9 @@ void KyHostTaskDialogSource::add(const VxString& name, KyHostTaskDialogTemplate 
   m_templates[name.str()] = std::move(dialog);
 }
 
-void KyHostTaskDialogSource::remove(const VxString& name) { m_templates.erase(name.str()); }
+void KyHostTaskDialogSource::remove(const VxString& name) {
+  m_templates.erase(name.str());
+}
 
 KyHostTaskDialogSource* KyHostTaskDialog::getTaskDialogSource() {
   static KyHostTaskDialogSource source;

@@ -16,7 +16,7 @@ using VxWindowHandle = void*;
 
 // The host's main window (a handle that only identifies it) and the desktop window.
 VxWindowHandle adsw_vexoMainWnd();
-VxWindowHandle vxGetDesktopWindow();
+VxWindowHandle GetDesktopWindow();
 
 // Message box styles and answers, by the host's numbers.
 enum VxMessageBoxStyle : unsigned {
@@ -34,7 +34,15 @@ enum VxMessageBoxStyle : unsigned {
   MB_DEFBUTTON2 = 0x100,
   MB_DEFBUTTON3 = 0x200,
 };
-enum VxMessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+enum VxMessageBoxAnswer : int {
+  IDOK = 1,
+  IDCANCEL = 2,
+  IDABORT = 3,
+  IDRETRY = 4,
+  IDIGNORE = 5,
+  IDYES = 6,
+  IDNO = 7
+};
 
 // Shows the box and returns the chosen button's answer (0 for an unknown button set).
 int MessageBoxW(VxWindowHandle owner, const char16_t* text, const char16_t* caption, unsigned style);

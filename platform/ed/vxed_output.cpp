@@ -14,7 +14,9 @@ namespace {
 std::FILE* g_commandLine = nullptr;  // null: stdout
 std::FILE* g_statusBar = nullptr;    // null: stderr
 
-std::FILE* statusStream() { return g_statusBar ? g_statusBar : stderr; }
+std::FILE* statusStream() {
+  return g_statusBar ? g_statusBar : stderr;
+}
 
 struct ProgressMeter {
   bool active = false;
@@ -30,7 +32,8 @@ int percentOf(int position) {
   if (g_meter.last <= g_meter.first) return 0;
   if (position < g_meter.first) position = g_meter.first;
   if (position > g_meter.last) position = g_meter.last;
-  return static_cast<int>((static_cast<long long>(position - g_meter.first) * 100) / (g_meter.last - g_meter.first));
+  return static_cast<int>((static_cast<long long>(position - g_meter.first) * 100) /
+                          (g_meter.last - g_meter.first));
 }
 
 void drawMeter(int percent) {
@@ -70,7 +73,9 @@ void onInterrupt(int) {
 
 }  // namespace
 
-std::FILE* vxedCommandLineStream() { return g_commandLine ? g_commandLine : stdout; }
+std::FILE* vxedCommandLineStream() {
+  return g_commandLine ? g_commandLine : stdout;
+}
 
 void vxedSetOutputStreams(std::FILE* commandLine, std::FILE* statusBar) {
   g_commandLine = commandLine;
@@ -121,7 +126,9 @@ int vxedRestoreStatusBar() {
   return 0;
 }
 
-bool vxedProgressMeterActive() { return g_meter.active; }
+bool vxedProgressMeterActive() {
+  return g_meter.active;
+}
 
 void vxedInstallBreakHandler() {
   if (g_handlerInstalled) return;
@@ -132,11 +139,17 @@ void vxedInstallBreakHandler() {
   if (::sigaction(SIGINT, &action, nullptr) == 0) g_handlerInstalled = true;
 }
 
-void vxedRaiseUserBreak() { g_breakPending = true; }
+void vxedRaiseUserBreak() {
+  g_breakPending = true;
+}
 
-void vxedScheduleUserBreak(int count) { g_scheduledBreak = count > 0 ? count : 0; }
+void vxedScheduleUserBreak(int count) {
+  g_scheduledBreak = count > 0 ? count : 0;
+}
 
-bool vxedUserBreakPending() { return g_breakPending || g_breakSignalled; }
+bool vxedUserBreakPending() {
+  return g_breakPending || g_breakSignalled;
+}
 
 int vxedUsrBrk() {
   int scheduled = g_scheduledBreak.load();

@@ -33,7 +33,9 @@ InitGet takeInitGet() {
   return taken;
 }
 
-char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t foldAscii(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 bool equalNoCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -42,7 +44,9 @@ bool equalNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-bool isUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool isUpper(char16_t c) {
+  return c >= u'A' && c <= u'Z';
+}
 
 // Whether the answer names the keyword: the whole word, its capital letters, or a prefix at
 // least as long as its leading capitals (a keyword without capitals needs the whole word).
@@ -204,7 +208,8 @@ bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answ
   }
   if (vxedUsrBrk()) got = false;
   if (!input.interactive() && mutter) {
-    std::string echo = !got ? std::string("*Cancel*") : secret ? std::string(answer.size() ? 8 : 0, '*') : answer;
+    // A cancel only ends the prompt's line: the console reports the cancelled command.
+    std::string echo = !got ? std::string() : secret ? std::string(answer.size() ? 8 : 0, '*') : answer;
     vxutPuts(VxString::fromUtf8(echo) + u"\n");
   }
   if (!got) {
@@ -223,7 +228,8 @@ bool vxedParseReal(const std::string& text, double& out) {
   std::string s = text.substr(b, e - b);
   // Plain decimal numbers only: no hexadecimal, "inf" or "nan" spellings.
   for (char c : s)
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+          c == 'E'))
       return false;
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);
@@ -250,7 +256,8 @@ bool vxedParsePoint(const std::string& text, double out[3]) {
   return true;
 }
 
-VxString vxedComposePrompt(const VxString& message, const VxString& keywordDisplay, const VxString& defaultText) {
+VxString vxedComposePrompt(const VxString& message, const VxString& keywordDisplay,
+                           const VxString& defaultText) {
   std::u16string text = message.str();
   while (!text.empty() && (text.back() == u' ' || text.back() == u':')) text.pop_back();
   if (!keywordDisplay.isEmpty()) text += u" " + keywordDisplay.str();
@@ -266,6 +273,15 @@ int vxedGetString(int acceptSpaces, const char16_t* prompt, VxString& result) {
   std::string answer;
   if (!vxedReadAnswer(VxString(prompt ? prompt : u""), acceptSpaces != 0, answer)) return VXED_CANCEL;
   result = VxString::fromUtf8(answer);
+  return VXED_NORMAL;
+}
+
+int vxedGetSecret(const char16_t* prompt, VxString& result) {
+  g_initGet = InitGet();
+  std::string answer;
+  if (!vxedReadAnswer(VxString(prompt ? prompt : u""), true, answer, true)) return VXED_CANCEL;
+  result = VxString::fromUtf8(answer);
+  std::fill(answer.begin(), answer.end(), '\0');
   return VXED_NORMAL;
 }
 
@@ -317,8 +333,8 @@ int vxedGetPoint(const double* /*base*/, const char16_t* prompt, double result[3
   });
 }
 
-bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double* base, int flags, double& value,
-                      VxString& message) {
+bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double* base, int flags,
+                      double& value, VxString& message) {
   double v, p[3];
   if (vxedParseReal(answer, v)) {
     if (kind == VxEdMeasure::angle) v = v * std::numbers::pi / 180.0;
@@ -331,7 +347,8 @@ bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double*
       if (v < 0) v += 2 * std::numbers::pi;
     }
   } else {
-    message = kind == VxEdMeasure::distance ? u"Requires a distance or a point." : u"Requires an angle or a point.";
+    message =
+        kind == VxEdMeasure::distance ? u"Requires a distance or a point." : u"Requires an angle or a point.";
     return false;
   }
   message = checkSign(v, flags);
@@ -341,25 +358,29 @@ bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double*
 }
 
 int vxedGetDist(const double* base, const char16_t* prompt, double* result) {
-  return promptLoop(prompt, false, false, [base, result](const std::string& answer, int flags, VxString& message) {
-    double v;
-    if (!vxedParseMeasure(VxEdMeasure::distance, answer, base, flags, v, message)) return Parsed::invalid;
-    if (result) *result = v;
-    return Parsed::ok;
-  });
+  return promptLoop(prompt, false, false,
+                    [base, result](const std::string& answer, int flags, VxString& message) {
+                      double v;
+                      if (!vxedParseMeasure(VxEdMeasure::distance, answer, base, flags, v, message))
+                        return Parsed::invalid;
+                      if (result) *result = v;
+                      return Parsed::ok;
+                    });
 }
 
 int vxedGetAngle(const double* base, const char16_t* prompt, double* result) {
-  return promptLoop(prompt, false, false, [base, result](const std::string& answer, int flags, VxString& message) {
-    double v;
-    if (!vxedParseMeasure(VxEdMeasure::angle, answer, base, flags, v, message)) return Parsed::invalid;
-    if (result) *result = v;
-    return Parsed::ok;
-  });
+  return promptLoop(prompt, false, false,
+                    [base, result](const std::string& answer, int flags, VxString& message) {
+                      double v;
+                      if (!vxedParseMeasure(VxEdMeasure::angle, answer, base, flags, v, message))
+                        return Parsed::invalid;
+                      if (result) *result = v;
+                      return Parsed::ok;
+                    });
 }
 
-int dlfnloop(const char16_t* prompt, const char16_t* defaultName, const char16_t* /*extension*/, int /*flags*/,
-             VxString& answer) {
+int dlfnloop(const char16_t* prompt, const char16_t* defaultName, const char16_t* /*extension*/,
+             int /*flags*/, VxString& answer) {
   g_initGet = InitGet();
   std::string text;
   if (!vxedReadAnswer(VxString(prompt ? prompt : u""), true, text)) return VXED_CANCEL;
@@ -389,7 +410,13 @@ int vxedGetFileNavDialog(const char16_t* title, const char16_t* initialPath, con
   }
 }
 
-int vxedGetCommandVersion() { return g_commandVersion; }
-void vxedSetCommandVersion(int version) { g_commandVersion = version; }
+int vxedGetCommandVersion() {
+  return g_commandVersion;
+}
+void vxedSetCommandVersion(int version) {
+  g_commandVersion = version;
+}
 
-bool vxedIsLispOrScriptActive() { return !VxEdInput::current().interactive(); }
+bool vxedIsLispOrScriptActive() {
+  return !VxEdInput::current().interactive();
+}

@@ -23,14 +23,14 @@
 
 // vxedInitGet flags.
 enum VxEdInitGetFlags : int {
-  VXRSG_NONULL = 1,    // Enter is not accepted
-  VXRSG_NOZERO = 2,    // zero is not accepted
-  VXRSG_NONEG = 4,     // negative values are not accepted
-  VXRSG_NOLIM = 8,     // (limits are not checked; accepted as the host takes it)
-  VXRSG_3D = 16,       // (3D points; accepted)
-  VXRSG_DASH = 32,     // (dashed rubber band; accepted)
-  VXRSG_2D = 64,       // distances ignore z
-  VXRSG_OTHER = 128,   // any other answer is returned as keyword status with its text
+  VXRSG_NONULL = 1,   // Enter is not accepted
+  VXRSG_NOZERO = 2,   // zero is not accepted
+  VXRSG_NONEG = 4,    // negative values are not accepted
+  VXRSG_NOLIM = 8,    // (limits are not checked; accepted as the host takes it)
+  VXRSG_3D = 16,      // (3D points; accepted)
+  VXRSG_DASH = 32,    // (dashed rubber band; accepted)
+  VXRSG_2D = 64,      // distances ignore z
+  VXRSG_OTHER = 128,  // any other answer is returned as keyword status with its text
 };
 
 // Sets flags and keywords (may be null or empty) for the next prompt. Returns VXED_NORMAL.
@@ -41,6 +41,9 @@ int vxedGetInput(VxString& keyword);
 
 // A string: without spaces the answer ends at a blank; with spaces it takes the rest of the line.
 int vxedGetString(int acceptSpaces, const char16_t* prompt, VxString& result);
+// A secret (a password): the rest of the line, never echoed or shown; typed at the terminal
+// without echo. VXED_NORMAL (also for an empty answer) or VXED_CANCEL.
+int vxedGetSecret(const char16_t* prompt, VxString& result);
 // A keyword of the list set by vxedInitGet: VXED_NORMAL and its global name.
 int vxedGetKword(const char16_t* prompt, VxString& result);
 int vxedGetInt(const char16_t* prompt, int* result);
@@ -94,8 +97,9 @@ private:
 
 // Internal road shared by every prompt, the selection prompt and jigs: prints the prompt (when
 // the host may mutter) and reads one answer. false when the input has ended or a user break
-// is pending (the caller cancels; the running command's outcome becomes cancelled). A scripted answer is echoed after the prompt; a secret one
-// (a password) is echoed as asterisks and typed at the terminal without echo.
+// is pending (the caller cancels; the running command's outcome becomes cancelled). A scripted answer is
+// echoed after the prompt; a secret one (a password) is echoed as asterisks and typed at the terminal without
+// echo.
 bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answer, bool secret = false);
 // Parses "x,y" or "x,y,z" (blanks around numbers allowed); false for anything else.
 bool vxedParsePoint(const std::string& text, double out[3]);
@@ -106,11 +110,12 @@ bool vxedParseReal(const std::string& text, double& out);
 // (VXRSG_2D ignores z). The sign flags VXRSG_NOZERO and VXRSG_NONEG apply. false with the
 // host's message otherwise.
 enum class VxEdMeasure { distance, angle };
-bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double* base, int flags, double& value,
-                      VxString& message);
+bool vxedParseMeasure(VxEdMeasure kind, const std::string& answer, const double* base, int flags,
+                      double& value, VxString& message);
 // The prompt as shown: the message without its trailing colon, the keywords, the default in
 // angle brackets, then ": ".
-VxString vxedComposePrompt(const VxString& message, const VxString& keywordDisplay, const VxString& defaultText);
+VxString vxedComposePrompt(const VxString& message, const VxString& keywordDisplay,
+                           const VxString& defaultText);
 
 // Keyword answer of the last prompt (the store behind vxedGetInput).
 void vxedSetLastInput(const VxString& input);

@@ -3,6 +3,7 @@
 #include "ed/vxed_registry.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr const char* kHeader = "VXREG 1";
-constexpr size_t kMaxFileBytes = 8u << 20;   // a profile is small; anything bigger is refused
+constexpr size_t kMaxFileBytes = 8u << 20;  // a profile is small; anything bigger is refused
 constexpr size_t kMaxValues = 200000;
 size_t g_crashAfterBytes = 0;
 
@@ -49,11 +50,16 @@ struct Profile {
 std::string escape(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -67,11 +73,20 @@ bool unescape(const std::string& s, std::string& out) {
     }
     if (++i == s.size()) return false;
     switch (s[i]) {
-      case '\\': out += '\\'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      default: return false;
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        return false;
     }
   }
   return true;
@@ -153,7 +168,8 @@ LoadResult loadProfile(Profile& profile) {
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
   std::string why = "larger than 8 MB";
-  LoadResult result = bytes.size() > kMaxFileBytes ? LoadResult::unreadable : parseProfile(bytes, profile, why);
+  LoadResult result =
+      bytes.size() > kMaxFileBytes ? LoadResult::unreadable : parseProfile(bytes, profile, why);
   if (result == LoadResult::unreadable) {
     profile = Profile();
     reportUnreadable(path, why);
@@ -228,11 +244,34 @@ const Value* findValue(const Profile& profile, const VxString& keyPath, const Vx
   return v == k->second.values.end() ? nullptr : &v->second.second;
 }
 
-bool validKeyPath(const VxString& keyPath) { return !foldKey(keyPath).empty(); }
+bool validKeyPath(const VxString& keyPath) {
+  return !foldKey(keyPath).empty();
+}
+
+// Holds the profile's lock file for one read-modify-write, so two processes writing at once
+// do not lose each other's change.
+class ProfileLock {
+public:
+  ProfileLock() {
+    std::string path = vxedProfileFilePath();
+    if (path.empty() || !makeFolders(path)) return;
+    m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+  }
+  ~ProfileLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+  }
+  ProfileLock(const ProfileLock&) = delete;
+  ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+  int m_fd = -1;
+};
 
 // Loads, edits and saves; false when the profile cannot be read or written.
 template <class Edit>
 bool editProfile(Edit edit) {
+  ProfileLock lock;
   Profile profile;
   if (loadProfile(profile) == LoadResult::unreadable) return false;
   if (!edit(profile)) return false;
@@ -263,7 +302,9 @@ std::string vxedProfileFilePath() {
   return base + "/vexo/profile.reg";
 }
 
-void vxedProfileCrashAfterBytesForTest(size_t bytes) { g_crashAfterBytes = bytes; }
+void vxedProfileCrashAfterBytesForTest(size_t bytes) {
+  g_crashAfterBytes = bytes;
+}
 
 CKyUiRegistryAccess::CKyUiRegistryAccess(VxRegistryRoot root, const VxString& keyPath) : m_key(keyPath) {
   if (root != HKEY_CURRENT_USER || !validKeyPath(keyPath)) return;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/vxdb_database.h"
 #include "ed/vxed_editor.h"
+#include "rx/vxdb_host_services.h"
 
 namespace {
 
@@ -19,7 +21,9 @@ VxEdView g_view = makeDefaultView();
 int g_windowWidth = 800;
 int g_windowHeight = 600;
 
-double dot(const VxGeVector3d& a, const VxGeVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const VxGeVector3d& a, const VxGeVector3d& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 VxGeVector3d unit(const VxGeVector3d& v) {
   double l = std::sqrt(dot(v, v));
@@ -30,7 +34,9 @@ VxGeVector3d cross(const VxGeVector3d& a, const VxGeVector3d& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-bool finite(const VxGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const VxGePoint3d& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // A coordinate system: origin and three unit axes in world coordinates.
 struct Frame {
@@ -56,7 +62,7 @@ Frame displayFrame() {
   f.origin = g_view.target;
   f.z = unit(g_view.viewDirection);
   VxGeVector3d ax = (std::fabs(f.z.x) < 1.0 / 64 && std::fabs(f.z.y) < 1.0 / 64) ? cross({0, 1, 0}, f.z)
-                                                                                  : cross({0, 0, 1}, f.z);
+                                                                                 : cross({0, 0, 1}, f.z);
   ax = unit(ax);
   VxGeVector3d ay = cross(f.z, ax);
   double c = std::cos(-g_view.viewTwist), s = std::sin(-g_view.viewTwist);
@@ -73,12 +79,21 @@ Frame ucsFrame() {
 
 bool frameOf(const resbuf* code, Frame& frame) {
   if (!code) return false;
-  int c = code->restype == VXRT_SHORT ? code->resval.rint : code->restype == VXRT_LONG ? code->resval.rlong : -1;
+  int c = code->restype == VXRT_SHORT  ? code->resval.rint
+          : code->restype == VXRT_LONG ? code->resval.rlong
+                                       : -1;
   switch (c) {
-    case 0: frame = Frame(); return true;
-    case 1: frame = ucsFrame(); return true;
-    case 2: frame = displayFrame(); return true;
-    default: return false;
+    case 0:
+      frame = Frame();
+      return true;
+    case 1:
+      frame = ucsFrame();
+      return true;
+    case 2:
+      frame = displayFrame();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -86,7 +101,8 @@ bool readVector(const char16_t* name, VxGeVector3d& out) {
   resbuf value;
   if (vxedGetVar(name, &value) != VXED_NORMAL) return false;
   if (value.restype != VXRT_3DPOINT && value.restype != VXRT_POINT) return false;
-  out = VxGeVector3d(value.resval.rpoint[0], value.resval.rpoint[1], value.restype == VXRT_3DPOINT ? value.resval.rpoint[2] : 0);
+  out = VxGeVector3d(value.resval.rpoint[0], value.resval.rpoint[1],
+                     value.restype == VXRT_3DPOINT ? value.resval.rpoint[2] : 0);
   return true;
 }
 
@@ -125,21 +141,31 @@ Vexo::ErrorStatus vxedSetCurrentView(const VxEdView& view) {
   return Vexo::eOk;
 }
 
+namespace {
+
+// Makes the display rectangle current, widened to the window's proportions and by the margin.
+Vexo::ErrorStatus showDisplayRect(double minX, double minY, double maxX, double maxY, double margin) {
+  double w = maxX - minX, h = maxY - minY;
+  double aspect = static_cast<double>(g_windowWidth) / g_windowHeight;
+  if (w < h * aspect)
+    w = h * aspect;
+  else
+    h = w / aspect;
+  VxEdView view = g_view;
+  view.centerPoint = VxGePoint2d((minX + maxX) / 2, (minY + maxY) / 2);
+  view.width = w * margin;
+  view.height = h * margin;
+  return vxedSetCurrentView(view);
+}
+
+}  // namespace
+
 Vexo::ErrorStatus vxedZoomWindow(const VxGePoint3d& first, const VxGePoint3d& second) {
   Frame dcs = displayFrame();
   const double a[3] = {first.x, first.y, first.z}, b[3] = {second.x, second.y, second.z};
   VxGePoint3d p = dcs.fromWorld(a, false), q = dcs.fromWorld(b, false);
-  double w = std::fabs(q.x - p.x), h = std::fabs(q.y - p.y);
-  if (!(w > 0 || h > 0)) return Vexo::eInvalidInput;
-  // Keep the window's proportions, so the whole rectangle is shown.
-  double aspect = static_cast<double>(g_windowWidth) / g_windowHeight;
-  if (w < h * aspect) w = h * aspect;
-  else h = w / aspect;
-  VxEdView view = g_view;
-  view.centerPoint = VxGePoint2d((p.x + q.x) / 2, (p.y + q.y) / 2);
-  view.width = w;
-  view.height = h;
-  return vxedSetCurrentView(view);
+  if (!(std::fabs(q.x - p.x) > 0 || std::fabs(q.y - p.y) > 0)) return Vexo::eInvalidInput;
+  return showDisplayRect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), 1.0);
 }
 
 int vxedTrans(const double point[3], const resbuf* from, const resbuf* to, int disp, double result[3]) {
@@ -175,7 +201,9 @@ bool vxedTransWorldToScreen(const VxGePoint3d& world, double screen[2]) {
   return std::isfinite(screen[0]) && std::isfinite(screen[1]);
 }
 
-int vxedUpdateDisplay() { return VXED_NORMAL; }
+int vxedUpdateDisplay() {
+  return VXED_NORMAL;
+}
 
 void synchVexoDisplay(bool /*updateNow*/) {}
 
@@ -185,7 +213,9 @@ short readShort(const char16_t* name, short fallback) {
   return VxRxVariablesDictionary::get()->getInt16(name, fallback);
 }
 
-bool setShort(const char16_t* name, short value) { return VxRxVariablesDictionary::get()->setInt16(name, value); }
+bool setShort(const char16_t* name, short value) {
+  return VxRxVariablesDictionary::get()->setInt16(name, value);
+}
 
 std::vector<const void*> g_cursorImages;
 
@@ -216,11 +246,53 @@ Vexo::ErrorStatus vxedMspace() {
 }
 
 bool vxedAddSupplementalCursorImage(const void* image, int /*priority*/) {
-  if (!image || std::find(g_cursorImages.begin(), g_cursorImages.end(), image) != g_cursorImages.end()) return false;
+  if (!image || std::find(g_cursorImages.begin(), g_cursorImages.end(), image) != g_cursorImages.end())
+    return false;
   g_cursorImages.push_back(image);
   return true;
 }
 
-bool vxedRemoveSupplementalCursorImage(const void* image) { return std::erase(g_cursorImages, image) > 0; }
+bool vxedRemoveSupplementalCursorImage(const void* image) {
+  return std::erase(g_cursorImages, image) > 0;
+}
 
-size_t vxedSupplementalCursorImageCount() { return g_cursorImages.size(); }
+size_t vxedSupplementalCursorImageCount() {
+  return g_cursorImages.size();
+}
+
+Vexo::ErrorStatus vxdbUcsMatrix(VxGeMatrix3d& matrix, VxDbDatabase* /*db*/) {
+  VxGePoint3d origin;
+  VxGeVector3d x, y, z;
+  vxedUcsAxes(origin, x, y, z);
+  matrix = VxGeMatrix3d::alignCoordSys(VxGePoint3d::kOrigin, VxGeVector3d::kXAxis, VxGeVector3d::kYAxis,
+                                       VxGeVector3d::kZAxis, origin, x, y, z);
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus vxedZoomExtents() {
+  VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
+  if (!db) return Vexo::eInvalidInput;
+  VxDbObjectPointer<VxDbBlockTableRecord> space(db->currentSpaceId(), VxDb::kForRead);
+  if (!space) return Vexo::eInvalidInput;
+  VxDbExtents all;
+  for (VxDbObjectId id : space->entityIds()) {
+    VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
+    VxDbExtents ext;
+    if (entity && entity->getGeomExtents(ext) == Vexo::eOk && !ext.isEmpty()) all.addExt(ext);
+  }
+  if (all.isEmpty()) return Vexo::eInvalidInput;
+  // The display extents of the eight corners, shown 5 % larger.
+  const VxGePoint3d& lo = all.minPoint();
+  const VxGePoint3d& hi = all.maxPoint();
+  Frame dcs = displayFrame();
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (int i = 0; i < 8; ++i) {
+    const double corner[3] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    VxGePoint3d d = dcs.fromWorld(corner, false);
+    minX = std::min(minX, d.x), maxX = std::max(maxX, d.x), minY = std::min(minY, d.y),
+    maxY = std::max(maxY, d.y);
+  }
+  // A single point gets a small view around it.
+  if (maxX - minX <= 0 && maxY - minY <= 0) minX -= 0.5, maxX += 0.5;
+  return showDisplayRect(minX, minY, maxX, maxY, 1.05);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/vx_status.h"
+#include "ge/vxge_matrix.h"
 #include "ge/vxge_point.h"
 #include "rx/vxrx_variables.h"
 
@@ -61,6 +62,14 @@ Vexo::ErrorStatus vxedMspace();
 bool vxedAddSupplementalCursorImage(const void* image, int priority = 0);
 bool vxedRemoveSupplementalCursorImage(const void* image);
 size_t vxedSupplementalCursorImageCount();
+
+class VxDbDatabase;
+// The UCS as the matrix from UCS to world coordinates (the identity for the world system).
+// The drawing is accepted as the host takes it; the UCS is the editor's. eOk.
+Vexo::ErrorStatus vxdbUcsMatrix(VxGeMatrix3d& matrix, VxDbDatabase* db = nullptr);
+// Shows the extents of every entity of the working drawing's current space, with a small
+// margin. eInvalidInput when there is no working drawing or nothing has extents.
+Vexo::ErrorStatus vxedZoomExtents();
 
 // The viewport window's size in pixels (800 x 600 unless set).
 void vxedSetViewportWindowSize(int width, int height);

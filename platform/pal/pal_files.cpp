@@ -65,7 +65,9 @@ bool FileSystem::removeFile(const VxString& path) {
   return ::unlink(p.c_str()) == 0 || errno == ENOENT;
 }
 
-MappedFile::~MappedFile() { close(); }
+MappedFile::~MappedFile() {
+  close();
+}
 
 bool MappedFile::create(const VxString& path, uint64_t size) {
   close();

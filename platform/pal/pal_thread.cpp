@@ -85,9 +85,13 @@ Clock::duration untilNextTimer() {
 
 }  // namespace
 
-bool Thread::isMainThread() { return std::this_thread::get_id() == mainThreadId(); }
+bool Thread::isMainThread() {
+  return std::this_thread::get_id() == mainThreadId();
+}
 
-void Thread::setMainThread() { mainThreadId() = std::this_thread::get_id(); }
+void Thread::setMainThread() {
+  mainThreadId() = std::this_thread::get_id();
+}
 
 void UiDispatcher::post(std::function<void()> work) {
   if (!work) return;
@@ -133,7 +137,8 @@ UiDispatcher& getUiDispatcher() {
   return dispatcher;
 }
 
-uintptr_t Timer::SetTimer(void* view, uintptr_t id, unsigned periodMs, Callback callback, uintptr_t /*hint*/) {
+uintptr_t Timer::SetTimer(void* view, uintptr_t id, unsigned periodMs, Callback callback,
+                          uintptr_t /*hint*/) {
   if (!callback || periodMs == 0) return 0;
   TimerTable& table = timerTable();
   std::lock_guard lock(table.mutex);

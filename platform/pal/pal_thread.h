@@ -54,7 +54,8 @@ struct Timer {
 
   // Starts a timer, or restarts the timer of that id when one runs for the view; id 0 makes
   // a new one. Returns the timer's id, 0 when the callback is null or the period is 0.
-  static uintptr_t SetTimer(void* view, uintptr_t id, unsigned periodMs, Callback callback, uintptr_t hint = 0);
+  static uintptr_t SetTimer(void* view, uintptr_t id, unsigned periodMs, Callback callback,
+                            uintptr_t hint = 0);
   // Stops the timer; false when none of that id runs for the view.
   static bool KillTimer(void* view, uintptr_t id);
   // Timers running (tests).

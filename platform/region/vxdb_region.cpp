@@ -380,7 +380,7 @@ std::unique_ptr<VxDbEntity> subCurve(const VxDbCurve* c, double a, double b, dou
         if (full != 0) bulge = std::tan(std::atan(full) * frac);
       }
       double t = cuts[i];
-      piece->addVertexAt(piece->numVerts(), at(t >= nseg ? t - nseg : t), bulge, sw, ew);
+      piece->addVertexAt(piece->numVerts(), at(t > nseg ? t - nseg : t), bulge, sw, ew);
     }
     out = std::move(piece);
   } else {

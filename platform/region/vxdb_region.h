@@ -1,7 +1,8 @@
 // Regions: bounded planar areas (outer boundaries with holes) made from closed curves, with
 // union, intersection and subtraction, and the pieces of a curve that lie inside or outside
 // a region. Backed by GEOS on curves flattened to 1e-6 of their size (never coarser than
-// 1e-4 drawing units), so results stay within the import's tolerances.
+// 1e-4 drawing units), so results stay within the import's tolerances. A DXF file holds a
+// region as closed polylines of its rings (there is no solid modeller to write its body).
 #pragma once
 
 #include "db/vxdb_entities.h"

@@ -203,6 +203,21 @@ TEST(ZylGlyphSubshapes, WideCallTreesEndWithinTheBudget) {
   EXPECT_EQ(g.build(10, f.font, 'a', false), 0);
   EXPECT_LE(g.entities.size(), static_cast<size_t>(ZylGlyphGeometry::kMaxBytesRun));
   EXPECT_FALSE(g.extents.isEmpty());
+
+  // One command byte can make hundreds of arcs (a bulge list): called 999 times it would make
+  // 600000 of them if only command bytes counted.
+  Bytes arcs = {0, 13};
+  for (int i = 0; i < 600; ++i)
+    arcs.insert(arcs.end(), {1, 0, 64});
+  arcs.insert(arcs.end(), {0, 0, 0});
+  Bytes caller = {0};
+  for (int i = 0; i < 999; ++i)
+    caller.insert(caller.end(), {7, 'd'});
+  f.add('d', arcs).add('e', caller);
+  ZylGlyphGeometry many;
+  EXPECT_EQ(many.build(10, f.font, 'e', false), 0);
+  EXPECT_GT(many.entities.size(), 600u);
+  EXPECT_LE(many.entities.size(), static_cast<size_t>(ZylGlyphGeometry::kMaxBytesRun));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The PDF access and page listing over the real engine: page counts of the real documents
 // that others wrote, damaged and protected files (encrypted copies made with qpdf), and the
 // listing of the 117-page GeoTopo document synchronously, in the background and cancelled.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <thread>
 
 #include "frame/core_services.h"
 #include "frame/pdf_underlay_file.h"
@@ -74,6 +76,47 @@ TEST_F(PdfRealFiles, PageCountOfEveryRealDocument) {
     EXPECT_EQ(pdfCountPages(pathOf(kRealPdfs / row.file)), row.pages);
   }
   EXPECT_EQ(docDialog.shown + permsDialog.shown, 0);
+}
+
+// The page count qpdf reads (with a password when given); 0 when it reads none.
+int qpdfPageCount(const fs::path& file, const char* password) {
+  std::string cmd = "qpdf --show-npages ";
+  if (password) cmd += std::string("--password='") + password + "' ";
+  cmd += "'" + file.string() + "' 2>/dev/null";
+  std::FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return -1;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  const int rc = ::pclose(pipe);
+  return read && rc == 0 ? std::atoi(line) : 0;
+}
+
+TEST_F(PdfRealFiles, PageCountOfEveryProjectFixtureAgreesWithQpdf) {
+  // The fixtures the PDF writer makes at build time; the encrypted ones use the passwords of
+  // tools/pdfwriter/README.md ("user123", owner "owner456").
+  const fs::path dir = fs::path(VX_TEST_BUILD_DIR) / "fixtures" / "pdf";
+  ASSERT_TRUE(fs::is_directory(dir));
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".pdf") continue;
+    ++files;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    const bool encrypted = name.rfind("encrypted", 0) == 0;
+    docDialog.answers = {std::nullopt};
+    permsDialog.answers = {std::nullopt};
+    EXPECT_EQ(pdfCountPages(pathOf(entry.path())), encrypted ? 0 : qpdfPageCount(entry.path(), nullptr));
+    clearRememberedPdfPassword();
+    vxdbHostPasswordList()->clear();
+    if (encrypted) {
+      docDialog.answers = {u"user123"};
+      permsDialog.answers = {u"owner456"};
+      EXPECT_EQ(pdfCountPages(pathOf(entry.path())), qpdfPageCount(entry.path(), "owner456"));
+      clearRememberedPdfPassword();
+      vxdbHostPasswordList()->clear();
+    }
+  }
+  EXPECT_GE(files, 10);
 }
 
 TEST_F(PdfRealFiles, ProtectedRealDocumentOpensWithItsPassword) {
@@ -149,6 +192,18 @@ TEST_F(PdfRealFiles, RotatedPagesListWithTheirRotation) {
   const double want[] = {90, 180, 270, 0};
   int i = 0;
   for (const auto& p : pages) EXPECT_EQ(p.rotation, want[i++]);
+}
+
+TEST_F(PdfRealFiles, SynchronousListingOnAnotherThreadRunsItsOwnEngineSession) {
+  std::list<Services::PdfPageInfo> pages;
+  std::uint32_t n = 0;
+  std::thread worker([&] {
+    n = VxTvqMarkupCoreServicesImp::instance().getPdfPages(pages, pathOf(kRealPdfs / "habibi-rotated.pdf"), {});
+  });
+  worker.join();
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(pages.size(), 4u);
+  EXPECT_FALSE(vxtvqModuleState().pdfEngineInitialised);  // the user-interface thread's session is untouched
 }
 
 void expectGeoTopoPages(const std::vector<Services::PdfPageInfo>& pages) {

@@ -146,6 +146,14 @@ TEST(N3rOperandWriters, GoldenBytes) {
            s += "0F";
          return s + "\t0F";
        }()},
+      {"extended binary opcode measures its size", true,
+       [](ZT_File& f) {
+         return f.write_extended_binary(0x0001, [&f] {
+           ZT_TRY(f.write_byte(0));
+           return f.write_int32(5);
+         });
+       },
+       "{" + n3r_bytes({8, 0, 0, 0, 1, 0, 0, 5, 0, 0, 0}) + "}"},
       {"line start indented", false,
        [](ZT_File& f) {
          f.set_indentation_level(2);
@@ -254,6 +262,19 @@ TEST(N3rPolylines, ConsecutivePolylinesSharingAnEndPointMerge) {
     ASSERT_EQ(file.flush_pending_drawable(), ZT_Result::Ok);
     EXPECT_EQ(n3r_body(stream), c.expected);
   }
+}
+
+TEST(N3rPolylines, EmptyPointListsAreRefused) {
+  N3r_Memory_Stream stream;
+  ZT_File file;
+  ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
+  ZT_Polyline none;
+  EXPECT_EQ(none.write(file), ZT_Result::Not_Supported);
+  ZT_Polygon empty;
+  EXPECT_EQ(empty.write(file), ZT_Result::Not_Supported);
+  EXPECT_EQ(file.write_count(0), ZT_Result::Internal_Error);
+  EXPECT_EQ(file.write_count(65792), ZT_Result::Internal_Error);
+  EXPECT_EQ(n3r_body(stream), "");
 }
 
 TEST(N3rPolylines, MergedPolylineGrowsPastItsSpareSlots) {

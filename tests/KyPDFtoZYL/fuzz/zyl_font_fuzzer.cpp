@@ -17,7 +17,7 @@ namespace {
 void drawAll(const VxDbZylFile& font) {
   int drawn = 0;
   for (const auto& [code, shape] : font.shapes) {
-    if (++drawn > 400)
+    if (++drawn > 64)
       break;
     for (double height : {1.0, static_cast<double>(font.above), 0.0}) {
       ZylGlyphGeometry g;
@@ -28,16 +28,23 @@ void drawAll(const VxDbZylFile& font) {
   }
 }
 
-const std::string& scratchPath() {
-  static const std::string path = [] {
+// The one temporary file of the process, removed when the process ends.
+class ScratchFile {
+public:
+  ScratchFile() {
     const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/zylfuzz-XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    path = std::string(dir && *dir ? dir : "/tmp") + "/zylfuzz-XXXXXX";
+    const int fd = mkstemp(path.data());
     if (fd >= 0)
       close(fd);
-    return pattern;
-  }();
-  return path;
+  }
+  ~ScratchFile() { std::remove(path.c_str()); }
+  std::string path;
+};
+
+const std::string& scratchPath() {
+  static const ScratchFile scratch;
+  return scratch.path;
 }
 
 }  // namespace

@@ -79,6 +79,11 @@ def main(path, kind):
                 d = e.get_underlay_def()
                 if d is None or d.dxf.filename != "plans/plan.pdf" or d.dxf.name != "1":
                     problems.append("underlay definition %s" % d)
+        # The solid (handle 1C) was moved to the bottom of the draw order.
+        xdict = msp.block_record.get_extension_dict()
+        order = list(xdict["ACAD_SORTENTS"].table.items()) if "ACAD_SORTENTS" in xdict else []
+        if not order or order[0] != ("1C", "15"):
+            problems.append("draw order %s" % (order[:2],))
         paper = doc.layouts.get("Layout1")
         if len(paper) != 1:
             problems.append("paper space holds %d entities" % len(paper))

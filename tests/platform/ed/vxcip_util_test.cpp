@@ -1,13 +1,13 @@
 // Usage telemetry: off by default; when on, one JSON line per waypoint, read back with Python's
 // JSON reader so the lines are checked by an independent parser.
+#include "ed/vxcip_util.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include "ed/vxcip_util.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ TEST(VxCipUtilTest, OffByDefaultThenRecordsWaypointsAsJsonLines) {
   util.openWayPoint(u"WayPoint.Nothing");  // ignored while off
   util.closeWayPoint(0);
 
-  std::filesystem::path log = std::filesystem::temp_directory_path() / ("vxcip_" + std::to_string(::getpid()) + ".jsonl");
+  std::filesystem::path log =
+      std::filesystem::temp_directory_path() / ("vxcip_" + std::to_string(::getpid()) + ".jsonl");
   std::filesystem::remove(log);
   util.setLogFile(log.string());
   ASSERT_TRUE(util.isEnabled());
@@ -40,7 +41,8 @@ TEST(VxCipUtilTest, OffByDefaultThenRecordsWaypointsAsJsonLines) {
       "import json,sys\n"
       "lines=[json.loads(l) for l in open(sys.argv[1], encoding='utf-8')]\n"
       "w=lines[0]; s=w['states'][0]\n"
-      "print(w['waypoint'], s['state'], *[ (a['name'],a['type'],a['value']) for a in s['attributes']], sep='|')\n"
+      "print(w['waypoint'], s['state'], *[ (a['name'],a['type'],a['value']) for a in s['attributes']], "
+      "sep='|')\n"
       "print(lines[1]['fileCommand'], lines[1]['kind'], len(lines), sep='|')\n";
   std::filesystem::path py = log;
   py.replace_extension(".py");
@@ -54,7 +56,8 @@ TEST(VxCipUtilTest, OffByDefaultThenRecordsWaypointsAsJsonLines) {
   EXPECT_EQ(::pclose(pipe), 0) << readFile(log);
   EXPECT_EQ(out,
             "WayPoint.PdfImport|State.PdfImport|('Attribute.PdfImportMode', 'int', 6)|"
-            "('Attribute.IsBinding', 'bool', False)|('Attribute.PdfProducer', 'string', 'Quote \" back \\\\ tab\\t caf\u00e9')\n"
+            "('Attribute.IsBinding', 'bool', False)|('Attribute.PdfProducer', 'string', 'Quote \" back \\\\ "
+            "tab\\t caf\u00e9')\n"
             "-PDFIMPORT|pdf|2\n");
   std::filesystem::remove(log);
   std::filesystem::remove(py);

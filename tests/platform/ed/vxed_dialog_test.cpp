@@ -27,7 +27,8 @@ TEST(VxEdMessageBoxTest, ButtonsAreChosenByTheScript) {
   };
   for (const Case& c : cases) {
     ScriptedSession session(c.script);
-    EXPECT_EQ(MessageBoxW(adsw_vexoMainWnd(), u"Wrong password.", u"PDF Password", c.style), c.answer) << c.name;
+    EXPECT_EQ(MessageBoxW(adsw_vexoMainWnd(), u"Wrong password.", u"PDF Password", c.style), c.answer)
+        << c.name;
   }
   ScriptedSession shown("left\n");
   MessageBoxW(nullptr, u"Saved.", u"Note", MB_OK);
@@ -48,7 +49,8 @@ TEST(VxEdTaskDialogTest, LoadsFillsAndIsAnsweredByTheScript) {
   EXPECT_EQ(failed.show(nullptr), IDOK);
   EXPECT_NE(session.output().find("romans with 87%"), std::string::npos) << session.output();
 
-  source->add(u"Test.Choice", {u"Title", u"Go on?", u"{What} is ready.", {{100, u"Continue"}, {IDCANCEL, u"Cancel"}}});
+  source->add(u"Test.Choice",
+              {u"Title", u"Go on?", u"{What} is ready.", {{100, u"Continue"}, {IDCANCEL, u"Cancel"}}});
   KyHostTaskDialog choice;
   ASSERT_TRUE(choice.load(source, u"Test.Choice", {{u"What", u"The page"}}));
   EXPECT_EQ(choice.filled().content, VxString(u"The page is ready."));

@@ -1,8 +1,9 @@
 // Editor reactors around a command run, the dispatcher drained after it, and input-point
 // monitors and document reactors.
+#include "ed/vxed_editor.h"
+
 #include <gtest/gtest.h>
 
-#include "ed/vxed_editor.h"
 #include "ed/vxed_prompt.h"
 #include "ed_test_support.h"
 #include "pal/pal_thread.h"
@@ -18,7 +19,9 @@ struct RecordingReactor : VxEditorReactor {
     events.push_back("ended " + vxUtf16ToUtf8(name));
     if (removeSelfOnEnd) vxedEditor()->removeReactor(this);
   }
-  void commandCancelled(const char16_t* name) override { events.push_back("cancelled " + vxUtf16ToUtf8(name)); }
+  void commandCancelled(const char16_t* name) override {
+    events.push_back("cancelled " + vxUtf16ToUtf8(name));
+  }
   void commandFailed(const char16_t* name) override { events.push_back("failed " + vxUtf16ToUtf8(name)); }
   void databaseActivated(VxDbDatabase*) override { events.push_back("database"); }
 };
@@ -29,7 +32,9 @@ void askCommand() {
   int v = 0;
   vxedGetInt(u"Number: ", &v);
 }
-void throwingCommand() { throw 1; }
+void throwingCommand() {
+  throw 1;
+}
 
 TEST(VxEditorTest, ReactorsHearHowEachCommandEnded) {
   ASSERT_EQ(vxrxSysRegistry()->at(u"VxEditor"), vxedEditor());
@@ -58,7 +63,7 @@ TEST(VxEditorTest, ReactorsHearHowEachCommandEnded) {
     vxedRunCommand(stack->lookupCmd(u"ASK"));
   }
   EXPECT_EQ(vxedEditor()->reactorCount(), 0u);
-  const std::vector<std::string> expected = {"start ASK",     "ended ASK", "start ASK", "cancelled ASK",
+  const std::vector<std::string> expected = {"start ASK",   "ended ASK",    "start ASK", "cancelled ASK",
                                              "start THROW", "failed THROW", "start ASK", "ended ASK"};
   EXPECT_EQ(reactor.events, expected);
   stack->removeGroup(u"EDTEST");

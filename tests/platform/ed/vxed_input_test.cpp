@@ -1,11 +1,12 @@
 // The console's input: command names and prompt answers from one script.
-#include <gtest/gtest.h>
-
 #include "ed/vxed_input.h"
+
+#include <gtest/gtest.h>
 
 TEST(VxEdInputTest, ScriptGivesCommandsThenOneAnswerPerPrompt) {
   VxEdInput in;
-  in.setText("; a comment\n\n-PDFIMPORT File \"my plan.pdf\" 1 0,0\n-PDFZYLTEXT all\n\nSAVEAS out/plan.dxf\n");
+  in.setText(
+      "; a comment\n\n-PDFIMPORT File \"my plan.pdf\" 1 0,0\n-PDFZYLTEXT all\n\nSAVEAS out/plan.dxf\n");
   std::string s;
   ASSERT_TRUE(in.nextCommand(s));
   EXPECT_EQ(s, "-PDFIMPORT");

@@ -1,11 +1,12 @@
 // Jigs driven by typed input: a placement of point, then scale, then rotation, with the
 // statuses the commands rely on.
+#include "ed/vxed_jig.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "ed/vxed_jig.h"
 #include "ed_test_support.h"
 
 namespace {
@@ -122,7 +123,8 @@ TEST(VxEdJigTest, KeywordsGiveTheirNumbersAndEnterNeedsItsControl) {
   jig.setDispPrompt(u"First corner: ");
   VxGePoint3d p;
   jig.acquirePoint(p);
-  EXPECT_NE(shown.output().find("First corner [Polygon/Whole/SEttings]: "), std::string::npos) << shown.output();
+  EXPECT_NE(shown.output().find("First corner [Polygon/Whole/SEttings]: "), std::string::npos)
+      << shown.output();
 }
 
 }  // namespace

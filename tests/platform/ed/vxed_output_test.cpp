@@ -1,10 +1,11 @@
 // The progress meter as plain lines when its stream is not a terminal, the user break, and
 // the long-loop program run through a pipe.
+#include "ed/vxed_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "ed/vxed_output.h"
 #include "ed_test_support.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Prompts driven by scripts through their statuses, keywords, limits and cancel.
+#include "ed/vxed_prompt.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <numbers>
 
-#include "ed/vxed_prompt.h"
 #include "ed/vxed_prompt_objects.h"
 #include "ed_test_support.h"
 
@@ -132,6 +133,15 @@ TEST(VxEdPromptTest, StringsWithAndWithoutSpaces) {
   ASSERT_EQ(vxedGetString(1, u"S: ", s), VXED_NORMAL);
   EXPECT_EQ(s, VxString(u"next"));
   EXPECT_EQ(vxedGetString(1, u"S: ", s), VXED_CANCEL);
+}
+
+TEST(VxEdPromptTest, SecretsAreNeverEchoed) {
+  ScriptedSession session("open sesame\n");
+  VxString secret;
+  ASSERT_EQ(vxedGetSecret(u"Password: ", secret), VXED_NORMAL);
+  EXPECT_EQ(secret, VxString(u"open sesame"));
+  EXPECT_EQ(session.output(), "Password: ********\n");
+  EXPECT_EQ(vxedGetSecret(u"Password: ", secret), VXED_CANCEL);
 }
 
 TEST(VxEdPromptTest, NomuttSilencesPromptsButNotAnswers) {

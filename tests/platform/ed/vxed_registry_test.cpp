@@ -1,4 +1,6 @@
 // The profile registry: typed values, deletion, and a rewrite that survives a crash.
+#include "ed/vxed_registry.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,8 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include "ed/vxed_registry.h"
+#include <vector>
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(RegistryTest, ValuesAreReadBackOnlyWithTheirType) {
   uint32_t n = 0;
   EXPECT_TRUE(read.readString(u"fontnamemru0", s));  // names match without regard to case
   EXPECT_EQ(s, VxString(u"simplex,"));
-  EXPECT_FALSE(read.readDword(u"FontNameMRU0", n));  // a string is not a number
+  EXPECT_FALSE(read.readDword(u"FontNameMRU0", n));   // a string is not a number
   EXPECT_FALSE(read.readString(u"FontEnabled0", s));  // nor a number a string
   EXPECT_TRUE(read.readDword(u"FontEnabled0", n));
   EXPECT_EQ(n, 1u);
@@ -101,7 +102,8 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
   std::string path = vxedProfileFilePath();
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   const char* cases[] = {"not a profile\n", "VXREG 1\ns\tname\tvalue before any key\n",
-                         "VXREG 1\n[K]\nd\tn\t99999999999\n", "VXREG 1\n[K]\nq\tn\tv\n", "VXREG 1\n[K]\ns\tbad\\q\tv\n"};
+                         "VXREG 1\n[K]\nd\tn\t99999999999\n", "VXREG 1\n[K]\nq\tn\tv\n",
+                         "VXREG 1\n[K]\ns\tbad\\q\tv\n"};
   for (const char* content : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     CKyUiRegistryWriteAccess write(HKEY_CURRENT_USER, u"K");
@@ -112,6 +114,34 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
     std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, content);
   }
+}
+
+TEST_F(RegistryTest, WritersInSeveralProcessesKeepEachOthersValues) {
+  std::vector<pid_t> children;
+  for (int c = 0; c < 4; ++c) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool ok = true;
+      for (int i = 0; i < 10; ++i)
+        ok = CKyUiRegistryWriteAccess(HKEY_CURRENT_USER, kKey)
+                 .writeDword(VxString::format(u"W%d_%d", c, i), 1) &&
+             ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  CKyUiRegistryAccess read(HKEY_CURRENT_USER, kKey);
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 10; ++i) {
+      uint32_t n = 0;
+      EXPECT_TRUE(read.readDword(VxString::format(u"W%d_%d", c, i), n)) << c << " " << i;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The current view, zooms and the world/UCS/display translations.
+#include "ed/vxed_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "ed/vxed_editor.h"
-#include "ed/vxed_view.h"
 #include "ed_test_support.h"
 
 namespace {
@@ -108,6 +109,13 @@ TEST_F(ViewTest, TranslationsBetweenWorldUcsAndDisplay) {
   expectPoint(out, 0, 1, 0, "displacement to display");
   ASSERT_EQ(vxedTrans(out, &dcs, &wcs, 1, back), VXED_NORMAL);
   expectPoint(back, 1, 0, 0, "displacement back");
+
+  // The UCS matrix takes UCS points to the world.
+  VxGeMatrix3d ucsToWorld;
+  ASSERT_EQ(vxdbUcsMatrix(ucsToWorld), Vexo::eOk);
+  VxGePoint3d w = ucsToWorld * VxGePoint3d(0, -1, 0);
+  EXPECT_NEAR(w.x, 1, 1e-12);
+  EXPECT_NEAR(w.y, 0, 1e-12);
 
   out[0] = 7;
   EXPECT_EQ(vxedTrans(p, &wcs, &bad, 0, out), VXED_ERROR);

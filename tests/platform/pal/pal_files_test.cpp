@@ -1,12 +1,12 @@
 // Temporary files with their prefix, memory-mapped files and the memory figures.
+#include "pal/pal_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-
-#include "pal/pal_files.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 

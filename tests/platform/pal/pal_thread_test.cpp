@@ -1,12 +1,12 @@
 // The user-interface dispatcher and timers: work posted from other threads runs on the main
 // thread at the next drain, in order; timers fire on the loop until killed.
+#include "pal/pal_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "pal/pal_thread.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 
