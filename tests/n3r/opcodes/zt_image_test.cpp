@@ -253,6 +253,7 @@ TEST(ZtGroup3X, EncoderExamples) {
       {"64 white: make-up code only", 1, 64, sixty_four, {0x6C}},
       // 00, white 63 (00110100), black 1 (010): bits packed from bit 0.
       {"63 white and one black", 1, 64, sixty_three, {0xB0, 0x08}},
+      {"63 white: ends with the terminating code for 63", 1, 63, std::vector<uint8_t>(8, 0x00), {0xB0, 0x00}},
       {"two rows", 2, 8, {0x0F, 0xFF}, {0xB4, 0x61, 0x45, 0x01}},
   };
   for (const auto& c : cases) {
