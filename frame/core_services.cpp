@@ -14,6 +14,7 @@
 #include "frame/pdf_sheet_minimal.h"
 #include "frame/pdf_underlay_file.h"
 #include "frame/vxtvq_frame.h"
+#include "pdfimport/pdf_import_settings.h"
 #include "pal/pal_thread.h"
 #include "rx/vxrx_password_list.h"
 
@@ -229,9 +230,9 @@ VxRxClass* VxTvqMarkupCoreServicesImp::isA() const {
   return state.servicesClass;
 }
 
-std::shared_ptr<IVxPdfImportSettings> VxTvqMarkupCoreServicesImp::getPdfImportSettings(const char16_t* path) {
+std::unique_ptr<IVxPdfImportSettings> VxTvqMarkupCoreServicesImp::getPdfImportSettings(const char16_t* path) {
   if (!vxtvqModuleState().pdfEnginePresent) return nullptr;
-  return createImportSettingsFromVariables(path);
+  return createImportSettingsFromVariables(VxString(path));
 }
 
 bool VxTvqMarkupCoreServicesImp::selectPdfFile(VxString& path, const char16_t* initialFileName) {

@@ -26,7 +26,7 @@ public:
   VxRxClass* isA() const override;
 
   // Null without the PDF engine; else settings filled from the import variables.
-  std::shared_ptr<IVxPdfImportSettings> getPdfImportSettings(const char16_t* path) override;
+  std::unique_ptr<IVxPdfImportSettings> getPdfImportSettings(const char16_t* path) override;
   // The file dialog under the module's resources; true and the path when one was chosen.
   bool selectPdfFile(VxString& path, const char16_t* initialFileName) override;
   // Checks (engine present, valid settings, verified file), then lists on the calling thread;

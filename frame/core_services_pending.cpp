@@ -9,8 +9,6 @@ namespace {
 void sayImportMissing() { vxutPuts(VxString(u"PDF import is not available in this build.\n")); }
 }  // namespace
 
-std::shared_ptr<IVxPdfImportSettings> createImportSettingsFromVariables(const char16_t*) { return nullptr; }
-
 bool showPdfFileDialog(bool& cancelled, VxString& path, const char16_t*) {
   cancelled = false;
   path.empty();

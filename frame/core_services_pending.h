@@ -2,13 +2,9 @@
 // it is built they are stand-ins here that fail with the missing-prerequisite status and say so.
 #pragma once
 
-#include <memory>
-
 #include "common/vx_string.h"
 #include "include/vxtvq/vxtvq_core_services.h"
 
-// A new import settings object for the path, filled from the import system variables.
-std::shared_ptr<IVxPdfImportSettings> createImportSettingsFromVariables(const char16_t* path);
 // The PDF file dialog: false when the dialog call itself failed; otherwise cancelled, or the path.
 bool showPdfFileDialog(bool& cancelled, VxString& path, const char16_t* initialPath);
 // The service import: the import command with the caller's settings callback and a preset path.

@@ -1,11 +1,11 @@
-// Defaults of the PDF access's host calls: the host's message box, every path is readable, no printer toolkit yet, the editor's status bar and
-// the user profile's registry.
+// Defaults of the PDF access's host calls: the host's message box, every path is readable, a new
+// printer toolkit, the editor's status bar and the user profile's registry.
 #include "frame/pdf_host_seams.h"
-
 
 #include "ed/vxed_message_box.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_registry.h"
+#include "printer/ky_printer_toolkit.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ PdfHostSeams defaults() {
     return MessageBoxW(adsw_vexoMainWnd(), text.c_str(), caption.c_str(), style);
   };
   s.pathAccessAllowed = [](const VxString&) { return true; };
-  s.createPrinterToolkit = [] { return std::shared_ptr<RNZ::CKyPrinterToolkit>(); };
+  s.createPrinterToolkit = [] { return std::shared_ptr<RNZ::CKyPrinterToolkit>(RNZ::CKyPrinterToolkit::Create()); };
   s.setProgressMeter = [](const VxString& text, int first, int last) {
     vxedSetStatusBarProgressMeter(text.c_str(), first, last);
   };

@@ -15,8 +15,8 @@ class CKyPrinterToolkit;
 
 class VexoPdfFile : public VxDbUnderlayFile {
 public:
-  // Takes a share of the toolkit (may be empty while the platform has none), starts the PDF
-  // engine once and loads the PDF resource module when missing.
+  // Takes a share of the toolkit (the one its sheets draw with), starts the PDF engine once and
+  // loads the PDF resource module when missing.
   VexoPdfFile(std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit, const VxString& path);
   ~VexoPdfFile() override;
 
@@ -30,6 +30,8 @@ public:
   Vexo::ErrorStatus sheetAt(int index, std::unique_ptr<VxDbUnderlayItem>& item) const override;
 
   const VxString& path() const { return m_path; }
+  // The toolkit this file and its sheets share; released with the last share.
+  const std::shared_ptr<RNZ::CKyPrinterToolkit>& toolkit() const { return m_toolkit; }
 
   // Decides whether a path is a PDF that the engine opens with full permissions, running the
   // password roads (dialogs when allowed) with an optional caller password first:

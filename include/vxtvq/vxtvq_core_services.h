@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "common/vx_string.h"
-
-class IVxPdfImportSettings;
+#include "include/vxtvq/vxtvq_pdf_import_settings.h"
 
 class VxTvqMarkupCoreServices {
 public:
@@ -74,8 +73,9 @@ public:
   using ImportSettingsCallback = std::function<bool(IVxPdfImportSettings*)>;
 
   virtual ~VxTvqMarkupCoreServices() = default;
-  // 0: a new import settings object for the path (the caller owns it), null without the engine.
-  virtual std::shared_ptr<IVxPdfImportSettings> getPdfImportSettings(const char16_t* path) = 0;
+  // 0: a new import settings object for the path, filled from the import system variables (the
+  // caller owns it); null without the PDF engine.
+  virtual std::unique_ptr<IVxPdfImportSettings> getPdfImportSettings(const char16_t* path) = 0;
   // 1: lets the user pick a PDF file; true and the path when one was chosen.
   virtual bool selectPdfFile(VxString& path, const char16_t* initialFileName) = 0;
   // 2: lists the pages into the list (emptied first); the number listed, 0 on any failure.

@@ -10,6 +10,7 @@
 #include "frame/pdf_underlay_file.h"
 #include "pal/pal_thread.h"
 #include "pdf_access_fixture.h"
+#include "printer/ky_printer_toolkit.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 using Services = VxTvqMarkupCoreServices;
@@ -206,6 +207,20 @@ TEST_F(CoreServicesListing, UnderlayFileSheetsByIndexAndName) {
   EXPECT_EQ(file.sheetAt(3, item), Vexo::eIndexOutOfRange);
 }
 
+TEST_F(CoreServicesListing, UnderlayFileSharesARealPrinterToolkitWithItsSheets) {
+  engine.addDocument(u"/d/s.pdf", document(2));
+  createCurrentPdfFile(VxString(u"/d/s.pdf"));
+  ASSERT_NE(currentPdfFile(), nullptr);
+  std::weak_ptr<RNZ::CKyPrinterToolkit> toolkit = currentPdfFile()->toolkit();
+  ASSERT_FALSE(toolkit.expired());
+  std::unique_ptr<VxDbUnderlayItem> sheet;
+  ASSERT_EQ(currentPdfFile()->sheetAt(1, sheet), Vexo::eOk);
+  deleteCurrentPdfFile();
+  EXPECT_FALSE(toolkit.expired());  // the sheet keeps its share after its file is gone
+  sheet.reset();
+  EXPECT_TRUE(toolkit.expired());
+}
+
 TEST_F(CoreServicesListing, ProgressMeterOnlyForMoreThanTwoPages) {
   engine.addDocument(u"/d/two.pdf", document(2));
   engine.addDocument(u"/d/three.pdf", document(3));
@@ -298,6 +313,42 @@ TEST_F(CoreServicesListing, WithoutTheEngineNothingIsListed) {
   EXPECT_TRUE(log->deleted);
   EXPECT_EQ(services.getPdfImportSettings(u"/d/three.pdf"), nullptr);
   EXPECT_EQ(engine.log().opens, 0);
+}
+
+TEST_F(CoreServicesListing, ImportSettingsComeFromTheImportVariables) {
+  const auto setImportVariables = [](short mode, short filter, short layers) {
+    for (auto [name, value] : {std::pair{u"PDFIMPORTMODE", mode}, std::pair{u"PDFIMPORTFILTER", filter},
+                               std::pair{u"PDFIMPORTLAYERS", layers}}) {
+      const resbuf rb = vxrbShort(value);
+      ASSERT_EQ(vxedSetVar(name, &rb), VXED_NORMAL);
+    }
+  };
+  const struct {
+    short mode, filter, layers;
+    bool lineweights, block, images, text;
+    int32_t layerMode;
+  } rows[] = {
+      {6, 8, 0, true, false, false, true, 2},
+      {1, 2, 1, false, true, true, false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mode);
+    setImportVariables(row.mode, row.filter, row.layers);
+    std::unique_ptr<IVxPdfImportSettings> settings = services.getPdfImportSettings(u"/d/plan.pdf");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->path().str(), u"/d/plan.pdf");
+    EXPECT_EQ(settings->applyLineweights(), row.lineweights);
+    EXPECT_EQ(settings->importAsBlock(), row.block);
+    EXPECT_EQ(settings->importRasterImages(), row.images);
+    EXPECT_EQ(settings->importText(), row.text);
+    EXPECT_EQ(settings->layerMode(), row.layerMode);
+    EXPECT_EQ(settings->page(), 0u);
+  }
+  setImportVariables(6, 8, 0);
+  // A null path gives settings with an empty path.
+  std::unique_ptr<IVxPdfImportSettings> unnamed = services.getPdfImportSettings(nullptr);
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_TRUE(unnamed->path().isEmpty());
 }
 
 TEST_F(CoreServicesListing, UnloadDuringBackgroundListingsStopsWaitsAndDeliversNothingAfter) {

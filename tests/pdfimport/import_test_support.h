@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // The import's message texts as a resource module in a temporary folder, loaded once.
 inline VxResourceModule* importTexts() {
   static VxResourceModule* const module = [] {
-    std::ifstream in(std::string(VX_TEST_SOURCE_DIR) + "/pdfimport/messages-pending.txt");
+    std::ifstream in(std::string(VX_TEST_SOURCE_DIR) + "/pdfimport/messages.txt");
     std::stringstream text;
     text << "VXRES 1\n" << in.rdbuf();
     const fs::path file = fs::temp_directory_path() / ("pdfimport-texts-" + std::to_string(::getpid()) + ".dll");
