@@ -1,12 +1,12 @@
 // Clipping: the clipping tool's inside, outside and cut outcomes for each kind of entity, and
 // the clip paths of the page walk over the fake engine (which clip path counts, rectangles on
 // straight and turned imports, open clip outlines, cut fills as hatches at the bottom).
-#include "import_test_support.h"
-#include "pdf/fake/pdf_fake.h"
+#include "path_test_support.h"
 
 namespace {
 
 using namespace ImportTest;
+using PathTest::pathOf;
 namespace Fake = PDFI::Fake;
 constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, R = PDFI::kPathRectangle, H = PDFI::kPathClose;
 
@@ -107,15 +107,6 @@ TEST(ClippingToolTest, AreasAreIntersectedAndOtherKindsRefused) {
   text.setTextHeight(5);
   EXPECT_EQ(clip(tool, &text).status, Vexo::eInvalidInput);
   EXPECT_EQ(clip(tool, nullptr).status, Vexo::eInvalidInput);
-}
-
-Fake::FakePathRecord pathOf(std::vector<int32_t> ops, std::vector<double> coords, bool filled = false) {
-  Fake::FakePathRecord p;
-  p.style.lineWidth = 1;
-  p.operators = std::move(ops);
-  p.coordinates = std::move(coords);
-  p.filled = filled;
-  return p;
 }
 
 class ClipPathTest : public ImportFixture {
@@ -249,14 +240,7 @@ TEST_F(ClipPathTest, CutFillsBecomeHatchesAtTheBottomOfTheDrawOrder) {
   EXPECT_NEAR(a, 5000, 1e-3);
   hatch.reset();
 
-  VxDbObjectPointer<VxDbBlockTableRecord> space(db->modelSpaceId(), VxDb::kForRead);
-  VxDbObjectPointer<VxDbDictionary> dict(space->extensionDictionary(), VxDb::kForRead);
-  ASSERT_TRUE(dict);
-  VxDbObjectId sortId;
-  ASSERT_EQ(dict->getAt(u"VEXO_SORTENTS", sortId), Vexo::eOk);
-  VxDbObjectPointer<VxDbSortentsTable> sort(sortId, VxDb::kForRead);
-  std::vector<VxDbObjectId> order;
-  ASSERT_EQ(sort->getFullDrawOrder(order), Vexo::eOk);
+  const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(order.front(), k->hatchIds[0]);
   for (VxDbObjectId id : order) {

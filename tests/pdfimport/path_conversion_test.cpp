@@ -1,27 +1,18 @@
 // The path conversion over the scripted fake engine: runs, rectangles, closing segments and
 // short coordinate lists; dash chains with the dashed linetype; triangle strips as wide
 // polylines or 2D solids; fills with holes, concave outlines and strokes.
-#include "import_test_support.h"
-#include "pdf/fake/pdf_fake.h"
+#include "path_test_support.h"
 #include "pdfimport/pdf_import_messages.h"
 
 namespace {
 
 using namespace ImportTest;
+using PathTest::pathOf;
 namespace Fake = PDFI::Fake;
 using Ops = std::vector<int32_t>;
 using Coords = std::vector<double>;
 constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, C = PDFI::kPathCurveTo, R = PDFI::kPathRectangle,
                   H = PDFI::kPathClose;
-
-Fake::FakePathRecord pathOf(Ops ops, Coords coords, bool filled = false) {
-  Fake::FakePathRecord p;
-  p.style.lineWidth = 1;
-  p.operators = std::move(ops);
-  p.coordinates = std::move(coords);
-  p.filled = filled;
-  return p;
-}
 
 // Dashes along y = 0: each of the given length, starting every `pitch` units.
 std::vector<Fake::FakePathRecord> dashes(int count, double length, double pitch) {

@@ -1,7 +1,7 @@
 // The path conversion over the MuPDF engine and the project's paths.pdf: per page, the entities
 // made by kind, with the values that show each step worked (widths, loops of fills with and
 // without holes, strokes of filled paths, clipped geometry and the draw order of cut fills).
-#include "import_test_support.h"
+#include "path_test_support.h"
 
 namespace {
 
@@ -114,13 +114,7 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
       double a2 = 0;
       area->getArea(a2);
       EXPECT_NEAR(a2, 100 * 100 / 2.0, 1e-3);
-      VxDbObjectPointer<VxDbBlockTableRecord> space(db->modelSpaceId(), VxDb::kForRead);
-      VxDbObjectPointer<VxDbDictionary> dict(space->extensionDictionary(), VxDb::kForRead);
-      ASSERT_TRUE(dict);
-      VxDbObjectId sortId;
-      ASSERT_EQ(dict->getAt(u"VEXO_SORTENTS", sortId), Vexo::eOk);
-      std::vector<VxDbObjectId> order;
-      open<VxDbSortentsTable>(sortId)->getFullDrawOrder(order);
+      const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
       ASSERT_FALSE(order.empty());
       EXPECT_EQ(order.front(), k->hatchIds[0]);
     }
