@@ -212,6 +212,7 @@ protected:
     k->appendToTargetSpace();
     return k;
   }
+  static VxDbObjectPointer<VxDbPolyline> open(VxDbObjectId id) { return {id, VxDb::kForRead}; }
   static int loopsOf(VxDbObjectId id) {
     VxDbObjectPointer<VxDbHatch> hatch(id, VxDb::kForRead);
     return hatch ? hatch->numLoops() : -1;
@@ -265,6 +266,14 @@ TEST_F(FillTest, ConcaveQuadrilateralsAreHatchedAndStrokesKept) {
   EXPECT_TRUE(stroke->isClosed());
   VxDbObjectPointer<VxDbSolid> solid(k->solidIds[0], VxDb::kForRead);
   EXPECT_EQ(solid->colorIndex(), 5);
+}
+
+TEST_F(FillTest, AFillWithoutAreaKeepsItsOutlineOnce) {
+  auto k = fill(pathOf({M, L, H}, {0, 0, 10, 0}, true));
+  EXPECT_TRUE(k->hatchIds.empty());
+  EXPECT_TRUE(k->solidIds.empty());
+  ASSERT_EQ(k->polylineIds.size(), 1u);
+  EXPECT_EQ(open(k->polylineIds[0])->numVerts(), 2u);
 }
 
 TEST_F(FillTest, CurvedOutlinesKeepTheirCurves) {
