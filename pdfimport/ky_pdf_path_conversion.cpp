@@ -69,7 +69,11 @@ static void moveFilledCurve(KyPdfToKrt& k) {
 static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenOdd) {
   std::vector<std::unique_ptr<VxDbPolyline>>& outlines = k.fillOutlines;
   const size_t n = outlines.size();
-  if (n > 1 && n <= 2000 && std::all_of(outlines.begin(), outlines.end(), [](const auto& o) { return o->isClosed(); })) {
+  // Each outline is a whole subpath (a fill closes its subpaths) unless curves were cut out of
+  // them, in which case the pieces only make rings together.
+  const bool rings = !k.fillHasConvertedCurves ||
+                     std::all_of(outlines.begin(), outlines.end(), [](const auto& o) { return o->isClosed(); });
+  if (n > 1 && n <= 2000 && rings) {
     // Nesting: the parent of an outline is the smallest outline around it.
     std::vector<int> parent(n, -1);
     std::vector<double> area(n);

@@ -236,6 +236,12 @@ TEST_F(FillTest, HolesFollowTheFillRule) {
       {"nonzero, inner square the same way round: no hole", square(sameWay), false, 1},
       {"nonzero, inner square the other way round: a hole", square(otherWay), false, 2},
   };
+  // Subpaths left open are closed by the fill all the same.
+  Fake::FakePathRecord open = pathOf({M, L, L, L, M, L, L, L},
+                                     {0, 0, 100, 0, 100, 100, 0, 100, 20, 20, 80, 20, 80, 80, 20, 80}, true);
+  auto k = fill(open);
+  ASSERT_EQ(k->hatchIds.size(), 1u);
+  EXPECT_EQ(loopsOf(k->hatchIds[0]), 1) << "nonzero, both squares the same way round: no hole";
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.path.evenOdd = c.evenOdd;
