@@ -46,6 +46,10 @@ public:
 // outputs are then untouched).
 int triangleApexVectors(const FillTriangle& triangle, VxGePoint2d& point, VxGeVector2d& side1, VxGeVector2d& side2);
 
+// Records the edge that two triangles share (vertices equal within 1e-6) as before's nextShared
+// and after's prevShared; false, nothing changed, when they share fewer than two vertices.
+bool linkSharedEdge(FillTriangle& before, FillTriangle& after);
+
 // One 2D solid of the import in the fill graph.
 struct SolidFillNode {
   int32_t index = 0;

@@ -180,18 +180,19 @@ ZT_Result ZT_Units::write_units(ZT_File& file) const {
     m.at(3, 1) += t.y_offset;
   }
   if (t.rotation != 0 && h.transform_units) {
+    // Negated as 0 - v, so that a zero stays "0" rather than "-0" in the text.
     constexpr double k = 2147483647.0;
     const ZT_Matrix old = m;
     for (int r = 0; r < 3; ++r) {
       switch (t.rotation) {
         case 90:
-          m.at(r, 0) = -old.at(r, 1), m.at(r, 1) = old.at(r, 0);
+          m.at(r, 0) = 0.0 - old.at(r, 1), m.at(r, 1) = old.at(r, 0);
           break;
         case 180:
-          m.at(r, 0) = -old.at(r, 0), m.at(r, 1) = -old.at(r, 1);
+          m.at(r, 0) = 0.0 - old.at(r, 0), m.at(r, 1) = 0.0 - old.at(r, 1);
           break;
         case 270:
-          m.at(r, 0) = old.at(r, 1), m.at(r, 1) = -old.at(r, 0);
+          m.at(r, 0) = old.at(r, 1), m.at(r, 1) = 0.0 - old.at(r, 0);
           break;
         default:
           throw ZT_Result(ZT_Result::Internal_Error);

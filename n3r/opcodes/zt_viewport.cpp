@@ -166,28 +166,29 @@ ZT_Result ZT_Viewport::read(ZT_Opcode& opcode, ZT_File& file) {
         ZT_TRY(file.skip_blanks());
         ZT_TRY(file.read(1, &byte));
         ZT_TRY(file.unread(byte));
-        if (byte == ')') {
-          m_read_stage = 7;
-          break;
-        }
-        if (file.stream_version() < 42) {
-          if (!m_points) {
-            m_points.reset(new (std::nothrow) ZT_Point_Set());
-            if (!m_points)
-              return ZT_Result::Out_Of_Memory;
-          }
-          ZT_TRY(m_points->read_ascii_points(file));
-          try {
-            contour.reset(new (std::nothrow) ZT_Contour_Set(file, m_points->count(), m_points->points()));
-          } catch (const ZT_Result& failure) {
-            return failure;
-          }
-          m_points.reset();
-          if (!contour)
+        m_read_stage = byte == ')' ? 7 : file.stream_version() < 42 ? 8 : 9;
+        break;
+      }
+      case 8: {
+        // Streams before 0.42 carry the outline as a text point list.
+        if (!m_points) {
+          m_points.reset(new (std::nothrow) ZT_Point_Set());
+          if (!m_points)
             return ZT_Result::Out_Of_Memory;
-          m_read_stage = 5;
-          break;
         }
+        ZT_TRY(m_points->read_ascii_points(file));
+        try {
+          contour.reset(new (std::nothrow) ZT_Contour_Set(file, m_points->count(), m_points->points()));
+        } catch (const ZT_Result& failure) {
+          return failure;
+        }
+        m_points.reset();
+        if (!contour)
+          return ZT_Result::Out_Of_Memory;
+        m_read_stage = 5;
+        break;
+      }
+      case 9: {
         if (!m_opcode) {
           m_opcode.reset(new (std::nothrow) ZT_Opcode());
           if (!m_opcode)

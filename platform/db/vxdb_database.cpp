@@ -202,13 +202,15 @@ int VxDbDatabase::numActiveTransactions() const { return m_transactions->numActi
 void VxDbDatabase::recordChange(VxDbStub* stub) {
   VxDbTransaction* t = m_transactions->topTransaction();
   if (!t || !stub->object) return;
-  if (t->before.count(stub)) return;
-  if (std::find(t->created.rbegin(), t->created.rend(), stub) != t->created.rend()) return;
+  if (t->before.count(stub) || t->createdSet.count(stub)) return;
   t->before.emplace(stub, stub->object->clone());
 }
 
 void VxDbDatabase::recordCreation(VxDbStub* stub) {
-  if (VxDbTransaction* t = m_transactions->topTransaction()) t->created.push_back(stub);
+  if (VxDbTransaction* t = m_transactions->topTransaction()) {
+    t->created.push_back(stub);
+    t->createdSet.insert(stub);
+  }
 }
 
 void VxDbDatabase::clearForRead() {
@@ -296,10 +298,10 @@ Vexo::ErrorStatus VxDbTransactionManager::endTransaction() {
   if (!m_stack.empty()) {
     // The enclosing transaction inherits what it has not recorded itself.
     VxDbTransaction& parent = *m_stack.back();
-    std::unordered_set<VxDbStub*> parentCreated(parent.created.begin(), parent.created.end());
     for (auto& [stub, state] : top->before)
-      if (!parent.before.count(stub) && !parentCreated.count(stub)) parent.before.emplace(stub, std::move(state));
+      if (!parent.before.count(stub) && !parent.createdSet.count(stub)) parent.before.emplace(stub, std::move(state));
     parent.created.insert(parent.created.end(), top->created.begin(), top->created.end());
+    parent.createdSet.insert(top->created.begin(), top->created.end());
   }
   return Vexo::eOk;
 }

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/vxdb_entities.h"
 #include "db/vxdb_join.h"
@@ -168,6 +169,7 @@ private:
   friend class VxDbDatabase;
   std::unordered_map<VxDbStub*, std::unique_ptr<VxDbObject>> before;
   std::vector<VxDbStub*> created;
+  std::unordered_set<VxDbStub*> createdSet;  // the same, for lookups
   std::vector<VxDbObject*> opened;
 };
 

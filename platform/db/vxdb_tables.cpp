@@ -74,7 +74,6 @@ Vexo::ErrorStatus VxDbSymbolTable::getAt(const VxString& name, VxDbObjectId& id,
     auto rec = s && s->object ? dynamic_cast<const VxDbSymbolTableRecord*>(s->object.get()) : nullptr;
     // Only records still in this table and still of this name.
     if (!rec || rec->ownerId() != objectId() || rec->getName().compareNoCase(name) != 0) continue;
-    if (std::find(m_records.begin(), m_records.end(), it->second) == m_records.end()) continue;
     if (!rec->isErased()) {
       id = it->second;
       return Vexo::eOk;

@@ -17,6 +17,8 @@ Vexo::ErrorStatus vxdxfWriteString(VxDbDatabase* db, std::string& out);
 Vexo::ErrorStatus vxdxfReadFile(VxDbDatabase* db, const VxString& path, VxString* error = nullptr);
 Vexo::ErrorStatus vxdxfReadString(VxDbDatabase* db, std::string_view text, VxString* error = nullptr);
 
-// DXF text for a string from outside: control characters become spaces (or, in multiline
-// text contents, a line break becomes \P and a tab ^I), so a value never spans lines.
+// DXF text for a string from outside: control characters in caret notation (^J, ^I; a caret
+// itself "^ "), in multiline text contents a line break as \P, so a value never spans lines.
 std::string vxdxfSafeText(const VxString& s, bool mtext = false);
+// The string a DXF value stands for (caret notation undone).
+VxString vxdxfUnescapeText(std::string_view value);

@@ -125,7 +125,7 @@ VxDbHandle hex(const Pair& p) {
   return v;
 }
 
-VxString str(const Pair& p) { return VxString::fromUtf8(p.value); }
+VxString str(const Pair& p) { return vxdxfUnescapeText(p.value); }
 
 // A name read from the file: it must be a valid symbol name.
 VxString name(const Pair& p, bool anonymousOk = true) {
@@ -463,8 +463,29 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
       }
     }
     long long flags = g.i(70), degree = g.i(71, 3);
-    if (g.i(72, static_cast<long long>(knots.size())) != static_cast<long long>(knots.size()) ||
-        g.i(73, static_cast<long long>(ctrl.size())) != static_cast<long long>(ctrl.size()))
+    if (ctrl.empty() && fit.size() >= 2) {
+      // A spline given by fit points only: cubic pieces through them (Catmull-Rom tangents,
+      // triple interior knots), so the curve passes through every fit point.
+      size_t m = fit.size() - 1;
+      auto at = [&](long long i) { return fit[static_cast<size_t>(std::clamp<long long>(i, 0, static_cast<long long>(m)))]; };
+      knots.assign(4, 0.0);
+      for (size_t i = 0; i < m; ++i) {
+        long long k = static_cast<long long>(i);
+        VxGePoint3d p0 = at(k), p1 = at(k + 1);
+        ctrl.push_back(p0);
+        ctrl.push_back(p0 + (p1 - at(k - 1)) / (i == 0 ? 3.0 : 6.0));
+        ctrl.push_back(p1 - (at(k + 2) - p0) / (i + 1 == m ? 3.0 : 6.0));
+        for (int r = 0; r < (i + 1 == m ? 4 : 3); ++r) knots.push_back(static_cast<double>(i + 1));
+      }
+      ctrl.push_back(fit.back());
+      degree = 3;
+      flags &= ~4;
+      weights.clear();
+    }
+    if (!fit.empty() && g.i(73, 0) == 0) {
+      // the control points were made from the fit points
+    } else if (g.i(72, static_cast<long long>(knots.size())) != static_cast<long long>(knots.size()) ||
+               g.i(73, static_cast<long long>(ctrl.size())) != static_cast<long long>(ctrl.size()))
       fail(g.line, "a spline's counts do not match its knots and control points");
     auto s = std::make_unique<VxDbSpline>();
     if (degree < 1 || degree > 25 ||
@@ -579,7 +600,7 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     if (g.d(41) >= 0) m->setWidth(g.d(41));
     long long att = g.i(71, 1);
     m->setAttachment(static_cast<int>(att >= 1 && att <= 9 ? att : 1));
-    m->setContents(VxString::fromUtf8(contents));
+    m->setContents(vxdxfUnescapeText(contents));
     if (g.first(11)) {
       VxGeVector3d dir(g.d(11), g.d(21), g.d(31));
       VxGeVector3d local = VxGeMatrix3d::worldToPlane(normal) * dir;
@@ -828,6 +849,28 @@ void Reader::finish() {
 }
 
 }  // namespace
+
+VxString vxdxfUnescapeText(std::string_view value) {
+  if (value.find('^') == std::string_view::npos) return VxString::fromUtf8(value);
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == '^' && i + 1 < value.size()) {
+      char n = value[i + 1];
+      if (n == ' ') {
+        out += '^', ++i;
+        continue;
+      }
+      if (n >= 0x40 && n <= 0x5F) {
+        out += static_cast<char>(n - 0x40), ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return VxString::fromUtf8(out);
+}
 
 Vexo::ErrorStatus vxdxfReadString(VxDbDatabase* db, std::string_view text, VxString* error) {
   if (!db) return Vexo::eInvalidInput;

@@ -9,14 +9,24 @@
 #include "region/vxdb_region.h"
 
 std::string vxdxfSafeText(const VxString& s, bool mtext) {
+  // Control characters in caret notation (^J for a line feed, "^ " for a caret itself), so a
+  // value never spans lines and reads back unchanged; in multiline text a line break is the
+  // paragraph code \P.
   std::u16string out;
   out.reserve(s.length());
   for (char16_t c : s.str()) {
-    if (c >= 0x20 && c != 0x7F) out += c;
-    else if (mtext && c == u'\n') out += u"\\P";
-    else if (mtext && c == u'\t') out += u"^I";
-    else if (c == u'\r') continue;
-    else out += u' ';
+    if (mtext && c == u'\n') {
+      out += u"\\P";
+    } else if (c < 0x20) {
+      out += u'^';
+      out += static_cast<char16_t>(c + 0x40);
+    } else if (c == u'^') {
+      out += u"^ ";
+    } else if (c == 0x7F) {
+      out += u' ';
+    } else {
+      out += c;
+    }
   }
   return vxUtf16ToUtf8(out);
 }
@@ -99,11 +109,12 @@ private:
   Out o;
   // Handles the writer adds: tables it synthesises, layouts, placeholders, reactors.
   VxDbHandle hVport = 0, hVportActive = 0, hView = 0, hUcs = 0, hAppid = 0, hAppAcad = 0, hAppTransp = 0,
-             hDimstyle = 0, hDimStandard = 0, hBlockTable = 0, hLayoutDict = 0, hLayoutModel = 0, hLayoutPaper = 0,
+             hDimstyle = 0, hDimStandard = 0, hLayoutDict = 0, hLayoutModel = 0, hLayoutPaper = 0,
              hGroupDict = 0, hPlotDict = 0, hPlotNormal = 0;
   std::unordered_map<VxDbHandle, VxDbHandle> m_blockBegin, m_blockEnd;
   std::unordered_map<VxDbHandle, VxDbHandle> m_imageReactor;  // image -> synthesised reactor
   std::unordered_map<VxDbHandle, std::vector<VxDbHandle>> m_reactorsOf;  // object -> reactor owners
+  size_t m_regionRings = 0;  // handles the region rings take beyond their region's own
 
   void header();
   void classes();
@@ -192,8 +203,8 @@ void Writer::header() {
   auto ts = get<VxDbTextStyleTableRecord>(m_db->textstyle());
   o.text(7, ts ? ts->getName() : VxString(u"Standard"));
   o.str(9, "$HANDSEED");
-  // Room for the handles the writer adds.
-  o.h(5, o.next + 64 + 2 * m_db->allObjectIds().size());
+  // Above every handle written, including the rings of regions handed out while writing.
+  o.h(5, o.next + m_regionRings);
   o.str(0, "ENDSEC");
 }
 
@@ -795,6 +806,8 @@ std::string Writer::run() {
       if (im->reactorId().isNull() || im->reactorId().isErased()) m_imageReactor[id.handle()] = o.newHandle();
       VxDbHandle reactor = m_imageReactor.count(id.handle()) ? m_imageReactor[id.handle()] : im->reactorId().handle();
       if (!im->imageDefId().isNull()) m_reactorsOf[im->imageDefId().handle()].push_back(reactor);
+    } else if (auto rg = VxDbRegion::cast(obj)) {
+      for (const auto& a : rg->areas()) m_regionRings += a.holes.size() + 1;
     } else if (obj->ownerId().stub() && VxDbDictionary::cast(obj->ownerId().stub()->object.get())) {
       m_reactorsOf[id.handle()].insert(m_reactorsOf[id.handle()].begin(), obj->ownerId().handle());
     }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "dxf/vxdxf_file.h"
+#include "region/vxdb_region.h"
 #include "sample_drawing.h"
 
 namespace fs = std::filesystem;
@@ -62,21 +64,72 @@ TEST_F(DxfTest, ReadingBackGivesAnEqualDrawing) {
   EXPECT_EQ(pl->layer(), VxString(u"0"));
 }
 
+TEST_F(DxfTest, ReadsDrawingsWrittenByAnotherProgram) {
+  for (const char* version : {"R2000", "R2013", "R2018"}) {
+    fs::path file = dir / (std::string("ezdxf_") + version + ".dxf");
+    std::string cmd = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/make_ezdxf_drawing.py '" + file.string() +
+                      "' " + version;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << version;
+    VxDbDatabase db(false, true);
+    VxString error;
+    ASSERT_EQ(vxdxfReadFile(&db, VxString::fromUtf8(file.string()), &error), Vexo::eOk) << version << ": " << error.toUtf8();
+    VxDbObjectPointer<VxDbBlockTableRecord> ms(db.modelSpaceId(), VxDb::kForRead);
+    std::vector<std::string> kinds;
+    for (VxDbObjectId id : ms->entityIds()) kinds.push_back(id.stub()->object->className());
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"VxDbArc", "VxDbBlockReference", "VxDbCircle", "VxDbEllipse", "VxDbHatch",
+                                               "VxDbLine", "VxDbMText", "VxDbPolyline", "VxDbSolid", "VxDbSpline"}))
+        << version;
+    VxDbObjectPointer<VxDbLine> line(ms->entityIds()[0], VxDb::kForRead);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->layer(), VxString(u"L1"));
+    EXPECT_EQ(line->colorIndex(), 3);
+    // The fit-point spline passes through its fit points.
+    for (VxDbObjectId id : ms->entityIds())
+      if (auto sp = VxDbSpline::cast(id.stub()->object.get())) {
+        VxGePoint3d p;
+        double end = 0;
+        sp->getEndParam(end);
+        sp->getPointAtParam(1.0, p);
+        EXPECT_TRUE(p.isEqualTo(VxGePoint3d(1, 2, 0), VxGeTol(1e-9, 1e-9))) << version;
+        sp->getPointAtParam(end, p);
+        EXPECT_TRUE(p.isEqualTo(VxGePoint3d(4, 0, 0), VxGeTol(1e-9, 1e-9))) << version;
+      }
+    fs::path back = dir / (std::string("back_") + version + ".dxf");
+    ASSERT_EQ(db.saveAs(VxString::fromUtf8(back.string())), Vexo::eOk);
+    std::string check = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + back.string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0) << version;
+  }
+}
+
 TEST_F(DxfTest, WritingNeverLeavesABrokenFile) {
   VxDbDatabase db;
   EXPECT_EQ(db.saveAs(VxString::fromUtf8((dir / "missing" / "x.dxf").string())), Vexo::eFileNotWritten);
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST(DxfText, OutsideStringsCannotBreakTheLineFraming) {
-  EXPECT_EQ(vxdxfSafeText(u"a\nb\rc\td"), "a bc d");
+TEST(DxfText, OutsideStringsCannotBreakTheLineFramingAndReadBackUnchanged) {
+  EXPECT_EQ(vxdxfSafeText(u"a\nb\rc\td^e"), "a^Jb^Mc^Id^ e");
   EXPECT_EQ(vxdxfSafeText(u"a\nb\tc", true), "a\\Pb^Ic");
-  // Text with every control character survives a round trip as one value.
+  EXPECT_EQ(vxdxfUnescapeText("a^Jb^ c^zd^"), VxString(u"a\nb^c^zd^"));
+  // A block comment of every control character (a glyph block of code 1 to 31) and text
+  // made to look like DXF framing survive a round trip as they were.
   VxDbDatabase db;
-  auto mt = std::make_unique<VxDbMText>();
-  std::u16string nasty = u"x";
+  std::u16string nasty;
   for (char16_t c = 1; c < 0x20; ++c) nasty += c;
-  nasty += u"0\n  0\nEOF";
+  nasty += u"0\nEOF^J";
+  {
+    VxDbObjectPointer<VxDbBlockTable> t(db.blockTableId(), VxDb::kForWrite);
+    auto rec = std::make_unique<VxDbBlockTableRecord>();
+    rec->setName(u"000a");
+    rec->setComments(VxString(nasty));
+    std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
+    VxDbSymbolTableRecord* raw = r.get();
+    VxDbObjectId id;
+    ASSERT_EQ(t->add(id, r), Vexo::eOk);
+    raw->close();
+  }
+  auto mt = std::make_unique<VxDbMText>();
   mt->setContents(VxString(nasty));
   VxDbBlockTableRecord* ms = nullptr;
   vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite);
@@ -88,10 +141,16 @@ TEST(DxfText, OutsideStringsCannotBreakTheLineFraming) {
   VxDbDatabase back(false);
   VxString error;
   ASSERT_EQ(vxdxfReadString(&back, out, &error), Vexo::eOk) << error.toUtf8();
-  VxDbBlockTableRecord* bms = nullptr;
-  vxdbOpenObject(bms, back.modelSpaceId(), VxDb::kForRead);
+  VxDbObjectPointer<VxDbBlockTableRecord> glyph(back.blockId(u"000a"), VxDb::kForRead);
+  ASSERT_TRUE(glyph);
+  EXPECT_EQ(glyph->comments(), VxString(nasty));
+  VxDbObjectPointer<VxDbBlockTableRecord> bms(back.modelSpaceId(), VxDb::kForRead);
   ASSERT_EQ(bms->entityIds().size(), 1u);
-  bms->close();
+  VxDbObjectPointer<VxDbMText> text(bms->entityIds()[0], VxDb::kForRead);
+  std::u16string want = nasty;
+  want.replace(want.find(u'\n'), 1, u"\\P");
+  want.replace(want.find(u'\n'), 1, u"\\P");
+  EXPECT_EQ(text->contents(), VxString(want));
 }
 
 // Damaged files: each gives eInvalidInput with a message and leaves the database alone.
@@ -186,6 +245,37 @@ TEST(DxfDamage, MutatedDrawingsNeverCrashTheReader) {
     }
   }
   EXPECT_GT(read, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DxfRegions, RegionsAreWrittenAsTheirRingsUnderFreshHandles) {
+  VxDbDatabase db;
+  auto region = std::make_unique<VxDbRegion>();
+  VxDbRegion::Area a;
+  a.outer = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  a.holes = {{{1, 1}, {2, 1}, {2, 2}}};
+  region->setAreas({a, a});
+  VxDbObjectPointer<VxDbBlockTableRecord> ms(db.modelSpaceId(), VxDb::kForWrite);
+  VxDbObjectId id;
+  VxDbEntity* raw = region.get();
+  std::unique_ptr<VxDbEntity> e(region.release());
+  ASSERT_EQ(ms->appendVxDbEntity(id, e), Vexo::eOk);
+  raw->close();
+  ms.reset();
+  std::string out;
+  ASSERT_EQ(vxdxfWriteString(&db, out), Vexo::eOk);
+  VxDbDatabase back(false);
+  VxString error;
+  ASSERT_EQ(vxdxfReadString(&back, out, &error), Vexo::eOk) << error.toUtf8();
+  VxDbObjectPointer<VxDbBlockTableRecord> bms(back.modelSpaceId(), VxDb::kForRead);
+  EXPECT_EQ(bms->entityIds().size(), 4u);  // two areas of an outer ring and a hole
+  // The header's handle seed lies above every handle in the file.
+  size_t at = out.find("$HANDSEED\n5\n");
+  VxDbHandle seed = std::stoull(out.substr(at + 12, out.find('\n', at + 12) - at - 12), nullptr, 16);
+  for (VxDbObjectId oid : back.allObjectIds()) EXPECT_LT(oid.handle(), seed);
 }
 
 }  // namespace

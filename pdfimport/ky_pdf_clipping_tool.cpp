@@ -1,0 +1,112 @@
+// The clipping tool: one clip boundary region, its planar surface for cutting curves and its
+// extents for the quick inside and outside tests. Curves are projected onto the surface;
+// regions, hatches and 2D solids are intersected with a clone of the boundary.
+#include "pdfimport/ky_pdf_clipping_tool.h"
+
+#include "pdfimport/pdf_path_geometry.h"
+
+namespace {
+
+// Intersects the region with a clone of the boundary (the clone is freed on every path).
+Vexo::ErrorStatus intersectWithBoundary(VxDbRegion& region, const VxDbRegion& boundary) {
+  std::unique_ptr<VxDbObject> copy = boundary.clone();
+  auto* clone = VxDbRegion::cast(copy.get());
+  if (!clone) return Vexo::eInvalidInput;
+  return region.booleanOper(VxDbRegion::kBoolIntersect, clone);
+}
+
+}  // namespace
+
+KyPdfClippingTool::KyPdfClippingTool(bool rectangle, VxDbRegion* region) : isRectangle(rectangle), boundary(region) {
+  if (!boundary) return;
+  projectionDirection = boundary->normal();
+  VxDbExtents extents;
+  if (boundary->getGeomExtents(extents) == Vexo::eOk) boundaryExtents = extents;
+  std::unique_ptr<VxDbSurface> made;
+  if (VxDbSurface::createFrom(boundary, made) == Vexo::eOk) surface = std::move(made);
+}
+
+Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyInside, bool& fullyOutside,
+                                                bool& clippedInPlace,
+                                                std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
+  if (!entity || !boundary) return Vexo::eInvalidInput;
+  VxDbExtents e;
+  if (entity->getGeomExtents(e) != Vexo::eOk || e.isEmpty()) return Vexo::eInvalidInput;
+  const VxGePoint3d &emin = e.minPoint(), &emax = e.maxPoint();
+  const VxGePoint3d &bmin = boundaryExtents.minPoint(), &bmax = boundaryExtents.maxPoint();
+  if (boundaryExtents.isEmpty() || emin.x > bmax.x || bmin.x > emax.x || emin.y > bmax.y || bmin.y > emax.y) {
+    fullyOutside = true;
+    return Vexo::eOk;
+  }
+  if (isRectangle && emin.x >= bmin.x && emax.x <= bmax.x && emin.y >= bmin.y && emax.y <= bmax.y) {
+    fullyInside = true;
+    return Vexo::eOk;
+  }
+
+  if (entity->isKindOf<VxDbCurve>()) {
+    if (!surface) return Vexo::eInvalidInput;
+    std::vector<std::unique_ptr<VxDbEntity>> projected;
+    const Vexo::ErrorStatus es = surface->projectOnToSurface(entity, projectionDirection, projected);
+    if (es != Vexo::eOk) return es;
+    VxGeVector3d ucsNormal;
+    const bool haveUcs = getUcsNormal(ucsNormal);
+    const VxGeTol tol(0.01, 0.01);
+    for (std::unique_ptr<VxDbEntity>& piece : projected) {
+      if (!piece) continue;
+      piece->setPropertiesFrom(entity, true);
+      if (piece->isKindOf<VxDbLine>()) {
+        std::unique_ptr<VxDbPolyline> polyline;
+        if (vxdbConvertEntityToPolyline(piece.get(), polyline) == Vexo::eOk && polyline) {
+          polyline->setPropertiesFrom(piece.get(), true);
+          piece = std::move(polyline);
+        }
+      } else if (haveUcs && piece->isWriteEnabled()) {
+        VxGeVector3d normal;
+        bool conic = false;
+        if (auto* arc = VxDbArc::cast(piece.get())) normal = arc->normal(), conic = true;
+        if (auto* circle = VxDbCircle::cast(piece.get())) normal = circle->normal(), conic = true;
+        if (conic && normal.isCodirectionalTo(-ucsNormal, tol)) static_cast<VxDbCurve*>(piece.get())->reverseCurve();
+      }
+      pieces.push_back(std::move(piece));
+    }
+    return Vexo::eOk;
+  }
+
+  if (auto* region = VxDbRegion::cast(entity)) {
+    const Vexo::ErrorStatus es = intersectWithBoundary(*region, *boundary);
+    if (es != Vexo::eOk) return es;
+    // Nothing left of the region: it lay outside after all.
+    if (region->isNull())
+      fullyOutside = true;
+    else
+      clippedInPlace = true;
+    return es;
+  }
+
+  if (auto* hatch = VxDbHatch::cast(entity)) {
+    std::unique_ptr<VxDbRegion> area = hatch->getRegionArea();
+    if (!area) return Vexo::eInvalidInput;
+    const Vexo::ErrorStatus es = intersectWithBoundary(*area, *boundary);
+    if (es != Vexo::eOk) return es;
+    if (area->isNull()) return fullyOutside = true, Vexo::eOk;
+    area->setPropertiesFrom(entity, true);
+    pieces.push_back(std::move(area));
+    return Vexo::eOk;
+  }
+
+  if (auto* solid = VxDbSolid::cast(entity)) {
+    VxGePoint3d c[4];
+    for (unsigned i = 0; i < 4; ++i) solid->getPointAt(i, c[i]);
+    if (c[3].isEqualTo(c[2]) && (c[1] - c[0]).crossProduct(c[2] - c[0]).length() < 1e-7) return Vexo::eInvalidInput;
+    std::vector<std::unique_ptr<VxDbRegion>> regions;
+    if (VxDbRegion::createFromCurves({solid}, regions) != Vexo::eOk || regions.empty() || !regions.front())
+      return Vexo::eInvalidInput;
+    const Vexo::ErrorStatus es = intersectWithBoundary(*regions.front(), *boundary);
+    if (es != Vexo::eOk) return es;
+    if (regions.front()->isNull()) return fullyOutside = true, Vexo::eOk;
+    regions.front()->setPropertiesFrom(entity, true);
+    pieces.push_back(std::move(regions.front()));
+    return Vexo::eOk;
+  }
+  return Vexo::eInvalidInput;
+}
