@@ -75,6 +75,7 @@ void KyPdfToKrt::processPath(const PDFPath* path, int& pathCount) {
 }
 
 void KyPdfToKrt::resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle) {
+  moveClippedFillsToBottom();
   clippingTool.reset();
   clipBoundary = std::move(boundary);
   clipIsRectangle = isRectangle;
@@ -173,7 +174,6 @@ void KyPdfToKrt::clipAndPostEntities() {
 
 void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
   VxDbDatabase* db = importWorkingDatabase();
-  std::vector<VxDbObjectId> hatchIds;
   for (std::unique_ptr<VxDbEntity>& piece : pieces) {
     if (!piece) continue;
     if (!isFilledPath || !piece->isKindOf<VxDbRegion>()) {
@@ -189,9 +189,16 @@ void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
     if (postToCurrentSpace(db, piece, regionId) != Vexo::eOk) continue;
     VxDbObjectId hatchId;
     if (createSolidHatch(db, nullptr, regionId, color, layerName, alpha, hatchId) == Vexo::eOk && !hatchId.isNull()) {
-      hatchIds.push_back(hatchId);
+      clippedFillIds.push_back(hatchId);
       eraseResident(regionId);
     }
   }
-  moveToBottomOfDrawOrder(db, hatchIds);
+}
+
+void KyPdfToKrt::moveClippedFillsToBottom() {
+  // One move per batch: moving each cut fill on its own costs a sort of the whole draw order
+  // every time, and would stack the fills in the reverse of their page order.
+  if (clippedFillIds.empty()) return;
+  moveToBottomOfDrawOrder(importWorkingDatabase(), clippedFillIds);
+  clippedFillIds.clear();
 }

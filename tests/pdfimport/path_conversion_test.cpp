@@ -1,27 +1,18 @@
 // The path conversion over the scripted fake engine: runs, rectangles, closing segments and
 // short coordinate lists; dash chains with the dashed linetype; triangle strips as wide
 // polylines or 2D solids; fills with holes, concave outlines and strokes.
-#include "import_test_support.h"
-#include "pdf/fake/pdf_fake.h"
+#include "path_test_support.h"
 #include "pdfimport/pdf_import_messages.h"
 
 namespace {
 
 using namespace ImportTest;
+using PathTest::pathOf;
 namespace Fake = PDFI::Fake;
 using Ops = std::vector<int32_t>;
 using Coords = std::vector<double>;
 constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, C = PDFI::kPathCurveTo, R = PDFI::kPathRectangle,
                   H = PDFI::kPathClose;
-
-Fake::FakePathRecord pathOf(Ops ops, Coords coords, bool filled = false) {
-  Fake::FakePathRecord p;
-  p.style.lineWidth = 1;
-  p.operators = std::move(ops);
-  p.coordinates = std::move(coords);
-  p.filled = filled;
-  return p;
-}
 
 // Dashes along y = 0: each of the given length, starting every `pitch` units.
 std::vector<Fake::FakePathRecord> dashes(int count, double length, double pitch) {
@@ -221,6 +212,7 @@ protected:
     k->appendToTargetSpace();
     return k;
   }
+  static VxDbObjectPointer<VxDbPolyline> open(VxDbObjectId id) { return {id, VxDb::kForRead}; }
   static int loopsOf(VxDbObjectId id) {
     VxDbObjectPointer<VxDbHatch> hatch(id, VxDb::kForRead);
     return hatch ? hatch->numLoops() : -1;
@@ -274,6 +266,14 @@ TEST_F(FillTest, ConcaveQuadrilateralsAreHatchedAndStrokesKept) {
   EXPECT_TRUE(stroke->isClosed());
   VxDbObjectPointer<VxDbSolid> solid(k->solidIds[0], VxDb::kForRead);
   EXPECT_EQ(solid->colorIndex(), 5);
+}
+
+TEST_F(FillTest, AFillWithoutAreaKeepsItsOutlineOnce) {
+  auto k = fill(pathOf({M, L, H}, {0, 0, 10, 0}, true));
+  EXPECT_TRUE(k->hatchIds.empty());
+  EXPECT_TRUE(k->solidIds.empty());
+  ASSERT_EQ(k->polylineIds.size(), 1u);
+  EXPECT_EQ(open(k->polylineIds[0])->numVerts(), 2u);
 }
 
 TEST_F(FillTest, CurvedOutlinesKeepTheirCurves) {
