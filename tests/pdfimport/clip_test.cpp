@@ -8,7 +8,8 @@ namespace {
 using namespace ImportTest;
 using PathTest::pathOf;
 namespace Fake = PDFI::Fake;
-constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, R = PDFI::kPathRectangle, H = PDFI::kPathClose;
+constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, R = PDFI::kPathRectangle,
+                  H = PDFI::kPathClose;
 
 std::unique_ptr<VxDbRegion> regionOf(const std::vector<VxGePoint2d>& ring) {
   VxDbPolyline outline;
@@ -114,7 +115,8 @@ protected:
   std::unique_ptr<KyPdfToKrt> run(const Fake::FakePageRecord& page, double rotation = 0, int filter = 8) {
     Fake::FakeDocumentRecord doc;
     doc.pages = {page};
-    const std::u16string name = u"/fake/clip" + std::u16string(1, static_cast<char16_t>(u'a' + m_count++)) + u".pdf";
+    const std::u16string name =
+        u"/fake/clip" + std::u16string(1, static_cast<char16_t>(u'a' + m_count++)) + u".pdf";
     engine.addDocument(name, doc);
     m_docs.push_back(engine.openPDFDocument(name, std::u16string()));
     auto k = std::make_unique<KyPdfToKrt>(m_docs.back().get(), KyPdfToKrt::ImportOptions{6, filter}, texts());
@@ -162,13 +164,24 @@ TEST_F(ClipPathTest, RectangularAndOtherClipsOnStraightAndTurnedImports) {
   const double turn = M_PI / 6;
   const Case cases[] = {
       {"a rectangle", pathOf({R}, {20, 20, 100, 100}), 0, false, {20, 20}, {120, 120}},
-      {"a rectangle on an import turned by 30 degrees", pathOf({R}, {20, 20, 100, 100}), turn, false, {20, 20},
+      {"a rectangle on an import turned by 30 degrees",
+       pathOf({R}, {20, 20, 100, 100}),
+       turn,
+       false,
+       {20, 20},
        {120, 120}},
       {"a triangle", pathOf({M, L, L, H}, {0, 20, 200, 20, 100, 220}), 0, true, {20, 20}, {140, 140}},
-      {"a rectangle turned against the page", pathOf({M, L, L, L, H}, {100, 0, 200, 100, 100, 200, 0, 100}), 0, true,
-       {50, 50}, {150, 150}},
-      {"a single open outline, closed for the boundary", pathOf({M, L, L, L}, {20, 20, 120, 20, 120, 120, 20, 120}), 0,
-       false, {20, 20},
+      {"a rectangle turned against the page",
+       pathOf({M, L, L, L, H}, {100, 0, 200, 100, 100, 200, 0, 100}),
+       0,
+       true,
+       {50, 50},
+       {150, 150}},
+      {"a single open outline, closed for the boundary",
+       pathOf({M, L, L, L}, {20, 20, 120, 20, 120, 120, 20, 120}),
+       0,
+       false,
+       {20, 20},
        {120, 120}},
   };
   for (const Case& c : cases) {

@@ -57,7 +57,8 @@ TEST(TriangleChainTest, OddShortOrUnlinkedChainsAreNoStrip) {
   chain.triangles.pop_back();
   EXPECT_FALSE(chain.toWidePolyline(centre, widths)) << "three triangles";
   buildStrip(chain, 0);
-  for (auto& t : chain.triangles) t->prevShared[0] = t->prevShared[1] = t->nextShared[0] = t->nextShared[1] = -1;
+  for (auto& t : chain.triangles)
+    t->prevShared[0] = t->prevShared[1] = t->nextShared[0] = t->nextShared[1] = -1;
   EXPECT_FALSE(chain.toWidePolyline(centre, widths)) << "four triangles without shared edges";
 
   // Triangles that share only one vertex are not linked.
@@ -99,7 +100,8 @@ TEST_F(SolidGraphTest, EdgeSharingSolidsOfOneColourGroupTogether) {
   std::vector<std::vector<VxDbObjectId>> groups;
   ASSERT_TRUE(k->solidFillGraph.collectGroups(groups));
   const std::vector<std::vector<VxDbObjectId>> expected = {{a, b}, {blue}, {far}};
-  EXPECT_EQ(groups, expected) << "the far solid's bottom edge lies on the same line but its extents are apart";
+  EXPECT_EQ(groups, expected)
+      << "the far solid's bottom edge lies on the same line but its extents are apart";
 
   auto empty = converter();
   empty->buildSolidFillGraph({});

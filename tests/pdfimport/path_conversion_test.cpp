@@ -11,8 +11,8 @@ using PathTest::pathOf;
 namespace Fake = PDFI::Fake;
 using Ops = std::vector<int32_t>;
 using Coords = std::vector<double>;
-constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, C = PDFI::kPathCurveTo, R = PDFI::kPathRectangle,
-                  H = PDFI::kPathClose;
+constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, C = PDFI::kPathCurveTo,
+                  R = PDFI::kPathRectangle, H = PDFI::kPathClose;
 
 // Dashes along y = 0: each of the given length, starting every `pitch` units.
 std::vector<Fake::FakePathRecord> dashes(int count, double length, double pitch) {
@@ -35,7 +35,8 @@ protected:
     Fake::FakePageRecord page;
     page.paths = std::move(paths);
     doc.pages = {page};
-    const std::u16string name = u"/fake/" + std::u16string(1, static_cast<char16_t>(u'a' + m_count++)) + u".pdf";
+    const std::u16string name =
+        u"/fake/" + std::u16string(1, static_cast<char16_t>(u'a' + m_count++)) + u".pdf";
     engine.addDocument(name, doc);
     m_docs.push_back(engine.openPDFDocument(name, std::u16string()));
     auto k = std::make_unique<KyPdfToKrt>(m_docs.back().get(), KyPdfToKrt::ImportOptions{mode, 8}, texts());
@@ -67,18 +68,34 @@ TEST_F(PathConversionTest, RunsRectanglesAndClosingSegments) {
   };
   const std::vector<Case> cases = {
       {"a close at the start point does nothing; the end joins first and last",
-       {M, L, L, L, H}, {0, 0, 10, 0, 10, 10, 0, 0}, {{{0, 0}, {10, 0}, {10, 10}}}, {true}},
-      {"a repeated line to the same point adds it once", {M, L, L, L}, {0, 0, 10, 0, 10, 0, 20, 5},
-       {{{0, 0}, {10, 0}, {20, 5}}}, {false}},
-      {"coinciding first points lose the first", {M, L, L}, {0, 0, 0, 0, 10, 0}, {{{0, 0}, {10, 0}}}, {false}},
+       {M, L, L, L, H},
+       {0, 0, 10, 0, 10, 10, 0, 0},
+       {{{0, 0}, {10, 0}, {10, 10}}},
+       {true}},
+      {"a repeated line to the same point adds it once",
+       {M, L, L, L},
+       {0, 0, 10, 0, 10, 0, 20, 5},
+       {{{0, 0}, {10, 0}, {20, 5}}},
+       {false}},
+      {"coinciding first points lose the first",
+       {M, L, L},
+       {0, 0, 0, 0, 10, 0},
+       {{{0, 0}, {10, 0}}},
+       {false}},
       {"a rectangle of width 0 is a closed two-point run", {R}, {5, 5, 0, 5}, {{{5, 5}, {5, 10}}}, {true}},
       {"a short coordinate list ends the path", {M, L, L}, {0, 0, 10, 0, 20}, {{{0, 0}, {10, 0}}}, {false}},
       {"an unknown operator consumes nothing", {M, 9, L}, {0, 0, 10, 0}, {{{0, 0}, {10, 0}}}, {false}},
       {"a curve ending at its start makes nothing", {M, C}, {0, 0, 5, 5, 10, 5, 0, 0}, {}, {}},
-      {"a close after a curve draws the closing segment", {M, C, H}, {0, 0, 3, 8, 7, -8, 10, 0},
-       {{{10, 0}, {0, 0}}}, {false}},
-      {"a run begun after a curve closes to the subpath start", {M, C, L, L, H},
-       {0, 0, 3, 8, 7, -8, 10, 0, 10, 10, 0, 10}, {{{10, 0}, {10, 10}, {0, 10}, {0, 0}}}, {false}},
+      {"a close after a curve draws the closing segment",
+       {M, C, H},
+       {0, 0, 3, 8, 7, -8, 10, 0},
+       {{{10, 0}, {0, 0}}},
+       {false}},
+      {"a run begun after a curve closes to the subpath start",
+       {M, C, L, L, H},
+       {0, 0, 3, 8, 7, -8, 10, 0, 10, 10, 0, 10},
+       {{{10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+       {false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,7 +105,8 @@ TEST_F(PathConversionTest, RunsRectanglesAndClosingSegments) {
     for (size_t i = 0; i < made.size(); ++i) {
       const auto v = vertices(*made[i]);
       ASSERT_EQ(v.size(), c.runs[i].size());
-      for (size_t j = 0; j < v.size(); ++j) EXPECT_TRUE(v[j].isEqualTo(c.runs[i][j], VxGeTol(1e-9, 1e-9))) << j;
+      for (size_t j = 0; j < v.size(); ++j)
+        EXPECT_TRUE(v[j].isEqualTo(c.runs[i][j], VxGeTol(1e-9, 1e-9))) << j;
       EXPECT_EQ(made[i]->isClosed(), c.closed[i]);
     }
   }

@@ -38,8 +38,8 @@ struct Counts {
 };
 
 std::ostream& operator<<(std::ostream& out, const Counts& c) {
-  return out << "{pl " << c.polylines << ", arc " << c.arcs << ", circle " << c.circles << ", spline " << c.splines
-             << ", hatch " << c.hatches << ", solid " << c.solids << "}";
+  return out << "{pl " << c.polylines << ", arc " << c.arcs << ", circle " << c.circles << ", spline "
+             << c.splines << ", hatch " << c.hatches << ", solid " << c.solids << "}";
 }
 
 template <class T>
