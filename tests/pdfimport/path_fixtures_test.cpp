@@ -2,6 +2,7 @@
 // made by kind, with the values that show each step worked (widths, loops of fills with and
 // without holes, strokes of filled paths, clipped geometry and the draw order of cut fills).
 #include "path_test_support.h"
+#include "pdfimport/pdf_import_messages.h"
 
 namespace {
 
@@ -119,6 +120,74 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
       EXPECT_EQ(order.front(), k->hatchIds[0]);
     }
   }
+}
+
+// A one-page PDF of the content stream (media box 300 x 200), written into a temporary file:
+// for the dash runs and triangle strips that the shared fixture set does not draw.
+std::string writeOnePagePdf(const std::string& content) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << >> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  const fs::path file = fs::temp_directory_path() / ("paths-strips-" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(file, std::ios::binary) << pdf;
+  return file.string();
+}
+
+TEST_F(PathFixtureTest, DashRunsAndTriangleStripsThroughTheEngine) {
+  ASSERT_TRUE(engine.ok);
+  std::string content = "0 0 0 RG 1 w\n";
+  for (int i = 0; i < 5; ++i)
+    content += std::to_string(10 + 3 * i) + " 20 m " + std::to_string(12 + 3 * i) + " 20 l S\n";
+  content +=
+      "0 0 1 rg 10 50 m 20 50 l 10 51 l h 20 50 m 20 51 l 10 51 l h 20 50 m 30 50 l 20 51 l h "
+      "30 50 m 30 51 l 20 51 l h f\n";
+  const std::string file = writeOnePagePdf(content);
+  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(file), std::u16string());
+  ASSERT_TRUE(doc);
+  auto k = import(doc.get(), 1, 6 | 16);
+  doc.reset();
+  fs::remove(file);
+  // The dashes wait for the next path, whose end (no subpath ended in it) lets them out.
+  ASSERT_EQ(k->polylineIds.size(), 2u) << "one wide polyline and one dashed polyline";
+  EXPECT_TRUE(k->solidIds.empty());
+
+  auto dashed = open<VxDbPolyline>(k->polylineIds[1]);
+  EXPECT_EQ(dashed->linetype(), text(kMsgDashedLinetype));
+  EXPECT_DOUBLE_EQ(dashed->linetypeScale(), 2);
+  VxGePoint3d a, b;
+  dashed->getPointAt(0, a);
+  dashed->getPointAt(dashed->numVerts() - 1, b);
+  EXPECT_TRUE(a.isEqualTo(VxGePoint3d(10, 20, 0), VxGeTol(1e-6, 1e-6)));
+  EXPECT_TRUE(b.isEqualTo(VxGePoint3d(24, 20, 0), VxGeTol(1e-6, 1e-6)));
+
+  auto wide = open<VxDbPolyline>(k->polylineIds[0]);
+  ASSERT_EQ(wide->numVerts(), 3u);
+  wide->getPointAt(0, a);
+  wide->getPointAt(2, b);
+  EXPECT_TRUE(a.isEqualTo(VxGePoint3d(10, 50.5, 0), VxGeTol(1e-6, 1e-6)));
+  EXPECT_TRUE(b.isEqualTo(VxGePoint3d(30, 50.5, 0), VxGeTol(1e-6, 1e-6)));
+  double width = 0;
+  ASSERT_EQ(wide->getConstantWidth(width), Vexo::eOk);
+  EXPECT_NEAR(width, 1, 1e-6);
+  EXPECT_EQ(wide->colorIndex(), 5);
 }
 
 }  // namespace
