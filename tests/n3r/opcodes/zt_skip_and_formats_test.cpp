@@ -51,8 +51,9 @@ const std::vector<std::pair<const char*, std::function<void(ZT_File&)>>> writers
 
 TEST(ZtSkip, ConsumesExactlyTheOperands) {
   for (bool binary : {true, false}) {
-    for (const auto& [name, write] : writers) {
+    for (const auto& [name, writer] : writers) {
       SCOPED_TRACE(std::string(name) + (binary ? " binary" : " ascii"));
+      const std::function<void(ZT_File&)>& write = writer;  // a plain reference lambdas can capture
       const std::string bytes = zt_write_stream(binary, [&write](ZT_File& f) {
         write(f);
         ZT_Fill fill;
