@@ -234,6 +234,7 @@ TEST(VxDbDatabaseReactor, RemovalWhileBeingToldIsSafe) {
     db.abortTransaction();
     EXPECT_EQ(mine, (Log{"modified" + kSpace, "unappended" + kLine}));
     EXPECT_EQ(other, (Log{"modified" + kSpace, "unappended" + kLine, "unappended" + kLine}));
+    db.removeReactor(&watcher);
   }
   {
     // Removes a reactor listed after it: that one is not told of this event.
