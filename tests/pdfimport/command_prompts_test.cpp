@@ -2,6 +2,7 @@
 // prompt, the file prompt and dialog, the page prompt with its listing and range test, the
 // settings callback, and the error box of a file that cannot be used.
 #include "command_test_support.h"
+#include "db/vxdb_curves.h"
 #include "db/vxdb_entities.h"
 #include "ed/vxed_prompt.h"
 #include "ed/vxed_selection.h"
@@ -136,6 +137,16 @@ TEST_F(CommandTest, PreselectedUnderlay) {
   EXPECT_EQ(asking.run(nullptr, true), VXED_CANCEL);
   EXPECT_NE(output().find("Select a PDF underlay"), std::string::npos);
   vxedClearPickFirst();
+
+  std::unique_ptr<VxDbEntity> line = std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(10, 0, 0));
+  VxDbObjectId lineId;
+  ASSERT_EQ(postToCurrentSpace(db.get(), line, lineId), Vexo::eOk);
+  CPdfImportCommand picking(true);
+  answers("5,0\n\n");
+  bool fileChosen = false;
+  EXPECT_EQ(picking.selectUnderlayOrFile(fileChosen), VXED_NORMAL);
+  EXPECT_TRUE(fileChosen) << "Enter after the refused pick chooses the file";
+  EXPECT_NE(output().find("The selected object is not a PDF underlay."), std::string::npos) << output();
 }
 
 }  // namespace

@@ -33,17 +33,14 @@ inline VxResourceModule* commandTexts() {
   return module;
 }
 
-// A fresh drawing and variables, the engine started, the texts current, output captured.
-class CommandFixture : public ::testing::Test {
+// The import fixture (fresh drawing and variables), plus the engine started, the texts current
+// and the command line captured.
+class CommandFixture : public ImportFixture {
 protected:
   void SetUp() override {
-    VxRxVariablesDictionary::get()->resetToDefaults();
-    vxedScheduleUserBreak(0);
-    while (vxedUserBreakPending()) vxedUsrBrk();
+    ImportFixture::SetUp();
     m_sink = std::tmpfile();
     vxedSetOutputStreams(m_sink, m_sink);
-    db = std::make_unique<VxDbDatabase>();
-    vxdbHostApplicationServices()->setWorkingDatabase(db.get());
     ASSERT_NE(commandTexts(), nullptr);
     m_previousTexts = VxUtResource::currentHandle();
     VxUtResource::setCurrentHandle(commandTexts());
@@ -53,11 +50,8 @@ protected:
     PDFI::Terminate();
     VxUtResource::setCurrentHandle(m_previousTexts);
     VxEdInput::current().setText("");
-    vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    db.reset();
-    vxedSetOutputStreams(nullptr, nullptr);
+    ImportFixture::TearDown();
     if (m_sink) std::fclose(m_sink);
-    VxRxVariablesDictionary::get()->resetToDefaults();
   }
   // The answers of the prompts to come, one per line.
   static void answers(const std::string& text) { VxEdInput::current().setText(text); }
@@ -77,26 +71,6 @@ protected:
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
   }
-  static void setShort(const char16_t* name, short value) {
-    const resbuf rb = vxrbShort(value);
-    ASSERT_EQ(vxedSetVar(name, &rb), VXED_NORMAL);
-  }
-  std::vector<VxDbObjectId> modelSpace() const {
-    VxDbObjectPointer<VxDbBlockTableRecord> space(db->modelSpaceId(), VxDb::kForRead);
-    return space ? space->entityIds() : std::vector<VxDbObjectId>();
-  }
-  // The extents of every entity of model space.
-  VxDbExtents modelExtents() const {
-    VxDbExtents all;
-    for (VxDbObjectId id : modelSpace()) {
-      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
-      VxDbExtents x;
-      if (e && e->getGeomExtents(x) == Vexo::eOk) all.addExt(x);
-    }
-    return all;
-  }
-
-  std::unique_ptr<VxDbDatabase> db;
 
 private:
   std::FILE* m_sink = nullptr;
