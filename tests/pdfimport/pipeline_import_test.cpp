@@ -91,12 +91,16 @@ TEST_F(PipelineTest, PlacementRotatesScalesAndMovesThePage) {
   }
 }
 
-// The view is zoomed to the imported extents, 15 % larger; an import from an underlay is not.
+// The view is zoomed to the imported extents, 15 % larger; an import from an underlay is not,
+// and keeps page units (no unit scale).
 TEST_F(PipelineTest, ZoomsToTheResultExceptFromAnUnderlay) {
   VxEdView start;
   ASSERT_EQ(vxedGetCurrentView(start), Vexo::eOk);
   const PdfImportResult fromUnderlay = import("paths.pdf", 1, {}, true);
   ASSERT_FALSE(fromUnderlay.ids.empty());
+  const std::vector<VxGePoint2d> points = vertices(fromUnderlay.ids[0]);
+  ASSERT_FALSE(points.empty());
+  EXPECT_NEAR(points[0].x, 10, 1e-9);
   VxEdView view;
   vxedGetCurrentView(view);
   EXPECT_EQ(view.width, start.width);
