@@ -20,8 +20,14 @@ ZT_Result ZT_TVQ_Header::read(ZT_Opcode& opcode, ZT_File& file) {
   info.stream_major = 10 * (v[0] - '0') + (v[1] - '0');
   info.stream_minor = 10 * (v[3] - '0') + (v[4] - '0');
   file.change_parenthesis_depth(-1);
-  // The legacy palette of streams below 0.38 belongs to the colour map; it keeps its default
-  // until the colour classes are built.
+  // Streams before 0.38 index the legacy palette.
+  if (file.stream_version() < 38) {
+    try {
+      file.rendition().color_map() = ZT_Color_Map(file.stream_version());
+    } catch (const ZT_Result& failure) {
+      return failure;
+    }
+  }
   read_complete = true;
   if (!file.heuristics().n3r_header && file.stream_version() >= 600)
     return ZT_Result::Header_Version_Mismatch;

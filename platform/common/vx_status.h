@@ -13,6 +13,8 @@ enum ErrorStatus : int {
   ePageMissing = 53,           // page missing
   eFileAccessDenied = 72,      // access to the path denied
   eFileNotWritten = 73,        // file not written
+  eExplodeBeforeTransform = 135,   // the entity must be exploded before this transform
+  eCannotScaleNonUniformly = 136,  // the entity cannot take a non-uniform scale
   eIndexOutOfRange = 151,      // index out of range
   eUserBreak = 180,            // the user pressed break
   eNegativeExtents = 312,      // negative sheet extents

@@ -149,7 +149,7 @@ void VxDbCircle::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) cons
 }
 
 Vexo::ErrorStatus VxDbCircle::transformBy(const VxGeMatrix3d& m) {
-  if (!m.isUniScaledOrtho()) return VxDb::eCannotScaleNonUniformly;
+  if (!m.isUniScaledOrtho()) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d ax = m_normal.perpVector(), ay = m_normal.crossProduct(ax);
   VxGeVector3d n = (m * ax).crossProduct(m * ay);
   if (!usableNormal(n)) return Vexo::eInvalidInput;
@@ -281,7 +281,7 @@ void VxDbArc::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) const {
 }
 
 Vexo::ErrorStatus VxDbArc::transformBy(const VxGeMatrix3d& m) {
-  if (!m.isUniScaledOrtho()) return VxDb::eCannotScaleNonUniformly;
+  if (!m.isUniScaledOrtho()) return Vexo::eCannotScaleNonUniformly;
   VxGePoint3d s, e;
   getPointAtParam(m_start, s), getPointAtParam(m_start + totalAngle(), e);
   VxGeVector3d ax = m_normal.perpVector(), ay = m_normal.crossProduct(ax);

@@ -285,7 +285,7 @@ Vexo::ErrorStatus VxDbHatch::transformBy(const VxGeMatrix3d& m) {
              return e.type == VxDbHatchEdge::kCirArc || e.type == VxDbHatchEdge::kEllArc;
            });
   });
-  if (!uniform && curved) return VxDb::eCannotScaleNonUniformly;
+  if (!uniform && curved) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d n;
   VxGeMatrix3d full;
   if (!planeTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
@@ -645,7 +645,7 @@ VxGeMatrix3d VxDbBlockReference::blockTransform() const {
 }
 
 Vexo::ErrorStatus VxDbBlockReference::transformBy(const VxGeMatrix3d& m) {
-  if (!m.isUniScaledOrtho()) return VxDb::eCannotScaleNonUniformly;
+  if (!m.isUniScaledOrtho()) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d n;
   VxGeMatrix3d full;
   if (!planeTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
@@ -774,7 +774,7 @@ VxGeMatrix3d VxDbUnderlayReference::transform() const {
 }
 
 Vexo::ErrorStatus VxDbUnderlayReference::transformBy(const VxGeMatrix3d& m) {
-  if (!m.isUniScaledOrtho() || m.det() < 0) return VxDb::eCannotScaleNonUniformly;
+  if (!m.isUniScaledOrtho() || m.det() < 0) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d n;
   VxGeMatrix3d full;
   if (!planeTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;

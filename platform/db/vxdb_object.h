@@ -29,10 +29,6 @@ enum LineWeight : int {
 enum Visibility { kVisible = 0, kInvisible = 1 };
 // How intersectWith treats the two curves: on both, or extending one or both.
 enum Intersect { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
-// Status answers of entity transforms that the host defines: the entity cannot take this
-// transform in place (ask for a transformed copy), and the entity must be exploded first.
-constexpr Vexo::ErrorStatus eCannotScaleNonUniformly = static_cast<Vexo::ErrorStatus>(136);
-constexpr Vexo::ErrorStatus eExplodeBeforeTransform = static_cast<Vexo::ErrorStatus>(135);
 // The nearest standard lineweight at or below a value in 1/100 mm (ByLayer etc. kept).
 LineWeight nearestLineWeight(int hundredthsMm);
 }  // namespace VxDb

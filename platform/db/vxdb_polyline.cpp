@@ -306,7 +306,7 @@ void VxDbPolyline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) co
 
 Vexo::ErrorStatus VxDbPolyline::transformBy(const VxGeMatrix3d& m) {
   bool uniform = m.isUniScaledOrtho();
-  if (!uniform && hasBulges()) return VxDb::eCannotScaleNonUniformly;
+  if (!uniform && hasBulges()) return Vexo::eCannotScaleNonUniformly;
   VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(m_normal);
   VxGeVector3d ax = toWorld * VxGeVector3d::kXAxis, ay = toWorld * VxGeVector3d::kYAxis;
   VxGeVector3d n = (m * ax).crossProduct(m * ay);

@@ -109,7 +109,7 @@ private:
   Out o;
   // Handles the writer adds: tables it synthesises, layouts, placeholders, reactors.
   VxDbHandle hVport = 0, hVportActive = 0, hView = 0, hUcs = 0, hAppid = 0, hAppAcad = 0, hAppTransp = 0,
-             hDimstyle = 0, hDimStandard = 0, hBlockTable = 0, hLayoutDict = 0, hLayoutModel = 0, hLayoutPaper = 0,
+             hDimstyle = 0, hDimStandard = 0, hLayoutDict = 0, hLayoutModel = 0, hLayoutPaper = 0,
              hGroupDict = 0, hPlotDict = 0, hPlotNormal = 0;
   std::unordered_map<VxDbHandle, VxDbHandle> m_blockBegin, m_blockEnd;
   std::unordered_map<VxDbHandle, VxDbHandle> m_imageReactor;  // image -> synthesised reactor

@@ -13,9 +13,61 @@
 
 #include "n3r/core/zt_file.h"
 #include "n3r/core/zt_header.h"
-#include "n3r/opcodes/zt_fill.h"
-#include "n3r/opcodes/zt_polyline.h"
+#include "n3r/opcodes/zt_all_classes.h"
 #include "n3r_memory_stream.h"
+
+// The values of the colour, layer, units, contour, viewport, ellipse and image classes.
+inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstream& out) {
+  auto text = [](const ZT_String& s) {
+    std::string t;
+    for (int32_t i = 0; i < s.length(); ++i)
+      t += static_cast<char>(s.unicode()[i] & 0x7F);
+    return t;
+  };
+  auto contour = [&out](const ZT_Contour_Set& c) {
+    out << " contours " << c.contour_count;
+    for (int32_t i = 0; i < c.contour_count; ++i)
+      out << ' ' << c.contour_point_counts[i];
+    for (int32_t i = 0; i < c.total_point_count; ++i)
+      out << ' ' << c.points[i].x << ',' << c.points[i].y;
+  };
+  auto matrix = [&out](const ZT_Matrix& m) {
+    for (double v : m.values)
+      out << ' ' << v;
+  };
+  if (auto* color = dynamic_cast<const ZT_Color*>(&object)) {
+    out << ' ' << std::hex << color->rgba << std::dec << " index " << color->index;
+  } else if (auto* map = dynamic_cast<const ZT_Color_Map*>(&object)) {
+    out << " count " << map->count();
+    for (int32_t i = 0; i < map->count(); ++i)
+      out << ' ' << std::hex << map->entries()[i] << std::dec;
+  } else if (auto* layer = dynamic_cast<const ZT_Layer*>(&object)) {
+    out << ' ' << layer->layer_number << " '" << text(layer->name) << "'";
+  } else if (auto* units = dynamic_cast<const ZT_Units*>(&object)) {
+    out << " '" << text(units->units) << "'";
+    matrix(units->transform);
+  } else if (auto* set = dynamic_cast<const ZT_Contour_Set*>(&object)) {
+    contour(*set);
+  } else if (auto* viewport = dynamic_cast<const ZT_Viewport*>(&object)) {
+    out << " '" << text(viewport->name) << "' flags " << viewport->option_flags;
+    if (viewport->contour)
+      contour(*viewport->contour);
+    if (viewport->option_flags & 1) {
+      out << " units '" << text(viewport->units_option.units.units) << "'";
+      matrix(viewport->units_option.units.transform);
+    }
+  } else if (auto* ellipse = dynamic_cast<const ZT_Ellipse*>(&object)) {
+    out << ' ' << ellipse->centre.x << ',' << ellipse->centre.y << ' ' << ellipse->major << ',' << ellipse->minor
+        << ' ' << ellipse->start << ',' << ellipse->end << ' ' << ellipse->tilt;
+  } else if (auto* image = dynamic_cast<const ZT_Image_Data*>(&object)) {
+    out << " format " << int(image->format) << ' ' << image->columns << 'x' << image->rows << " id "
+        << image->identifier << ' ' << image->first_corner.x << ',' << image->first_corner.y << ' '
+        << image->second_corner.x << ',' << image->second_corner.y << " map "
+        << (image->color_map ? image->color_map->count() : -1) << " data";
+    for (int32_t i = 0; i < image->data_size; ++i)
+      out << ' ' << int(image->data[i]);
+  }
+}
 
 // A text that tells one processed object from another: its id and its values.
 inline std::string n3r_describe(const ZT_Object& object) {
@@ -33,6 +85,8 @@ inline std::string n3r_describe(const ZT_Object& object) {
     out << ' ' << origin->point.x << ',' << origin->point.y;
   else if (auto* fill = dynamic_cast<const ZT_Fill*>(&object))
     out << (fill->fill() ? " on" : " off");
+  else
+    n3r_describe_opcode_object(object, out);
   return out.str();
 }
 

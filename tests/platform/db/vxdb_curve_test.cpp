@@ -80,7 +80,7 @@ TEST(VxDbCurves, ArcReverseAndTransforms) {
   VxGeMatrix3d stretch;
   stretch.entry[0][0] = 3;
   VxDbArc flat = arc;
-  EXPECT_EQ(flat.transformBy(stretch), VxDb::eCannotScaleNonUniformly);
+  EXPECT_EQ(flat.transformBy(stretch), Vexo::eCannotScaleNonUniformly);
   std::unique_ptr<VxDbEntity> copy;
   ASSERT_EQ(arc.getTransformedCopy(stretch, copy), Vexo::eOk);
   auto ell = VxDbEllipse::cast(copy.get());
