@@ -67,16 +67,17 @@ protected:
 // A shapes font in memory: above 10, below 2. 'l' is a stroke from the baseline up to 7, 'i'
 // the same stroke with a dot from 9 to 10, '-' a flat stroke at 4 and ''' a stroke from 8
 // to 10 followed by a pen move to 3.
+inline void fillRecogMemoryFont(VxDbZylFile& font) {
+  font.fileType = kZylShapes;
+  font.above = 10;
+  font.below = 2;
+  addMemoryShape(font, 'l', {0, 8, 0, 7, 2, 8, 3, 0xF9, 0});
+  addMemoryShape(font, 'i', {0, 8, 0, 7, 2, 8, 0, 2, 1, 8, 0, 1, 2, 8, 3, 0xF6, 0});
+  addMemoryShape(font, '-', {0, 2, 8, 0, 4, 1, 8, 4, 0, 2, 8, 1, 0xFC, 0});
+  addMemoryShape(font, '\'', {0, 2, 8, 0, 8, 1, 8, 0, 2, 2, 8, 3, 0xF6, 0});
+  font.maxTop = 10;
+}
 struct RecogMemoryFont {
-  RecogMemoryFont() : font(VxString(), VxDbZylFile::NoLoad{}) {
-    font.fileType = kZylShapes;
-    font.above = 10;
-    font.below = 2;
-    addMemoryShape(font, 'l', {0, 8, 0, 7, 2, 8, 3, 0xF9, 0});
-    addMemoryShape(font, 'i', {0, 8, 0, 7, 2, 8, 0, 2, 1, 8, 0, 1, 2, 8, 3, 0xF6, 0});
-    addMemoryShape(font, '-', {0, 2, 8, 0, 4, 1, 8, 4, 0, 2, 8, 1, 0xFC, 0});
-    addMemoryShape(font, '\'', {0, 2, 8, 0, 8, 1, 8, 0, 2, 2, 8, 3, 0xF6, 0});
-    font.maxTop = 10;
-  }
+  RecogMemoryFont() : font(VxString(), VxDbZylFile::NoLoad{}) { fillRecogMemoryFont(font); }
   VxDbZylFile font;
 };
