@@ -76,3 +76,9 @@ inline constexpr const char* kAddFontSource = "KyPDFtoZYL\\zylsettingsaddfont";
 inline constexpr const char* kMakeFontKrtSource = "KyPDFtoZYL\\zylsettingsmakefontkrt";
 
 }  // namespace VxPdfZylText
+
+// One entry of the settings' font list.
+struct ZylFontEntry {
+  uint8_t enabled = 0;
+  ZylFontCandidate candidate;
+};

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "KyPDFtoZYL/zyl_regions.h"
+#include "ed/vxed_view.h"
 #include "recog_test_support.h"
+#include "rx/vxrx_variables.h"
 
 namespace {
 
@@ -37,6 +39,30 @@ TEST_F(RecogDataTest, ThinBoxesCollapseOntoTheirRightOrTopSide) {
   EXPECT_TRUE(empty.isEmpty());
   empty.addPoint(VxGePoint3d(3, 4, 0));
   EXPECT_EQ(empty.minPoint().x, 3.0);
+}
+
+TEST_F(RecogDataTest, RotatedUcsMeasuresInUcsUnlessWorldIsAsked) {
+  // UCS x along world y: a world-vertical stroke lies along the UCS x axis.
+  const resbuf x = vxrbPoint(0, 1, 0), y = vxrbPoint(-1, 0, 0);
+  ASSERT_EQ(vxedSetVar(u"UCSXDIR", &x), VXED_NORMAL);
+  ASSERT_EQ(vxedSetVar(u"UCSYDIR", &y), VXED_NORMAL);
+  VxGeMatrix3d ucs;
+  vxdbUcsMatrix(ucs);
+  EXPECT_TRUE(isUcsRotated(ucs));
+  const VxDbObjectId stroke = line(5, 0, 5, 10);
+  const VxDbExtents inUcs = extentsOf(stroke);
+  EXPECT_NEAR(boxWidth(inUcs), 10.0, 1e-9);
+  EXPECT_NEAR(boxHeight(inUcs), 0.0, 1e-9);
+  VxDbObjectPointer<VxDbEntity> ent(stroke, VxDb::kForRead);
+  VxDbExtents inWorld;
+  addEntityExtents(ent.get(), inWorld, true);
+  EXPECT_EQ(boxWidth(inWorld), 0.0);
+  EXPECT_EQ(boxHeight(inWorld), 10.0);
+  VxRxVariablesDictionary::get()->resetToDefaults();
+  vxdbUcsMatrix(ucs);
+  EXPECT_FALSE(isUcsRotated(ucs));
+  // A UCS that is only moved counts as the world system.
+  EXPECT_FALSE(isUcsRotated(VxGeMatrix3d::translation(VxGeVector3d(5, 5, 0))));
 }
 
 TEST_F(RecogDataTest, SplinesMeasureByTheirPolylineApproximation) {

@@ -14,14 +14,17 @@
 #include "db/vxdb_tables.h"
 #include "ed/vxed_output.h"
 #include "rx/vxdb_host_services.h"
+#include "rx/vxrx_variables.h"
 #include "zyl_test_support.h"
 
-// A fresh working drawing and no pending user break for each test.
+// A fresh working drawing, the variables (and so the UCS) at their defaults and no pending
+// user break for each test.
 class RecogFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     vxedScheduleUserBreak(0);
     while (vxedUserBreakPending()) vxedUsrBrk();
+    VxRxVariablesDictionary::get()->resetToDefaults();
     db = std::make_unique<VxDbDatabase>();
     vxdbHostApplicationServices()->setWorkingDatabase(db.get());
     lastCharacterHeight = 0.0;
@@ -31,6 +34,7 @@ protected:
     while (vxedUserBreakPending()) vxedUsrBrk();
     vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
     db.reset();
+    VxRxVariablesDictionary::get()->resetToDefaults();
   }
 
   VxDbObjectId append(std::unique_ptr<VxDbEntity> entity) {
