@@ -14,8 +14,6 @@ void notAvailable(const char* name) {
 
 }  // namespace
 
-void pdfImportCommand() { notAvailable("-PDFIMPORT"); }
-
 namespace KyPdfToZyl {
 void pdfZylTextCLI() { notAvailable("-PDFZYLTEXT"); }
 void pdfZylTextCommand() { notAvailable("PDFZYLTEXT"); }

@@ -16,7 +16,8 @@ namespace {
 // One entity of a clip path: curves (every other kind) and regions (a region itself, or the
 // area of a hatch, which is then owned here); texts count for nothing.
 void classifyClipEntity(const VxDbEntity* entity, std::vector<const VxDbEntity*>& curves,
-                        std::vector<const VxDbRegion*>& regions, std::vector<std::unique_ptr<VxDbRegion>>& owned) {
+                        std::vector<const VxDbRegion*>& regions,
+                        std::vector<std::unique_ptr<VxDbRegion>>& owned) {
   if (!entity || entity->isKindOf<VxDbMText>()) return;
   if (auto* region = VxDbRegion::cast(entity)) {
     regions.push_back(region);
@@ -38,7 +39,8 @@ bool isAxisAlignedRectangle(const VxDbRegion& region) {
   if (region.areas().size() != 1 || !region.areas().front().holes.empty() ||
       region.getGeomExtents(extents) != Vexo::eOk || region.getArea(area) != Vexo::eOk || extents.isEmpty())
     return false;
-  const double box = (extents.maxPoint().x - extents.minPoint().x) * (extents.maxPoint().y - extents.minPoint().y);
+  const double box =
+      (extents.maxPoint().x - extents.minPoint().x) * (extents.maxPoint().y - extents.minPoint().y);
   return box > 0 && std::fabs(box - area) <= box * 1e-6;
 }
 
@@ -75,6 +77,7 @@ void KyPdfToKrt::processPath(const PDFPath* path, int& pathCount) {
 }
 
 void KyPdfToKrt::resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle) {
+  moveClippedFillsToBottom();
   clippingTool.reset();
   clipBoundary = std::move(boundary);
   clipIsRectangle = isRectangle;
@@ -89,7 +92,8 @@ void KyPdfToKrt::buildClipBoundary() {
   for (VxDbEntity* entity : pathEntities) {
     if (!entity) continue;
     classifyClipEntity(entity, curves, regions, hatchAreas);
-    if (std::unique_ptr<VxDbEntity> owned = unlinkCreatedEntity(entity)) temporaries.push_back(std::move(owned));
+    if (std::unique_ptr<VxDbEntity> owned = unlinkCreatedEntity(entity))
+      temporaries.push_back(std::move(owned));
   }
   bool rectangle = false;
   if (curves.size() == 1 && regions.empty() && !pathEntities.empty() && pathEntities.back() &&
@@ -140,13 +144,15 @@ void KyPdfToKrt::clipAndPostEntities() {
     std::vector<std::unique_ptr<VxDbObjectPointer<VxDbEntity>>> opened;
     for (const VxDbObjectId id : pathEntityIds) {
       opened.push_back(std::make_unique<VxDbObjectPointer<VxDbEntity>>(id, VxDb::kForRead));
-      if (*opened.back()) targets.push_back({opened.back()->get(), id});
-      else opened.pop_back();
+      if (*opened.back())
+        targets.push_back({opened.back()->get(), id});
+      else
+        opened.pop_back();
     }
     for (const Target& target : targets) {
       if (!clippingTool)
-        clippingTool = std::make_unique<KyPdfClippingTool>(clipIsRectangle && isAxisAlignedRectangle(*clipBoundary),
-                                                           clipBoundary.get());
+        clippingTool = std::make_unique<KyPdfClippingTool>(
+            clipIsRectangle && isAxisAlignedRectangle(*clipBoundary), clipBoundary.get());
       usage.hasClipping = true;
       if (!clipIsRectangle) usage.hasNonrectClipping = true;
       bool fullyInside = false, fullyOutside = false, clippedInPlace = false;
@@ -173,7 +179,6 @@ void KyPdfToKrt::clipAndPostEntities() {
 
 void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
   VxDbDatabase* db = importWorkingDatabase();
-  std::vector<VxDbObjectId> hatchIds;
   for (std::unique_ptr<VxDbEntity>& piece : pieces) {
     if (!piece) continue;
     if (!isFilledPath || !piece->isKindOf<VxDbRegion>()) {
@@ -184,14 +189,23 @@ void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
     VxString layerName;
     entityLayerName(piece.get(), layerName);
     const VxCmTransparency transparency = piece->transparency();
-    const double alpha = transparency.method() == VxCmTransparency::kByAlpha ? transparency.alphaPercent() : 1.0;
+    const double alpha =
+        transparency.method() == VxCmTransparency::kByAlpha ? transparency.alphaPercent() : 1.0;
     VxDbObjectId regionId;
     if (postToCurrentSpace(db, piece, regionId) != Vexo::eOk) continue;
     VxDbObjectId hatchId;
-    if (createSolidHatch(db, nullptr, regionId, color, layerName, alpha, hatchId) == Vexo::eOk && !hatchId.isNull()) {
-      hatchIds.push_back(hatchId);
+    if (createSolidHatch(db, nullptr, regionId, color, layerName, alpha, hatchId) == Vexo::eOk &&
+        !hatchId.isNull()) {
+      clippedFillIds.push_back(hatchId);
       eraseResident(regionId);
     }
   }
-  moveToBottomOfDrawOrder(db, hatchIds);
+}
+
+void KyPdfToKrt::moveClippedFillsToBottom() {
+  // One move per batch: moving each cut fill on its own costs a sort of the whole draw order
+  // every time, and would stack the fills in the reverse of their page order.
+  if (clippedFillIds.empty()) return;
+  moveToBottomOfDrawOrder(importWorkingDatabase(), clippedFillIds);
+  clippedFillIds.clear();
 }

@@ -17,7 +17,8 @@ Vexo::ErrorStatus intersectWithBoundary(VxDbRegion& region, const VxDbRegion& bo
 
 }  // namespace
 
-KyPdfClippingTool::KyPdfClippingTool(bool rectangle, VxDbRegion* region) : isRectangle(rectangle), boundary(region) {
+KyPdfClippingTool::KyPdfClippingTool(bool rectangle, VxDbRegion* region)
+    : isRectangle(rectangle), boundary(region) {
   if (!boundary) return;
   projectionDirection = boundary->normal();
   VxDbExtents extents;
@@ -65,7 +66,8 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
         bool conic = false;
         if (auto* arc = VxDbArc::cast(piece.get())) normal = arc->normal(), conic = true;
         if (auto* circle = VxDbCircle::cast(piece.get())) normal = circle->normal(), conic = true;
-        if (conic && normal.isCodirectionalTo(-ucsNormal, tol)) static_cast<VxDbCurve*>(piece.get())->reverseCurve();
+        if (conic && normal.isCodirectionalTo(-ucsNormal, tol))
+          static_cast<VxDbCurve*>(piece.get())->reverseCurve();
       }
       pieces.push_back(std::move(piece));
     }
@@ -97,7 +99,8 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
   if (auto* solid = VxDbSolid::cast(entity)) {
     VxGePoint3d c[4];
     for (unsigned i = 0; i < 4; ++i) solid->getPointAt(i, c[i]);
-    if (c[3].isEqualTo(c[2]) && (c[1] - c[0]).crossProduct(c[2] - c[0]).length() < 1e-7) return Vexo::eInvalidInput;
+    if (c[3].isEqualTo(c[2]) && (c[1] - c[0]).crossProduct(c[2] - c[0]).length() < 1e-7)
+      return Vexo::eInvalidInput;
     std::vector<std::unique_ptr<VxDbRegion>> regions;
     if (VxDbRegion::createFromCurves({solid}, regions) != Vexo::eOk || regions.empty() || !regions.front())
       return Vexo::eInvalidInput;

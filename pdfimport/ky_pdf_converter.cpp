@@ -81,6 +81,7 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   int pathCount = 0, imageCount = 0;
   ProcessElements(page.get(), pathCount, imageCount);
   if (!run.dashChain.empty()) flushDashChain();
+  moveClippedFillsToBottom();  // the fills cut at the last clip boundary go under the rest too
   if (imageCount != 0 && pathCount == 0) rasterOnly = true;
   restoreMessages(saved);
 

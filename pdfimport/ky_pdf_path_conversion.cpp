@@ -69,7 +69,11 @@ static void moveFilledCurve(KyPdfToKrt& k) {
 static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenOdd) {
   std::vector<std::unique_ptr<VxDbPolyline>>& outlines = k.fillOutlines;
   const size_t n = outlines.size();
-  if (n > 1 && n <= 2000 && std::all_of(outlines.begin(), outlines.end(), [](const auto& o) { return o->isClosed(); })) {
+  // Each outline is a whole subpath (a fill closes its subpaths) unless curves were cut out of
+  // them, in which case the pieces only make rings together.
+  const bool rings = !k.fillHasConvertedCurves || std::all_of(outlines.begin(), outlines.end(),
+                                                              [](const auto& o) { return o->isClosed(); });
+  if (n > 1 && n <= 2000 && rings) {
     // Nesting: the parent of an outline is the smallest outline around it.
     std::vector<int> parent(n, -1);
     std::vector<double> area(n);
@@ -103,8 +107,9 @@ static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenO
       const double opacity = style.hasFillOpacity ? style.fillOpacity : 1.0;
       VxDbObjectId hatchId;
       const VxString layerName = loops.empty() ? VxString() : loops.front()->layer();
-      if (!loops.empty() && k.createSolidHatch(importWorkingDatabase(), &loops, VxDbObjectId(), color, layerName,
-                                               opacity, hatchId) == Vexo::eOk &&
+      if (!loops.empty() &&
+          k.createSolidHatch(importWorkingDatabase(), &loops, VxDbObjectId(), color, layerName, opacity,
+                             hatchId) == Vexo::eOk &&
           !hatchId.isNull()) {
         k.pathEntityIds.push_back(hatchId);
       } else if (!loops.empty()) {
@@ -121,7 +126,8 @@ static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenO
       const auto& v = outline->vertices();
       int positive = 0, negative = 0;
       for (size_t i = 0; i < 4; ++i) {
-        const double c = (v[(i + 1) % 4].point - v[i].point).crossProduct(v[(i + 2) % 4].point - v[(i + 1) % 4].point);
+        const double c =
+            (v[(i + 1) % 4].point - v[i].point).crossProduct(v[(i + 2) % 4].point - v[(i + 1) % 4].point);
         positive += c > 1e-12;
         negative += c < -1e-12;
       }
@@ -216,8 +222,8 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
       current = start = corner[0];
     } else if (op == kPathClose) {
       if (current.x == start.x && current.y == start.y) continue;
-      if (k.run.runOpen && !k.run.pointRun.empty() && !(k.run.pointRun.front().x == start.x &&
-                                                         k.run.pointRun.front().y == start.y)) {
+      if (k.run.runOpen && !k.run.pointRun.empty() &&
+          !(k.run.pointRun.front().x == start.x && k.run.pointRun.front().y == start.y)) {
         // A run that began after a curve: its closing segment runs to the subpath start.
         k.addRunPoint(start.x, start.y);
         endRun(false);
@@ -311,7 +317,8 @@ void KyPdfToKrt::endSubpath(bool closed, const PDFPathStyle& style) {
     const double length = points[0].distanceTo(points[1]);
     if (!run.dashChain.empty()) {
       const size_t n = run.dashChain.size();
-      const std::array<VxGePoint2d, 2> a = {n >= 2 ? run.dashChain[n - 2] : run.dashChain[0], run.dashChain[n - 1]};
+      const std::array<VxGePoint2d, 2> a = {n >= 2 ? run.dashChain[n - 2] : run.dashChain[0],
+                                            run.dashChain[n - 1]};
       const std::array<VxGePoint2d, 2> b = {points[0], points[1]};
       if (dashContinues(a, b) && color == run.chainColor && weight == run.chainLineWeight &&
           currentLayerName == run.chainLayerName) {
@@ -357,7 +364,8 @@ void KyPdfToKrt::endSubpath(bool closed, const PDFPathStyle& style) {
   points.clear();
 }
 
-bool KyPdfToKrt::dashContinues(const std::array<VxGePoint2d, 2>& a, const std::array<VxGePoint2d, 2>& b) const {
+bool KyPdfToKrt::dashContinues(const std::array<VxGePoint2d, 2>& a,
+                               const std::array<VxGePoint2d, 2>& b) const {
   const bool aDot = a[0].isEqualTo(a[1]), bDot = b[0].isEqualTo(b[1]);
   if (aDot && bDot) return !a[0].isEqualTo(b[0]);
   const double tolerance = b[1].distanceTo(a[1]) * 0.05;
@@ -405,10 +413,10 @@ void KyPdfToKrt::createPolyline(const std::vector<VxGePoint2d>& points) {
   auto polyline = std::make_unique<VxDbPolyline>(static_cast<unsigned>(points.size()));
   for (const VxGePoint2d& p : points) polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1);
   polyline->setColor(run.chainColor, true);
-  polyline->setLineWeight(static_cast<VxDb::LineWeight>((importMode & PdfImportMode::kLineweights)
-                                                            ? run.chainLineWeight
-                                                            : VxDb::kLnWtByLwDefault),
-                          true);
+  polyline->setLineWeight(
+      static_cast<VxDb::LineWeight>((importMode & PdfImportMode::kLineweights) ? run.chainLineWeight
+                                                                               : VxDb::kLnWtByLwDefault),
+      true);
   assignLayer(polyline.get(), run.chainLayerName);
   if (run.chainIsDashed) {
     if (run.dashedLinetypeId.isNull()) getDashedLinetype();
@@ -421,7 +429,8 @@ void KyPdfToKrt::createPolyline(const std::vector<VxGePoint2d>& points) {
   pathEntities.push_back(added);
 }
 
-void KyPdfToKrt::createRunPolyline(const std::vector<VxGePoint2d>& points, bool closed, const PDFPathStyle& style) {
+void KyPdfToKrt::createRunPolyline(const std::vector<VxGePoint2d>& points, bool closed,
+                                   const PDFPathStyle& style) {
   auto polyline = std::make_unique<VxDbPolyline>(static_cast<unsigned>(points.size()));
   for (const VxGePoint2d& p : points) polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1);
   polyline->setClosed(closed);
@@ -430,8 +439,8 @@ void KyPdfToKrt::createRunPolyline(const std::vector<VxGePoint2d>& points, bool 
   pathEntities.push_back(added);
 }
 
-void KyPdfToKrt::createWidePolyline(const std::vector<VxGePoint2d>& points, bool closed, const PDFPathStyle& style,
-                                    const std::vector<double>& widths) {
+void KyPdfToKrt::createWidePolyline(const std::vector<VxGePoint2d>& points, bool closed,
+                                    const PDFPathStyle& style, const std::vector<double>& widths) {
   auto polyline = std::make_unique<VxDbPolyline>(static_cast<unsigned>(points.size()));
   for (const VxGePoint2d& p : points) polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1);
   polyline->setClosed(closed);

@@ -19,22 +19,30 @@ const VxGeTol kParallelTol(0.01, 0.01);
 constexpr double kFillAlpha = 0.5;
 
 // A link (i, j) is usable when both indices name a vertex.
-bool usableLink(const int8_t link[2]) { return link[0] >= 0 && link[0] <= 2 && link[1] >= 0 && link[1] <= 2; }
+bool usableLink(const int8_t link[2]) {
+  return link[0] >= 0 && link[0] <= 2 && link[1] >= 0 && link[1] <= 2;
+}
 
 VxGePoint2d vertex(const FillTriangle& t, int i) {
   return t.points.size() == 3 ? t.points[static_cast<size_t>(i)] : VxGePoint2d();
 }
 
-VxGePoint2d apexOf(const FillTriangle& t, const int8_t link[2]) { return vertex(t, 3 - link[0] - link[1]); }
+VxGePoint2d apexOf(const FillTriangle& t, const int8_t link[2]) {
+  return vertex(t, 3 - link[0] - link[1]);
+}
 
-VxGePoint2d midpoint(const VxGePoint2d& a, const VxGePoint2d& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+VxGePoint2d midpoint(const VxGePoint2d& a, const VxGePoint2d& b) {
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
 
 // Parallel within 0.01; a zero-length vector is parallel to nothing.
 bool parallel(const VxGeVector2d& a, const VxGeVector2d& b) {
   return a.length() > 0 && b.length() > 0 && a.isParallelTo(b, kParallelTol);
 }
 
-VxGeVector2d unit(const VxGeVector2d& v) { return v.length() > VxGeContext::gTol.equalPoint() ? v.normal() : v; }
+VxGeVector2d unit(const VxGeVector2d& v) {
+  return v.length() > VxGeContext::gTol.equalPoint() ? v.normal() : v;
+}
 
 }  // namespace
 
@@ -53,8 +61,8 @@ int triangleApexVectors(const FillTriangle& t, VxGePoint2d& point, VxGeVector2d&
   return 2;
 }
 
-bool KyPdfTriangleChain::pairWidth(const FillTriangle& first, const FillTriangle& second, VxGeVector2d& vector,
-                                   double& width) const {
+bool KyPdfTriangleChain::pairWidth(const FillTriangle& first, const FillTriangle& second,
+                                   VxGeVector2d& vector, double& width) const {
   VxGePoint2d pA, pB;
   VxGeVector2d a1, a2, b1, b2;
   triangleApexVectors(first, pA, a1, a2);
@@ -113,7 +121,8 @@ bool KyPdfTriangleChain::endCap(bool atStart, const VxGeVector2d& direction, VxG
   return true;
 }
 
-bool KyPdfTriangleChain::toWidePolyline(std::vector<VxGePoint2d>& centrePoints, std::vector<double>& widths) const {
+bool KyPdfTriangleChain::toWidePolyline(std::vector<VxGePoint2d>& centrePoints,
+                                        std::vector<double>& widths) const {
   const size_t n = triangles.size();
   if (n < 3 || n % 2 != 0) return false;
   std::vector<VxGePoint2d> m(n);
@@ -133,8 +142,10 @@ bool KyPdfTriangleChain::toWidePolyline(std::vector<VxGePoint2d>& centrePoints, 
   endCap(true, dS, start, startWidth);
   endCap(false, dE, end, endWidth);
   VxGeVector2d span;
-  for (size_t k = 0; startWidth < 0 && k + 1 < n; k += 2) pairWidth(*triangles[k], *triangles[k + 1], span, startWidth);
-  for (size_t k = n; endWidth < 0 && k >= 2; k -= 2) pairWidth(*triangles[k - 2], *triangles[k - 1], span, endWidth);
+  for (size_t k = 0; startWidth < 0 && k + 1 < n; k += 2)
+    pairWidth(*triangles[k], *triangles[k + 1], span, startWidth);
+  for (size_t k = n; endWidth < 0 && k >= 2; k -= 2)
+    pairWidth(*triangles[k - 2], *triangles[k - 1], span, endWidth);
   if (startWidth < 0 || endWidth < 0) return false;
   const double tw = startWidth * 5 * 0.01;
   std::vector<double> found;
@@ -181,7 +192,8 @@ int KyPdfToKrt::addFillTriangle(const PDFPathStyle& style) {
   return linkSharedEdge(*triangles[triangles.size() - 2], *triangles.back()) ? 1 : 0;
 }
 
-void KyPdfToKrt::trianglesToSolids(const KyPdfTriangleChain& chain, std::vector<std::unique_ptr<VxDbEntity>>& entities) {
+void KyPdfToKrt::trianglesToSolids(const KyPdfTriangleChain& chain,
+                                   std::vector<std::unique_ptr<VxDbEntity>>& entities) {
   const int layers = getPdfImportLayers();
   for (const std::unique_ptr<FillTriangle>& t : chain.triangles) {
     if (!t || t->points.size() != 3) continue;

@@ -37,14 +37,16 @@ public:
   // The end point and width at one end of the strip; false for an empty chain.
   bool endCap(bool atStart, const VxGeVector2d& direction, VxGePoint2d& point, double& width) const;
   // The width of the quadrilateral of two triangles and the vector from apex to apex.
-  bool pairWidth(const FillTriangle& first, const FillTriangle& second, VxGeVector2d& vector, double& width) const;
+  bool pairWidth(const FillTriangle& first, const FillTriangle& second, VxGeVector2d& vector,
+                 double& width) const;
 
   std::vector<std::unique_ptr<FillTriangle>> triangles;
 };
 
 // The apex and side vectors of a triangle by its links: 1 both links, 2 one link, 0 none (the
 // outputs are then untouched).
-int triangleApexVectors(const FillTriangle& triangle, VxGePoint2d& point, VxGeVector2d& side1, VxGeVector2d& side2);
+int triangleApexVectors(const FillTriangle& triangle, VxGePoint2d& point, VxGeVector2d& side1,
+                        VxGeVector2d& side2);
 
 // Records the edge that two triangles share (vertices equal within 1e-6) as before's nextShared
 // and after's prevShared; false, nothing changed, when they share fewer than two vertices.

@@ -200,6 +200,9 @@ public:
   void buildClipBoundary();
   void clipAndPostEntities();
   void postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces);
+  // Moves the hatches cut from clipped fills so far to the bottom of the draw order, in the
+  // order they were made; called on every change of the clip boundary and after the walk.
+  void moveClippedFillsToBottom();
 
   // ---- solid-fill reconstruction
   int addFillTriangle(const PDFI::PDFPathStyle& style);
@@ -266,6 +269,7 @@ public:
   std::unique_ptr<VxDbRegion> clipBoundary;
   bool clipIsRectangle = false;
   std::vector<const PDFI::PDFPath*> currentClipPaths;
+  std::vector<VxDbObjectId> clippedFillIds;  // hatches of clipped fills not yet moved to the bottom
   int32_t progressStep = 1;
   ImportUsageRecord usage;
   bool rotated = false;

@@ -10,8 +10,7 @@ namespace {
 
 void set_identity(double* values, int size) {
   for (int r = 0; r < size; ++r)
-    for (int c = 0; c < size; ++c)
-      values[size * r + c] = r == c ? 1.0 : 0.0;
+    for (int c = 0; c < size; ++c) values[size * r + c] = r == c ? 1.0 : 0.0;
 }
 
 // Writes `rows` rows of `columns` values in the parenthesised form shared by both sizes.
@@ -24,8 +23,7 @@ ZT_Result write_matrix(ZT_File& file, const double* values, int rows, int column
   ZT_TRY(file.write_text("(("));
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      if (c > 0)
-        ZT_TRY(file.write_text(" "));
+      if (c > 0) ZT_TRY(file.write_text(" "));
       const double v = values[columns * r + c];
       ZT_TRY(fixed ? file.write_padded_ascii_double(v) : file.write_ascii_double(v));
     }
@@ -78,8 +76,8 @@ ZT_Result read_row(ZT_File& file, double* row, int columns, int32_t& stage, int3
 }
 
 // The whole matrix: blanks, "(", the rows, the closing skip. `stage` 0..rows+2.
-ZT_Result read_matrix(ZT_File& file, double* values, int rows, int columns, int32_t& stage, int32_t& row_stage,
-                      int32_t& level, int32_t& row_level) {
+ZT_Result read_matrix(ZT_File& file, double* values, int rows, int columns, int32_t& stage,
+                      int32_t& row_stage, int32_t& level, int32_t& row_level) {
   for (;;) {
     if (stage == 0) {
       ZT_TRY(file.skip_blanks());
@@ -110,8 +108,7 @@ ZT_Matrix::ZT_Matrix() {
 
 bool ZT_Matrix::operator==(const ZT_Matrix& other) const {
   for (int i = 0; i < 16; ++i)
-    if (!(values[i] == other.values[i]))
-      return false;
+    if (!(values[i] == other.values[i])) return false;
   return true;
 }
 
@@ -146,14 +143,12 @@ ZT_Units::ZT_Units(const ZT_Units& other) : ZT_Object_Of(other) {
 }
 
 ZT_Units& ZT_Units::operator=(const ZT_Units& other) {
-  if (&other == this)
-    return *this;
+  if (&other == this) return *this;
   read_complete = other.read_complete;
   transform = other.transform;
   second_matrix = other.second_matrix;
   const ZT_Result r = (units = other.units);
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
   flag = other.flag;
   read_stage = other.read_stage;
   return *this;

@@ -51,7 +51,8 @@ private:
   int32_t choose_index(ZT_File& file) const;
 };
 
-class ZT_Color_Map : public ZT_Object_Of<ZT_Color_Map, ZT_Id::ZT_Color_Map, ZT_Object::Attribute, ZT_Attribute> {
+class ZT_Color_Map
+    : public ZT_Object_Of<ZT_Color_Map, ZT_Id::ZT_Color_Map, ZT_Object::Attribute, ZT_Attribute> {
 public:
   // 256 entries: the default palette from stream version 38 on, the legacy one below.
   // Throws ZT_Result 5 when memory runs out (also the copies).

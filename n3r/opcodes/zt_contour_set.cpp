@@ -28,11 +28,9 @@ ZT_Contour_Set::ZT_Contour_Set(ZT_File& file, int32_t count, const ZT_Logical_Po
   const int32_t total = std::clamp(count, 0, max_points);
   m_counts = allocate<int32_t>(1);
   m_points = allocate<ZT_Logical_Point>(total);
-  if (!m_counts || !m_points)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
+  if (!m_counts || !m_points) throw ZT_Result(ZT_Result::Out_Of_Memory);
   m_counts[0] = total;
-  if (source)
-    std::copy(source, source + total, m_points.get());
+  if (source) std::copy(source, source + total, m_points.get());
   stamp = file.take_stamp();
   contour_count = 1;
   contour_point_counts = m_counts.get();
@@ -44,7 +42,8 @@ ZT_Contour_Set::ZT_Contour_Set(ZT_File& file, int32_t count, const ZT_Logical_Po
 }
 
 ZT_Contour_Set::ZT_Contour_Set(const ZT_Contour_Set& other, bool copy_flag) : ZT_Object_Of(other) {
-  set(other.stamp, other.contour_count, other.contour_point_counts, other.total_point_count, other.points, copy_flag);
+  set(other.stamp, other.contour_count, other.contour_point_counts, other.total_point_count, other.points,
+      copy_flag);
 }
 
 void ZT_Contour_Set::release() {
@@ -68,12 +67,9 @@ void ZT_Contour_Set::set(int32_t new_stamp, int32_t count, const int32_t* counts
   if (copy_flag) {
     auto new_counts = allocate<int32_t>(count);
     auto new_points = allocate<ZT_Logical_Point>(total);
-    if (!new_counts || !new_points)
-      throw ZT_Result(ZT_Result::Out_Of_Memory);
-    if (counts)
-      std::copy(counts, counts + count, new_counts.get());
-    if (source)
-      std::copy(source, source + total, new_points.get());
+    if (!new_counts || !new_points) throw ZT_Result(ZT_Result::Out_Of_Memory);
+    if (counts) std::copy(counts, counts + count, new_counts.get());
+    if (source) std::copy(source, source + total, new_points.get());
     m_counts = std::move(new_counts);
     m_points = std::move(new_points);
     m_counts_slots = count;
@@ -91,17 +87,14 @@ void ZT_Contour_Set::set(int32_t new_stamp, int32_t count, const int32_t* counts
 
 std::unique_ptr<ZT_Contour_Set> ZT_Contour_Set::copy(bool copy_flag) const {
   std::unique_ptr<ZT_Contour_Set> out(new (std::nothrow) ZT_Contour_Set(*this, copy_flag));
-  if (!out)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
+  if (!out) throw ZT_Result(ZT_Result::Out_Of_Memory);
   return out;
 }
 
 ZT_Result ZT_Contour_Set::own_points() {
-  if (points_owned || total_point_count == 0)
-    return ZT_Result::Ok;
+  if (points_owned || total_point_count == 0) return ZT_Result::Ok;
   auto array = allocate<ZT_Logical_Point>(total_point_count);
-  if (!array)
-    return ZT_Result::Out_Of_Memory;
+  if (!array) return ZT_Result::Out_Of_Memory;
   std::copy(points, points + total_point_count, array.get());
   m_points = std::move(array);
   m_points_slots = total_point_count;
@@ -112,10 +105,8 @@ ZT_Result ZT_Contour_Set::own_points() {
 
 ZT_Result ZT_Contour_Set::grow_counts(int32_t slots) {
   auto array = allocate<int32_t>(slots);
-  if (!array)
-    return ZT_Result::Out_Of_Memory;
-  if (m_counts)
-    std::copy(m_counts.get(), m_counts.get() + std::min(m_counts_slots, slots), array.get());
+  if (!array) return ZT_Result::Out_Of_Memory;
+  if (m_counts) std::copy(m_counts.get(), m_counts.get() + std::min(m_counts_slots, slots), array.get());
   m_counts = std::move(array);
   m_counts_slots = slots;
   contour_point_counts = m_counts.get();
@@ -125,10 +116,8 @@ ZT_Result ZT_Contour_Set::grow_counts(int32_t slots) {
 
 ZT_Result ZT_Contour_Set::grow_points(int32_t slots) {
   auto array = allocate<ZT_Logical_Point>(slots);
-  if (!array)
-    return ZT_Result::Out_Of_Memory;
-  if (m_points)
-    std::copy(m_points.get(), m_points.get() + std::min(m_points_slots, slots), array.get());
+  if (!array) return ZT_Result::Out_Of_Memory;
+  if (m_points) std::copy(m_points.get(), m_points.get() + std::min(m_points_slots, slots), array.get());
   m_points = std::move(array);
   m_points_slots = slots;
   points = m_points.get();
@@ -137,31 +126,25 @@ ZT_Result ZT_Contour_Set::grow_points(int32_t slots) {
 }
 
 ZT_Result ZT_Contour_Set::to_relative(ZT_File& file) {
-  if (relative)
-    return ZT_Result::Ok;
+  if (relative) return ZT_Result::Ok;
   ZT_TRY(own_points());
-  for (int32_t i = 0; i < total_point_count; ++i)
-    points[i] = file.to_relative(points[i]);
+  for (int32_t i = 0; i < total_point_count; ++i) points[i] = file.to_relative(points[i]);
   relative = true;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Contour_Set::to_absolute(ZT_File& file) {
-  if (!relative)
-    return ZT_Result::Ok;
+  if (!relative) return ZT_Result::Ok;
   ZT_TRY(own_points());
-  for (int32_t i = 0; i < total_point_count; ++i)
-    points[i] = file.to_absolute(points[i]);
+  for (int32_t i = 0; i < total_point_count; ++i) points[i] = file.to_absolute(points[i]);
   relative = false;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Contour_Set::transform(const ZT_Transform& t) {
-  if (transformed)
-    return ZT_Result::Ok;
+  if (transformed) return ZT_Result::Ok;
   ZT_TRY(own_points());
-  for (int32_t i = 0; i < total_point_count; ++i)
-    points[i] = ZT_Logical_Point::transform(points[i], t);
+  for (int32_t i = 0; i < total_point_count; ++i) points[i] = ZT_Logical_Point::transform(points[i], t);
   transformed = true;
   return ZT_Result::Ok;
 }
@@ -191,30 +174,25 @@ ZT_Result ZT_Contour_Set::write(ZT_File& file, bool nested) {
     return ZT_Result::Not_Supported;
   int64_t sum = 0;
   for (int32_t i = 0; i < contour_count; ++i) {
-    if (contour_point_counts[i] < 1)
-      return ZT_Result::Not_Supported;
+    if (contour_point_counts[i] < 1) return ZT_Result::Not_Supported;
     sum += contour_point_counts[i];
   }
-  if (sum != total_point_count)
-    return ZT_Result::Not_Supported;
+  if (sum != total_point_count) return ZT_Result::Not_Supported;
   if (!nested) {
     ZT_TRY(file.flush_pending_drawable());
     ZT_TRY(file.target_rendition().sync(file, contour_mask));
   }
-  if (file.heuristics().apply_transform)
-    ZT_TRY(transform(file.heuristics().transform));
+  if (file.heuristics().apply_transform) ZT_TRY(transform(file.heuristics().transform));
   if (!file.heuristics().allow_binary_data) {
     ZT_TRY(file.write_geometry_line_start());
     return write_text_form(file);
   }
-  if (total_point_count > max_points || contour_count > max_points)
-    return write_text_form(file);
+  if (total_point_count > max_points || contour_count > max_points) return write_text_form(file);
   ZT_TRY(to_absolute(file));
   const ZT_Logical_Point first = points[0];
   ZT_TRY(to_relative(file));
   bool deltas_fit = true;
-  for (int32_t i = 1; i < total_point_count && deltas_fit; ++i)
-    deltas_fit = fits_16(points[i]);
+  for (int32_t i = 1; i < total_point_count && deltas_fit; ++i) deltas_fit = fits_16(points[i]);
   const bool first_fits = fits_16(points[0]);
   const bool sixteen = deltas_fit && (first_fits || total_point_count >= 3);
   if (sixteen && !first_fits) {
@@ -224,8 +202,7 @@ ZT_Result ZT_Contour_Set::write(ZT_File& file, bool nested) {
   }
   ZT_TRY(file.write_byte(sixteen ? 0x0B : 'k'));
   ZT_TRY(file.write_count(contour_count));
-  for (int32_t i = 0; i < contour_count; ++i)
-    ZT_TRY(file.write_count(contour_point_counts[i]));
+  for (int32_t i = 0; i < contour_count; ++i) ZT_TRY(file.write_count(contour_point_counts[i]));
   uint8_t buffer[4096];
   int32_t used = 0;
   const int32_t size = sixteen ? 4 : 8;
@@ -247,8 +224,7 @@ ZT_Result ZT_Contour_Set::write(ZT_File& file, bool nested) {
 }
 
 ZT_Result ZT_Contour_Set::finish_read(ZT_File& file) {
-  if (file.heuristics().apply_transform && !transformed)
-    ZT_TRY(transform(file.heuristics().transform));
+  if (file.heuristics().apply_transform && !transformed) ZT_TRY(transform(file.heuristics().transform));
   m_read_stage = 0;
   m_loop_index = 0;
   read_complete = true;
@@ -269,8 +245,7 @@ ZT_Result ZT_Contour_Set::read(ZT_Opcode& opcode, ZT_File& file) {
       case 0: {
         int32_t count = 0;
         ZT_TRY(text ? file.read_ascii_int32(count) : file.read_count(count));
-        if (count < 1 || count > count_limit)
-          return ZT_Result::Corrupt_Data;
+        if (count < 1 || count > count_limit) return ZT_Result::Corrupt_Data;
         release();
         transformed = relative = false;
         ZT_TRY(grow_counts(std::min(count, 4096)));
@@ -283,10 +258,10 @@ ZT_Result ZT_Contour_Set::read(ZT_Opcode& opcode, ZT_File& file) {
         while (m_loop_index < contour_count) {
           int32_t count = 0;
           ZT_TRY(text ? file.read_ascii_int32(count) : file.read_count(count));
-          if (count < 1 || count > count_limit - total_point_count)
-            return ZT_Result::Corrupt_Data;
+          if (count < 1 || count > count_limit - total_point_count) return ZT_Result::Corrupt_Data;
           if (m_loop_index >= m_counts_slots)
-            ZT_TRY(grow_counts(static_cast<int32_t>(std::min<int64_t>(int64_t{m_counts_slots} * 2, contour_count))));
+            ZT_TRY(grow_counts(
+                static_cast<int32_t>(std::min<int64_t>(int64_t{m_counts_slots} * 2, contour_count))));
           m_counts[m_loop_index++] = count;
           total_point_count += count;
         }
@@ -296,7 +271,8 @@ ZT_Result ZT_Contour_Set::read(ZT_Opcode& opcode, ZT_File& file) {
         break;
       case 2:
         if (!text) {
-          ZT_TRY(sixteen ? file.read_points16(total_point_count, points) : file.read_points32(total_point_count, points));
+          ZT_TRY(sixteen ? file.read_points16(total_point_count, points)
+                         : file.read_points32(total_point_count, points));
           relative = true;
           ZT_TRY(to_absolute(file));
           return finish_read(file);

@@ -8,7 +8,8 @@
 
 #include "n3r/core/zt_object.h"
 
-class ZT_Contour_Set : public ZT_Object_Of<ZT_Contour_Set, ZT_Id::ZT_Contour_Set, ZT_Object::Drawable, ZT_Drawable> {
+class ZT_Contour_Set
+    : public ZT_Object_Of<ZT_Contour_Set, ZT_Id::ZT_Contour_Set, ZT_Object::Drawable, ZT_Drawable> {
 public:
   // The largest total a caller may set, and the largest a binary opcode carries.
   static constexpr int32_t max_points = 65791;

@@ -26,16 +26,12 @@ double to_radians(int32_t angle) {
 
 bool on_arc(double t, double s, double e) {
   if (e > s) {
-    while (t < s)
-      t += two_pi;
-    while (t - two_pi > s)
-      t -= two_pi;
+    while (t < s) t += two_pi;
+    while (t - two_pi > s) t -= two_pi;
     return s <= t && t <= e;
   }
-  while (t > s)
-    t -= two_pi;
-  while (t + two_pi < s)
-    t += two_pi;
+  while (t > s) t -= two_pi;
+  while (t + two_pi < s) t += two_pi;
   return e <= t && t <= s;
 }
 
@@ -53,16 +49,14 @@ void ZT_Ellipse::set(const ZT_Logical_Point& at, int32_t major_axis, int32_t min
   minor = minor_axis;
   start = static_cast<uint16_t>(start_angle & 0xFFFF);
   end = static_cast<int32_t>(static_cast<uint32_t>(end_angle) & 0xFFFFu);
-  if (end <= start)
-    end += full_turn;
+  if (end <= start) end += full_turn;
   tilt = 0;
   read_stage = 7;
   transformed = false;
 }
 
 void ZT_Ellipse::apply_transform(const ZT_Transform& t) {
-  if (transformed)
-    return;
+  if (transformed) return;
   centre = ZT_Logical_Point::transform(centre, t);
   major = std::abs(zt_trunc_to_int32(major * t.x_scale));
   minor = std::abs(zt_trunc_to_int32(minor * t.y_scale));
@@ -79,8 +73,7 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
     mask |= fill_bit;
   }
   ZT_TRY(file.target_rendition().sync(file, mask));
-  if (file.heuristics().apply_transform)
-    apply_transform(file.heuristics().transform);
+  if (file.heuristics().apply_transform) apply_transform(file.heuristics().transform);
   const uint16_t circle_start = static_cast<uint16_t>((start + tilt) & 0xFFFF);
   const uint16_t circle_end = static_cast<uint16_t>((end + tilt) & 0xFFFF);
   if (file.heuristics().allow_binary_data) {
@@ -105,7 +98,8 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
       put16(circle_start), put16(circle_end);
     } else if (fits_16(d.x) && fits_16(d.y) && fits_16(major)) {
       b[n++] = 0x12;
-      put16(static_cast<uint16_t>(d.x)), put16(static_cast<uint16_t>(d.y)), put16(static_cast<uint16_t>(major));
+      put16(static_cast<uint16_t>(d.x)), put16(static_cast<uint16_t>(d.y)),
+          put16(static_cast<uint16_t>(major));
     } else {
       b[n++] = 'r';
       put32(d.x), put32(d.y), put32(major);
@@ -121,7 +115,8 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
       zt_sprintf(text, sizeof text, "(Ellipse %d,%d %d,%d %d,%u %d)", centre.x, centre.y, major, minor, start,
                  static_cast<uint32_t>(end), tilt);
   } else if (circle_start != circle_end) {
-    zt_sprintf(text, sizeof text, "(Circle %d,%d %d %d,%d)", centre.x, centre.y, major, circle_start, circle_end);
+    zt_sprintf(text, sizeof text, "(Circle %d,%d %d %d,%d)", centre.x, centre.y, major, circle_start,
+               circle_end);
   } else {
     zt_sprintf(text, sizeof text, "R %d,%d %d", centre.x, centre.y, major);
   }
@@ -156,27 +151,31 @@ ZT_Result ZT_Ellipse::finish_read(ZT_File& file) {
   read_stage = 7;
   read_complete = true;
   if (file.stream_version() <= 30) {
-    if (start == end)
-      return ZT_Result::Ok;
-    if (end < full_turn)
-      ++end;
+    if (start == end) return ZT_Result::Ok;
+    if (end < full_turn) ++end;
   }
-  if (end <= start)
-    end += full_turn;
+  if (end <= start) end += full_turn;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Ellipse::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (read_stage == 7)
-    read_stage = 0;
+  if (read_stage == 7) read_stage = 0;
   if (opcode.form() == ZT_Opcode::Single_Byte) {
     const uint8_t byte = opcode.token()[0];
     int32_t size = 0;
     switch (byte) {
-      case 'e': size = 22; break;
-      case 0x92: size = 16; break;
-      case 'r': size = 12; break;
-      case 0x12: size = 6; break;
+      case 'e':
+        size = 22;
+        break;
+      case 0x92:
+        size = 16;
+        break;
+      case 'r':
+        size = 12;
+        break;
+      case 0x12:
+        size = 6;
+        break;
       case 'E':
       case 'R':
         break;
@@ -231,8 +230,7 @@ ZT_Result ZT_Ellipse::read(ZT_Opcode& opcode, ZT_File& file) {
   }
   const bool ellipse = opcode.form() == ZT_Opcode::Extended_ASCII && opcode.is("(Ellipse");
   const bool circle = opcode.form() == ZT_Opcode::Extended_ASCII && opcode.is("(Circle");
-  if (!ellipse && !circle)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (!ellipse && !circle) return ZT_Result::Wrong_Opcode_Form;
   for (;;) {
     switch (read_stage) {
       case 0:
@@ -251,8 +249,7 @@ ZT_Result ZT_Ellipse::read(ZT_Opcode& opcode, ZT_File& file) {
       case 2: {
         int32_t first = 0, second = 0;
         ZT_TRY(read_text_pair(file, first, second));
-        if (first < 0 || second < 0)
-          return ZT_Result::Corrupt_Data;
+        if (first < 0 || second < 0) return ZT_Result::Corrupt_Data;
         start = static_cast<uint16_t>(first & 0xFFFF);
         end = second & 0x1FFFF;
         tilt = 0;
@@ -278,13 +275,20 @@ ZT_Result ZT_Ellipse::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
     read_complete = true;
     return ZT_Result::Ok;
   }
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   switch (opcode.token()[0]) {
-    case 0x12: ZT_TRY(file.skip(6)); break;
-    case 'e': ZT_TRY(file.skip(22)); break;
-    case 'r': ZT_TRY(file.skip(12)); break;
-    case 0x92: ZT_TRY(file.skip(16)); break;
+    case 0x12:
+      ZT_TRY(file.skip(6));
+      break;
+    case 'e':
+      ZT_TRY(file.skip(22));
+      break;
+    case 'r':
+      ZT_TRY(file.skip(12));
+      break;
+    case 0x92:
+      ZT_TRY(file.skip(16));
+      break;
     case 'E':
     case 'R':
       // Text operands have no length of their own: they are read.
@@ -315,14 +319,10 @@ void ZT_Ellipse::update_bounds(ZT_File& file) {
   const double e1 = s1 + (e - s);
   const double tx = std::atan2(-b * st, a * ct);
   const double w = std::trunc(std::sqrt((a * ct) * (a * ct) + (b * st) * (b * st)));
-  if (on_arc(tx, s1, e1))
-    add(w + 1, ys + 1);
-  if (on_arc(opposite(tx), s1, e1))
-    add(-w, ys);
+  if (on_arc(tx, s1, e1)) add(w + 1, ys + 1);
+  if (on_arc(opposite(tx), s1, e1)) add(-w, ys);
   const double ty = std::atan2(b * ct, a * st);
   const double h = std::trunc(std::sqrt((b * ct) * (b * ct) + (a * st) * (a * st)));
-  if (on_arc(ty, s1, e1))
-    add(xs + 1, h + 1);
-  if (on_arc(opposite(ty), s1, e1))
-    add(xs, -h);
+  if (on_arc(ty, s1, e1)) add(xs + 1, h + 1);
+  if (on_arc(opposite(ty), s1, e1)) add(xs, -h);
 }

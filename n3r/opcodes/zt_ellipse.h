@@ -52,7 +52,8 @@ class ZT_Outline_Ellipse
     : public ZT_Object_Of<ZT_Outline_Ellipse, ZT_Id::ZT_Outline_Ellipse, ZT_Object::Drawable, ZT_Ellipse> {
 public:
   ZT_Outline_Ellipse() = default;
-  ZT_Outline_Ellipse(const ZT_Logical_Point& centre, int32_t major, int32_t minor, int32_t start, int32_t end) {
+  ZT_Outline_Ellipse(const ZT_Logical_Point& centre, int32_t major, int32_t minor, int32_t start,
+                     int32_t end) {
     set(centre, major, minor, start, end);
   }
   ZT_Result write(ZT_File& file) override { return write_ellipse(file, false); }
@@ -63,7 +64,8 @@ class ZT_Filled_Ellipse
     : public ZT_Object_Of<ZT_Filled_Ellipse, ZT_Id::ZT_Filled_Ellipse, ZT_Object::Drawable, ZT_Ellipse> {
 public:
   ZT_Filled_Ellipse() = default;
-  ZT_Filled_Ellipse(const ZT_Logical_Point& centre, int32_t major, int32_t minor, int32_t start, int32_t end) {
+  ZT_Filled_Ellipse(const ZT_Logical_Point& centre, int32_t major, int32_t minor, int32_t start,
+                    int32_t end) {
     set(centre, major, minor, start, end);
   }
   ZT_Result write(ZT_File& file) override { return write_ellipse(file, true); }

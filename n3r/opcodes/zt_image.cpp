@@ -17,16 +17,26 @@ constexpr uint32_t color_map_bit = 0x200u;
 
 const char* word_of(const ZT_Image_Data::Format format) {
   switch (format) {
-    case ZT_Image_Data::Bitonal: return "bitonal";
-    case ZT_Image_Data::Group3X: return "group 3X";
-    case ZT_Image_Data::Indexed: return "indexed";
-    case ZT_Image_Data::Mapped: return "mapped";
-    case ZT_Image_Data::RGB: return "RGB";
-    case ZT_Image_Data::RGBA: return "RGBA";
-    case ZT_Image_Data::JPEG: return "JPEG";
-    case ZT_Image_Data::Group4: return "Group4";
-    case ZT_Image_Data::PNG: return "PNG";
-    case ZT_Image_Data::Group4X: return "group 4X";
+    case ZT_Image_Data::Bitonal:
+      return "bitonal";
+    case ZT_Image_Data::Group3X:
+      return "group 3X";
+    case ZT_Image_Data::Indexed:
+      return "indexed";
+    case ZT_Image_Data::Mapped:
+      return "mapped";
+    case ZT_Image_Data::RGB:
+      return "RGB";
+    case ZT_Image_Data::RGBA:
+      return "RGBA";
+    case ZT_Image_Data::JPEG:
+      return "JPEG";
+    case ZT_Image_Data::Group4:
+      return "Group4";
+    case ZT_Image_Data::PNG:
+      return "PNG";
+    case ZT_Image_Data::Group4X:
+      return "group 4X";
   }
   return "";
 }
@@ -72,24 +82,21 @@ void ZT_Image_Data::update_bounds(ZT_File&) {
 }
 
 void ZT_Image_Data::to_relative(ZT_File& file) {
-  if (relative)
-    return;
+  if (relative) return;
   first_corner = file.to_relative(first_corner);
   second_corner = file.to_relative(second_corner);
   relative = true;
 }
 
 void ZT_Image_Data::to_absolute(ZT_File& file) {
-  if (!relative)
-    return;
+  if (!relative) return;
   first_corner = file.to_absolute(first_corner);
   second_corner = file.to_absolute(second_corner);
   relative = false;
 }
 
 void ZT_Image_Data::transform(const ZT_Transform& t) {
-  if (transformed)
-    return;
+  if (transformed) return;
   const ZT_Logical_Point t1 = ZT_Logical_Point::transform(first_corner, t);
   const ZT_Logical_Point t2 = ZT_Logical_Point::transform(second_corner, t);
   switch (t.rotation) {
@@ -115,8 +122,7 @@ ZT_Result ZT_Image_Data::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() == ZT_Opcode::Extended_ASCII) {
     ZT_TRY(opcode.skip_to_closing_paren(file));
   } else if (opcode.form() == ZT_Opcode::Extended_Binary) {
-    if (opcode.binary_size() < 2)
-      return ZT_Result::Corrupt_Data;
+    if (opcode.binary_size() < 2) return ZT_Result::Corrupt_Data;
     ZT_TRY(file.skip(opcode.binary_size() - 2));
   } else {
     return ZT_Result::Wrong_Opcode_Form;
@@ -126,10 +132,8 @@ ZT_Result ZT_Image_Data::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Image_Data::write_binary_data(ZT_File& file) const {
-  if (data_size <= 0 || data == nullptr)
-    return ZT_Result::Ok;
-  if (format != RGBA)
-    return file.write(data_size, data);
+  if (data_size <= 0 || data == nullptr) return ZT_Result::Ok;
+  if (format != RGBA) return file.write(data_size, data);
   const int32_t pixels = rgba_pixels(rows, columns, data_size);
   uint8_t buffer[4096];
   int32_t used = 0;
@@ -145,8 +149,7 @@ ZT_Result ZT_Image_Data::write_binary_data(ZT_File& file) const {
       used = 0;
     }
   }
-  if (used > 0)
-    ZT_TRY(file.write(used, buffer));
+  if (used > 0) ZT_TRY(file.write(used, buffer));
   // Bytes beyond the whole pixels go out as they are.
   const int32_t rest = data_size - 4 * pixels;
   return rest > 0 ? file.write(rest, data + 4 * pixels) : ZT_Result(ZT_Result::Ok);
@@ -198,8 +201,7 @@ ZT_Result ZT_Image_Data::write_image(ZT_File& file, uint32_t mask) {
   ZT_TRY(file.write_int32(second_corner.x));
   ZT_TRY(file.write_int32(second_corner.y));
   ZT_TRY(file.write_int32(identifier));
-  if (with_map)
-    ZT_TRY(color_map->write_entries(file));
+  if (with_map) ZT_TRY(color_map->write_entries(file));
   ZT_TRY(file.write_int32(data_size));
   ZT_TRY(write_binary_data(file));
   return file.write_byte('}');
@@ -212,10 +214,8 @@ ZT_Result ZT_Image_Data::read_data(ZT_File& file, bool hex) {
       const int32_t slots = static_cast<int32_t>(
           std::min<int64_t>(data_size, std::max<int64_t>(int64_t{m_data_capacity} * 2, m_data_read + chunk)));
       std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(slots)]);
-      if (!grown)
-        return ZT_Result::Out_Of_Memory;
-      if (m_data_read > 0)
-        std::memcpy(grown.get(), m_owned_data.get(), static_cast<size_t>(m_data_read));
+      if (!grown) return ZT_Result::Out_Of_Memory;
+      if (m_data_read > 0) std::memcpy(grown.get(), m_owned_data.get(), static_cast<size_t>(m_data_read));
       m_owned_data = std::move(grown);
       data = m_owned_data.get();
       m_data_capacity = slots;
@@ -252,16 +252,14 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         const Word* found = std::find_if(table, table + count, [&word](const Word& w) {
           return word && std::strcmp(word.get(), w.word) == 0;
         });
-        if (found == table + count)
-          return ZT_Result::Unsupported_Format;
+        if (found == table + count) return ZT_Result::Unsupported_Format;
         format = found->format;
         m_read_stage = 11;
         break;
       }
       case 11:
         ZT_TRY(file.read_ascii_int32(identifier));
-        if (format == Bitonal)
-          return ZT_Result::Corrupt_Data;
+        if (format == Bitonal) return ZT_Result::Corrupt_Data;
         m_read_stage = 13;
         break;
       case 13:
@@ -270,8 +268,7 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         break;
       case 14:
         ZT_TRY(file.read(1, &byte));
-        if (byte != ',')
-          return ZT_Result::Corrupt_Data;
+        if (byte != ',') return ZT_Result::Corrupt_Data;
         m_read_stage = 15;
         break;
       case 15:
@@ -299,8 +296,7 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         } catch (const ZT_Result& failure) {
           return failure;
         }
-        if (!map)
-          return ZT_Result::Out_Of_Memory;
+        if (!map) return ZT_Result::Out_Of_Memory;
         map->clear();
         adopt_color_map(std::move(map));
         m_read_stage = 20;
@@ -316,16 +312,14 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         break;
       case 22:
         ZT_TRY(file.read(1, &byte));
-        if (byte != '(')
-          return ZT_Result::Corrupt_Data;
+        if (byte != '(') return ZT_Result::Corrupt_Data;
         file.change_parenthesis_depth(1);
         m_read_stage = 23;
         break;
       case 23: {
         int32_t size = 0;
         ZT_TRY(file.read_ascii_int32(size));
-        if (size < 0 || size > max_data_size)
-          return ZT_Result::Corrupt_Data;
+        if (size < 0 || size > max_data_size) return ZT_Result::Corrupt_Data;
         release_data();
         data_size = size;
         m_data_read = 0;
@@ -342,8 +336,7 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         break;
       // ---- binary form ----
       case 30: {
-        if (format == Bitonal)
-          return ZT_Result::Corrupt_Data;
+        if (format == Bitonal) return ZT_Result::Corrupt_Data;
         uint8_t b[4];
         ZT_TRY(file.read(4, b));
         columns = zt_get_u16(b);
@@ -373,8 +366,7 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
           } catch (const ZT_Result& failure) {
             return failure;
           }
-          if (!map)
-            return ZT_Result::Out_Of_Memory;
+          if (!map) return ZT_Result::Out_Of_Memory;
           map->clear();
           adopt_color_map(std::move(map));
           m_read_stage = 35;
@@ -389,8 +381,7 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         uint8_t b[4];
         ZT_TRY(file.read(4, b));
         const int32_t size = zt_get_i32(b);
-        if (size < 0 || size > max_data_size)
-          return ZT_Result::Corrupt_Data;
+        if (size < 0 || size > max_data_size) return ZT_Result::Corrupt_Data;
         release_data();
         data_size = size;
         m_data_read = 0;
@@ -401,15 +392,13 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         ZT_TRY(read_data(file, false));
         if (format == RGBA) {
           const int32_t pixels = rgba_pixels(rows, columns, data_size);
-          for (int32_t p = 0; p < pixels; ++p)
-            std::swap(data[4 * p], data[4 * p + 2]);
+          for (int32_t p = 0; p < pixels; ++p) std::swap(data[4 * p], data[4 * p + 2]);
         }
         m_read_stage = 38;
         break;
       case 38:
         ZT_TRY(file.read(1, &byte));
-        if (byte != '}')
-          return ZT_Result::Corrupt_Data;
+        if (byte != '}') return ZT_Result::Corrupt_Data;
         m_read_stage = 50;
         break;
       case 50:
@@ -441,16 +430,16 @@ ZT_Image::ZT_Image(uint8_t image_format) {
 }
 
 const ZT_Image_Data::Word* ZT_Image::words(int& count) const {
-  static const Word table[] = {{"bitonal", Bitonal}, {"group 3X", Group3X}, {"indexed", Indexed}, {"mapped", Mapped},
-                               {"RGB", RGB},         {"RGBA", RGBA},        {"JPEG", JPEG}};
+  static const Word table[] = {{"bitonal", Bitonal}, {"group 3X", Group3X}, {"indexed", Indexed},
+                               {"mapped", Mapped},   {"RGB", RGB},          {"RGBA", RGBA},
+                               {"JPEG", JPEG}};
   count = 7;
   return table;
 }
 
 ZT_Result ZT_Image::write(ZT_File& file) {
   ZT_TRY(file.flush_pending_drawable());
-  if (rows == 0 || columns == 0 || data == nullptr || data_size < 0)
-    return ZT_Result::Not_Supported;
+  if (rows == 0 || columns == 0 || data == nullptr || data_size < 0) return ZT_Result::Not_Supported;
   uint32_t mask = image_mask;
   switch (format) {
     case Bitonal:
@@ -458,10 +447,8 @@ ZT_Result ZT_Image::write(ZT_File& file) {
       [[fallthrough]];
     case Group3X:
     case Mapped:
-      if (color_map == nullptr)
-        return ZT_Result::Write_Failed;
-      if (color_map->count() < 1 || color_map->count() > 256)
-        return ZT_Result::Not_Supported;
+      if (color_map == nullptr) return ZT_Result::Write_Failed;
+      if (color_map->count() < 1 || color_map->count() > 256) return ZT_Result::Not_Supported;
       break;
     case Indexed:
       mask |= color_map_bit;
@@ -498,17 +485,14 @@ const ZT_Image_Data::Word* ZT_PNG_Group4_Image::words(int& count) const {
 
 ZT_Result ZT_PNG_Group4_Image::write(ZT_File& file) {
   ZT_TRY(file.flush_pending_drawable());
-  if (data_size < 0 || (data_size > 0 && data == nullptr))
-    return ZT_Result::Not_Supported;
+  if (data_size < 0 || (data_size > 0 && data == nullptr)) return ZT_Result::Not_Supported;
   switch (format) {
     case Group4:
     case PNG:
       break;
     case Group4X:
-      if (color_map == nullptr)
-        return ZT_Result::Write_Failed;
-      if (color_map->count() < 1 || color_map->count() > 256)
-        return ZT_Result::Not_Supported;
+      if (color_map == nullptr) return ZT_Result::Write_Failed;
+      if (color_map->count() < 1 || color_map->count() > 256) return ZT_Result::Not_Supported;
       break;
     default:
       return ZT_Result::Internal_Error;

@@ -133,8 +133,8 @@ protected:
   const char* opcode_text() const override { return "(Image "; }
 };
 
-class ZT_PNG_Group4_Image
-    : public ZT_Object_Of<ZT_PNG_Group4_Image, ZT_Id::ZT_PNG_Group4_Image, ZT_Object::Drawable, ZT_Image_Data> {
+class ZT_PNG_Group4_Image : public ZT_Object_Of<ZT_PNG_Group4_Image, ZT_Id::ZT_PNG_Group4_Image,
+                                                ZT_Object::Drawable, ZT_Image_Data> {
 public:
   ZT_PNG_Group4_Image();
   explicit ZT_PNG_Group4_Image(uint8_t format);

@@ -11,25 +11,21 @@ namespace {
 
 void copy_name(ZT_String& to, const ZT_String& from) {
   const ZT_Result r = (to = from);
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
 }
 
 void set_name(ZT_String& to, const char16_t* name) {
   int32_t length = 0;
-  while (name && name[length])
-    ++length;
+  while (name && name[length]) ++length;
   const ZT_Result r = to.set_from_unicode(length, name);
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
 }
 
 }  // namespace
 
 ZT_Layer::ZT_Layer(ZT_File& file) : layer_number(1), stamp(file.take_stamp()) {
   const ZT_Result r = name.set_from_ascii(13, "__SelectLayer");
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
 }
 
 ZT_Layer::ZT_Layer(int32_t number, const char16_t* layer_name, ZT_File& file)
@@ -43,8 +39,7 @@ ZT_Layer::ZT_Layer(const ZT_Layer& other)
 }
 
 ZT_Layer& ZT_Layer::operator=(const ZT_Layer& other) {
-  if (&other == this)
-    return *this;
+  if (&other == this) return *this;
   stamp = other.stamp;
   layer_number = other.layer_number;
   copy_name(name, other.name);
@@ -97,8 +92,7 @@ ZT_Result ZT_Layer::read(ZT_Opcode& opcode, ZT_File& file) {
       default:
         break;
     }
-    if (read_stage != 3)
-      return ZT_Result::Internal_Error;
+    if (read_stage != 3) return ZT_Result::Internal_Error;
     read_stage = 0;
   } else {
     return ZT_Result::Wrong_Opcode_Form;
@@ -121,16 +115,14 @@ ZT_Result ZT_Layer::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 bool ZT_Layer::compare(const ZT_Attribute& other_attribute) const {
-  if (other_attribute.object_id() != ZT_Id::ZT_Layer)
-    return false;
+  if (other_attribute.object_id() != ZT_Id::ZT_Layer) return false;
   const auto& other = static_cast<const ZT_Layer&>(other_attribute);
   return layer_number == other.layer_number && name.equals(other.name, true);
 }
 
 ZT_Result ZT_Layer::sync(ZT_File& file) {
   ZT_Layer& reached = file.rendition().layer();
-  if (compare(reached))
-    return ZT_Result::Ok;
+  if (compare(reached)) return ZT_Result::Ok;
   try {
     reached = *this;
   } catch (const ZT_Result& failure) {
@@ -158,21 +150,18 @@ ZT_Result ZT_Layer_List::write(ZT_File& file) {
 
 void ZT_Layer_List::add_layer(const ZT_Layer& layer) {
   std::unique_ptr<ZT_Layer> item(new (std::nothrow) ZT_Layer());
-  if (!item)
-    return;
+  if (!item) return;
   *item = layer;
   item->next = head;
   item->previous = nullptr;
   head = item.release();
-  if (tail == nullptr)
-    tail = head;
+  if (tail == nullptr) tail = head;
 }
 
 const ZT_Layer* ZT_Layer_List::find(int32_t number) const {
   for (const ZT_Item* item = head; item; item = item->next) {
     const auto* layer = static_cast<const ZT_Layer*>(item);
-    if (layer->layer_number == number)
-      return layer;
+    if (layer->layer_number == number) return layer;
   }
   return nullptr;
 }

@@ -8,7 +8,8 @@
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_string.h"
 
-class ZT_Layer : public ZT_Item, public ZT_Object_Of<ZT_Layer, ZT_Id::ZT_Layer, ZT_Object::Attribute, ZT_Attribute> {
+class ZT_Layer : public ZT_Item,
+                 public ZT_Object_Of<ZT_Layer, ZT_Id::ZT_Layer, ZT_Object::Attribute, ZT_Attribute> {
 public:
   // Empty name, number 0, stamp -1.
   ZT_Layer() = default;

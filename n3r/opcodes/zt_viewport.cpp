@@ -23,15 +23,13 @@ int ZT_Viewport_Optioncode::option_id() {
 ZT_Viewport::ZT_Viewport() = default;
 ZT_Viewport::~ZT_Viewport() = default;
 
-ZT_Viewport::ZT_Viewport(const char16_t* viewport_name, std::unique_ptr<ZT_Contour_Set> clip, const ZT_Units* units,
-                         ZT_File& file)
+ZT_Viewport::ZT_Viewport(const char16_t* viewport_name, std::unique_ptr<ZT_Contour_Set> clip,
+                         const ZT_Units* units, ZT_File& file)
     : contour(std::move(clip)), stamp(file.take_stamp()) {
   int32_t length = 0;
-  while (viewport_name && viewport_name[length])
-    ++length;
+  while (viewport_name && viewport_name[length]) ++length;
   const ZT_Result r = name.set_from_unicode(length, viewport_name);
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
   if (units) {
     units_option.units = *units;
     option_flags |= 1;
@@ -39,21 +37,17 @@ ZT_Viewport::ZT_Viewport(const char16_t* viewport_name, std::unique_ptr<ZT_Conto
 }
 
 void ZT_Viewport::assign(const ZT_Viewport& other) {
-  if (&other == this)
-    return;
+  if (&other == this) return;
   contour.reset();
   m_points.reset();
   m_opcode.reset();
   stamp = other.stamp;
   m_read_stage = 0;
-  if (other.option_flags & 1)
-    units_option.units = other.units_option.units;
+  if (other.option_flags & 1) units_option.units = other.units_option.units;
   option_flags |= other.option_flags;
   const ZT_Result r = (name = other.name);
-  if (r != ZT_Result::Ok)
-    throw r;
-  if (other.contour)
-    contour = other.contour->copy(true);
+  if (r != ZT_Result::Ok) throw r;
+  if (other.contour) contour = other.contour->copy(true);
 }
 
 ZT_Result ZT_Viewport::write(ZT_File& file) {
@@ -102,34 +96,25 @@ ZT_Result ZT_Viewport::write_text(ZT_File& file) {
 }
 
 bool ZT_Viewport::compare(const ZT_Attribute& other_attribute) const {
-  if (other_attribute.object_id() != ZT_Id::ZT_Viewport)
-    return false;
+  if (other_attribute.object_id() != ZT_Id::ZT_Viewport) return false;
   const auto& other = static_cast<const ZT_Viewport&>(other_attribute);
-  if (stamp == other.stamp)
-    return true;
-  if (!name.equals(other.name, true) || !(units_option.units == other.units_option.units))
-    return false;
+  if (stamp == other.stamp) return true;
+  if (!name.equals(other.name, true) || !(units_option.units == other.units_option.units)) return false;
   const ZT_Contour_Set* a = contour.get();
   const ZT_Contour_Set* b = other.contour.get();
-  if (!a || !b)
-    return a == b;
-  if (a->stamp != -1 && a->stamp == b->stamp)
-    return true;
-  if (a->contour_count != b->contour_count || a->total_point_count != b->total_point_count)
-    return false;
+  if (!a || !b) return a == b;
+  if (a->stamp != -1 && a->stamp == b->stamp) return true;
+  if (a->contour_count != b->contour_count || a->total_point_count != b->total_point_count) return false;
   for (int32_t i = 0; i < a->contour_count; ++i)
-    if (a->contour_point_counts[i] != b->contour_point_counts[i])
-      return false;
+    if (a->contour_point_counts[i] != b->contour_point_counts[i]) return false;
   for (int32_t i = 0; i < a->total_point_count; ++i)
-    if (!(a->points[i] == b->points[i]))
-      return false;
+    if (!(a->points[i] == b->points[i])) return false;
   return true;
 }
 
 ZT_Result ZT_Viewport::sync(ZT_File& file) {
   ZT_Viewport& reached = file.rendition().viewport();
-  if (compare(reached))
-    return ZT_Result::Ok;
+  if (compare(reached)) return ZT_Result::Ok;
   ZT_TRY(write(file));
   try {
     reached.assign(*this);
@@ -173,8 +158,7 @@ ZT_Result ZT_Viewport::read(ZT_Opcode& opcode, ZT_File& file) {
         // Streams before 0.42 carry the outline as a text point list.
         if (!m_points) {
           m_points.reset(new (std::nothrow) ZT_Point_Set());
-          if (!m_points)
-            return ZT_Result::Out_Of_Memory;
+          if (!m_points) return ZT_Result::Out_Of_Memory;
         }
         ZT_TRY(m_points->read_ascii_points(file));
         try {
@@ -183,16 +167,14 @@ ZT_Result ZT_Viewport::read(ZT_Opcode& opcode, ZT_File& file) {
           return failure;
         }
         m_points.reset();
-        if (!contour)
-          return ZT_Result::Out_Of_Memory;
+        if (!contour) return ZT_Result::Out_Of_Memory;
         m_read_stage = 5;
         break;
       }
       case 9: {
         if (!m_opcode) {
           m_opcode.reset(new (std::nothrow) ZT_Opcode());
-          if (!m_opcode)
-            return ZT_Result::Out_Of_Memory;
+          if (!m_opcode) return ZT_Result::Out_Of_Memory;
         }
         ZT_TRY(m_opcode->read_opcode(file, false));
         std::unique_ptr<ZT_Object> outline;
@@ -205,8 +187,7 @@ ZT_Result ZT_Viewport::read(ZT_Opcode& opcode, ZT_File& file) {
       case 4:
         if (!contour) {
           contour.reset(new (std::nothrow) ZT_Contour_Set());
-          if (!contour)
-            return ZT_Result::Out_Of_Memory;
+          if (!contour) return ZT_Result::Out_Of_Memory;
         }
         ZT_TRY(contour->read(*m_opcode, file));
         m_opcode.reset();
@@ -218,8 +199,7 @@ ZT_Result ZT_Viewport::read(ZT_Opcode& opcode, ZT_File& file) {
         m_read_stage = m_option_code.form() == ZT_Opcode::Close_Paren ? 7 : 6;
         break;
       case 6:
-        if (m_option_id == -1)
-          m_option_id = m_option_code.option_id();
+        if (m_option_id == -1) m_option_id = m_option_code.option_id();
         if (m_option_id == 1) {
           option_flags |= 1;
           ZT_TRY(units_option.read_option(m_option_code, file));

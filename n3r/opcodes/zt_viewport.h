@@ -38,7 +38,8 @@ public:
   ZT_Viewport();
   // A viewport for writing: the name, the clip contour (owned from now on) and, when given,
   // units; a fresh stamp. Throws ZT_Result 5.
-  ZT_Viewport(const char16_t* name, std::unique_ptr<ZT_Contour_Set> contour, const ZT_Units* units, ZT_File& file);
+  ZT_Viewport(const char16_t* name, std::unique_ptr<ZT_Contour_Set> contour, const ZT_Units* units,
+              ZT_File& file);
   ZT_Viewport(const ZT_Viewport&) = delete;
   ZT_Viewport& operator=(const ZT_Viewport&) = delete;
   ~ZT_Viewport() override;

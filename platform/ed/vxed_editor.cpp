@@ -80,6 +80,9 @@ VxEditor* vxedEditor() {
   return editor;
 }
 
+// The host's editor is in the system registry from the moment the host is loaded.
+static const bool g_editorRegistered = vxedEditor() != nullptr;
+
 VxEdCommandOutcome vxedRunCommand(VxEdCommand* command) {
   if (!command) return VxEdCommandOutcome::failed;
   VxEditor* editor = vxedEditor();

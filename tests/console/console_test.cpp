@@ -55,10 +55,10 @@ protected:
 }  // namespace
 
 TEST_F(ConsoleTest, RunsHostAndModuleCommandsByName) {
-  VexoRun r = vexo("--script '" + script("; a comment\n\nsetvar NOMUTT 1\n-pdfimport\nPdfZylText\n").string() + "'");
-  EXPECT_EQ(r.code, 1) << r.out;  // the module's commands are not built yet: they fail
+  VexoRun r = vexo("--script '" + script("; a comment\n\nsetvar NOMUTT 1\n-pdfzyltext\nPdfZylText\n").string() + "'");
+  EXPECT_EQ(r.code, 1) << r.out;  // the text recognition is not built yet: its commands fail
   EXPECT_NE(r.out.find("Command: setvar"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("-PDFIMPORT is not available yet."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-PDFZYLTEXT is not available yet."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("PDFZYLTEXT is not available yet."), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Unknown command"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("a comment"), std::string::npos) << r.out;
@@ -102,8 +102,7 @@ TEST_F(ConsoleTest, ExitCodes) {
 
 TEST_F(ConsoleTest, BundledExampleLoadsTheModuleAndRunsItsCommands) {
   VexoRun r = vexo("--script '" + std::string(VX_TEST_SOURCE_DIR) + "/examples/example.scr'");
-  EXPECT_NE(r.out.find("-PDFIMPORT is not available yet."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("PDFZYLTEXT is not available yet."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Command: -PDFIMPORT"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Unknown command"), std::string::npos) << r.out;
 }
 
@@ -118,7 +117,7 @@ TEST_F(ConsoleTest, ResourceModuleSearch) {
   fs::copy_file(fs::path(VX_TEST_BIN_DIR) / "res" / "VxPDFInterop.dll", moduleDir / "res" / "VxPDFInterop.dll");
   fs::create_directories(m_dir / "resources");
   fs::create_directories(m_dir / "support");
-  fs::path s = script("PDFEINFUEGEN\n");
+  fs::path s = script("-PDFZYLTEXTL\n");
   struct Case {
     const char* name;
     fs::path tableAt;  // empty: nowhere
@@ -134,7 +133,7 @@ TEST_F(ConsoleTest, ResourceModuleSearch) {
     VexoRun r = vexo("--module '" + (moduleDir / "VxTvqMarkupCore.tlm").string() + "' --resources '" +
                  (m_dir / "resources").string() + "' --support '" + (m_dir / "support").string() + "' --script '" +
                  s.string() + "'");
-    bool ranByLocalName = r.out.find("-PDFIMPORT is not available yet.") != std::string::npos;
+    bool ranByLocalName = r.out.find("-PDFZYLTEXT is not available yet.") != std::string::npos;
     EXPECT_EQ(ranByLocalName, !c.tableAt.empty()) << c.name << "\n" << r.out;
     EXPECT_EQ(r.code, 1) << c.name;
   }

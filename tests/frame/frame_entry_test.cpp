@@ -80,7 +80,7 @@ TEST_F(FrameTest, ResourceModuleSearch) {
     vxdbHostApplicationServices()->setSupportFolders({VxString::fromUtf8((m_dir / "support").string())});
     initApp();
     EXPECT_EQ(vxtvqResourceModule() != nullptr, c.found);
-    for (const char16_t* name : {u"-PDFIMPORT", u"-PDFZYLTEXT", u"PDFZYLTEXT"}) {
+    for (const char16_t* name : {u"-PDFZYLTEXT", u"PDFZYLTEXT"}) {
       VxEdCommand* cmd = command(name);
       ASSERT_NE(cmd, nullptr);  // added in every case
       EXPECT_EQ(cmd->localName(), c.found ? VxString(name) : VxString());
@@ -206,7 +206,7 @@ TEST_F(FrameTest, ClassOfTheSameNameButAnotherIdentityStopsTheHost) {
 
 TEST_F(FrameTest, PendingCommandsSayTheyAreNotAvailable) {
   initApp();
-  for (const char16_t* name : {u"-PDFIMPORT", u"-PDFZYLTEXT", u"PDFZYLTEXT"}) {
+  for (const char16_t* name : {u"-PDFZYLTEXT", u"PDFZYLTEXT"}) {
     testing::internal::CaptureStdout();
     VxEdCommandOutcome outcome = vxedCommandStack()->runCommand(command(name));
     std::string out = testing::internal::GetCapturedStdout();

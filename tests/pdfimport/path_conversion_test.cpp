@@ -1,27 +1,18 @@
 // The path conversion over the scripted fake engine: runs, rectangles, closing segments and
 // short coordinate lists; dash chains with the dashed linetype; triangle strips as wide
 // polylines or 2D solids; fills with holes, concave outlines and strokes.
-#include "import_test_support.h"
-#include "pdf/fake/pdf_fake.h"
+#include "path_test_support.h"
 #include "pdfimport/pdf_import_messages.h"
 
 namespace {
 
 using namespace ImportTest;
+using PathTest::pathOf;
 namespace Fake = PDFI::Fake;
 using Ops = std::vector<int32_t>;
 using Coords = std::vector<double>;
-constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, C = PDFI::kPathCurveTo, R = PDFI::kPathRectangle,
-                  H = PDFI::kPathClose;
-
-Fake::FakePathRecord pathOf(Ops ops, Coords coords, bool filled = false) {
-  Fake::FakePathRecord p;
-  p.style.lineWidth = 1;
-  p.operators = std::move(ops);
-  p.coordinates = std::move(coords);
-  p.filled = filled;
-  return p;
-}
+constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, C = PDFI::kPathCurveTo,
+                  R = PDFI::kPathRectangle, H = PDFI::kPathClose;
 
 // Dashes along y = 0: each of the given length, starting every `pitch` units.
 std::vector<Fake::FakePathRecord> dashes(int count, double length, double pitch) {
@@ -44,7 +35,8 @@ protected:
     Fake::FakePageRecord page;
     page.paths = std::move(paths);
     doc.pages = {page};
-    const std::u16string name = u"/fake/" + std::u16string(1, static_cast<char16_t>(u'a' + m_count++)) + u".pdf";
+    const std::u16string name =
+        u"/fake/" + std::u16string(1, static_cast<char16_t>(u'a' + m_count++)) + u".pdf";
     engine.addDocument(name, doc);
     m_docs.push_back(engine.openPDFDocument(name, std::u16string()));
     auto k = std::make_unique<KyPdfToKrt>(m_docs.back().get(), KyPdfToKrt::ImportOptions{mode, 8}, texts());
@@ -76,18 +68,34 @@ TEST_F(PathConversionTest, RunsRectanglesAndClosingSegments) {
   };
   const std::vector<Case> cases = {
       {"a close at the start point does nothing; the end joins first and last",
-       {M, L, L, L, H}, {0, 0, 10, 0, 10, 10, 0, 0}, {{{0, 0}, {10, 0}, {10, 10}}}, {true}},
-      {"a repeated line to the same point adds it once", {M, L, L, L}, {0, 0, 10, 0, 10, 0, 20, 5},
-       {{{0, 0}, {10, 0}, {20, 5}}}, {false}},
-      {"coinciding first points lose the first", {M, L, L}, {0, 0, 0, 0, 10, 0}, {{{0, 0}, {10, 0}}}, {false}},
+       {M, L, L, L, H},
+       {0, 0, 10, 0, 10, 10, 0, 0},
+       {{{0, 0}, {10, 0}, {10, 10}}},
+       {true}},
+      {"a repeated line to the same point adds it once",
+       {M, L, L, L},
+       {0, 0, 10, 0, 10, 0, 20, 5},
+       {{{0, 0}, {10, 0}, {20, 5}}},
+       {false}},
+      {"coinciding first points lose the first",
+       {M, L, L},
+       {0, 0, 0, 0, 10, 0},
+       {{{0, 0}, {10, 0}}},
+       {false}},
       {"a rectangle of width 0 is a closed two-point run", {R}, {5, 5, 0, 5}, {{{5, 5}, {5, 10}}}, {true}},
       {"a short coordinate list ends the path", {M, L, L}, {0, 0, 10, 0, 20}, {{{0, 0}, {10, 0}}}, {false}},
       {"an unknown operator consumes nothing", {M, 9, L}, {0, 0, 10, 0}, {{{0, 0}, {10, 0}}}, {false}},
       {"a curve ending at its start makes nothing", {M, C}, {0, 0, 5, 5, 10, 5, 0, 0}, {}, {}},
-      {"a close after a curve draws the closing segment", {M, C, H}, {0, 0, 3, 8, 7, -8, 10, 0},
-       {{{10, 0}, {0, 0}}}, {false}},
-      {"a run begun after a curve closes to the subpath start", {M, C, L, L, H},
-       {0, 0, 3, 8, 7, -8, 10, 0, 10, 10, 0, 10}, {{{10, 0}, {10, 10}, {0, 10}, {0, 0}}}, {false}},
+      {"a close after a curve draws the closing segment",
+       {M, C, H},
+       {0, 0, 3, 8, 7, -8, 10, 0},
+       {{{10, 0}, {0, 0}}},
+       {false}},
+      {"a run begun after a curve closes to the subpath start",
+       {M, C, L, L, H},
+       {0, 0, 3, 8, 7, -8, 10, 0, 10, 10, 0, 10},
+       {{{10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+       {false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,7 +105,8 @@ TEST_F(PathConversionTest, RunsRectanglesAndClosingSegments) {
     for (size_t i = 0; i < made.size(); ++i) {
       const auto v = vertices(*made[i]);
       ASSERT_EQ(v.size(), c.runs[i].size());
-      for (size_t j = 0; j < v.size(); ++j) EXPECT_TRUE(v[j].isEqualTo(c.runs[i][j], VxGeTol(1e-9, 1e-9))) << j;
+      for (size_t j = 0; j < v.size(); ++j)
+        EXPECT_TRUE(v[j].isEqualTo(c.runs[i][j], VxGeTol(1e-9, 1e-9))) << j;
       EXPECT_EQ(made[i]->isClosed(), c.closed[i]);
     }
   }
@@ -221,6 +230,7 @@ protected:
     k->appendToTargetSpace();
     return k;
   }
+  static VxDbObjectPointer<VxDbPolyline> open(VxDbObjectId id) { return {id, VxDb::kForRead}; }
   static int loopsOf(VxDbObjectId id) {
     VxDbObjectPointer<VxDbHatch> hatch(id, VxDb::kForRead);
     return hatch ? hatch->numLoops() : -1;
@@ -244,6 +254,12 @@ TEST_F(FillTest, HolesFollowTheFillRule) {
       {"nonzero, inner square the same way round: no hole", square(sameWay), false, 1},
       {"nonzero, inner square the other way round: a hole", square(otherWay), false, 2},
   };
+  // Subpaths left open are closed by the fill all the same.
+  Fake::FakePathRecord open = pathOf({M, L, L, L, M, L, L, L},
+                                     {0, 0, 100, 0, 100, 100, 0, 100, 20, 20, 80, 20, 80, 80, 20, 80}, true);
+  auto k = fill(open);
+  ASSERT_EQ(k->hatchIds.size(), 1u);
+  EXPECT_EQ(loopsOf(k->hatchIds[0]), 1) << "nonzero, both squares the same way round: no hole";
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.path.evenOdd = c.evenOdd;
@@ -274,6 +290,14 @@ TEST_F(FillTest, ConcaveQuadrilateralsAreHatchedAndStrokesKept) {
   EXPECT_TRUE(stroke->isClosed());
   VxDbObjectPointer<VxDbSolid> solid(k->solidIds[0], VxDb::kForRead);
   EXPECT_EQ(solid->colorIndex(), 5);
+}
+
+TEST_F(FillTest, AFillWithoutAreaKeepsItsOutlineOnce) {
+  auto k = fill(pathOf({M, L, H}, {0, 0, 10, 0}, true));
+  EXPECT_TRUE(k->hatchIds.empty());
+  EXPECT_TRUE(k->solidIds.empty());
+  ASSERT_EQ(k->polylineIds.size(), 1u);
+  EXPECT_EQ(open(k->polylineIds[0])->numVerts(), 2u);
 }
 
 TEST_F(FillTest, CurvedOutlinesKeepTheirCurves) {

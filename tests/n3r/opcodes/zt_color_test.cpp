@@ -15,7 +15,8 @@ std::string map_entries_text(const ZT_Color_Map& map) {
   std::string s;
   for (int32_t i = 0; i < map.count(); ++i) {
     const uint32_t e = map.entries()[i];
-    s += std::to_string((e >> 16) & 0xFF) + "," + std::to_string((e >> 8) & 0xFF) + "," + std::to_string(e & 0xFF);
+    s += std::to_string((e >> 16) & 0xFF) + "," + std::to_string((e >> 8) & 0xFF) + "," +
+         std::to_string(e & 0xFF);
     s += " ";
   }
   return s;
@@ -30,20 +31,27 @@ TEST(ZtColor, GoldenOpcodes) {
     ZT_Color color;
     std::string text, binary;
   } rows[] = {
-      {"channels", ZT_Color(zt_bgra(10, 20, 30, 40)), "\r\n(Color 10,20,30,40)", n3r_bytes({3, 10, 20, 30, 40})},
-      {"own index, mode 0", [] { ZT_Color c(zt_bgra(1, 2, 3, 4)); c.index = 7; return c; }(), "\r\nC 7",
-       n3r_bytes({'c', 7})},
+      {"channels", ZT_Color(zt_bgra(10, 20, 30, 40)), "\r\n(Color 10,20,30,40)",
+       n3r_bytes({3, 10, 20, 30, 40})},
+      {"own index, mode 0",
+       [] {
+         ZT_Color c(zt_bgra(1, 2, 3, 4));
+         c.index = 7;
+         return c;
+       }(),
+       "\r\nC 7", n3r_bytes({'c', 7})},
       {"mode 1: black is cube index 0", mapped(zt_bgra(0, 0, 0, 255), ZT_Color::Cube_If_Exact), "\r\nC 0",
        n3r_bytes({'c', 0})},
       {"mode 1: white has no cube entry", mapped(0xFFFFFFFFu, ZT_Color::Cube_If_Exact),
        "\r\n(Color 255,255,255,255)", n3r_bytes({3, 255, 255, 255, 255})},
-      {"mode 2: the cube index untested", mapped(0xFFFFFFFFu, ZT_Color::Cube), "\r\nC 215", n3r_bytes({'c', 215})},
+      {"mode 2: the cube index untested", mapped(0xFFFFFFFFu, ZT_Color::Cube), "\r\nC 215",
+       n3r_bytes({'c', 215})},
       {"mode 3: exact entry 225", mapped(0xFFFFFFFFu, ZT_Color::Exact), "\r\nC 225", n3r_bytes({'c', 225})},
       {"mode 3: no exact entry", mapped(zt_bgra(250, 250, 250, 255), ZT_Color::Exact),
        "\r\n(Color 250,250,250,255)", n3r_bytes({3, 250, 250, 250, 255})},
       {"mode 4: white", mapped(0xFFFFFFFFu, ZT_Color::Closest), "\r\nC 225", n3r_bytes({'c', 225})},
-      {"mode 4: a tie goes to the lowest index", mapped(zt_bgra(250, 250, 250, 255), ZT_Color::Closest), "\r\nC 225",
-       n3r_bytes({'c', 225})},
+      {"mode 4: a tie goes to the lowest index", mapped(zt_bgra(250, 250, 250, 255), ZT_Color::Closest),
+       "\r\nC 225", n3r_bytes({'c', 225})},
   };
   for (const auto& row : rows) {
     cases.push_back({row.name, false, [c = row.color](ZT_File& f) mutable { return c.write(f); }, row.text});
@@ -82,16 +90,25 @@ TEST(ZtColorMap, Palettes) {
     int32_t index;
     uint32_t rgba;
   } cases[] = {
-      {modern, 0, zt_bgra(0, 0, 0, 255)},         {modern, 9, zt_bgra(166, 202, 240, 255)},
-      {modern, 10, zt_bgra(0, 0, 0, 255)},        {modern, 10 + 36 * 5 + 6 * 2 + 1, zt_bgra(255, 102, 51, 255)},
-      {modern, 225, zt_bgra(255, 255, 255, 255)}, {modern, 227, zt_bgra(13, 13, 13, 255)},
-      {modern, 229, zt_bgra(40, 40, 40, 255)},    {modern, 245, zt_bgra(255, 255, 255, 255)},
-      {modern, 246, zt_bgra(255, 251, 240, 255)}, {modern, 255, zt_bgra(255, 255, 255, 255)},
-      {legacy, 1, zt_bgra(255, 0, 0, 255)},       {legacy, 9, zt_bgra(220, 220, 220, 255)},
+      {modern, 0, zt_bgra(0, 0, 0, 255)},
+      {modern, 9, zt_bgra(166, 202, 240, 255)},
+      {modern, 10, zt_bgra(0, 0, 0, 255)},
+      {modern, 10 + 36 * 5 + 6 * 2 + 1, zt_bgra(255, 102, 51, 255)},
+      {modern, 225, zt_bgra(255, 255, 255, 255)},
+      {modern, 227, zt_bgra(13, 13, 13, 255)},
+      {modern, 229, zt_bgra(40, 40, 40, 255)},
+      {modern, 245, zt_bgra(255, 255, 255, 255)},
+      {modern, 246, zt_bgra(255, 251, 240, 255)},
+      {modern, 255, zt_bgra(255, 255, 255, 255)},
+      {legacy, 1, zt_bgra(255, 0, 0, 255)},
+      {legacy, 9, zt_bgra(220, 220, 220, 255)},
       // Hue 0, level 0: red full and pale; hue 5 (sector 1, step 1) level 2: q = (3, 4, 0).
-      {legacy, 10, zt_bgra(255, 0, 0, 255)},      {legacy, 11, zt_bgra(255, 127, 127, 255)},
-      {legacy, 10 + 50 + 4, zt_bgra(138, 184, 0, 255)}, {legacy, 11 + 50 + 4, zt_bgra(161, 184, 92, 255)},
-      {legacy, 250, zt_bgra(84, 84, 84, 255)},    {legacy, 255, zt_bgra(255, 255, 255, 255)},
+      {legacy, 10, zt_bgra(255, 0, 0, 255)},
+      {legacy, 11, zt_bgra(255, 127, 127, 255)},
+      {legacy, 10 + 50 + 4, zt_bgra(138, 184, 0, 255)},
+      {legacy, 11 + 50 + 4, zt_bgra(161, 184, 92, 255)},
+      {legacy, 250, zt_bgra(84, 84, 84, 255)},
+      {legacy, 255, zt_bgra(255, 255, 255, 255)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
@@ -114,7 +131,11 @@ TEST(ZtColorMap, GoldenOpcodes) {
   full_binary += "}";
   const uint32_t two[2] = {zt_bgra(0, 0, 0, 255), zt_bgra(1, 2, 3, 4)};
   zt_check_goldens({
-      {"256 entries: count byte 0, size 1028", true, [](ZT_File& f) { ZT_Color_Map m; return m.write(f); },
+      {"256 entries: count byte 0, size 1028", true,
+       [](ZT_File& f) {
+         ZT_Color_Map m;
+         return m.write(f);
+       },
        full_binary},
       {"two entries, text", false,
        [&two](ZT_File& f) {
@@ -148,8 +169,7 @@ TEST(ZtColorMap, GoldenOpcodes) {
        },
        [] {
          std::string s = "(ColorMap 300";
-         for (int i = 0; i < 300; ++i)
-           s += std::string(i % 4 == 0 ? " \t" : " ") + "0,0,0,0";
+         for (int i = 0; i < 300; ++i) s += std::string(i % 4 == 0 ? " \t" : " ") + "0,0,0,0";
          return s + ")";
        }()},
   });
@@ -178,7 +198,8 @@ TEST(ZtColor, SyncWritesTheColourOnceAndTheMapBeforeAnIndex) {
   const std::string seg0 = n3r_bytes({0x0C}) + zt_le16(0) + zt_le16(0) + zt_le16(1) + zt_le16(1);
   const std::string seg = n3r_bytes({0x0C}) + zt_le16(-1) + zt_le16(-1) + zt_le16(1) + zt_le16(1);
   EXPECT_EQ(n3r_body(stream), n3r_bytes({3, 9, 8, 7, 6}) + seg0 + seg + "{" + zt_le32(12) + zt_le16(1) +
-                                  n3r_bytes({2, 5, 5, 5, 255, 6, 6, 6, 255}) + "}" + n3r_bytes({'c', 1}) + seg);
+                                  n3r_bytes({2, 5, 5, 5, 255, 6, 6, 6, 255}) + "}" + n3r_bytes({'c', 1}) +
+                                  seg);
   EXPECT_EQ(file.rendition().color().index, 1);
   EXPECT_EQ(file.rendition().color_map().count(), 2);
 }
@@ -198,8 +219,8 @@ TEST(ZtColor, ReadBackInEveryChunking) {
       EXPECT_EQ(indexed.write(f), ZT_Result::Ok);
     });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
-    const std::vector<std::string> expected = {
-        "16", "5 280a141e index -1", "6 count 3 ff010203 ff040506 ff070809", "5 ff070809 index 2"};
+    const std::vector<std::string> expected = {"16", "5 280a141e index -1",
+                                               "6 count 3 ff010203 ff040506 ff070809", "5 ff070809 index 2"};
     EXPECT_EQ(read.objects, expected);
   }
 }
@@ -212,13 +233,16 @@ TEST(ZtColor, ReadingIndexesAndMapCounts) {
     ZT_Result last;
   } cases[] = {
       {"'c' beyond a 16-entry map gives 0,0,0,0",
-       "{" + zt_le32(68) + zt_le16(1) + n3r_bytes({16}) + std::string(64, '\0') + "}" + n3r_bytes({'c', 0xFF}),
-       {"6 count 16 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "5 0 index 255"}, ZT_Result::End_Of_Stream},
-      {"count byte 0 is 256 entries", "{" + zt_le32(1028) + zt_le16(1) + n3r_bytes({0}) + std::string(1024, '\0') + "}",
-       {"6 count 256" + [] {
+       "{" + zt_le32(68) + zt_le16(1) + n3r_bytes({16}) + std::string(64, '\0') + "}" +
+           n3r_bytes({'c', 0xFF}),
+       {"6 count 16 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "5 0 index 255"},
+       ZT_Result::End_Of_Stream},
+      {"count byte 0 is 256 entries",
+       "{" + zt_le32(1028) + zt_le16(1) + n3r_bytes({0}) + std::string(1024, '\0') + "}",
+       {"6 count 256" +
+        [] {
           std::string s;
-          for (int i = 0; i < 256; ++i)
-            s += " 0";
+          for (int i = 0; i < 256; ++i) s += " 0";
           return s;
         }()},
        ZT_Result::End_Of_Stream},
@@ -227,8 +251,10 @@ TEST(ZtColor, ReadingIndexesAndMapCounts) {
       {"channel above 255", "(Color 1,2,256,4)", {}, ZT_Result::Corrupt_Data},
       {"negative 'C' index", "C -1", {}, ZT_Result::Corrupt_Data},
       {"text map count above 65535", "(ColorMap 65536 0,0,0,0)", {}, ZT_Result::Corrupt_Data},
-      {"binary map not closed by a brace", "{" + zt_le32(8) + zt_le16(1) + n3r_bytes({1, 1, 2, 3, 4}) + ")",
-       {}, ZT_Result::Corrupt_Data},
+      {"binary map not closed by a brace",
+       "{" + zt_le32(8) + zt_le16(1) + n3r_bytes({1, 1, 2, 3, 4}) + ")",
+       {},
+       ZT_Result::Corrupt_Data},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,9 +289,9 @@ TEST(ZtColorMap, OldStreamsDeliverTheBackgroundFromTheFirstEntry) {
 
 TEST(ZtColor, SkipConsumesExactlyTheOperands) {
   // Fetching twice skips the first object's operands; the next opcode must still be found.
-  for (const std::string& first :
-       {n3r_bytes({3, 1, 2, 3, 4}), std::string("C 12 "), n3r_bytes({'c', 9}), std::string("(Color 1,2,3,4)"),
-        std::string("(ColorMap 1 1,2,3,4)"), "{" + zt_le32(8) + zt_le16(1) + n3r_bytes({1, 1, 2, 3, 4}) + "}"})
+  for (const std::string& first : {n3r_bytes({3, 1, 2, 3, 4}), std::string("C 12 "), n3r_bytes({'c', 9}),
+                                   std::string("(Color 1,2,3,4)"), std::string("(ColorMap 1 1,2,3,4)"),
+                                   "{" + zt_le32(8) + zt_le16(1) + n3r_bytes({1, 1, 2, 3, 4}) + "}"})
     zt_expect_skip_lands_on_the_next_opcode(first);
 }
 

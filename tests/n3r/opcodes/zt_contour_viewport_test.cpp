@@ -13,8 +13,7 @@ std::unique_ptr<ZT_Contour_Set> page_contour(ZT_File& file) {
 
 std::unique_ptr<ZT_Contour_Set> three_contours(int32_t a, int32_t b, int32_t c, int32_t step) {
   std::vector<ZT_Logical_Point> pts;
-  for (int32_t i = 0; i < a + b + c; ++i)
-    pts.push_back({i * step, -i});
+  for (int32_t i = 0; i < a + b + c; ++i) pts.push_back({i * step, -i});
   const int32_t counts[3] = {a, b, c};
   auto set = std::make_unique<ZT_Contour_Set>();
   set->set(77, 3, counts, a + b + c, pts.data(), true);
@@ -23,8 +22,7 @@ std::unique_ptr<ZT_Contour_Set> three_contours(int32_t a, int32_t b, int32_t c, 
 
 std::string points16(int32_t n, int32_t step) {
   std::string s = zt_le16(0) + zt_le16(0);
-  for (int32_t i = 1; i < n; ++i)
-    s += zt_le16(step) + zt_le16(-1);
+  for (int32_t i = 1; i < n; ++i) s += zt_le16(step) + zt_le16(-1);
   return s;
 }
 
@@ -35,13 +33,13 @@ TEST(ZtContourSet, GoldenOpcodes) {
       {"text", false, [](ZT_File& f) { return ZT_Contour_Set(f, 4, page.data()).write(f); },
        "\r\n   (Contour 1 4 0,0 0,800 1000,800 1000,0)"},
       {"16-bit deltas", true, [](ZT_File& f) { return ZT_Contour_Set(f, 4, page.data()).write(f); },
-       n3r_bytes({0x0B, 1, 4}) + zt_le16(0) + zt_le16(0) + zt_le16(0) + zt_le16(800) + zt_le16(1000) + zt_le16(0) +
-           zt_le16(0) + zt_le16(-800)},
+       n3r_bytes({0x0B, 1, 4}) + zt_le16(0) + zt_le16(0) + zt_le16(0) + zt_le16(800) + zt_le16(1000) +
+           zt_le16(0) + zt_le16(0) + zt_le16(-800)},
       {"counts of 300, 2 and 5", true, [](ZT_File& f) { return three_contours(300, 2, 5, 1)->write(f); },
        n3r_bytes({0x0B, 3, 0, 0x2C, 0, 2, 5}) + points16(307, 1)},
       {"32-bit deltas", true, [](ZT_File& f) { return three_contours(1, 1, 1, 40000)->write(f); },
-       n3r_bytes({'k', 3, 1, 1, 1}) + zt_le32(0) + zt_le32(0) + zt_le32(40000) + zt_le32(-1) + zt_le32(40000) +
-           zt_le32(-1)},
+       n3r_bytes({'k', 3, 1, 1, 1}) + zt_le32(0) + zt_le32(0) + zt_le32(40000) + zt_le32(-1) +
+           zt_le32(40000) + zt_le32(-1)},
       {"far first point: origin, then a first delta of 0,0", true,
        [](ZT_File& f) {
          const auto far = zt_points({{100000, 5}, {100010, 5}, {100010, 15}});
@@ -102,8 +100,7 @@ TEST(ZtContourSet, ReadBackInEveryChunking) {
     std::vector<std::string> expected = {
         "16", "9 contours 3 2 1 3 0,0 40000,-1 80000,-2 120000,-3 160000,-4 200000,-5",
         "9 contours 1 3 100000,5 100010,5 100010,15"};
-    if (binary)
-      expected.insert(expected.begin() + 2, "48 100000,5");
+    if (binary) expected.insert(expected.begin() + 2, "48 100000,5");
     EXPECT_EQ(read.objects, expected);
   }
 }
@@ -129,8 +126,9 @@ TEST(ZtContourSet, CountsReadAreBounded) {
 TEST(ZtViewport, GoldenOpcodes) {
   ZT_Units metres;
   ASSERT_EQ(metres.units.set_from_ascii(1, "m"), ZT_Result::Ok);
-  const std::string units_text = "\r\n     (Units m \r\n     \t\t((1 0 0 0)\r\n     \t\t(0 1 0 0)\r\n     \t\t(0 0 1 0)"
-                                 "\r\n     \t\t(0 0 0 1)))";
+  const std::string units_text =
+      "\r\n     (Units m \r\n     \t\t((1 0 0 0)\r\n     \t\t(0 1 0 0)\r\n     \t\t(0 0 1 0)"
+      "\r\n     \t\t(0 0 0 1)))";
   zt_check_goldens({
       {"no contour, binary", true, [](ZT_File& f) { return ZT_Viewport().write(f); }, "(Viewport)"},
       {"no contour, text", false, [](ZT_File& f) { return ZT_Viewport().write(f); }, "\r\n(Viewport)"},
@@ -146,8 +144,7 @@ TEST(ZtViewport, GoldenOpcodes) {
       {"units that differ from the stream's", true,
        [&metres](ZT_File& f) { return ZT_Viewport(u"v", page_contour(f), &metres, f).write(f); },
        "(Viewport v \r\n   (Contour 1 4 0,0 0,800 1000,800 1000,0) " + units_text + ")"},
-      {"text file", false,
-       [](ZT_File& f) { return ZT_Viewport(u"v", page_contour(f), nullptr, f).write(f); },
+      {"text file", false, [](ZT_File& f) { return ZT_Viewport(u"v", page_contour(f), nullptr, f).write(f); },
        "\r\n(Viewport v \r\n   (Contour 1 4 0,0 0,800 1000,800 1000,0) )"},
   });
 }
@@ -202,10 +199,10 @@ TEST(ZtViewport, ReadBackInEveryChunking) {
       EXPECT_EQ(ZT_Viewport().write(f), ZT_Result::Ok);
     });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
-    const std::vector<std::string> expected = {
-        "16",
-        "66 'pdf underlay' flags 1 contours 1 4 0,0 0,800 1000,800 1000,0 units 'm' 0.5 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
-        "66 '' flags 0"};
+    const std::vector<std::string> expected = {"16",
+                                               "66 'pdf underlay' flags 1 contours 1 4 0,0 0,800 1000,800 "
+                                               "1000,0 units 'm' 0.5 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
+                                               "66 '' flags 0"};
     EXPECT_EQ(read.objects, expected);
   }
 }
@@ -218,12 +215,21 @@ TEST(ZtViewport, ReadingOtherFormsAndOptions) {
     ZT_Result last;
   } cases[] = {
       {"no contour", "(N3R V06.01)(Viewport)(EndOfTVQ)", {"66 '' flags 0"}, ZT_Result::End_Of_Stream},
-      {"name and no outline", "(N3R V06.01)(Viewport v )(EndOfTVQ)", {"66 'v' flags 0"}, ZT_Result::End_Of_Stream},
-      {"other options are skipped", "(N3R V06.01)(Viewport v (Contour 1 1 5,5) (Other 1 (2)) )(EndOfTVQ)",
-       {"66 'v' flags 0 contours 1 1 5,5"}, ZT_Result::End_Of_Stream},
-      {"old stream: a point list", "(TVQ V00.41)(Viewport v   2 1,2 3,4 )(EndOfTVQ)",
-       {"66 'v' flags 0 contours 1 2 1,2 3,4"}, ZT_Result::End_Of_Stream},
-      {"an outline that is not a contour set", "(N3R V06.01)(Viewport v (Color 1,2,3,4) )(EndOfTVQ)", {},
+      {"name and no outline",
+       "(N3R V06.01)(Viewport v )(EndOfTVQ)",
+       {"66 'v' flags 0"},
+       ZT_Result::End_Of_Stream},
+      {"other options are skipped",
+       "(N3R V06.01)(Viewport v (Contour 1 1 5,5) (Other 1 (2)) )(EndOfTVQ)",
+       {"66 'v' flags 0 contours 1 1 5,5"},
+       ZT_Result::End_Of_Stream},
+      {"old stream: a point list",
+       "(TVQ V00.41)(Viewport v   2 1,2 3,4 )(EndOfTVQ)",
+       {"66 'v' flags 0 contours 1 2 1,2 3,4"},
+       ZT_Result::End_Of_Stream},
+      {"an outline that is not a contour set",
+       "(N3R V06.01)(Viewport v (Color 1,2,3,4) )(EndOfTVQ)",
+       {},
        ZT_Result::Corrupt_Data},
   };
   for (const auto& c : cases) {

@@ -49,10 +49,11 @@ TEST(ZtEllipse, GoldenOpcodes) {
        "r" + zt_le32(10) + zt_le32(-20) + zt_le32(40000)},
       {"circle, centre past 16 bits", true, writing(raw({40000, 0}, 5, 5, 0, 0)),
        "r" + zt_le32(40000) + zt_le32(0) + zt_le32(5)},
-      {"full circle from the value constructor", true, writing(ZT_Outline_Ellipse({10, -20}, 100, 100, 0, 65536)),
+      {"full circle from the value constructor", true,
+       writing(ZT_Outline_Ellipse({10, -20}, 100, 100, 0, 65536)),
        n3r_bytes({0x92}) + zt_le32(10) + zt_le32(-20) + zt_le32(100) + zt_le16(0) + zt_le16(0)},
-      {"full circle from the value constructor", false, writing(ZT_Outline_Ellipse({10, -20}, 100, 100, 0, 65536)),
-       "\r\n   R 10,-20 100"},
+      {"full circle from the value constructor", false,
+       writing(ZT_Outline_Ellipse({10, -20}, 100, 100, 0, 65536)), "\r\n   R 10,-20 100"},
       {"circular arc with tilt folded in", true, writing(raw({0, 0}, 7, 7, 1000, 2000, 100)),
        n3r_bytes({0x92}) + zt_le32(0) + zt_le32(0) + zt_le32(7) + zt_le16(1100) + zt_le16(2100)},
       {"arc past a turn", false, writing(ZT_Outline_Ellipse({1, 2}, 50, 50, 60000, 70000)),
@@ -106,7 +107,8 @@ TEST(ZtEllipse, ReadBackInEveryChunking) {
 
 TEST(ZtEllipse, OldStreamsFixTheirEndAngles) {
   auto e_form = [](int start, int end) {
-    return "e" + zt_le32(0) + zt_le32(0) + zt_le32(9) + zt_le32(4) + zt_le16(start) + zt_le16(end) + zt_le16(0);
+    return "e" + zt_le32(0) + zt_le32(0) + zt_le32(9) + zt_le32(4) + zt_le16(start) + zt_le16(end) +
+           zt_le16(0);
   };
   const struct {
     const char* name;
@@ -127,7 +129,8 @@ TEST(ZtEllipse, OldStreamsFixTheirEndAngles) {
 }
 
 TEST(ZtEllipse, BadTextOperandsAreCorrupt) {
-  for (const std::string body : {"(Ellipse 0,0 5 3 0,1 0)", "(Ellipse 0,0 5,3 -1,1 0)", "(Circle 0,0 5 0 1)"}) {
+  for (const std::string body :
+       {"(Ellipse 0,0 5 3 0,1 0)", "(Ellipse 0,0 5,3 -1,1 0)", "(Circle 0,0 5 0 1)"}) {
     SCOPED_TRACE(body);
     N3R_EXPECT_ENDS_CLEANLY("(N3R V06.01)" + body + "(EndOfTVQ)", ZT_Result::Corrupt_Data);
   }

@@ -1,11 +1,10 @@
 // Images: the placeholder RGBA image in both forms, the RGBA byte order, colour maps carried
 // with the picture, refusals, the rotation table, reading back in every chunking with bounded
 // sizes, and the group 3X encoder against its examples and its decoder.
-#include "zt_opcode_test_support.h"
-
 #include <random>
 
 #include "n3r/opcodes/zt_group3x.h"
+#include "zt_opcode_test_support.h"
 
 namespace {
 
@@ -25,8 +24,7 @@ std::unique_ptr<ZT_Image> placeholder(int32_t w, int32_t h, uint8_t* data = whit
 std::unique_ptr<ZT_Color_Map> map_of(int32_t count) {
   auto map = std::make_unique<ZT_Color_Map>();
   std::vector<uint32_t> entries;
-  for (int32_t i = 0; i < count; ++i)
-    entries.push_back(zt_bgra(i, 2 * i, 3 * i, 255));
+  for (int32_t i = 0; i < count; ++i) entries.push_back(zt_bgra(i, 2 * i, 3 * i, 255));
   EXPECT_EQ(map->set(count, entries.data()), ZT_Result::Ok);
   return map;
 }
@@ -55,10 +53,12 @@ TEST(ZtImage, PlaceholderGoldens) {
            zt_le32(50) + zt_le32(0) + zt_le32(4) + n3r_bytes({0xFF, 0xFF, 0xFF, 0xFF}) + "}"},
       {"1 x 1 RGBA, text", false, [](ZT_File& f) { return placeholder(100, 50)->write(f); },
        "\r\n   (Image 'RGBA' 0 1,1 0,0 100,50 (4 \r\n\tFFFFFFFF))"},
-      {"RGBA order in the binary form", true, [&pixel](ZT_File& f) { return placeholder(1, 1, pixel)->write(f); },
-       "{" + zt_le32(35) + zt_le16(7) + zt_le16(1) + zt_le16(1) + zt_le32(0) + zt_le32(0) + zt_le32(1) + zt_le32(1) +
-           zt_le32(0) + zt_le32(4) + n3r_bytes({3, 2, 1, 4}) + "}"},
-      {"memory order in the text form", false, [&pixel](ZT_File& f) { return placeholder(1, 1, pixel)->write(f); },
+      {"RGBA order in the binary form", true,
+       [&pixel](ZT_File& f) { return placeholder(1, 1, pixel)->write(f); },
+       "{" + zt_le32(35) + zt_le16(7) + zt_le16(1) + zt_le16(1) + zt_le32(0) + zt_le32(0) + zt_le32(1) +
+           zt_le32(1) + zt_le32(0) + zt_le32(4) + n3r_bytes({3, 2, 1, 4}) + "}"},
+      {"memory order in the text form", false,
+       [&pixel](ZT_File& f) { return placeholder(1, 1, pixel)->write(f); },
        "\r\n   (Image 'RGBA' 0 1,1 0,0 1,1 (4 \r\n\t01020304))"},
       {"corners relative to the current point", true,
        [](ZT_File& f) {
@@ -92,12 +92,12 @@ TEST(ZtImage, ColourMapsGoWithThePicture) {
     };
   };
   std::string entries256;
-  for (int i = 0; i < 256; ++i)
-    entries256 += n3r_bytes({i, (2 * i) & 0xFF, (3 * i) & 0xFF, 255});
+  for (int i = 0; i < 256; ++i) entries256 += n3r_bytes({i, (2 * i) & 0xFF, (3 * i) & 0xFF, 255});
   zt_check_goldens({
       {"256-entry map: count byte 0", true, mapped(256),
-       "{" + zt_le32(3 + 31 + 1025) + zt_le16(5) + zt_le16(3) + zt_le16(1) + zt_le32(0) + zt_le32(0) + zt_le32(0) +
-           zt_le32(0) + zt_le32(0) + n3r_bytes({0}) + entries256 + zt_le32(3) + n3r_bytes({0, 1, 2}) + "}"},
+       "{" + zt_le32(3 + 31 + 1025) + zt_le16(5) + zt_le16(3) + zt_le16(1) + zt_le32(0) + zt_le32(0) +
+           zt_le32(0) + zt_le32(0) + zt_le32(0) + n3r_bytes({0}) + entries256 + zt_le32(3) +
+           n3r_bytes({0, 1, 2}) + "}"},
       {"two entries, text", false, mapped(2),
        "\r\n   (Image 'mapped' 0 3,1 0,0 0,0 \r\n(ColorMap 2\r\n\t0,0,0,255 1,2,3,255) (3 \r\n\t000102))"},
   });
@@ -200,13 +200,16 @@ TEST(ZtImage, BadImagesEndCleanly) {
     ZT_Result result;
   } cases[] = {
       {"bitonal in text", "(Image 'bitonal' 0 1,1 0,0 1,1 (1 FF))", ZT_Result::Corrupt_Data},
-      {"bitonal in binary", "{" + zt_le32(32) + zt_le16(2) + std::string(30, '\0') + "}", ZT_Result::Corrupt_Data},
-      {"format words are case-sensitive", "(Image 'rgba' 0 1,1 0,0 1,1 (4 FFFFFFFF))", ZT_Result::Unsupported_Format},
+      {"bitonal in binary", "{" + zt_le32(32) + zt_le16(2) + std::string(30, '\0') + "}",
+       ZT_Result::Corrupt_Data},
+      {"format words are case-sensitive", "(Image 'rgba' 0 1,1 0,0 1,1 (4 FFFFFFFF))",
+       ZT_Result::Unsupported_Format},
       {"missing comma", "(Image 'RGBA' 0 1 1 0,0 1,1 (4 FFFFFFFF))", ZT_Result::Corrupt_Data},
       {"missing data group", "(Image 'RGBA' 0 1,1 0,0 1,1 4 FFFFFFFF)", ZT_Result::Corrupt_Data},
       {"negative data size", "(Image 'RGBA' 0 1,1 0,0 1,1 (-4 FFFFFFFF))", ZT_Result::Corrupt_Data},
       {"huge binary data size",
-       "{" + zt_le32(35) + zt_le16(7) + zt_le16(1) + zt_le16(1) + std::string(20, '\0') + zt_le32(0x7FFFFFFF) + "}",
+       "{" + zt_le32(35) + zt_le16(7) + zt_le16(1) + zt_le16(1) + std::string(20, '\0') +
+           zt_le32(0x7FFFFFFF) + "}",
        ZT_Result::Corrupt_Data},
       {"missing closing brace",
        "{" + zt_le32(35) + zt_le16(7) + zt_le16(1) + zt_le16(1) + std::string(20, '\0') + zt_le32(1) + "A)",
@@ -235,8 +238,9 @@ TEST(ZtImage, ShortRgbaDataIsSwappedOnlyAsFarAsItGoes) {
 }
 
 TEST(ZtImage, SkipConsumesExactlyTheOperands) {
-  for (const std::string& first : {std::string("(Image 'RGBA' 0 1,1 0,0 1,1 (4 FFFFFFFF))"),
-                                   "{" + zt_le32(35) + zt_le16(7) + std::string(24, '\0') + zt_le32(4) + "abcd}"})
+  for (const std::string& first :
+       {std::string("(Image 'RGBA' 0 1,1 0,0 1,1 (4 FFFFFFFF))"),
+        "{" + zt_le32(35) + zt_le16(7) + std::string(24, '\0') + zt_le32(4) + "abcd}"})
     zt_expect_skip_lands_on_the_next_opcode(first);
 }
 
@@ -301,8 +305,7 @@ TEST(ZtGroup3X, RandomPicturesRoundTrip) {
     for (int32_t r = 0; r < rows; ++r) {
       int colour = random() % 2;
       for (int32_t x = 0; x < columns; ++x) {
-        if (random() % (trial % 2 ? 3 : 400) == 0)
-          colour ^= 1;
+        if (random() % (trial % 2 ? 3 : 400) == 0) colour ^= 1;
         if (colour)
           source[static_cast<size_t>(r * row_bytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
       }

@@ -19,8 +19,10 @@ TEST(ZtLayer, GoldenOpcodes) {
       {"one-word name twice", false, layer(3, u"Walls"), "\r\n(Layer 3 Walls)\r\n(Layer 3 )"},
       {"one-word name twice", true, layer(3, u"Walls"), "(Layer 3 Walls)" + n3r_bytes({0xAC, 3})},
       {"number 300", true, layer(300, u"A"), "(Layer 300 A)" + n3r_bytes({0xAC, 0, 0x2C, 0})},
-      {"a blank in the name is quoted", false, layer(4, u"Two words"), "\r\n(Layer 4 'Two words')\r\n(Layer 4 )"},
-      {"a parenthesis in the name is quoted", true, layer(4, u"a(b"), "(Layer 4 'a(b')" + n3r_bytes({0xAC, 4})},
+      {"a blank in the name is quoted", false, layer(4, u"Two words"),
+       "\r\n(Layer 4 'Two words')\r\n(Layer 4 )"},
+      {"a parenthesis in the name is quoted", true, layer(4, u"a(b"),
+       "(Layer 4 'a(b')" + n3r_bytes({0xAC, 4})},
       {"UTF-16 name, binary", true, layer(5, u"\u00C9"),
        "(Layer 5 {" + zt_le32(1) + zt_le16(0xC9) + "})" + n3r_bytes({0xAC, 5})},
       {"UTF-16 name, text", false, layer(5, u"\u00C9"), "\r\n(Layer 5 \"00C9\")\r\n(Layer 5 )"},
@@ -56,8 +58,7 @@ TEST(ZtLayer, ListPutsNewLayersFirst) {
   N3r_Memory_Stream stream;
   ZT_File file;
   ZT_Layer_List list;
-  for (int32_t n : {1, 2, 3})
-    list.add_layer(ZT_Layer(n, u"x", file));
+  for (int32_t n : {1, 2, 3}) list.add_layer(ZT_Layer(n, u"x", file));
   ASSERT_NE(list.head, nullptr);
   EXPECT_EQ(static_cast<ZT_Layer*>(list.head)->layer_number, 3);
   EXPECT_EQ(static_cast<ZT_Layer*>(list.tail)->layer_number, 1);
@@ -99,8 +100,8 @@ TEST(ZtLayer, ReadBackInEveryChunking) {
       EXPECT_EQ(ZT_Layer(12, u"\u00C9t\u00E9", f).write(f), ZT_Result::Ok);
     });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
-    const std::vector<std::string> expected = {"16",        "28 3 'Walls'",       "28 3 ''",
-                                               "28 300 'Two words'", "28 300 ''", "28 12 'Iti'"};
+    const std::vector<std::string> expected = {"16",        "28 3 'Walls'", "28 3 ''", "28 300 'Two words'",
+                                               "28 300 ''", "28 12 'Iti'"};
     EXPECT_EQ(read.objects, expected);
   }
 }

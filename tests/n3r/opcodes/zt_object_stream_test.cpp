@@ -5,8 +5,7 @@
 TEST(ZtObjectStream, GrowsFiveSlotsAtATime) {
   ZT_Object_Stream objects;
   EXPECT_EQ(objects.capacity(), 0u);
-  for (int i = 0; i < 5; ++i)
-    ASSERT_EQ(objects.add_object(std::make_unique<ZT_Color>()), ZT_Result::Ok);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(objects.add_object(std::make_unique<ZT_Color>()), ZT_Result::Ok);
   EXPECT_EQ(objects.capacity(), 5u);
   ASSERT_EQ(objects.add_object(std::make_unique<ZT_Fill>()), ZT_Result::Ok);
   EXPECT_EQ(objects.capacity(), 10u);
@@ -46,16 +45,19 @@ TEST(ZtObjectStream, ReadsCompleteMembers) {
     ZT_Result result;
     uint32_t members;
   } cases[] = {
-      {"text list with blanks before the end", "((Color 1,2,3,4) F \r\n)", ZT_Opcode::Extended_ASCII, ZT_Result::Ok, 2},
+      {"text list with blanks before the end", "((Color 1,2,3,4) F \r\n)", ZT_Opcode::Extended_ASCII,
+       ZT_Result::Ok, 2},
       {"binary list", "{" + n3r_bytes({3, 1, 2, 3, 4}) + "f}", ZT_Opcode::Extended_Binary, ZT_Result::Ok, 2},
       {"a brace after a text opcode", "{F)", ZT_Opcode::Extended_ASCII, ZT_Result::Corrupt_Data, 0},
-      {"a byte no class reads", "(" + n3r_bytes({1}) + ")", ZT_Opcode::Extended_ASCII, ZT_Result::Corrupt_Data, 0},
+      {"a byte no class reads", "(" + n3r_bytes({1}) + ")", ZT_Opcode::Extended_ASCII,
+       ZT_Result::Corrupt_Data, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Zt_Reader reader("(N3R V06.01)" +
-                     (c.owner == ZT_Opcode::Extended_ASCII ? std::string("(Macro ") : "{" + zt_le32(2) + zt_le16(0x171)) +
-                     c.bytes);
+    Zt_Reader reader(
+        "(N3R V06.01)" +
+        (c.owner == ZT_Opcode::Extended_ASCII ? std::string("(Macro ") : "{" + zt_le32(2) + zt_le16(0x171)) +
+        c.bytes);
     ZT_File& file = reader.file;
     ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);  // header
     ZT_Opcode owner;

@@ -45,13 +45,13 @@ inline std::string zt_le32(int64_t v) {
 
 inline std::vector<ZT_Logical_Point> zt_points(std::initializer_list<std::pair<int32_t, int32_t>> list) {
   std::vector<ZT_Logical_Point> out;
-  for (auto [x, y] : list)
-    out.push_back({x, y});
+  for (auto [x, y] : list) out.push_back({x, y});
   return out;
 }
 
 // Writes a whole stream (header to end marker) with `body` between open and close.
-inline std::string zt_write_stream(bool binary, const std::function<void(ZT_File&)>& body, int32_t target = 601) {
+inline std::string zt_write_stream(bool binary, const std::function<void(ZT_File&)>& body,
+                                   int32_t target = 601) {
   N3r_Memory_Stream stream;
   ZT_File file;
   file.heuristics().target_version = target;
@@ -77,8 +77,7 @@ inline N3r_Read_Result zt_read_in_every_chunking(const std::string& bytes) {
 // The objects of a stream read at once, without the header's.
 inline std::vector<std::string> zt_read_objects(const std::string& bytes) {
   std::vector<std::string> objects = n3r_read_chunked(bytes, {}).objects;
-  if (!objects.empty())
-    objects.erase(objects.begin());
+  if (!objects.empty()) objects.erase(objects.begin());
   return objects;
 }
 
@@ -90,8 +89,7 @@ struct Zt_Reader {
     stream.bytes = std::move(bytes);
     stream.attach(file);
     file.set_file_mode(1);
-    if (setup)
-      setup(file);
+    if (setup) setup(file);
     EXPECT_EQ(file.open(), ZT_Result::Ok);
     stream.feed();
   }

@@ -2,12 +2,13 @@
 // draw layer and the 1 x 1 placeholder image, then the select layer, the page viewport with its
 // contour and default units, the outline colour, merged polylines and an outline arc, closed by
 // the end marker. Every byte is checked, and the stream reads back in every chunking.
-#include "zt_opcode_test_support.h"
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
+
+#include "zt_opcode_test_support.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void write_page(ZT_File& file) {
   file.target_rendition().layer() = ZT_Layer(file);
   const auto corners = zt_points({{0, 0}, {0, H}, {W, H}, {W, 0}});
   const ZT_Units units;
-  ZT_Viewport viewport(u"pdf underlay", std::make_unique<ZT_Contour_Set>(file, 4, corners.data()), &units, file);
+  ZT_Viewport viewport(u"pdf underlay", std::make_unique<ZT_Contour_Set>(file, 4, corners.data()), &units,
+                       file);
   file.target_rendition().viewport().assign(viewport);
   file.target_rendition().color() = ZT_Color(0u);
   // Outlines: segments sharing end points merge; an arc is written at once.
@@ -52,8 +54,8 @@ void write_page(ZT_File& file) {
 std::string expected_page() {
   std::string s = "(N3R V06.01)";
   s += "(Layer 0 __DrawLayer)";
-  s += "{" + zt_le32(35) + zt_le16(7) + zt_le16(1) + zt_le16(1) + zt_le32(0) + zt_le32(0) + zt_le32(W) + zt_le32(H) +
-       zt_le32(0) + zt_le32(4) + n3r_bytes({0xFF, 0xFF, 0xFF, 0xFF}) + "}";
+  s += "{" + zt_le32(35) + zt_le16(7) + zt_le16(1) + zt_le16(1) + zt_le32(0) + zt_le32(0) + zt_le32(W) +
+       zt_le32(H) + zt_le32(0) + zt_le32(4) + n3r_bytes({0xFF, 0xFF, 0xFF, 0xFF}) + "}";
   // The first outline brings the colour, the select layer and the viewport, in bit order.
   s += n3r_bytes({0x03, 0, 0, 0, 0});
   s += "(Layer 1 __SelectLayer)";

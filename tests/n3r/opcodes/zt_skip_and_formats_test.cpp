@@ -29,8 +29,14 @@ const std::vector<std::pair<const char*, std::function<void(ZT_File&)>>> writers
        EXPECT_EQ(ZT_Viewport(u"v w", std::make_unique<ZT_Contour_Set>(f, 2, p.data()), &m, f).write(f),
                  ZT_Result::Ok);
      }},
-    {"circle", [](ZT_File& f) { EXPECT_EQ(ZT_Outline_Ellipse({1, 2}, 5, 5, 0, 0).write(f), ZT_Result::Ok); }},
-    {"ellipse", [](ZT_File& f) { EXPECT_EQ(ZT_Outline_Ellipse({1, 2}, 5, 3, 9, 99).write(f), ZT_Result::Ok); }},
+    {"circle",
+     [](ZT_File& f) {
+       EXPECT_EQ(ZT_Outline_Ellipse({1, 2}, 5, 5, 0, 0).write(f), ZT_Result::Ok);
+     }},
+    {"ellipse",
+     [](ZT_File& f) {
+       EXPECT_EQ(ZT_Outline_Ellipse({1, 2}, 5, 3, 9, 99).write(f), ZT_Result::Ok);
+     }},
     {"image",
      [](ZT_File& f) {
        static uint8_t bytes[4] = {1, 2, 3, 4};
@@ -45,8 +51,9 @@ const std::vector<std::pair<const char*, std::function<void(ZT_File&)>>> writers
 
 TEST(ZtSkip, ConsumesExactlyTheOperands) {
   for (bool binary : {true, false}) {
-    for (const auto& [name, write] : writers) {
+    for (const auto& [name, writer] : writers) {
       SCOPED_TRACE(std::string(name) + (binary ? " binary" : " ascii"));
+      const std::function<void(ZT_File&)>& write = writer;  // a plain reference lambdas can capture
       const std::string bytes = zt_write_stream(binary, [&write](ZT_File& f) {
         write(f);
         ZT_Fill fill;
@@ -87,8 +94,9 @@ TEST(ZtImage, EveryFormatRoundTripsInBothForms) {
     bool png;
     uint8_t format;
     bool with_map;
-  } formats[] = {{false, 3, true},  {false, 4, false}, {false, 5, true}, {false, 6, false}, {false, 7, false},
-                 {false, 8, false}, {true, 9, false},  {true, 12, false}, {true, 13, true}};
+  } formats[] = {{false, 3, true},  {false, 4, false}, {false, 5, true},
+                 {false, 6, false}, {false, 7, false}, {false, 8, false},
+                 {true, 9, false},  {true, 12, false}, {true, 13, true}};
   for (bool binary : {true, false}) {
     for (const auto& c : formats) {
       SCOPED_TRACE(std::to_string(c.format) + (binary ? " binary" : " ascii"));
@@ -108,8 +116,7 @@ TEST(ZtImage, EveryFormatRoundTripsInBothForms) {
         image->first_corner = {-5, 6};
         image->second_corner = {70000, 8};
         image->set_data(8, bytes);
-        if (c.with_map)
-          image->set_color_map(&map);
+        if (c.with_map) image->set_color_map(&map);
         EXPECT_EQ(image->write(f), ZT_Result::Ok);
       });
       const auto objects = zt_read_objects(stream);

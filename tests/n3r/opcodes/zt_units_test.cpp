@@ -1,8 +1,8 @@
 // Units and matrices: the text form of the 4x4 matrix in both stream forms, the transform and
 // rotation of written units, equality, and reading back in every chunking.
-#include "zt_opcode_test_support.h"
-
 #include <clocale>
+
+#include "zt_opcode_test_support.h"
 
 namespace {
 
@@ -61,9 +61,10 @@ TEST(ZtUnits, MatrixFixedFormAndOddRotation) {
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
   ASSERT_EQ(ZT_Matrix_IO().write_fixed(file), ZT_Result::Ok);
-  EXPECT_EQ(n3r_body(stream), "((00000000001 00000000000 00000000000 00000000000)(00000000000 00000000001 "
-                              "00000000000 00000000000)(00000000000 00000000000 00000000001 00000000000)("
-                              "00000000000 00000000000 00000000000 00000000001))");
+  EXPECT_EQ(n3r_body(stream),
+            "((00000000001 00000000000 00000000000 00000000000)(00000000000 00000000001 "
+            "00000000000 00000000000)(00000000000 00000000000 00000000001 00000000000)("
+            "00000000000 00000000000 00000000000 00000000001))");
   file.heuristics().transform.rotation = 45;
   const std::string before = stream.bytes;
   EXPECT_THROW(named("m").write_units(file), ZT_Result);

@@ -1,0 +1,203 @@
+// The import pipeline: opens the document, builds the page and drawing transforms, runs the
+// converter, the append and the clean-up passes in their fixed order, zooms to the result and
+// sends the usage event of one import.
+#include "pdfimport/pdf_import_pipeline.h"
+
+#include <cmath>
+
+#include "ed/vxcip_util.h"
+#include "ed/vxed_output.h"
+#include "ed/vxed_view.h"
+#include "frame/pdf_document_access.h"
+#include "frame/pdf_page_scale.h"
+#include "frame/pdf_underlay_file.h"
+#include "rx/vxrx_variables.h"
+
+namespace {
+
+// Mode bits of PDFIMPORTMODE and the filter bit of solid fills that decide the passes.
+constexpr int32_t kModeBlock = 1;
+constexpr int32_t kModeJoin = 4;
+constexpr int32_t kModeMergeFills = 8;
+constexpr int32_t kFilterSolidFills = 4;
+
+// Releases the module's current PDF file however the import ends.
+struct CurrentPdfFileScope {
+  explicit CurrentPdfFileScope(const VxString& path) { createCurrentPdfFile(path); }
+  ~CurrentPdfFileScope() { deleteCurrentPdfFile(); }
+  CurrentPdfFileScope(const CurrentPdfFileScope&) = delete;
+  CurrentPdfFileScope& operator=(const CurrentPdfFileScope&) = delete;
+};
+
+// The page transform: page matrix times the scaling, with the translation scaled as well.
+PDFI::PDFMatrix scaledPageTransform(const PDFI::PDFPage& page, double scaleX, double scaleY) {
+  PDFI::PDFMatrix pageMatrix;
+  page.getPageMatrix(pageMatrix, false);
+  PDFI::PDFMatrix transform = pageMatrix * PDFI::PDFMatrix::scale(scaleX, scaleY);
+  transform.e *= scaleX;
+  transform.f *= scaleY;
+  return transform;
+}
+
+// Rotation about the normal through the insertion point; outside block mode the page is rotated
+// about the origin and then moved to the insertion point.
+VxGeMatrix3d drawingTransformOf(const PdfImportPlacement& placement, bool blockMode) {
+  VxGeMatrix3d m = VxGeMatrix3d::rotation(placement.rotation, placement.normal, placement.insertionPoint);
+  if (!blockMode) {
+    m.entry[0][3] = placement.insertionPoint.x;
+    m.entry[1][3] = placement.insertionPoint.y;
+    m.entry[2][3] = placement.insertionPoint.z;
+  }
+  return m;
+}
+
+// The clean-up passes in their fixed order, each skipped once the converter is cancelled.
+void runPasses(KyPdfToKrt& k) {
+  const int32_t mode = k.importMode;
+  const int32_t filter = k.importFilter;
+  if (!k.cancelled && !k.subAreaBoundary.empty() && !k.cropIsMediaBox) k.clipToImportArea();
+  if (!k.cancelled) k.applyLayerColors();
+  if (!k.cancelled && (mode & kModeJoin)) k.joinPass();
+  if (!k.cancelled) {
+    // Erasing and merging fills exclude each other and run without a test between them.
+    if (filter & kFilterSolidFills) k.eraseSolidFills();
+    if ((mode & kModeMergeFills) && !(filter & kFilterSolidFills)) k.mergeSolidFills(importWorkingDatabase());
+  }
+  if (!k.cancelled && (mode & kModeJoin)) k.joinPassTwoLists();
+  if (!k.cancelled && (mode & kModeBlock)) k.createBlockFromImport(importWorkingDatabase());
+}
+
+void sendUsageEvent(VxCipUtil* recorder, const ImportUsageRecord& u) {
+  if (!recorder || !recorder->isEnabled()) return;
+  recorder->openWayPoint(u"WayPoint.PdfImport");
+  recorder->openState(u"State.PdfImport");
+  recorder->addIntAttribute(u"Attribute.PdfImportMode", u.mode);
+  recorder->addIntAttribute(u"Attribute.PdfImportFilter", u.filter);
+  recorder->addIntAttribute(u"Attribute.PdfImportLayers", u.layers);
+  recorder->addBoolAttribute(u"Attribute.IsBinding", u.isBinding);
+  recorder->addBoolAttribute(u"Attribute.IsCropped", u.isCropped);
+  recorder->addBoolAttribute(u"Attribute.HasClipping", u.hasClipping);
+  recorder->addBoolAttribute(u"Attribute.HasNonrectClipping", u.hasNonrectClipping);
+  recorder->addIntAttribute(u"Attribute.PageCount", static_cast<int>(u.pageCount));
+  recorder->addStringAttribute(u"Attribute.SourceApplication", u.sourceApplication.c_str());
+  recorder->addStringAttribute(u"Attribute.PdfProducer", u.pdfProducer.c_str());
+  recorder->closeState(0);
+  recorder->closeWayPoint(0);
+}
+
+bool translatePoint(VxGePoint3d& point, short from, short to) {
+  const resbuf fromCode = vxrbShort(from);
+  const resbuf toCode = vxrbShort(to);
+  const double in[3] = {point.x, point.y, point.z};
+  double out[3] = {point.x, point.y, point.z};
+  if (vxedTrans(in, &fromCode, &toCode, 0, out) != VXED_NORMAL) return false;
+  point = VxGePoint3d(out[0], out[1], out[2]);
+  return true;
+}
+
+// Switches a navigation variable off and on again when it reads non-zero, so it redraws.
+void toggleNavigationVariable(const char16_t* name) {
+  resbuf value;
+  if (vxedGetVar(name, &value) != VXED_NORMAL || value.resval.rint == 0) return;
+  const resbuf off = vxrbShort(0);
+  const resbuf on = vxrbShort(1);
+  vxedSetVar(name, &off);
+  vxedSetVar(name, &on);
+}
+
+}  // namespace
+
+bool canPrintMessages() {
+  resbuf value;
+  return vxedGetVar(u"NOMUTT", &value) != VXED_NORMAL || value.resval.rint == 0;
+}
+
+bool wcsToDcs(VxGePoint3d& point) { return translatePoint(point, 0, 2); }
+
+bool dcsToWcs(VxGePoint3d& point) { return translatePoint(point, 2, 0); }
+
+bool zoomToImportedExtents(const VxDbExtents& extents) {
+  const VxGePoint3d& lo = extents.minPoint();
+  const VxGePoint3d& hi = extents.maxPoint();
+  if (lo.x > hi.x && lo.y > hi.y && lo.z > hi.z) return false;
+  VxGePoint3d a = lo, b = hi;
+  wcsToDcs(a);
+  wcsToDcs(b);
+  VxEdView view;
+  vxedGetCurrentView(view);
+  view.centerPoint = VxGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2);
+  view.width = std::fabs(b.x - a.x) * 1.15;
+  view.height = std::fabs(b.y - a.y) * 1.15;
+  // A degenerate result (a single point, a line) keeps the view as it was.
+  vxedSetCurrentView(view);
+  toggleNavigationVariable(u"DISPLAYVIEWCUBEIN2D");
+  toggleNavigationVariable(u"NAVBARDISPLAY");
+  return true;
+}
+
+void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& path, uint32_t page,
+                   const PdfImportPlacement& placement, const PdfImportScope& scope,
+                   const VxRxResourceInstance& resources, VxCipUtil* usage, KyPdfToKrt::ImportOptions options) {
+  result = PdfImportResult();
+  CurrentPdfFileScope current(path);
+  if (VexoPdfFile::verifyPdfFile(path.c_str(), nullptr) != Vexo::eOk) return;
+  std::unique_ptr<PDFI::PDFDoc> document = vxdbOpenVerifiedPdfFile(path);
+  if (!document) return;
+  if (page == 0 || page > document->pageCount()) {
+    result.invalidPage = true;
+    return;
+  }
+  importPdfPageCore(result, fromUnderlay, document.get(), page, placement, scope, usage, options, resources);
+}
+
+void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc* document, uint32_t page,
+                       const PdfImportPlacement& placement, const PdfImportScope& scope, VxCipUtil* usage,
+                       KyPdfToKrt::ImportOptions options, const VxRxResourceInstance& resources) {
+  if (!document || placement.scaleX == 0.0 || placement.scaleY == 0.0) return;
+  std::unique_ptr<PDFI::PDFPage> pdfPage;
+  document->getPage(pdfPage, static_cast<int>(page));
+  if (!pdfPage) return;
+
+  double unitScale = 1.0;
+  if (!fromUnderlay) unitScale = getPdfPageUnitScale(pdfPage.get()).value_or(1.0);
+  const double scaleX = placement.scaleX * unitScale;
+  const double scaleY = placement.scaleY * unitScale;
+
+  auto k = std::make_unique<KyPdfToKrt>(document, options, resources);
+  k->pointTol.setEqualPoint(scaleX * 1e-6);
+  k->joinTol.setEqualPoint(scaleX * 0.04);
+  k->fromUnderlay = fromUnderlay;
+  k->setSubAreaBoundary(scope.subAreaBoundary);
+  k->excludedLayers = scope.hiddenLayerNames;
+  k->pageTransform = scaledPageTransform(*pdfPage, scaleX, scaleY);
+  const bool blockMode = (options.mode & kModeBlock) != 0;
+  k->drawingTransform = drawingTransformOf(placement, blockMode);
+  if (blockMode) k->blockInsertionPoint = placement.insertionPoint;
+  k->rotated = !(placement.rotation > -1e-6 && placement.rotation < 1e-6);
+
+  const bool converted = k->translateToKrt(static_cast<int32_t>(page));
+  result.cancelled = k->cancelled;
+  if (converted) {
+    // A target space that cannot be opened leaves nothing appended, so nothing to clean up.
+    const bool appended = k->appendToTargetSpace();
+    result.cancelled = k->cancelled;
+    if (!k->cancelled) {
+      if (appended) runPasses(*k);
+      result.cancelled = k->cancelled;
+      std::vector<VxDbObjectId> ids;
+      k->collectResultIds(ids, false);
+      result.ids.insert(result.ids.end(), ids.begin(), ids.end());
+      result.hadImages = k->hadImages;
+      result.rasterOnly = k->rasterOnly;
+      if (!fromUnderlay && !result.ids.empty()) {
+        VxDbExtents extents;
+        k->resultExtents(extents);
+        if (!extents.isEmpty()) zoomToImportedExtents(extents);
+      }
+    }
+  }
+  vxedRestoreStatusBar();
+  sendUsageEvent(usage, k->usage);
+  k.reset();
+  pdfPage.reset();
+}
