@@ -4,9 +4,11 @@
 #pragma once
 
 #include "n3r/core/zt_compression.h"
+#include "n3r/core/zt_drawing_info.h"
 #include "n3r/core/zt_header.h"
 #include "n3r/core/zt_object_stream.h"
 #include "n3r/core/zt_units.h"
+#include "n3r/opcodes/zt_background.h"
 #include "n3r/opcodes/zt_color.h"
 #include "n3r/opcodes/zt_contour_set.h"
 #include "n3r/opcodes/zt_ellipse.h"

@@ -42,14 +42,6 @@ public:
 
 // ---- value types of the placeholder attributes ----
 
-// A colour: B, G, R, A bytes in memory (B lowest), a colour-map index (-1 none), a mapping mode.
-struct ZT_Color_Value {
-  uint32_t bgra = 0xFFFFFFFFu;
-  int32_t index = -1;
-  int32_t mapping_mode = 0;
-  bool operator==(const ZT_Color_Value&) const = default;
-};
-
 // A number with a name (layers, object nodes) or a name alone (viewports, fonts).
 struct ZT_Named_Value {
   ZT_Named_Value(int32_t initial = -1) : number(initial) {}
@@ -76,12 +68,6 @@ struct ZT_Text_Background_Value {
   int32_t background = 0;
   int32_t offset = 0;
   bool operator==(const ZT_Text_Background_Value&) const = default;
-};
-
-struct ZT_View_Value {
-  ZT_Logical_Box box;
-  ZT_String name;
-  bool operator==(const ZT_View_Value& o) const { return box == o.box && name.equals(o.name, true); }
 };
 
 #define ZT_UNBUILT_ATTRIBUTE(name, value_type, ...)                                    \
@@ -116,13 +102,10 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Text_Background, ZT_Text_Background_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_HAlign, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_VAlign, int32_t, 1)
 ZT_UNBUILT_ATTRIBUTE(ZT_URL, int32_t, -1)
-ZT_UNBUILT_ATTRIBUTE(ZT_Visibility, bool, true)
 // Members of the rendering options.
-ZT_UNBUILT_ATTRIBUTE(ZT_Background, ZT_Color_Value, 0xFF000000u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Inked_Area, ZT_Logical_Box)
 ZT_UNBUILT_ATTRIBUTE(ZT_PenPat_Options, uint32_t, 0x7u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Plot_Optimized, bool, false)
-ZT_UNBUILT_ATTRIBUTE(ZT_View, ZT_View_Value)
 #undef ZT_UNBUILT_ATTRIBUTE
 
 // ---- placeholder objects that are not attributes ----
@@ -132,14 +115,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_View, ZT_View_Value)
   class name : public ZT_Unbuilt_Object<name, ZT_Id::name, ZT_Object::Drawable, ZT_Drawable> {};
 
 ZT_UNBUILT_OBJECT(ZT_Alignment, Definition)
-ZT_UNBUILT_OBJECT(ZT_Author, Informational)
 ZT_UNBUILT_OBJECT(ZT_Block_Meaning, Definition)
-ZT_UNBUILT_OBJECT(ZT_Comments, Informational)
-ZT_UNBUILT_OBJECT(ZT_Copyright, Informational)
-ZT_UNBUILT_OBJECT(ZT_Creation_Time, Definition)
-ZT_UNBUILT_OBJECT(ZT_Creator, Informational)
-ZT_UNBUILT_OBJECT(ZT_Description, Informational)
-ZT_UNBUILT_OBJECT(ZT_Embed, Definition)
 ZT_UNBUILT_OBJECT(ZT_Embedded_Font, Structure)
 ZT_UNBUILT_OBJECT(ZT_Encryption, Definition)
 ZT_UNBUILT_OBJECT(ZT_FileTime, Informational)
@@ -149,24 +125,15 @@ ZT_UNBUILT_OBJECT(ZT_Group_Begin, Structure)
 ZT_UNBUILT_OBJECT(ZT_Group_End, Structure)
 ZT_UNBUILT_OBJECT(ZT_Guid, Definition)
 ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
-ZT_UNBUILT_OBJECT(ZT_Keywords, Informational)
 ZT_UNBUILT_OBJECT(ZT_Macro_Definition, Definition)
 ZT_UNBUILT_DRAWABLE(ZT_Macro_Draw)
-ZT_UNBUILT_OBJECT(ZT_Modification_Time, Definition)
-ZT_UNBUILT_OBJECT(ZT_Named_View, Definition)
 ZT_UNBUILT_OBJECT(ZT_Orientation, Definition)
 ZT_UNBUILT_OBJECT(ZT_Overpost, Definition)
 ZT_UNBUILT_OBJECT(ZT_Password, Definition)
-ZT_UNBUILT_OBJECT(ZT_Plot_Info, Definition)
 ZT_UNBUILT_DRAWABLE(ZT_Polymarker)
 ZT_UNBUILT_DRAWABLE(ZT_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
-ZT_UNBUILT_OBJECT(ZT_Source_Creation_Time, Definition)
-ZT_UNBUILT_OBJECT(ZT_Source_Filename, Informational)
-ZT_UNBUILT_OBJECT(ZT_Source_Modification_Time, Definition)
-ZT_UNBUILT_OBJECT(ZT_Subject, Informational)
 ZT_UNBUILT_DRAWABLE(ZT_Text)
-ZT_UNBUILT_OBJECT(ZT_Title, Informational)
 ZT_UNBUILT_OBJECT(ZT_Trusted_Font_List, Definition)
 ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
 ZT_UNBUILT_OBJECT(ZT_UserData, Structure)
@@ -184,13 +151,3 @@ public:
 class ZT_Object_Node_List : public ZT_Item_List {};
 class ZT_Dash_Pattern_List : public ZT_Item_List {};
 class ZT_URL_List : public ZT_Item_List {};
-
-// The drawing information of a rendition: the stream version read from the header.
-class ZT_Drawing_Info {
-public:
-  virtual ~ZT_Drawing_Info() = default;
-  int32_t stream_major = 0;
-  int32_t stream_minor = 0;
-  uint32_t changed = 0;
-  ZT_Units units;
-};
