@@ -3,6 +3,7 @@
 // object factory) includes this.
 #pragma once
 
+#include "n3r/core/zt_block_descriptors.h"
 #include "n3r/core/zt_compression.h"
 #include "n3r/core/zt_drawing_info.h"
 #include "n3r/core/zt_header.h"

@@ -91,6 +91,15 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
         << " '" << text(view->name) << "'" << (view->named ? " named" : "");
   } else if (auto* visibility = dynamic_cast<const ZT_Visibility*>(&object)) {
     out << (visibility->visible ? " visible" : " invisible");
+  } else if (auto* descriptor = dynamic_cast<const ZT_Enumerated_Descriptor*>(&object)) {
+    out << ' ' << descriptor->value;
+  } else if (auto* password = dynamic_cast<const ZT_Password*>(&object)) {
+    for (uint8_t b : password->password)
+      out << ' ' << int(b);
+  } else if (auto* guid = dynamic_cast<const ZT_Guid*>(&object)) {
+    out << ' ' << guid->data1 << ' ' << guid->data2 << ' ' << guid->data3;
+    for (uint8_t b : guid->data4)
+      out << ' ' << int(b);
   }
 }
 
