@@ -12,9 +12,3 @@
 #include "pdfimport/pdf_path_geometry.h"
 
 using namespace PDFI;
-
-bool KyPdfToKrt::confirmImageFolder() { return true; }
-
-Vexo::ErrorStatus KyPdfToKrt::saveImageFile(const PDFImage*, VxString&, VxString&) { return Vexo::eFileNotWritten; }
-
-void KyPdfToKrt::createRasterImage(const PDFImage*, const VxString&, const VxString&) {}
