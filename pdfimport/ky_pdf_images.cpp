@@ -117,7 +117,9 @@ VxString resolveImageBaseFolder(const VxString& pdfFolder, const VxString& image
     return Brenmoor::Quarnix::PAL::FileSystem::getMyDocumentsPath();
   if (imagePath.isEmpty()) return pdfFolder;
   // An absolute image path stands alone; a relative one goes below the PDF's folder.
-  return fromPath((toPath(pdfFolder) / toPath(withSlashes(imagePath))).lexically_normal());
+  std::string folder = (toPath(pdfFolder) / toPath(withSlashes(imagePath))).lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return VxString::fromUtf8(folder);
 }
 
 VxString ensurePdfImagesFolder(const VxString& pngPath) {

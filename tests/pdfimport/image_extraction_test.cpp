@@ -3,6 +3,7 @@
 // one definition and one placed raster image per extracted image.
 #include <fstream>
 
+#include "dxf/vxdxf_file.h"
 #include "ed/vxed_input.h"
 #include "import_test_support.h"
 #include "pdf/fake/pdf_fake.h"
@@ -49,6 +50,7 @@ TEST_F(ImageTest, ImagePathResolvesAgainstThePdfFolder) {
   } cases[] = {
       {"empty: the PDF's folder", u"", dir / "pdf"},
       {"relative: below it", u"images", dir / "pdf" / "images"},
+      {"dot: the PDF's folder", u"./", dir / "pdf"},
       {"backslashes separate too", u"a\\b", dir / "pdf" / "a" / "b"},
       {"absolute: alone", u"/elsewhere/png", "/elsewhere/png"},
       {"slash alone: Documents", u"/", dir / "home" / "Documents"},
@@ -190,6 +192,11 @@ TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
         << i;
   }
   EXPECT_EQ(modelSpace().size(), 3u) << "raster images are posted as soon as they are made";
+  const fs::path dxf = dir / "images.dxf";
+  ASSERT_EQ(vxdxfWriteFile(db.get(), u16(dxf)), Vexo::eOk);
+  const std::string check =
+      "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + dxf.string() + "' any";
+  EXPECT_EQ(std::system(check.c_str()), 0) << "the drawing with its images passes the independent check";
 }
 
 TEST_F(ImageTest, AnExistingDictionaryKeyLeavesThatImageOut) {
