@@ -185,11 +185,10 @@ void KyPdfToKrt::createRasterImage(const PDFImage* image, const VxString& fullPa
     if (VxRxDynamicLinker* linker = vxrxDynamicLinker()) linker->loadModule(kRasterModuleName, false, false);
     rasterModuleLoaded = true;
   }
+  const int w = image->pixelWidth(), h = image->pixelHeight();
+  if (w <= 0 || h <= 0) return;  // an image without pixels has no place on the page
   VxDbObjectId definitionId;
   if (createRasterImageDefinition(fullPath, fileName, definitionId) != Vexo::eOk) return;
-
-  const int w = image->pixelWidth(), h = image->pixelHeight();
-  if (w <= 0 || h <= 0) return;  // no pixels, no place: the file and definition stay unused
   PDFMatrix m;
   image->getMatrix(m);
   // Pixels to the unit square, to user space, to import space.
