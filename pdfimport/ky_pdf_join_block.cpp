@@ -162,7 +162,10 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const st
     }
     primaryIds.push_back(chain[0]);
     const VxDbJoinEntityPE* join = VxDbJoinEntityPE::forEntity(primary);
-    if (!join) {
+    // An arc that leads a chain of the second pass is replaced by a polyline below, which has
+    // the extension, so its own (the platform gives arcs none) is not needed.
+    const bool arcToReplace = mode == 1 && VxDbArc::cast(primary) && chain.size() > 1;
+    if (!join && !arcToReplace) {
       primary->close();
       continue;
     }
@@ -171,7 +174,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const st
       VxDbEntity* other = nullptr;
       if (vxdbOpenObjectOnLockedLayerForWrite(other, chain[k]) == Vexo::eOk) others.push_back(other);
     }
-    if (!others.empty() && mode == 1 && VxDbArc::cast(primary)) {
+    if (!others.empty() && arcToReplace) {
       // An arc cannot take others: a polyline of the same arc stands in for it.
       std::unique_ptr<VxDbPolyline> converted;
       std::unique_ptr<VxDbEntity> posted;
@@ -200,7 +203,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const st
         continue;
       }
     }
-    if (!others.empty()) {
+    if (!others.empty() && join) {
       const VxDbCurve* curve = VxDbCurve::cast(primary);
       const VxGeTol scaled(tol.equalPoint() / endMagnitude(curve), tol.equalVector());
       std::vector<int> joined;
