@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "frame/core_services_pending.h"
+#include "pdfimport/pdf_import_pipeline.h"
 #include "frame/pdf_document_access.h"
 #include "frame/pdf_host_seams.h"
 #include "frame/pdf_page_scale.h"
@@ -239,7 +239,7 @@ bool VxTvqMarkupCoreServicesImp::selectPdfFile(VxString& path, const char16_t* i
   CTemporaryResourceOverride resources(vxtvqResourceModule());
   bool cancelled = false;
   VxString chosen;
-  if (!showPdfFileDialog(cancelled, chosen, initialFileName) || cancelled || chosen.isEmpty()) return false;
+  if (!VxPdfImport::showPdfFileDialog(cancelled, chosen, initialFileName) || cancelled || chosen.isEmpty()) return false;
   path = chosen;
   return true;
 }
@@ -285,7 +285,7 @@ bool VxTvqMarkupCoreServicesImp::getPdfPagesAsync(const char16_t* path, const Ge
 }
 
 void VxTvqMarkupCoreServicesImp::importPdf(const ImportSettingsCallback& settingsCallback, const char16_t* path) {
-  runPdfImportWithSettings(settingsCallback, path);
+  VxPdfImport::runPdfImportWithSettings(settingsCallback, path);
 }
 
 }  // namespace VxTvqCore
@@ -294,7 +294,7 @@ extern "C" int vxedPdfImport(const char16_t* path) {
   if (!path) return Vexo::eMissingPrerequisite;
   try {
     CTemporaryResourceOverride resources(vxtvqResourceModule());
-    return runPdfImportFromPath(path);
+    return VxPdfImport::runPdfImportFromPath(path);
   } catch (...) {
     // Nothing leaves an exported C function by exception.
     return Vexo::eMissingPrerequisite;

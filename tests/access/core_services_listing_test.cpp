@@ -374,9 +374,12 @@ TEST_F(CoreServicesListing, UnloadDuringBackgroundListingsStopsWaitsAndDeliversN
   EXPECT_GE(engine.log().terminates, 1);
 }
 
-TEST_F(CoreServicesListing, ImportEntryPointsFailUntilTheImportExists) {
+TEST_F(CoreServicesListing, ImportEntryPointsForwardToTheImport) {
   EXPECT_EQ(vxedPdfImport(nullptr), Vexo::eMissingPrerequisite);
-  EXPECT_NE(vxedPdfImport(u"/d/three.pdf"), Vexo::eOk);
+  // The command-line import runs (and reports on the command line that the file is missing).
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(vxedPdfImport(u"/d/three.pdf"), Vexo::eOk);
+  testing::internal::GetCapturedStdout();
   VxString path(u"unchanged");
   EXPECT_FALSE(services.selectPdfFile(path, u""));
   EXPECT_EQ(path.str(), u"unchanged");
