@@ -170,4 +170,21 @@ TEST_F(JoinBlockTest, BlockPassWithoutResultOrWithABreakAddsNoReference) {
   EXPECT_FALSE(k->polylineIds[0].isErased()) << "the source entities stay";
 }
 
+TEST_F(JoinBlockTest, BreakWhileErasingTheSourcesKeepsTheReference) {
+  auto pdf = document(u"/d/many.pdf");
+  auto k = std::make_unique<KyPdfToKrt>(pdf.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
+  for (int i = 0; i < 60; ++i) k->createdEntities.push_back(polyline({{0, 2.0 * i}, {1, 2.0 * i}}));
+  k->appendToTargetSpace();
+  // Polls: at the start, after the clone, then before index 3 (60 / 25 = 2 per step).
+  vxedScheduleUserBreak(3);
+  k->createBlockFromImport(db.get());
+  EXPECT_TRUE(k->cancelled);
+  ASSERT_FALSE(db->blockId(VxString(u"many")).isNull());
+  ASSERT_EQ(k->otherIds.size(), 1u);
+  EXPECT_FALSE(k->otherIds[0].isErased()) << "the reference stays";
+  size_t erased = 0;
+  for (VxDbObjectId id : k->polylineIds) erased += id.isErased();
+  EXPECT_EQ(erased, 3u);
+}
+
 }  // namespace
