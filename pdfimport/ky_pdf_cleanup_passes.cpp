@@ -101,7 +101,8 @@ Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& select
     }
     vxedSetStatusBarProgressMeterPos(200);
     pollUserBreak();
-    if (!cancelled && result == VXED_NORMAL) selection.insert(selection.end(), ss.ids().begin(), ss.ids().end());
+    if (!cancelled && result == VXED_NORMAL)
+      selection.insert(selection.end(), ss.ids().begin(), ss.ids().end());
     vxedSetStatusBarProgressMeterPos(300);
     pollUserBreak();
     if (!cancelled && zoomed) vxedSetCurrentView(savedView);
@@ -204,7 +205,8 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {
   return Vexo::eOk;
 }
 
-Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& solidIds, VxDbObjectId& hatchId) {
+Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& solidIds,
+                                              VxDbObjectId& hatchId) {
   if (solidIds.empty()) return Vexo::eInvalidInput;
   VxCmColor color;
   VxString layerName;

@@ -42,9 +42,9 @@ size_t findRoot(std::vector<size_t>& parent, size_t i) {
 
 // True when two curves may be joined into one: joining must not lose a property.
 bool sameProperties(const VxDbEntity* a, const VxDbEntity* b) {
-  return a->layerId() == b->layerId() && a->entityColor() == b->entityColor() && a->linetypeId() == b->linetypeId() &&
-         a->lineWeight() == b->lineWeight() && a->linetypeScale() == b->linetypeScale() &&
-         a->transparency() == b->transparency();
+  return a->layerId() == b->layerId() && a->entityColor() == b->entityColor() &&
+         a->linetypeId() == b->linetypeId() && a->lineWeight() == b->lineWeight() &&
+         a->linetypeScale() == b->linetypeScale() && a->transparency() == b->transparency();
 }
 
 // Groups open curves whose ends meet (distance at most tol) and whose properties agree into
@@ -141,8 +141,8 @@ void KyPdfToKrt::joinPassTwoLists() {
   joinCurveChains(primaries, ids, 1);
 }
 
-void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const std::vector<VxDbObjectId>& curveIds,
-                                 int mode) {
+void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
+                                 const std::vector<VxDbObjectId>& curveIds, int mode) {
   primaryIds.clear();
   if (curveIds.empty()) return;
   const VxGeTol& tol = mode == 0 ? pointTol : joinTol;
@@ -209,7 +209,8 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const st
       std::vector<int> joined;
       join->joinEntities(primary, others, joined, scaled);
       VxDbPolyline* polyline = VxDbPolyline::cast(primary);
-      if (polyline && typeid(*polyline) == typeid(VxDbPolyline) && !polyline->isClosed() && polyline->numVerts() > 1) {
+      if (polyline && typeid(*polyline) == typeid(VxDbPolyline) && !polyline->isClosed() &&
+          polyline->numVerts() > 1) {
         VxGePoint3d s, e;
         polyline->getStartPoint(s);
         polyline->getEndPoint(e);
@@ -218,7 +219,8 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const st
           polyline->setPointAt(polyline->numVerts() - 1, first);
       }
       for (int index : joined)
-        if (index >= 0 && static_cast<size_t>(index) < others.size()) others[static_cast<size_t>(index)]->erase();
+        if (index >= 0 && static_cast<size_t>(index) < others.size())
+          others[static_cast<size_t>(index)]->erase();
     }
     primary->close();
     for (VxDbEntity* other : others) other->close();

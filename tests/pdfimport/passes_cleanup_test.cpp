@@ -71,11 +71,12 @@ TEST_F(CleanupTest, SubAreaPolygonIsTakenIntoATurnedUcs) {
   ASSERT_EQ(vxedSetVar(u"UCSXDIR", &xdir), VXED_NORMAL);
   ASSERT_EQ(vxedSetVar(u"UCSYDIR", &ydir), VXED_NORMAL);
   auto k = converter();
-  k->createdEntities.push_back(segment(20, 1, 21, 2));   // inside the world polygon
-  k->createdEntities.push_back(segment(-2, 20, -1, 21)); // where the untransformed polygon would lie
+  k->createdEntities.push_back(segment(20, 1, 21, 2));    // inside the world polygon
+  k->createdEntities.push_back(segment(-2, 20, -1, 21));  // where the untransformed polygon would lie
   k->appendToTargetSpace();
   k->pageExtents = VxDbExtents(VxGePoint3d(-30, -30, 0), VxGePoint3d(30, 30, 0));
-  k->setSubAreaBoundary({VxGePoint3d(15, 0, 0), VxGePoint3d(25, 0, 0), VxGePoint3d(25, 5, 0), VxGePoint3d(15, 5, 0)});
+  k->setSubAreaBoundary(
+      {VxGePoint3d(15, 0, 0), VxGePoint3d(25, 0, 0), VxGePoint3d(25, 5, 0), VxGePoint3d(15, 5, 0)});
   EXPECT_EQ(k->clipToImportArea(), Vexo::eOk);
   EXPECT_FALSE(k->polylineIds[0].isErased());
   EXPECT_TRUE(k->polylineIds[1].isErased());
@@ -155,7 +156,8 @@ TEST_F(CleanupTest, MergeTurnsEdgeSharingSolidsIntoOneHatchAtTheBottom) {
 TEST_F(CleanupTest, BreakDuringTheMergeKeepsTheRestAsSolidsAndRestoresNomutt) {
   auto k = converter(6 | 8);
   std::vector<VxDbObjectId> quads;
-  for (int i = 0; i < 3; ++i) quads.push_back(solid(*k, {{10.0 * i, 0}, {10.0 * i + 1, 0}, {10.0 * i + 1, 1}, {10.0 * i, 1}}));
+  for (int i = 0; i < 3; ++i)
+    quads.push_back(solid(*k, {{10.0 * i, 0}, {10.0 * i + 1, 0}, {10.0 * i + 1, 1}, {10.0 * i, 1}}));
   setShort(u"NOMUTT", 0);
   // The graph polls once per solid; the first group's poll passes, the second's breaks.
   vxedScheduleUserBreak(5);

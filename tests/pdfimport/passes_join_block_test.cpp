@@ -13,7 +13,8 @@ namespace Fake = PDFI::Fake;
 
 class JoinBlockTest : public ImportFixture {
 protected:
-  static std::unique_ptr<VxDbPolyline> polyline(std::initializer_list<VxGePoint2d> points, uint16_t color = 7) {
+  static std::unique_ptr<VxDbPolyline> polyline(std::initializer_list<VxGePoint2d> points,
+                                                uint16_t color = 7) {
     auto p = std::make_unique<VxDbPolyline>();
     for (const VxGePoint2d& pt : points) p->addVertexAt(p->numVerts(), pt);
     p->setColorIndex(color);
@@ -138,7 +139,8 @@ TEST_F(JoinBlockTest, ResultMovesIntoABlockNamedAfterTheFileMadeUnique) {
     auto k = std::make_unique<KyPdfToKrt>(pdf.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
     k->blockInsertionPoint = VxGePoint3d(100, 50, 0);
     k->createdEntities.push_back(polyline({{0, 0}, {1, 1}}));
-    k->createdEntities.push_back(std::make_unique<VxDbCircle>(VxGePoint3d(3, 3, 0), VxGeVector3d::kZAxis, 1.0));
+    k->createdEntities.push_back(
+        std::make_unique<VxDbCircle>(VxGePoint3d(3, 3, 0), VxGeVector3d::kZAxis, 1.0));
     k->appendToTargetSpace();
     const std::vector<VxDbObjectId> sources = {k->polylineIds[0], k->circleIds[0]};
     k->createBlockFromImport(db.get());

@@ -47,8 +47,8 @@ TEST_F(PassesRealPdfTest, EveryPassOverEveryRealPageLeavesOneBlockAndAValidDrawi
     size_t blocks = 0;
     for (uint32_t page = 1; page <= doc->pageCount(); ++page) {
       PdfImportResult result;
-      importPdfPageCore(result, false, doc.get(), page, PdfImportPlacement(), PdfImportScope(), nullptr, options,
-                        texts());
+      importPdfPageCore(result, false, doc.get(), page, PdfImportPlacement(), PdfImportScope(), nullptr,
+                        options, texts());
       EXPECT_FALSE(result.cancelled) << "page " << page;
       if (!result.rasterOnly && !result.ids.empty()) ++blocks;
     }
