@@ -13,26 +13,6 @@
 
 using namespace PDFI;
 
-int32_t KyPdfToKrt::ProcessTextContent(PDFPage* page) {
-  currentLayerName = loadText(kMsgLayerText);
-  vxedSetStatusBarProgressMeter(loadText(kMsgProgressText).c_str(), 0, 100);
-  PDFRect crop;
-  page->getCropBox(crop);
-  int32_t count = 0;
-  page->processTextContent([&](PDFText* text, int index) {
-    if (pollUserBreak()) return false;
-    vxedSetStatusBarProgressMeterPos(index);
-    double q[8];
-    text->getQuad(q);
-    const PDFRect box(std::min({q[0], q[2], q[4], q[6]}), std::min({q[1], q[3], q[5], q[7]}),
-                      std::max({q[0], q[2], q[4], q[6]}), std::max({q[1], q[3], q[5], q[7]}));
-    if (!hasSubAreaWindow && !box.intersects(crop)) return true;
-    ++count;
-    return true;
-  });
-  return count;
-}
-
 bool KyPdfToKrt::confirmImageFolder() { return true; }
 
 Vexo::ErrorStatus KyPdfToKrt::saveImageFile(const PDFImage*, VxString&, VxString&) { return Vexo::eFileNotWritten; }

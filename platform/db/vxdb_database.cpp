@@ -9,7 +9,7 @@ VxDbDatabase::VxDbDatabase(bool buildDefault, bool) : m_transactions(std::make_u
   if (buildDefault) buildDefaultDrawing();
 }
 
-VxDbDatabase::~VxDbDatabase() = default;
+VxDbDatabase::~VxDbDatabase() { m_reactors.fireToBeDestroyed(); }
 
 Vexo::ErrorStatus VxDbDatabase::addVxDbObject(VxDbObjectId& id, VxDbObject* obj) {
   if (!obj || obj->isDatabaseResident()) return Vexo::eInvalidInput;
@@ -25,6 +25,7 @@ Vexo::ErrorStatus VxDbDatabase::addVxDbObject(VxDbObjectId& id, VxDbObject* obj)
   id = obj->m_id;
   recordCreation(&s);
   obj->onAddedToDatabase(this);
+  m_reactors.noteAppended(&s);
   return Vexo::eOk;
 }
 
@@ -133,7 +134,9 @@ Vexo::ErrorStatus VxDbDatabase::setClayer(VxDbObjectId layer) {
   if (!s || s->database != this || !s->object || s->object->isErased() ||
       !dynamic_cast<VxDbLayerTableRecord*>(s->object.get()))
     return Vexo::eInvalidInput;
+  m_reactors.fireHeaderSysVarWillChange(u"CLAYER");
   m_clayer = layer;
+  m_reactors.fireHeaderSysVarChanged(u"CLAYER", true);
   return Vexo::eOk;
 }
 
@@ -141,7 +144,9 @@ Vexo::ErrorStatus VxDbDatabase::setTextstyle(VxDbObjectId style) {
   VxDbStub* s = style.stub();
   if (!s || s->database != this || !s->object || !dynamic_cast<VxDbTextStyleTableRecord*>(s->object.get()))
     return Vexo::eInvalidInput;
+  m_reactors.fireHeaderSysVarWillChange(u"TEXTSTYLE");
   m_textStyle = style;
+  m_reactors.fireHeaderSysVarChanged(u"TEXTSTYLE", true);
   return Vexo::eOk;
 }
 
@@ -214,6 +219,7 @@ void VxDbDatabase::recordCreation(VxDbStub* stub) {
 }
 
 void VxDbDatabase::clearForRead() {
+  m_reactors.discardAll();
   m_byHandle.clear();
   m_stubs.clear();
   m_nextHandle = 1;
@@ -261,6 +267,7 @@ void VxDbDatabase::findWellKnownRecords() {
 void VxDbDatabase::takeContentsOf(VxDbDatabase& other) {
   // Objects move with their stubs; the stubs' database pointer is rewritten. Open ids of
   // this database's old contents become invalid, as after reading a file.
+  m_reactors.discardAll();
   m_byHandle.clear();
   m_stubs.clear();
   m_stubs.swap(other.m_stubs);
@@ -310,13 +317,39 @@ Vexo::ErrorStatus VxDbTransactionManager::abortTransaction() {
   if (m_stack.empty()) return Vexo::eInvalidInput;
   std::unique_ptr<VxDbTransaction> top = std::move(m_stack.back());
   m_stack.pop_back();
+  // The changes made inside are undone, so the events due at their close are dropped; the
+  // reactors hear of the restored states instead, once all are restored, in handle order.
+  VxDbReactorList& reactors = m_db->m_reactors;
+  for (auto& [stub, state] : top->before) reactors.discard(stub);
+  for (VxDbStub* stub : top->created) reactors.discard(stub);
   closeOpened(*top);
-  for (auto& [stub, state] : top->before)
-    if (stub->object) stub->object->copyDataFrom(*state);
+  enum class Undone { modified, erased, unerased, unAppended };
+  std::vector<std::pair<VxDbStub*, Undone>> undone;
+  for (auto& [stub, state] : top->before) {
+    if (!stub->object) continue;
+    bool wasErased = stub->object->isErased();
+    stub->object->copyDataFrom(*state);
+    bool isErased = stub->object->isErased();
+    undone.emplace_back(stub, wasErased == isErased ? Undone::modified
+                              : isErased            ? Undone::erased
+                                                    : Undone::unerased);
+  }
   // Objects made inside are gone: erased for good, out of every owner (restored above).
   for (VxDbStub* stub : top->created)
-    if (stub->object) stub->object->m_erased = true;
+    if (stub->object) {
+      stub->object->m_erased = true;
+      undone.emplace_back(stub, Undone::unAppended);
+    }
   m_db->bumpNameEpoch();
+  if (reactors.count() == 0) return Vexo::eOk;
+  std::sort(undone.begin(), undone.end(),
+            [](const auto& a, const auto& b) { return a.first->handle < b.first->handle; });
+  for (auto& [stub, what] : undone) {
+    const VxDbObject* obj = stub->object.get();
+    if (what == Undone::modified) reactors.fireModified(obj);
+    else if (what == Undone::unAppended) reactors.fireUnAppended(obj);
+    else reactors.fireErased(obj, what == Undone::erased);
+  }
   return Vexo::eOk;
 }
 

@@ -11,6 +11,7 @@
 
 #include "db/vxdb_entities.h"
 #include "db/vxdb_join.h"
+#include "db/vxdb_reactor.h"
 #include "db/vxdb_tables.h"
 
 // The identity record behind an id: its handle and the object it names.
@@ -96,6 +97,10 @@ public:
   Vexo::ErrorStatus deepCloneObjects(const std::vector<VxDbObjectId>& ids, VxDbObjectId owner,
                                      VxDbIdMapping& mapping, bool deferXlation = false);
 
+  // Reactors (not owned) told of this database's events; adding one twice keeps it once.
+  void addReactor(VxDbDatabaseReactor* reactor) { m_reactors.add(reactor); }
+  void removeReactor(VxDbDatabaseReactor* reactor) { m_reactors.remove(reactor); }
+
   // Transactions: start, end (keeps the changes) and abort (undoes them). They nest.
   VxDbTransactionManager* transactionManager() { return m_transactions.get(); }
   void startTransaction();
@@ -137,6 +142,7 @@ public:
 private:
   friend class VxDbObject;
   friend class VxDbTransactionManager;
+  friend Vexo::ErrorStatus vxdbOpenObject(VxDbObject*&, VxDbObjectId, VxDb::OpenMode, bool, bool);
   void buildDefaultDrawing();
   void findWellKnownRecords();
   template <class T>
@@ -154,6 +160,7 @@ private:
   bool m_paperCurrent = false;
   uint64_t m_nameEpoch = 0;
   VxString m_fileName;
+  VxDbReactorList m_reactors{this};
   std::unique_ptr<VxDbTransactionManager> m_transactions;
 };
 

@@ -33,12 +33,18 @@ Vexo::ErrorStatus VxDbObject::setOwnerId(VxDbObjectId owner) {
 }
 
 void VxDbObject::assertWriteEnabled() {
-  if (VxDbStub* s = m_id.stub()) s->database->recordChange(s);
+  VxDbStub* s = m_id.stub();
+  if (!s) return;
+  s->database->recordChange(s);
+  if (m_writers > 0) s->database->m_reactors.noteModify(s);
 }
 
 Vexo::ErrorStatus VxDbObject::close() {
-  if (m_writers > 0) --m_writers;
-  else if (m_readers > 0) --m_readers;
+  if (m_writers > 0) {
+    if (--m_writers == 0 && m_id.stub()) database()->m_reactors.noteWriteClosed(m_id.stub());
+  } else if (m_readers > 0) {
+    --m_readers;
+  }
   return Vexo::eOk;
 }
 
@@ -58,7 +64,7 @@ Vexo::ErrorStatus VxDbObject::upgradeOpen() {
   if (onLockedLayer(this)) return Vexo::eInvalidInput;
   if (m_readers > 0) --m_readers;
   ++m_writers;
-  assertWriteEnabled();
+  database()->recordChange(m_id.stub());
   return Vexo::eOk;
 }
 
@@ -66,6 +72,7 @@ Vexo::ErrorStatus VxDbObject::downgradeOpen() {
   if (!isDatabaseResident() || m_writers == 0) return Vexo::eOk;
   --m_writers;
   ++m_readers;
+  if (m_writers == 0) database()->m_reactors.noteWriteClosed(m_id.stub());
   return Vexo::eOk;
 }
 
@@ -82,6 +89,7 @@ Vexo::ErrorStatus VxDbObject::erase(bool erasing) {
     return Vexo::eInvalidInput;
   assertWriteEnabled();
   m_erased = erasing;
+  db->m_reactors.fireErased(this, erasing);
   return Vexo::eOk;
 }
 
@@ -110,7 +118,7 @@ Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMo
   if (mode == VxDb::kForWrite) {
     if (!openOnLockedLayer && onLockedLayer(o)) return Vexo::eInvalidInput;
     ++o->m_writers;
-    o->assertWriteEnabled();
+    s->database->recordChange(s);  // undo state only: an open is not yet a change
   } else {
     ++o->m_readers;
   }

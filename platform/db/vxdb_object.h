@@ -132,8 +132,9 @@ public:
   // Creates the extension dictionary when the object has none (object open for write).
   Vexo::ErrorStatus createExtensionDictionary();
 
-  // Marks the object changed (for display refresh; data is unchanged).
-  void recordGraphicsModified(bool = true) {}
+  // Marks the object changed (for display refresh; data is unchanged): reactors hear it as
+  // modified when it is closed.
+  void recordGraphicsModified(bool = true) { assertWriteEnabled(); }
 
 protected:
   VxDbObject(const VxDbObject& o) : m_owner(o.m_owner), m_extDict(o.m_extDict), m_erased(o.m_erased) {}

@@ -118,6 +118,18 @@ TEST_F(RecogDataTest, FlatClusterTakesItsBaselineFromTheLastCharacterHeight) {
   EXPECT_DOUBLE_EQ(hyphen.cellExtents.maxPoint().y, 0.0 + 10.0);
 }
 
+TEST_F(RecogDataTest, GlyphWithoutInkGivesACellOnTheBaseline) {
+  RecogMemoryFont f;
+  addMemoryShape(f.font, ' ', {0, 2, 8, 5, 0, 0});  // a pen move only
+  VxPdfCluster blank;
+  blank.font = &f.font;
+  blank.extents = VxDbExtents(VxGePoint3d(0, 3, 0), VxGePoint3d(2, 5, 0));
+  blank.setCharacter(' ', -1.0, 0.0, 0.0, 0);
+  EXPECT_DOUBLE_EQ(blank.cellExtents.minPoint().y, 3.0);
+  EXPECT_DOUBLE_EQ(blank.cellExtents.maxPoint().y, 3.0);
+  EXPECT_DOUBLE_EQ(blank.cellExtents.maxPoint().x, 2.0);
+}
+
 TEST_F(RecogDataTest, DissolvingGivesIdsBackLastFirst) {
   ZylTextRecognizer r;
   const VxDbObjectId a = line(0, 0, 1, 1), b = line(2, 2, 3, 3), c = line(4, 4, 5, 5);

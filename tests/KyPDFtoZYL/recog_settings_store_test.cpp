@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "KyPDFtoZYL/zyl_settings_data.h"
 #include "KyPDFtoZYL/zyl_settings_store.h"
 #include "ed/vxed_registry.h"
 #include "rx/vxdb_host_services.h"
@@ -169,6 +170,57 @@ TEST_F(SettingsStoreTest, BuiltInFontsAndEntriesWithoutCacheDrawings) {
   EXPECT_EQ(removeEntriesWithoutCacheDrawing(list), 1u);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].candidate.key.fontName.toUtf8(), "nocache");
+}
+
+TEST_F(SettingsStoreTest, SettingsRoundTripThroughTheStore) {
+  makeCache("pdfFontCache-simplex.krt");
+  const VxPdfZylText::SettingsDefaults defaults(u"Sample");
+  VxPdfZylTextSettingsData d = VxPdfZylTextSettingsData::fromDefaults(defaults);
+  EXPECT_EQ(d.flags, uint32_t(kZylUseCurrentLayer));
+  EXPECT_EQ(d.fontLimit, 100u);
+  EXPECT_EQ(d.threshold, 95u);
+  EXPECT_EQ(d.sampleText().toUtf8(), "Sample");
+  ZylFontCandidate simplex;
+  ASSERT_TRUE(resolveFontKey(simplex, u"simplex", VxString()));
+  d.fonts = {{1, simplex}};
+  d.setFlag(kZylUseCurrentLayer, false);
+  d.setFlag(kZylBestFont, true);
+  d.setSampleText(u"Other");
+  d.threshold = 80;
+  ASSERT_TRUE(d.writeTo(out));
+
+  VxPdfZylTextSettingsData back = VxPdfZylTextSettingsData::fromDefaults(defaults);
+  ASSERT_TRUE(back.readFrom(in));
+  ASSERT_EQ(back.fonts.size(), 1u);
+  EXPECT_EQ(back.fonts[0].candidate.key.key.toUtf8(), "simplex-?");
+  EXPECT_EQ(back.flags, uint32_t(kZylBestFont));
+  EXPECT_EQ(back.sampleText().toUtf8(), "Other");
+  EXPECT_EQ(back.threshold, 80u);
+
+  // The default sample text is not stored: SampleText goes at the next save.
+  back.setSampleText(u"Sample");
+  EXPECT_TRUE(back.userSampleText.isEmpty());
+  ASSERT_TRUE(back.writeTo(out));
+  VxString text;
+  EXPECT_FALSE(readRegistryString(filer.keyPath(), u"SampleText", text));
+}
+
+// A writer whose best-font switch cannot be written.
+struct FailingWriter : VxPdfZylText::ISettingsWriter {
+  std::vector<std::string> calls;
+  bool fonts(const std::vector<ZylFontEntry>&, uint32_t) override { return calls.push_back("fonts"), true; }
+  bool useCurrentLayer(bool) override { return calls.push_back("layer"), true; }
+  bool bestFont(bool) override { return calls.push_back("best"), false; }
+  bool sampleText(const VxString&) override { return calls.push_back("sample"), true; }
+  bool threshold(uint32_t) override { return calls.push_back("threshold"), true; }
+};
+
+TEST(SettingsDataTest, WritingStopsAtTheFirstFailure) {
+  const VxPdfZylText::SettingsDefaults defaults(VxString{});
+  const VxPdfZylTextSettingsData d = VxPdfZylTextSettingsData::fromDefaults(defaults);
+  FailingWriter w;
+  EXPECT_FALSE(d.writeTo(w));
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"fonts", "layer", "best"}));
 }
 
 }  // namespace

@@ -1,0 +1,314 @@
+// Text conversion of the PDF import: the text walk after the element walk turns each text run of
+// the page into one multiline text in a "PDF <typeface>" text style, placed, sized, turned and
+// coloured like the run; font names are matched against the installed font families.
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <mutex>
+
+#include "ed/vxed_output.h"
+#include "pdfimport/ky_pdf_fonts.h"
+#include "pdfimport/ky_pdf_to_krt.h"
+#include "pdfimport/pdf_import_messages.h"
+#include "pdfimport/pdf_import_settings.h"
+
+using namespace PDFI;
+
+namespace {
+
+// The text style's font: character set 1 (the host's default charset), pitch 0, family 0.
+constexpr int kStyleCharset = 1;
+constexpr int kStylePitch = 0;
+constexpr int kStyleFamily = 0;
+
+// The host keeps no base angle setting in its database globals here, so text rotations are
+// measured from the x axis as they stand.
+constexpr double kBaseAngle = 0.0;
+
+// The height correction that stands in when the host gives no font scale; this host has none.
+constexpr double kNoFontScaleFactor = 0.72;
+
+// The share of the run's box that serves as text height when the PDF gives no font size.
+constexpr double kBoxHeightFactor = 0.15;
+
+bool isSpace(char16_t c) {
+  return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
+
+// ---- installed font families (fontconfig, loaded on first use)
+
+struct FontconfigApi {
+  decltype(&FcInitLoadConfigAndFonts) initLoadConfigAndFonts = nullptr;
+  decltype(&FcPatternCreate) patternCreate = nullptr;
+  decltype(&FcObjectSetCreate) objectSetCreate = nullptr;
+  decltype(&FcObjectSetAdd) objectSetAdd = nullptr;
+  decltype(&FcFontList) fontList = nullptr;
+  decltype(&FcPatternGetString) patternGetString = nullptr;
+  decltype(&FcFontSetDestroy) fontSetDestroy = nullptr;
+  decltype(&FcObjectSetDestroy) objectSetDestroy = nullptr;
+  decltype(&FcPatternDestroy) patternDestroy = nullptr;
+  decltype(&FcConfigDestroy) configDestroy = nullptr;
+};
+
+template <class F>
+bool bind(void* library, const char* name, F& f) {
+  f = reinterpret_cast<F>(::dlsym(library, name));
+  return f != nullptr;
+}
+
+std::vector<VxString> systemFontFamilies() {
+  std::vector<VxString> families;
+  void* library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return families;
+  FontconfigApi fc;
+  const bool bound = bind(library, "FcInitLoadConfigAndFonts", fc.initLoadConfigAndFonts) &&
+                     bind(library, "FcPatternCreate", fc.patternCreate) &&
+                     bind(library, "FcObjectSetCreate", fc.objectSetCreate) &&
+                     bind(library, "FcObjectSetAdd", fc.objectSetAdd) &&
+                     bind(library, "FcFontList", fc.fontList) &&
+                     bind(library, "FcPatternGetString", fc.patternGetString) &&
+                     bind(library, "FcFontSetDestroy", fc.fontSetDestroy) &&
+                     bind(library, "FcObjectSetDestroy", fc.objectSetDestroy) &&
+                     bind(library, "FcPatternDestroy", fc.patternDestroy) &&
+                     bind(library, "FcConfigDestroy", fc.configDestroy);
+  FcConfig* config = bound ? fc.initLoadConfigAndFonts() : nullptr;
+  if (config) {
+    FcPattern* pattern = fc.patternCreate();
+    FcObjectSet* objects = fc.objectSetCreate();
+    if (pattern && objects && fc.objectSetAdd(objects, FC_FAMILY)) {
+      if (FcFontSet* set = fc.fontList(config, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+          FcChar8* family = nullptr;
+          if (fc.patternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+            families.push_back(VxString::fromUtf8(reinterpret_cast<const char*>(family)));
+        }
+        fc.fontSetDestroy(set);
+      }
+    }
+    if (objects) fc.objectSetDestroy(objects);
+    if (pattern) fc.patternDestroy(pattern);
+    fc.configDestroy(config);
+  }
+  ::dlclose(library);
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  return families;
+}
+
+struct FontFamilyList {
+  std::mutex mutex;
+  std::optional<std::vector<VxString>> replacement;
+  std::optional<std::vector<VxString>> system;
+};
+
+FontFamilyList& fontFamilyList() {
+  static FontFamilyList list;
+  return list;
+}
+
+}  // namespace
+
+std::vector<VxString> installedFontFamilies() {
+  FontFamilyList& list = fontFamilyList();
+  std::lock_guard<std::mutex> guard(list.mutex);
+  if (list.replacement) return *list.replacement;
+  if (!list.system) list.system = systemFontFamilies();
+  return *list.system;
+}
+
+void setInstalledFontFamilies(std::optional<std::vector<VxString>> families) {
+  FontFamilyList& list = fontFamilyList();
+  std::lock_guard<std::mutex> guard(list.mutex);
+  list.replacement = std::move(families);
+}
+
+// ---- font names
+
+bool stripStyleSuffix(VxString& name, const VxString& suffix) {
+  if (suffix.isEmpty()) return false;
+  std::u16string& s = name.str();
+  const size_t at = s.rfind(suffix.str());
+  if (at == std::u16string::npos) return false;
+  const size_t end = at + suffix.length();
+  if (end < s.size() && !isSpace(s[end])) return false;
+  s.erase(at, suffix.length());
+  return true;
+}
+
+void parsePdfFontStyle(const VxString& fontName, VxString& family, bool& bold, bool& italic) {
+  VxString n = fontName;
+  bold = italic = false;
+  if (stripStyleSuffix(n, u"-Regular") || stripStyleSuffix(n, u"-Reg")) {
+    family = n;
+    return;
+  }
+  bold = stripStyleSuffix(n, u"-Bold") || stripStyleSuffix(n, u"Bold");
+  italic = stripStyleSuffix(n, u"-Italic") || stripStyleSuffix(n, u"Italic");
+  family = n;
+}
+
+VxString findInstalledFontFamily(const VxString& family) {
+  for (const VxString& f : installedFontFamilies()) {
+    // Comparing the first max(length) characters without case is equality without case.
+    if (f.compareNoCase(family) == 0) return f;
+    std::u16string packed = f.str();
+    packed.erase(std::remove_if(packed.begin(), packed.end(), isSpace), packed.end());
+    if (VxString(packed).compareNoCase(family) == 0) return f;
+  }
+  return family;
+}
+
+Vexo::ErrorStatus setTextStyleFont(VxDbTextStyleTableRecord* record, const VxString& typeface, bool bold,
+                                   bool italic, int charset, int pitch, int family) {
+  if (!record) return Vexo::eInvalidInput;
+  // The host loads the font into the drawing first; this host's text styles name typefaces only.
+  return record->setFont(typeface, bold, italic, charset, pitch, family, false);
+}
+
+// ---- the text walk
+
+int32_t KyPdfToKrt::ProcessTextContent(PDFPage* page) {
+  currentLayerName = loadText(kMsgLayerText);
+  vxedSetStatusBarProgressMeter(loadText(kMsgProgressText).c_str(), 0, 100);
+  if (!page) return 0;
+  // processTextElement counts into elementCounter and reads the page of the walk.
+  PDFPage* const outerPage = walkPage;
+  walkPage = page;
+  elementCounter = 0;
+  page->processTextContent([this](PDFText* text, int index) { return processTextElement(text, index); });
+  walkPage = outerPage;
+  return elementCounter;
+}
+
+bool KyPdfToKrt::processTextElement(PDFText* text, int index) {
+  if (pollUserBreak()) return false;
+  vxedSetStatusBarProgressMeterPos(index);
+  if (!text || !walkPage) return true;
+  double q[8];
+  text->getQuad(q);
+  if (!hasSubAreaWindow) {
+    PDFRect crop;
+    walkPage->getCropBox(crop);
+    const PDFRect box(std::min({q[0], q[2], q[4], q[6]}), std::min({q[1], q[3], q[5], q[7]}),
+                      std::max({q[0], q[2], q[4], q[6]}), std::max({q[1], q[3], q[5], q[7]}));
+    if (!box.intersects(crop)) return true;
+  }
+  VxGePoint2d corner[4];
+  for (int i = 0; i < 4; ++i) {
+    double x = q[2 * i], y = q[2 * i + 1];
+    pageTransform.Mult(x, y);
+    corner[i] = VxGePoint2d(x, y);
+  }
+  const double rotation = (corner[0] - corner[1]).angle() - kBaseAngle;
+  const double boxLength = corner[0].distanceTo(corner[2]);
+  const VxGePoint3d location((corner[1].x + corner[3].x) / 2, (corner[1].y + corner[3].y) / 2, 0);
+  if (hasSubAreaWindow) {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+      const VxGePoint3d p = drawingTransform * VxGePoint3d(corner[i].x, corner[i].y, 0);
+      minX = i ? std::min(minX, p.x) : p.x, maxX = i ? std::max(maxX, p.x) : p.x;
+      minY = i ? std::min(minY, p.y) : p.y, maxY = i ? std::max(maxY, p.y) : p.y;
+    }
+    if (minX > subAreaWindow[2] || maxX < subAreaWindow[0] || minY > subAreaWindow[3] ||
+        maxY < subAreaWindow[1])
+      return true;
+  }
+  ++elementCounter;
+  if (importFilter & PdfImportFilter::kText) return true;  // counted only
+
+  std::u16string contents;
+  for (char16_t c : text->text()) {
+    contents += c;
+    if (c == u'\\') contents += c;
+  }
+  const PDFFontRecord& font = text->font();
+  double height = font.size;
+  if (height > 0) {
+    PDFMatrix pageMatrix;
+    walkPage->getPageMatrix(pageMatrix, false);
+    double x = 0, y = font.size;
+    (pageTransform * pageMatrix.Inverse()).Mult(x, y);
+    height = y;
+  }
+  VxCmColor color;
+  rgbToCmColor(color, font.color);
+
+  // A "+" after the first character ends a subset tag ("ABCDEF+Helvetica").
+  VxString name(font.name);
+  if (name.str().find(u'+', 1) != std::u16string::npos)
+    name = VxString(name.str().substr(name.str().find(u'+') + 1));
+  VxString family;
+  bool bold = false, italic = false;
+  parsePdfFontStyle(name, family, bold, italic);
+  VxString typeface = findInstalledFontFamily(family);
+  if (typeface.isEmpty()) typeface = VxString(font.name);
+  createMText(VxString(std::move(contents)), location, height, rotation, boxLength, typeface, color, bold,
+              italic);
+  return true;
+}
+
+void KyPdfToKrt::createMText(const VxString& contents, const VxGePoint3d& location, double height,
+                             double rotation, double boxLength, const VxString& typefaceIn,
+                             const VxCmColor& color, bool bold, bool italic) {
+  VxDbDatabase* db = importWorkingDatabase();
+  if (typefaceIn.isEmpty() || !db) return;
+  VxDbTextStyleTable* table = nullptr;
+  if (db->getTextStyleTable(table, VxDb::kForWrite) != Vexo::eOk || !table) return;
+
+  VxString typeface = typefaceIn;
+  VxString styleName = VxString(u"PDF ") + typeface;
+  if (bold) styleName += u" Bold";
+  if (italic) styleName += u" Italic";
+  // Font names come from the PDF: characters the host refuses in a symbol name are repaired
+  // rather than losing the text.
+  VxString validName;
+  bool changed = false;
+  makeValidSymbolName(styleName, validName, changed);
+
+  VxDbObjectId styleId;
+  if (table->getAt(validName, styleId) != Vexo::eOk || styleId.isNull()) {
+    styleId = VxDbObjectId();
+    auto record = std::make_unique<VxDbTextStyleTableRecord>();
+    bool fontSet = record->setName(validName) == Vexo::eOk;
+    if (fontSet && setTextStyleFont(record.get(), typeface, bold, italic, kStyleCharset, kStylePitch,
+                                    kStyleFamily) != Vexo::eOk) {
+      typeface = u"Arial";
+      fontSet = setTextStyleFont(record.get(), typeface, bold, italic, kStyleCharset, kStylePitch,
+                                 kStyleFamily) == Vexo::eOk;
+    }
+    if (fontSet) {
+      record->setTextSize(0);
+      record->setXScale(1.0);
+      record->setObliquingAngle(0);
+      record->setFlagBits(0);
+      record->setIsVertical(false);
+      VxDbObjectId added;
+      if (table->add(added, record.get()) == Vexo::eOk) {
+        record.release()->close();
+        styleId = added;
+      }
+    }
+  }
+  table->close();
+  if (styleId.isNull()) return;
+
+  auto mtext = std::make_unique<VxDbMText>();
+  if (height == 0) height = boxLength * kBoxHeightFactor;
+  {
+    // The host corrects the height by the font's scale; without one the fixed factor stands in.
+    VxDbObjectPointer<VxDbTextStyleTableRecord> style(styleId, VxDb::kForRead);
+    if (style) height *= kNoFontScaleFactor;
+  }
+  mtext->setTextStyle(styleId);
+  mtext->setAttachment(VxDbMText::kMiddleLeft);
+  mtext->setLocation(location);
+  mtext->setTextHeight(height);
+  mtext->setRotation(rotation);
+  mtext->setContents(contents);
+  mtext->setColor(color, true);
+  assignLayer(mtext.get(), currentLayerName);
+  mtext->transformBy(drawingTransform);
+  createdEntities.push_back(std::move(mtext));
+}
