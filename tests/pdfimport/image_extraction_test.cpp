@@ -128,12 +128,6 @@ TEST_F(ReadOnlyFolderTest, TheAnswerDecidesBetweenNoImagesAndCancelling) {
   }
 }
 
-struct EngineScope {
-  EngineScope() { ok = PDFI::Initialize(u""); }
-  ~EngineScope() { PDFI::Terminate(); }
-  bool ok;
-};
-
 TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
   EngineScope engine;
   ASSERT_TRUE(engine.ok);

@@ -12,12 +12,6 @@ namespace {
 
 using namespace ImportTest;
 
-struct EngineScope {
-  EngineScope() { ok = PDFI::Initialize(u""); }
-  ~EngineScope() { PDFI::Terminate(); }
-  bool ok;
-};
-
 class PassesRealPdfTest : public ImportFixture {
 protected:
   EngineScope engine;

@@ -227,12 +227,6 @@ TEST_F(TextWalkTest, UserBreakStopsTheWalkAndCancels) {
   EXPECT_EQ(k->createdEntities.size(), 1u);
 }
 
-struct EngineScope {
-  EngineScope() { ok = PDFI::Initialize(u""); }
-  ~EngineScope() { PDFI::Terminate(); }
-  bool ok;
-};
-
 TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
   EngineScope engine;
   ASSERT_TRUE(engine.ok);
