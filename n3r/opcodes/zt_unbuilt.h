@@ -97,7 +97,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Dash_Pattern, ZT_Pattern_Value, -1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Delineate, bool, false)
 ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Font, ZT_Named_Value)
+#include "n3r/opcodes/zt_font.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Font_Extension, ZT_Name_Pair_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Pattern, int32_t, 1)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Style, uint32_t, 0u)
