@@ -73,6 +73,12 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
         << style.bold << style.italic << style.underlined << ' ' << font->height().value << ' '
         << font->rotation().value << ' ' << font->width_scale().value << ' ' << font->spacing().value << ' '
         << font->oblique().value << ' ' << font->flags().value;
+  } else if (auto* halign = dynamic_cast<const ZT_Text_HAlign*>(&object)) {
+    out << ' ' << halign->alignment;
+  } else if (auto* valign = dynamic_cast<const ZT_Text_VAlign*>(&object)) {
+    out << ' ' << valign->alignment;
+  } else if (auto* backing = dynamic_cast<const ZT_Text_Background*>(&object)) {
+    out << ' ' << backing->background << ' ' << backing->offset;
   }
 }
 
