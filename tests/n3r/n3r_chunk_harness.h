@@ -100,6 +100,19 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
     out << ' ' << guid->data1 << ' ' << guid->data2 << ' ' << guid->data3;
     for (uint8_t b : guid->data4)
       out << ' ' << int(b);
+  } else if (auto* font = dynamic_cast<const ZT_Font*>(&object)) {
+    const ZT_Font_Option_Style& style = font->style();
+    out << " fields " << font->fields << " '" << text(font->font_name().name()) << "' "
+        << int(font->charset().value) << ' ' << int(font->pitch().value) << ' ' << int(font->family().value) << ' '
+        << style.bold << style.italic << style.underlined << ' ' << font->height().value << ' '
+        << font->rotation().value << ' ' << font->width_scale().value << ' ' << font->spacing().value << ' '
+        << font->oblique().value << ' ' << font->flags().value;
+  } else if (auto* halign = dynamic_cast<const ZT_Text_HAlign*>(&object)) {
+    out << ' ' << halign->alignment;
+  } else if (auto* valign = dynamic_cast<const ZT_Text_VAlign*>(&object)) {
+    out << ' ' << valign->alignment;
+  } else if (auto* backing = dynamic_cast<const ZT_Text_Background*>(&object)) {
+    out << ' ' << backing->background << ' ' << backing->offset;
   }
 }
 
