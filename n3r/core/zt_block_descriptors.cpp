@@ -27,16 +27,6 @@ constexpr ZT_Descriptor_Keyword alignments[] = {
     {512, "Align_Bottom_Right"},   {1024, "Align_None        "},
 };
 
-// Skips bytes 0, 9, 10, 13 and 32 and puts the first other byte back.
-ZT_Result skip_whitespace(ZT_File& file) {
-  for (;;) {
-    uint8_t byte = 0;
-    ZT_TRY(file.read(1, &byte));
-    if (byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32)
-      return file.unread(byte);
-  }
-}
-
 // Reads one byte that must be `expected`; Corrupt_Data otherwise.
 ZT_Result expect_byte(ZT_File& file, uint8_t expected) {
   uint8_t byte = 0;
@@ -134,7 +124,7 @@ ZT_Result ZT_Password::read(ZT_Opcode& opcode, ZT_File& file) {
   // Each step is kept, so a wait never reads the bytes of an earlier step again.
   if (opcode.form() == ZT_Opcode::Extended_ASCII) {
     switch (m_read_stage) {
-      ZT_STAGE(m_read_stage, 0, skip_whitespace(file))
+      ZT_STAGE(m_read_stage, 0, file.skip_blanks())
       ZT_STAGE(m_read_stage, 1, expect_byte(file, '\''))
       ZT_STAGE(m_read_stage, 2, file.read(sizeof password, password))
       ZT_STAGE(m_read_stage, 3, expect_byte(file, '\''))
@@ -192,15 +182,15 @@ ZT_Result ZT_Guid::read(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() == ZT_Opcode::Extended_ASCII) {
     // Every field is followed by a whitespace skip, a stage of its own.
     switch (m_ascii_stage) {
-      ZT_STAGE(m_ascii_stage, 0, skip_whitespace(file))
+      ZT_STAGE(m_ascii_stage, 0, file.skip_blanks())
       ZT_STAGE(m_ascii_stage, 1, file.read_ascii_uint32(data1))
       ZT_STAGE(m_ascii_stage, 2, file.skip_blanks())
       ZT_STAGE(m_ascii_stage, 3, file.read_ascii_uint16(data2))
-      ZT_STAGE(m_ascii_stage, 4, skip_whitespace(file))
+      ZT_STAGE(m_ascii_stage, 4, file.skip_blanks())
       ZT_STAGE(m_ascii_stage, 5, file.read_ascii_uint16(data3))
-      ZT_STAGE(m_ascii_stage, 6, skip_whitespace(file))
+      ZT_STAGE(m_ascii_stage, 6, file.skip_blanks())
       ZT_STAGE(m_ascii_stage, 7, file.read_hex(sizeof data4, data4))
-      ZT_STAGE(m_ascii_stage, 8, skip_whitespace(file))
+      ZT_STAGE(m_ascii_stage, 8, file.skip_blanks())
       case 9:
         ZT_TRY(opcode.skip_to_closing_paren(file));
         read_complete = true;

@@ -11,16 +11,6 @@
 
 namespace {
 
-// Skips bytes 0, 9, 10, 13 and 32 and puts the first other byte back.
-ZT_Result skip_whitespace(ZT_File& file) {
-  for (;;) {
-    uint8_t byte = 0;
-    ZT_TRY(file.read(1, &byte));
-    if (byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32)
-      return file.unread(byte);
-  }
-}
-
 // The prologue of definitions that do not flush the pending drawable.
 ZT_Result sync_block_reference(ZT_File& file) {
   (void)file.target_rendition().blockref();
@@ -103,7 +93,7 @@ ZT_Result ZT_Named_View::read(ZT_Opcode& opcode, ZT_File& file) {
       m_read_stage = 2;
     }
       [[fallthrough]];
-    ZT_STAGE(m_read_stage, 2, skip_whitespace(file))
+    ZT_STAGE(m_read_stage, 2, file.skip_blanks())
     ZT_STAGE(m_read_stage, 3, name.read(file))
     case 4:
       ZT_TRY(opcode.skip_to_closing_paren(file));

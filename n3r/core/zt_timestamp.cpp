@@ -11,16 +11,6 @@
 
 namespace {
 
-// Skips bytes 0, 9, 10, 13 and 32 and puts the first other byte back.
-ZT_Result skip_whitespace(ZT_File& file) {
-  for (;;) {
-    uint8_t byte = 0;
-    ZT_TRY(file.read(1, &byte));
-    if (byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32)
-      return file.unread(byte);
-  }
-}
-
 // A text operand whose form follows its encoding: bare or quoted 8-bit, UTF-16, else "''".
 ZT_Result write_text_operand(ZT_File& file, const ZT_String& text, bool force_quotes) {
   return text.write(file, force_quotes);
@@ -55,11 +45,11 @@ ZT_Result ZT_Timestamp::write_timestamp(ZT_File& file, const char* token) {
 ZT_Result ZT_Timestamp::read(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   switch (m_read_stage) {
-    ZT_STAGE(m_read_stage, 0, skip_whitespace(file))
+    ZT_STAGE(m_read_stage, 0, file.skip_blanks())
     ZT_STAGE(m_read_stage, 1, file.read_ascii_int32(time))
-    ZT_STAGE(m_read_stage, 2, skip_whitespace(file))
+    ZT_STAGE(m_read_stage, 2, file.skip_blanks())
     ZT_STAGE(m_read_stage, 3, first_text.read(file))
-    ZT_STAGE(m_read_stage, 4, skip_whitespace(file))
+    ZT_STAGE(m_read_stage, 4, file.skip_blanks())
     ZT_STAGE(m_read_stage, 5, second_text.read(file))
     case 6:
       ZT_TRY(opcode.skip_to_closing_paren(file));
@@ -184,11 +174,11 @@ ZT_Result ZT_Embed::read(ZT_Opcode& opcode, ZT_File& file) {
       m_read_stage = 2;
     }
       [[fallthrough]];
-    ZT_STAGE(m_read_stage, 2, skip_whitespace(file))
+    ZT_STAGE(m_read_stage, 2, file.skip_blanks())
     ZT_STAGE(m_read_stage, 3, description.read(file))
-    ZT_STAGE(m_read_stage, 4, skip_whitespace(file))
+    ZT_STAGE(m_read_stage, 4, file.skip_blanks())
     ZT_STAGE(m_read_stage, 5, filename.read(file))
-    ZT_STAGE(m_read_stage, 6, skip_whitespace(file))
+    ZT_STAGE(m_read_stage, 6, file.skip_blanks())
     ZT_STAGE(m_read_stage, 7, reference.read(file))
     case 8:
       ZT_TRY(opcode.skip_to_closing_paren(file));
