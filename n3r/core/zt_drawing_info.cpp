@@ -23,11 +23,7 @@ static_assert(old_creators[0].size() == 28 && old_creators[1].size() == 26 && ol
 
 ZT_Result ZT_Informational::write_opcode(ZT_File& file, const char* token) {
   if (text.length() == 0) return ZT_Result::Ok;
-  ZT_TRY(file.write_prologue());
-  ZT_TRY(file.write_line_start());
-  ZT_TRY(file.write_text("("));
-  ZT_TRY(file.write_text(token));
-  ZT_TRY(file.write_text(" "));
+  ZT_TRY(zt_write_metadata_opening(file, token));
   ZT_TRY(text.write(file, false));
   return file.write_text(")");
 }

@@ -18,6 +18,14 @@ ZT_Result write_text_operand(ZT_File& file, const ZT_String& text, bool force_qu
 
 }  // namespace
 
+ZT_Result zt_write_metadata_opening(ZT_File& file, const char* token) {
+  ZT_TRY(file.write_prologue());
+  ZT_TRY(file.write_line_start());
+  ZT_TRY(file.write_text("("));
+  ZT_TRY(file.write_text(token));
+  return file.write_text(" ");
+}
+
 ZT_Timestamp& ZT_Timestamp::operator=(const ZT_Timestamp& other) {
   if (&other == this) return *this;
   ZT_Result r = (first_text = other.first_text);
@@ -29,11 +37,7 @@ ZT_Timestamp& ZT_Timestamp::operator=(const ZT_Timestamp& other) {
 }
 
 ZT_Result ZT_Timestamp::write_timestamp(ZT_File& file, const char* token) {
-  ZT_TRY(file.write_prologue());
-  ZT_TRY(file.write_line_start());
-  ZT_TRY(file.write_text("("));
-  ZT_TRY(file.write_text(token));
-  ZT_TRY(file.write_text(" "));
+  ZT_TRY(zt_write_metadata_opening(file, token));
   ZT_TRY(file.write_ascii_int(time));
   ZT_TRY(file.write_text(" "));
   ZT_TRY(write_text_operand(file, first_text, false));

@@ -8,6 +8,10 @@
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_string.h"
 
+// The opening of a metadata text opcode: the definition prologue, the line start in text
+// streams, "(", the token and a blank. The first failure is returned.
+ZT_Result zt_write_metadata_opening(ZT_File& file, const char* token);
+
 // A time value and two texts; the toolkit only carries them. Written as a text opcode in both
 // stream forms (a binary stream only lacks the line start).
 class ZT_Timestamp : public ZT_Object {
