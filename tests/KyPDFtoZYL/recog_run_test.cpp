@@ -120,3 +120,27 @@ TEST_F(RecognitionRunTest, AMissingFontFileGivesTheRegionUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calibration check at cluster 10: fewer than 3 of the first 10 matched gives the font up.
+TEST_F(RecognitionRunTest, CalibrationGivesUpWhenTooFewOfTheFirstTenMatch) {
+  for (const auto& [matched, fails] : std::vector<std::pair<int, bool>>{{2, true}, {3, false}}) {
+    ZylTextRecognizer r;
+    GlyphSet empty;
+    r.glyphSet = &empty;
+    r.calibrating = true;
+    for (int i = 0; i < 12; ++i) {
+      VxPdfCluster c = clusterOf({circle(10.0 * i, 0, 1)});
+      c.charCode = i < matched ? 'o' : 0;
+      r.clusters.push_back(std::move(c));
+    }
+    bool failed = false;
+    IdentifiedClusters identified;
+    EXPECT_EQ(identifyClusters(r, failed, identified), 0);
+    EXPECT_EQ(failed, fails) << matched;
+    EXPECT_TRUE(identified.empty());
+  }
+}
+
+}  // namespace
