@@ -145,27 +145,16 @@ TEST_F(RecognitionRunTest, CalibrationGivesUpWhenTooFewOfTheFirstTenMatch) {
 
 }  // namespace
 
-#include <cstdlib>
-#include <optional>
-
 #include "KyPDFtoZYL/zyl_reports.h"
 #include "ed/vxed_input.h"
+#include "recog_profile_env.h"
 
 namespace {
 
 // The whole run over a fresh profile: the built-in fonts are added (simplex and txt are among
 // the fixtures), the curves selected with ALL, and the word becomes text.
 TEST_F(RecognitionRunTest, ARunOverAFreshProfile) {
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-    const char* v = std::getenv(name);
-    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-  }
-  setenv("HOME", tmp.file("home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", tmp.file("config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", tmp.file("cache").c_str(), 1);
-  std::filesystem::create_directories(tmp.file("cache/vexo"));
-
+  const ScopedProfileEnv profile(tmp.file("profile"));
   const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
   VxEdInput::current().setText("ALL\n\n");
   VxPdfZylTextCIP record;
@@ -175,12 +164,6 @@ TEST_F(RecognitionRunTest, ARunOverAFreshProfile) {
     ok = runPdfZylText(record, VxRxResourceInstance(), manager);
   }
   VxEdInput::current().setText("");
-  for (const auto& [name, value] : saved) {
-    if (value)
-      setenv(name.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
   EXPECT_TRUE(ok);
   EXPECT_EQ(record.selectedObjectsCount, static_cast<int32_t>(ids.size()));
   EXPECT_EQ(record.checkedFontsCount, 2);
