@@ -2,17 +2,23 @@
 // font attempt, and the font loop with its best-font mode.
 #include "KyPDFtoZYL/zyl_recognition_run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
 #include "KyPDFtoZYL/zyl_clustering.h"
 #include "KyPDFtoZYL/zyl_font_cache.h"
 #include "KyPDFtoZYL/zyl_identify.h"
+#include "KyPDFtoZYL/zyl_regions.h"
+#include "KyPDFtoZYL/zyl_reports.h"
 #include "KyPDFtoZYL/zyl_signature.h"
 #include "KyPDFtoZYL/zyl_text_settings.h"
 #include "KyPDFtoZYL/zyl_word_text.h"
 #include "db/vxdb_database.h"
 #include "ed/vxed_output.h"
+#include "ed/vxed_selection.h"
+#include "ed/vxed_view.h"
 #include "rx/vxdb_host_services.h"
 
 namespace fs = std::filesystem;
@@ -236,4 +242,121 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
   attempt.message = VxString::format(message(resource, kMsgRegionNotRecognised).c_str(), regionIndex + 1,
                                      attempt.bestName.c_str(), static_cast<int>(attempt.bestRate));
   return false;
+}
+
+namespace {
+
+constexpr unsigned kMsgReportHeading = 4300;
+constexpr unsigned kMsgReportGroups = 4303;
+constexpr unsigned kMsgReportMTexts = 4304;
+constexpr unsigned kMsgProgress = 4350;
+constexpr unsigned kMsgRegionProgress = 4351;
+constexpr unsigned kMsgKeywords = 5002;
+constexpr unsigned kMsgSelectRemove = 5004;
+constexpr unsigned kMsgStart = 5005;
+constexpr unsigned kMsgSelectAdd = 5006;
+
+int selectPdfCurves(VxEdSelectionResult& result, const VxRxResourceInstance& resource) {
+  static const VxString keywords = message(resource, kMsgKeywords) + VxString(u" _SEttings");
+  VxEdPromptSelection prompt;
+  prompt.setKeywords(keywords);
+  prompt.setMessageForAdding(message(resource, kMsgSelectAdd));
+  prompt.setMessageForRemoval(message(resource, kMsgSelectRemove));
+  prompt.setRejectObjectsOnLockedLayers(true);
+  prompt.setRejectObjectsFromNonCurrentSpace(true);
+  prompt.setRejectPaperspaceViewport(true);
+  return prompt.getSelection(result);
+}
+
+void setHighlight(const std::vector<VxDbObjectId>& ids, bool on) {
+  for (const VxDbObjectId& id : ids) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    if (e)
+      on ? e->highlight() : e->unhighlight();
+  }
+}
+
+}  // namespace
+
+bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource,
+                   VxPdfZylText::ISettingsManager& manager) {
+  IVxPdfZylTextSettings& settings = manager.getSettings();
+  addDefaultZylFonts(manager);
+  vxutPrintf(u"%s", message(resource, kMsgStart).c_str());
+
+  VxEdSelectionResult selection;
+  if (selectPdfCurves(selection, resource) != VXED_NORMAL) {
+    recordSettingsTelemetry(settings, record);
+    return false;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<VxDbObjectId> ids = selection.value().ids();
+  record.selectedObjectsCount = static_cast<int32_t>(ids.size());
+  if (ids.empty()) {
+    recordSettingsTelemetry(settings, record);
+    return false;
+  }
+  vxedSetStatusBarProgressMeter(message(resource, kMsgProgress).c_str(), 0, 100);
+  vxedSetStatusBarProgressMeterPos(25);
+  for (size_t i = ids.size(); i-- > 0;) {
+    VxDbObjectPointer<VxDbEntity> e(ids[i], VxDb::kForRead);
+    if (e && !e->isKindOf<VxDbCurve>())
+      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  vxedSetStatusBarProgressMeterPos(50);
+  prefilterSelection(ids);
+  vxedSetStatusBarProgressMeterPos(75);
+  const size_t totalCount = ids.size();
+  std::vector<std::unique_ptr<TextRegion>> regions;
+  partitionIntoRegions(ids, regions);
+  vxedSetStatusBarProgressMeterPos(100);
+
+  uint32_t successCount = 0;
+  int64_t unconvertedTotal = 0;
+  std::vector<VxDbObjectId> allCreated;
+  std::vector<VxString> usedFonts, regionMessages;
+  VxString overallBestName;
+  double overallBestRate = 0.0;
+  const uint32_t n = static_cast<uint32_t>(regions.size());
+  for (uint32_t i = 0; i < n; ++i) {
+    vxedSetStatusBarProgressMeter(VxString::format(message(resource, kMsgRegionProgress).c_str(), i + 1, n).c_str(), 0,
+                                  100);
+    RegionAttempt attempt;
+    if (tryFonts(i, regions[i]->entityIds, settings, resource, attempt)) {
+      ++successCount;
+      allCreated.insert(allCreated.end(), attempt.createdIds.begin(), attempt.createdIds.end());
+      if (std::find(usedFonts.begin(), usedFonts.end(), attempt.bestName) == usedFonts.end())
+        usedFonts.push_back(attempt.bestName);
+    }
+    unconvertedTotal += attempt.unconverted;
+    if (attempt.bestRate > overallBestRate) {
+      overallBestRate = attempt.bestRate;
+      overallBestName = attempt.bestName;
+    }
+    regionMessages.push_back(attempt.message);
+  }
+  regions.clear();
+  vxedRestoreStatusBar();
+
+  const double percentNotConverted = totalCount ? unconvertedTotal * 100.0 / double(totalCount) : 0.0;
+  record.convertTime = static_cast<int32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+  recordSettingsTelemetry(settings, record);
+
+  if (successCount > 0) {
+    setHighlight(allCreated, true);
+    synchVexoDisplay(true);
+    showRecognitionSucceededDialog(successCount, n, static_cast<uint32_t>(allCreated.size()), usedFonts,
+                                   percentNotConverted);
+    setHighlight(allCreated, false);
+  } else {
+    showRecognitionFailedDialog(overallBestName, static_cast<int32_t>(overallBestRate));
+  }
+  vxutPrintf(u"%s", message(resource, kMsgReportHeading).c_str());
+  for (const VxString& line : regionMessages) vxutPrintf(u"%s", line.c_str());
+  vxutPrintf(u"%s", VxString::format(message(resource, kMsgReportGroups).c_str(), successCount, n).c_str());
+  vxutPrintf(u"%s", VxString::format(message(resource, kMsgReportMTexts).c_str(),
+                                     static_cast<unsigned>(allCreated.size())).c_str());
+  clearGlyphTemplateCache();
+  return successCount > 0;
 }

@@ -57,3 +57,14 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& context, c
 // attempt's message says which font came closest (none after a missing font file).
 bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, const IVxPdfZylTextSettings& settings,
               const VxRxResourceInstance& resource, RegionAttempt& attempt);
+
+class VxPdfZylTextCIP;
+namespace VxPdfZylText {
+class ISettingsManager;
+}
+
+// The whole run of either command: refills an empty font list, asks for the curves, filters
+// and cuts them into regions, tries the fonts on each region, reports per region and in total
+// with the result dialog, and fills the usage record. True when a region was recognised.
+bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource,
+                   VxPdfZylText::ISettingsManager& manager);

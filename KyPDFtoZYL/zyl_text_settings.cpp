@@ -14,7 +14,6 @@ using VxPdfZylText::GenericFailure;
 
 namespace {
 
-constexpr const char* kSettingsSource = "KyPDFtoZYL\\zylsettings";
 constexpr unsigned kMsgDefaultSampleText = 4352;
 
 bool isFullPath(const VxString& path) { return !path.isEmpty() && fs::path(path.toUtf8()).is_absolute(); }
@@ -109,18 +108,18 @@ FontRemovals::FontRemovals(const std::vector<FontRemovalResult>& results) {
 
 void checkFontToAdd(const VxPdfZylTextSettingsData& data, const ZylFontCandidate& c) {
   if (data.fonts.size() >= data.fontLimit)
-    throw GenericFailure(kSettingsSource, 134);
+    throw GenericFailure(VxPdfZylText::kAddFontSource, 134);
   if (c.key.fontName.isEmpty())
-    throw GenericFailure(kSettingsSource, 138);
+    throw GenericFailure(VxPdfZylText::kAddFontSource, 138);
   if (c.fontPath.isEmpty())
-    throw GenericFailure(kSettingsSource, 141);
+    throw GenericFailure(VxPdfZylText::kAddFontSource, 141);
   uint32_t flags = 0;
   checkFontFile(flags, c, c.fontPath);
   if (!c.key.bigFontName.isEmpty()) {
     if (!data.flag(kZylBigFontsAllowed))
       throw VxPdfZylText::AddFontUnsupportedFailure(c);
     if (c.bigFontPath.isEmpty())
-      throw GenericFailure(kSettingsSource, 149);
+      throw GenericFailure(VxPdfZylText::kAddFontSource, 149);
     checkFontFile(flags, c, c.bigFontPath);
   }
   VxString source, cache;
@@ -140,9 +139,9 @@ void addFontEntry(VxPdfZylTextSettingsData& data, FontAdditionResult& result, co
   }
   const int size = static_cast<int>(data.fonts.size());
   if (index < -1)
-    throw GenericFailure(kSettingsSource, 64);
+    throw GenericFailure(VxPdfZylText::kAddFontSource, 64);
   if (index > size)
-    throw GenericFailure(kSettingsSource, 66);
+    throw GenericFailure(VxPdfZylText::kAddFontSource, 66);
   ZylFontEntry entry{static_cast<uint8_t>(enabled ? 1 : 0), candidate};
   if (index == -1 || index == size) {
     data.fonts.push_back(std::move(entry));
@@ -195,7 +194,7 @@ std::vector<FontAdditionResult>& VxPdfZylTextSettings::addFonts(std::vector<Font
                                                                 bool enabled) {
   return addBatch(results, texts, index, enabled, [](ZylFontCandidate& c, const VxString& text) {
     if (!validateFontEntry(c, text))
-      throw GenericFailure(kSettingsSource, 176);
+      throw GenericFailure(VxPdfZylText::kAddFontSource, 176);
   });
 }
 
@@ -204,7 +203,7 @@ std::vector<FontAdditionResult>& VxPdfZylTextSettings::addFontsByKey(std::vector
                                                                      bool enabled) {
   return addBatch(results, keys, index, enabled, [](ZylFontCandidate& c, const ZylFontKey& key) {
     if (!resolveFontKey(c, key.fontName, key.bigFontName))
-      throw GenericFailure(kSettingsSource, 200);
+      throw GenericFailure(VxPdfZylText::kAddFontSource, 200);
   });
 }
 
@@ -213,9 +212,9 @@ std::vector<FontAdditionResult>& VxPdfZylTextSettings::addFontFiles(std::vector<
                                                                     bool enabled) {
   return addBatch(results, paths, index, enabled, [](ZylFontCandidate& c, const VxString& text) {
     if (text.isEmpty())
-      throw GenericFailure(kSettingsSource, 224);
+      throw GenericFailure(VxPdfZylText::kAddFontSource, 224);
     if (!resolveFontPath(c, text))
-      throw GenericFailure(kSettingsSource, 230);
+      throw GenericFailure(VxPdfZylText::kAddFontSource, 230);
   });
 }
 

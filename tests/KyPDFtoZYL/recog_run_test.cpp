@@ -144,3 +144,31 @@ TEST_F(RecognitionRunTest, CalibrationGivesUpWhenTooFewOfTheFirstTenMatch) {
 }
 
 }  // namespace
+
+#include "KyPDFtoZYL/zyl_reports.h"
+#include "ed/vxed_input.h"
+#include "recog_profile_env.h"
+
+namespace {
+
+// The whole run over a fresh profile: the built-in fonts are added (simplex and txt are among
+// the fixtures), the curves selected with ALL, and the word becomes text.
+TEST_F(RecognitionRunTest, ARunOverAFreshProfile) {
+  const ScopedProfileEnv profile(tmp.file("profile"));
+  const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+  VxEdInput::current().setText("ALL\n\n");
+  VxPdfZylTextCIP record;
+  bool ok = false;
+  {
+    VxPdfZylText::SettingsManager manager;
+    ok = runPdfZylText(record, VxRxResourceInstance(), manager);
+  }
+  VxEdInput::current().setText("");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(record.selectedObjectsCount, static_cast<int32_t>(ids.size()));
+  EXPECT_EQ(record.checkedFontsCount, 2);
+  EXPECT_EQ(mtexts(), std::vector<std::string>{"hand"});
+  EXPECT_TRUE(glyphTemplateCache().empty());
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "KyPDFtoZYL/zyl_text_settings.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "recog_profile_env.h"
 #include "zyl_test_support.h"
 
 namespace {
@@ -22,14 +23,7 @@ namespace fs = std::filesystem;
 class TextSettingsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-      const char* v = std::getenv(name);
-      saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-    setenv("HOME", tmp.file("home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", tmp.file("config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", tmp.file("cache").c_str(), 1);
-    fs::create_directories(tmp.file("cache/vexo"));
+    profile = std::make_unique<ScopedProfileEnv>(tmp.file("profile"));
     services = vxdbHostApplicationServices();
     savedSupport = services->supportFolders();
     services->setSupportFolders({u16(zylFixture(""))});
@@ -37,12 +31,7 @@ protected:
   }
   void TearDown() override {
     services->setSupportFolders(savedSupport);
-    for (const auto& [name, value] : saved) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
+    profile.reset();
     VxRxVariablesDictionary::get()->resetToDefaults();
   }
   static VxPdfZylTextSettings fresh() {
@@ -69,7 +58,7 @@ protected:
   }
 
   ZylTempFolder tmp;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  std::unique_ptr<ScopedProfileEnv> profile;
   VxDbHostApplicationServices* services = nullptr;
   std::vector<VxString> savedSupport;
 };
@@ -176,7 +165,7 @@ TEST_F(TextSettingsTest, CacheDrawingsAreBuiltAndRemovedWithTheirFonts) {
 
   // A drawing that cannot be written takes its font out again.
   VxPdfZylTextSettings t = fresh();
-  fs::create_directories(tmp.file("cache/vexo/pdfFontCache-txt.zyl.krt/blocked"));
+  fs::create_directories(tmp.file("profile/cache/vexo/pdfFontCache-txt.zyl.krt/blocked"));
   std::vector<FontAdditionResult> rt;
   t.addFonts(rt, {VxString(u"txt")}, -1, true);
   t.buildFontCacheDrawings(rt);
