@@ -15,6 +15,7 @@
 #include "n3r/opcodes/zt_image.h"
 #include "n3r/opcodes/zt_layer.h"
 #include "n3r/opcodes/zt_polyline.h"
+#include "n3r/opcodes/zt_text.h"
 #include "n3r/opcodes/zt_text_attributes.h"
 #include "n3r/opcodes/zt_unbuilt.h"
 #include "n3r/opcodes/zt_viewport.h"

@@ -73,6 +73,19 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
         << style.bold << style.italic << style.underlined << ' ' << font->height().value << ' '
         << font->rotation().value << ' ' << font->width_scale().value << ' ' << font->spacing().value << ' '
         << font->oblique().value << ' ' << font->flags().value;
+  } else if (auto* t = dynamic_cast<const ZT_Text*>(&object)) {
+    auto list = [&out](const char* name, const ZT_Text_Option_Positions& o) {
+      out << ' ' << name << o.count;
+      for (int32_t i = 0; i < o.count; ++i)
+        out << ',' << o.positions[i];
+    };
+    out << ' ' << t->position.x << ',' << t->position.y << " '" << text(t->string) << "'";
+    list("over", t->overscore);
+    list("under", t->underscore);
+    list("chars", t->char_positions);
+    if (t->bounds_option.points)
+      for (int i = 0; i < 4; ++i)
+        out << ' ' << t->bounds_option.points[i].x << ',' << t->bounds_option.points[i].y;
   } else if (auto* halign = dynamic_cast<const ZT_Text_HAlign*>(&object)) {
     out << ' ' << halign->alignment;
   } else if (auto* valign = dynamic_cast<const ZT_Text_VAlign*>(&object)) {
