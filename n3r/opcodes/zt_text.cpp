@@ -294,16 +294,7 @@ ZT_Result ZT_Text::finish_read(ZT_File& file) {
 }
 
 ZT_Result ZT_Text::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
-  switch (opcode.form()) {
-    case ZT_Opcode::Single_Byte:
-      return read(opcode, file);
-    case ZT_Opcode::Extended_ASCII:
-      ZT_TRY(opcode.skip_to_closing_paren(file));
-      read_complete = true;
-      return ZT_Result::Ok;
-    default:
-      return ZT_Result::Wrong_Opcode_Form;
-  }
+  return zt_skip_byte_or_text_operands(*this, opcode, file);
 }
 
 void ZT_Text::update_bounds(ZT_File& file) {
