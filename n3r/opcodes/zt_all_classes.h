@@ -12,6 +12,7 @@
 #include "n3r/opcodes/zt_ellipse.h"
 #include "n3r/opcodes/zt_fill.h"
 #include "n3r/opcodes/zt_font.h"
+#include "n3r/opcodes/zt_font_data.h"
 #include "n3r/opcodes/zt_image.h"
 #include "n3r/opcodes/zt_layer.h"
 #include "n3r/opcodes/zt_polyline.h"
