@@ -536,17 +536,21 @@ ZT_Result ZT_Font::read_legacy(ZT_File& file) {
   }
 }
 
-ZT_Result ZT_Font::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
+ZT_Result zt_skip_byte_or_text_operands(ZT_Object& object, ZT_Opcode& opcode, ZT_File& file) {
   switch (opcode.form()) {
     case ZT_Opcode::Single_Byte:
-      return read(opcode, file);
+      return object.read(opcode, file);
     case ZT_Opcode::Extended_ASCII:
       ZT_TRY(opcode.skip_to_closing_paren(file));
-      read_complete = true;
+      object.read_complete = true;
       return ZT_Result::Ok;
     default:
       return ZT_Result::Wrong_Opcode_Form;
   }
+}
+
+ZT_Result ZT_Font::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
+  return zt_skip_byte_or_text_operands(*this, opcode, file);
 }
 
 ZT_Result ZT_Font::default_action(ZT_Font& font, ZT_File& file) {

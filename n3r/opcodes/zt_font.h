@@ -10,6 +10,11 @@
 #include "n3r/core/zt_opcode.h"
 #include "n3r/core/zt_string.h"
 
+// The operand skip of classes whose binary form is a single byte with operands only the class
+// can measure: a single-byte opcode is read, a text one skipped to its closing parenthesis,
+// any other form is Wrong_Opcode_Form.
+ZT_Result zt_skip_byte_or_text_operands(ZT_Object& object, ZT_Opcode& opcode, ZT_File& file);
+
 // The base of the font's options: the text form is read by read_option (after its token) and
 // the binary form, the raw little-endian value alone, by read_value. Both are resumable.
 class ZT_Font_Option : public ZT_Option {

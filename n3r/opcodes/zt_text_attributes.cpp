@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "n3r/core/zt_file.h"
+#include "n3r/opcodes/zt_font_data.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ ZT_Result zt_read_text_setting(const ZT_Text_Setting_Form& form, ZT_Opcode& opco
   for (;;) {
     switch (stage) {
       case 0:
-        ZT_TRY(file.read(1, &byte));
-        if (byte == 0 || byte == 9 || byte == 10 || byte == 13 || byte == 32) break;
-        ZT_TRY(file.unread(byte));
+        ZT_TRY(zt_skip_whitespace(file));
         stage = 1;
         break;
       case 1: {

@@ -50,14 +50,6 @@ struct ZT_Named_Value {
   bool operator==(const ZT_Named_Value& o) const { return number == o.number && name.equals(o.name, true); }
 };
 
-struct ZT_Name_Pair_Value {
-  ZT_String first;
-  ZT_String second;
-  bool operator==(const ZT_Name_Pair_Value& o) const {
-    return first.equals(o.first, true) && second.equals(o.second, true);
-  }
-};
-
 struct ZT_Pattern_Value {
   int32_t id = 1;
   int32_t value = 0;
@@ -72,13 +64,12 @@ struct ZT_Pattern_Value {
 
 ZT_UNBUILT_ATTRIBUTE(ZT_Attribute_URL, int32_t, -1)
 ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Code_Page, int32_t, 1252)
+#include "n3r/opcodes/zt_font_data.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Dash_Pattern, ZT_Pattern_Value, -1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Delineate, bool, false)
 ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
 #include "n3r/opcodes/zt_font.h"
-ZT_UNBUILT_ATTRIBUTE(ZT_Font_Extension, ZT_Name_Pair_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Pattern, int32_t, 1)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Style, uint32_t, 0u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Weight, int32_t, 0)
@@ -106,7 +97,6 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Plot_Optimized, bool, false)
 #define ZT_UNBUILT_DRAWABLE(name) \
   class name : public ZT_Unbuilt_Object<name, ZT_Id::name, ZT_Object::Drawable, ZT_Drawable> {};
 
-ZT_UNBUILT_OBJECT(ZT_Embedded_Font, Structure)
 ZT_UNBUILT_OBJECT(ZT_FileTime, Informational)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
@@ -119,8 +109,6 @@ ZT_UNBUILT_OBJECT(ZT_Overpost, Definition)
 ZT_UNBUILT_DRAWABLE(ZT_Polymarker)
 ZT_UNBUILT_DRAWABLE(ZT_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
-ZT_UNBUILT_DRAWABLE(ZT_Text)
-ZT_UNBUILT_OBJECT(ZT_Trusted_Font_List, Definition)
 ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
 ZT_UNBUILT_OBJECT(ZT_UserData, Structure)
 #undef ZT_UNBUILT_OBJECT

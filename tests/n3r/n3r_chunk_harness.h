@@ -107,6 +107,30 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
         << style.bold << style.italic << style.underlined << ' ' << font->height().value << ' '
         << font->rotation().value << ' ' << font->width_scale().value << ' ' << font->spacing().value << ' '
         << font->oblique().value << ' ' << font->flags().value;
+  } else if (auto* t = dynamic_cast<const ZT_Text*>(&object)) {
+    auto list = [&out](const char* name, const ZT_Text_Option_Positions& o) {
+      out << ' ' << name << o.count;
+      for (int32_t i = 0; i < o.count; ++i)
+        out << ',' << o.positions[i];
+    };
+    out << ' ' << t->position.x << ',' << t->position.y << " '" << text(t->string) << "'";
+    list("over", t->overscore);
+    list("under", t->underscore);
+    list("chars", t->char_positions);
+    if (t->bounds_option.points)
+      for (int i = 0; i < 4; ++i)
+        out << ' ' << t->bounds_option.points[i].x << ',' << t->bounds_option.points[i].y;
+  } else if (auto* extension = dynamic_cast<const ZT_Font_Extension*>(&object)) {
+    out << " '" << text(extension->first_string) << "' '" << text(extension->second_string) << "'";
+  } else if (auto* code_page = dynamic_cast<const ZT_Code_Page*>(&object)) {
+    out << ' ' << code_page->number;
+  } else if (auto* embedded = dynamic_cast<const ZT_Embedded_Font*>(&object)) {
+    out << ' ' << embedded->flags << ' ' << int(embedded->first_selector) << ' ' << int(embedded->second_selector);
+    for (const auto* block : {&embedded->first_block, &embedded->second_block, &embedded->data_block})
+      out << " [" << std::string(reinterpret_cast<const char*>(block->bytes), block->length) << ']';
+  } else if (auto* trusted = dynamic_cast<const ZT_Trusted_Font_List*>(&object)) {
+    for (const ZT_Item* item = trusted->head; item; item = item->next)
+      out << " '" << text(static_cast<const ZT_Trusted_Font_Item*>(item)->name) << "'";
   } else if (auto* halign = dynamic_cast<const ZT_Text_HAlign*>(&object)) {
     out << ' ' << halign->alignment;
   } else if (auto* valign = dynamic_cast<const ZT_Text_VAlign*>(&object)) {
