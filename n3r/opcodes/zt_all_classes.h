@@ -13,6 +13,8 @@
 #include "n3r/opcodes/zt_fill.h"
 #include "n3r/opcodes/zt_image.h"
 #include "n3r/opcodes/zt_layer.h"
+#include "n3r/opcodes/zt_object_node.h"
+#include "n3r/opcodes/zt_overpost.h"
 #include "n3r/opcodes/zt_polyline.h"
 #include "n3r/opcodes/zt_unbuilt.h"
 #include "n3r/opcodes/zt_viewport.h"

@@ -107,7 +107,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Index, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Size, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Symbol, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Merge_Control, int32_t, 309)
-ZT_UNBUILT_ATTRIBUTE(ZT_Object_Node, ZT_Named_Value, 0)
+#include "n3r/opcodes/zt_object_node.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Pen_Pattern, ZT_Pattern_Value, 1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Projection, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
@@ -155,7 +155,6 @@ ZT_UNBUILT_DRAWABLE(ZT_Macro_Draw)
 ZT_UNBUILT_OBJECT(ZT_Modification_Time, Definition)
 ZT_UNBUILT_OBJECT(ZT_Named_View, Definition)
 ZT_UNBUILT_OBJECT(ZT_Orientation, Definition)
-ZT_UNBUILT_OBJECT(ZT_Overpost, Definition)
 ZT_UNBUILT_OBJECT(ZT_Password, Definition)
 ZT_UNBUILT_OBJECT(ZT_Plot_Info, Definition)
 ZT_UNBUILT_DRAWABLE(ZT_Polymarker)
@@ -181,7 +180,6 @@ public:
 };
 
 // The lists that a file keeps.
-class ZT_Object_Node_List : public ZT_Item_List {};
 class ZT_Dash_Pattern_List : public ZT_Item_List {};
 class ZT_URL_List : public ZT_Item_List {};
 

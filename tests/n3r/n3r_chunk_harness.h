@@ -43,6 +43,12 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
       out << ' ' << std::hex << map->entries()[i] << std::dec;
   } else if (auto* layer = dynamic_cast<const ZT_Layer*>(&object)) {
     out << ' ' << layer->layer_number << " '" << text(layer->name) << "'";
+  } else if (auto* node = dynamic_cast<const ZT_Object_Node*>(&object)) {
+    out << ' ' << node->number << " '" << text(node->name) << "'";
+  } else if (auto* overpost = dynamic_cast<const ZT_Overpost*>(&object)) {
+    out << " mode " << overpost->accept_mode << ' ' << overpost->first_flag << overpost->second_flag << " members";
+    for (uint32_t i = 0; i < overpost->count(); ++i)
+      out << ' ' << overpost->member(i)->object_id();
   } else if (auto* units = dynamic_cast<const ZT_Units*>(&object)) {
     out << " '" << text(units->units) << "'";
     matrix(units->transform);
