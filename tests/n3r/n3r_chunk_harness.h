@@ -49,6 +49,20 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
     out << " mode " << overpost->accept_mode << ' ' << overpost->first_flag << overpost->second_flag << " members";
     for (uint32_t i = 0; i < overpost->count(); ++i)
       out << ' ' << overpost->member(i)->object_id();
+  } else if (auto* group = dynamic_cast<const ZT_Group_Begin*>(&object)) {
+    out << " '" << text(group->name) << "'";
+  } else if (auto* macro = dynamic_cast<const ZT_Macro_Definition*>(&object)) {
+    out << ' ' << macro->index << ' ' << macro->scale << " members";
+    for (uint32_t i = 0; i < macro->count(); ++i)
+      out << ' ' << macro->member(i)->object_id();
+  } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Macro_Scale, ZT_Id::ZT_Macro_Scale, int32_t>*>(&object)) {
+    out << ' ' << value->value();
+  } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Macro_Index, ZT_Id::ZT_Macro_Index, int32_t>*>(&object)) {
+    out << ' ' << value->value();
+  } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Marker_Size, ZT_Id::ZT_Marker_Size, int32_t>*>(&object)) {
+    out << ' ' << value->value();
+  } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Marker_Symbol, ZT_Id::ZT_Marker_Symbol, int32_t>*>(&object)) {
+    out << ' ' << value->value();
   } else if (auto* units = dynamic_cast<const ZT_Units*>(&object)) {
     out << " '" << text(units->units) << "'";
     matrix(units->transform);
@@ -87,6 +101,8 @@ inline std::string n3r_describe(const ZT_Object& object) {
     points(*polyline);
   else if (auto* polygon = dynamic_cast<const ZT_Polygon*>(&object))
     points(*polygon);
+  else if (auto* draw = dynamic_cast<const ZT_Macro_Draw*>(&object))
+    points(*draw);
   else if (auto* origin = dynamic_cast<const ZT_Origin*>(&object))
     out << ' ' << origin->point.x << ',' << origin->point.y;
   else if (auto* fill = dynamic_cast<const ZT_Fill*>(&object))
