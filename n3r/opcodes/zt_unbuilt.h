@@ -90,7 +90,7 @@ struct ZT_View_Value {
     name() : ZT_Unbuilt_Attribute<name, ZT_Id::name, value_type>(value_type{__VA_ARGS__}) {} \
   };
 
-ZT_UNBUILT_ATTRIBUTE(ZT_Attribute_URL, int32_t, -1)
+#include "n3r/opcodes/zt_url.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Code_Page, int32_t, 1252)
 ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
@@ -112,7 +112,6 @@ ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_Background, ZT_Text_Background_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_HAlign, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_VAlign, int32_t, 1)
-ZT_UNBUILT_ATTRIBUTE(ZT_URL, int32_t, -1)
 ZT_UNBUILT_ATTRIBUTE(ZT_Visibility, bool, true)
 // Members of the rendering options.
 ZT_UNBUILT_ATTRIBUTE(ZT_Background, ZT_Color_Value, 0xFF000000u)
@@ -174,7 +173,6 @@ public:
 
 // The lists that a file keeps.
 class ZT_Dash_Pattern_List : public ZT_Item_List {};
-class ZT_URL_List : public ZT_Item_List {};
 
 // The drawing information of a rendition: the stream version read from the header.
 class ZT_Drawing_Info {

@@ -63,6 +63,17 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
     out << ' ' << value->value();
   } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Marker_Symbol, ZT_Id::ZT_Marker_Symbol, int32_t>*>(&object)) {
     out << ' ' << value->value();
+  } else if (auto* url = dynamic_cast<const ZT_URL*>(&object)) {
+    for (const ZT_Item* i = url->items.head; i; i = i->next) {
+      const auto* item = static_cast<const ZT_URL_Item*>(i);
+      out << " (" << item->index << " '" << text(item->address) << "' '" << text(item->friendly_name) << "')";
+    }
+  } else if (auto* attribute_url = dynamic_cast<const ZT_Attribute_URL*>(&object)) {
+    out << " <" << attribute_url->attribute_id << '>';
+    for (const ZT_Item* i = attribute_url->items.head; i; i = i->next) {
+      const auto* item = static_cast<const ZT_URL_Item*>(i);
+      out << " (" << item->index << " '" << text(item->address) << "' '" << text(item->friendly_name) << "')";
+    }
   } else if (auto* units = dynamic_cast<const ZT_Units*>(&object)) {
     out << " '" << text(units->units) << "'";
     matrix(units->transform);
