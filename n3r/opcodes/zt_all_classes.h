@@ -20,4 +20,5 @@
 #include "n3r/opcodes/zt_polyline.h"
 #include "n3r/opcodes/zt_unbuilt.h"
 #include "n3r/opcodes/zt_url.h"
+#include "n3r/opcodes/zt_user_data.h"
 #include "n3r/opcodes/zt_viewport.h"

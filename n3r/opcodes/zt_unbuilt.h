@@ -160,7 +160,6 @@ ZT_UNBUILT_DRAWABLE(ZT_Text)
 ZT_UNBUILT_OBJECT(ZT_Title, Informational)
 ZT_UNBUILT_OBJECT(ZT_Trusted_Font_List, Definition)
 ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
-ZT_UNBUILT_OBJECT(ZT_UserData, Structure)
 #undef ZT_UNBUILT_OBJECT
 #undef ZT_UNBUILT_DRAWABLE
 

@@ -74,6 +74,10 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
       const auto* item = static_cast<const ZT_URL_Item*>(i);
       out << " (" << item->index << " '" << text(item->address) << "' '" << text(item->friendly_name) << "')";
     }
+  } else if (auto* user = dynamic_cast<const ZT_UserData*>(&object)) {
+    out << " '" << text(user->description) << "' data";
+    for (int32_t i = 0; i < user->data_size && user->data(); ++i)
+      out << ' ' << int(user->data()[i]);
   } else if (auto* units = dynamic_cast<const ZT_Units*>(&object)) {
     out << " '" << text(units->units) << "'";
     matrix(units->transform);
