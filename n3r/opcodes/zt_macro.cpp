@@ -9,6 +9,7 @@
 
 #include "n3r/core/zt_file.h"
 #include "n3r/core/zt_numbers.h"
+#include "n3r/opcodes/zt_member_list.h"
 
 namespace {
 
@@ -189,21 +190,13 @@ ZT_Result ZT_Macro_Definition::write(ZT_File& file) {
   target_fill.read_complete = false;
   target_fill.set_fill(false);
   ZT_TRY(file.target_rendition().sync(file, every_attribute));
-  const bool merging = file.heuristics().allow_drawable_merging;
-  if (merging) {
-    file.heuristics().allow_drawable_merging = false;
-    (void)file.flush_pending_drawable();
-  }
-  ZT_TRY(file.write_line_start());
-  ZT_TRY(file.write_text("(Macro "));
-  ZT_TRY(file.write_ascii_int(index));
-  ZT_TRY(file.write_text(" "));
-  ZT_TRY(file.write_ascii_int(scale));
-  ZT_TRY(file.write_text(" "));
-  ZT_TRY(write_members(file));
-  ZT_TRY(file.write_text(")"));
-  file.heuristics().allow_drawable_merging = merging;
-  return ZT_Result::Ok;
+  return zt_write_member_opcode(*this, file, [&]() -> ZT_Result {
+    ZT_TRY(file.write_text("(Macro "));
+    ZT_TRY(file.write_ascii_int(index));
+    ZT_TRY(file.write_text(" "));
+    ZT_TRY(file.write_ascii_int(scale));
+    return file.write_text(" ");
+  });
 }
 
 ZT_Result ZT_Macro_Definition::read(ZT_Opcode& opcode, ZT_File& file) {
@@ -232,17 +225,7 @@ ZT_Result ZT_Macro_Definition::read_operands(ZT_Opcode& opcode, ZT_File& file) {
   ZT_TRY(file.skip_blanks());
   ZT_TRY(file.read_ascii_int32(scale));
   ZT_TRY(file.skip_blanks());
-  // A definition without members is written with no member list at all.
-  uint8_t byte = 0;
-  ZT_TRY(file.read(1, &byte));
-  if (byte != ')') {
-    ZT_TRY(file.unread(byte));
-    ZT_TRY(read_members(opcode, file));
-    ZT_TRY(file.read(1, &byte));
-    if (byte != ')') return ZT_Result::Corrupt_Data;
-  }
-  file.change_parenthesis_depth(-1);
-  return ZT_Result::Ok;
+  return zt_read_member_list_and_close(*this, opcode, file);
 }
 
 ZT_Result ZT_Macro_Definition::process_member(ZT_Object& member, ZT_File& file) {

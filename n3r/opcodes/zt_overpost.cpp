@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "n3r/core/zt_file.h"
+#include "n3r/opcodes/zt_member_list.h"
 
 namespace {
 
@@ -27,24 +28,16 @@ void take_flag(const std::unique_ptr<char[]>& word, bool& flag) {
 ZT_Result ZT_Overpost::write(ZT_File& file) {
   if (file.target_version() < 601) return ZT_Result::Not_Supported;
   ZT_TRY(file.target_rendition().sync(file, 0x1FFFFFFFu));
-  const bool merging = file.heuristics().allow_drawable_merging;
-  if (merging) {
-    file.heuristics().allow_drawable_merging = false;
-    (void)file.flush_pending_drawable();
-  }
   static const char* const words[] = {"All", "AllFit", "FirstFit"};
-  ZT_TRY(file.write_line_start());
-  ZT_TRY(file.write_text("(Overpost "));
-  ZT_TRY(file.write_text(accept_mode <= First_Fit ? words[accept_mode] : "All"));
-  ZT_TRY(file.write_text(" "));
-  ZT_TRY(file.write_text(first_flag ? "True" : "False"));
-  ZT_TRY(file.write_text(" "));
-  ZT_TRY(file.write_text(second_flag ? "True" : "False"));
-  ZT_TRY(file.write_text(" "));
-  ZT_TRY(write_members(file));
-  ZT_TRY(file.write_text(")"));
-  file.heuristics().allow_drawable_merging = merging;
-  return ZT_Result::Ok;
+  return zt_write_member_opcode(*this, file, [&]() -> ZT_Result {
+    ZT_TRY(file.write_text("(Overpost "));
+    ZT_TRY(file.write_text(accept_mode <= First_Fit ? words[accept_mode] : "All"));
+    ZT_TRY(file.write_text(" "));
+    ZT_TRY(file.write_text(first_flag ? "True" : "False"));
+    ZT_TRY(file.write_text(" "));
+    ZT_TRY(file.write_text(second_flag ? "True" : "False"));
+    return file.write_text(" ");
+  });
 }
 
 ZT_Result ZT_Overpost::read(ZT_Opcode& opcode, ZT_File& file) {
@@ -74,15 +67,5 @@ ZT_Result ZT_Overpost::read_operands(ZT_Opcode& opcode, ZT_File& file) {
   ZT_TRY(read_word(file, word));
   take_flag(word, second_flag);
   ZT_TRY(file.skip_blanks());
-  // An overpost without members is written with no member list at all.
-  uint8_t byte = 0;
-  ZT_TRY(file.read(1, &byte));
-  if (byte != ')') {
-    ZT_TRY(file.unread(byte));
-    ZT_TRY(read_members(opcode, file));
-    ZT_TRY(file.read(1, &byte));
-    if (byte != ')') return ZT_Result::Corrupt_Data;
-  }
-  file.change_parenthesis_depth(-1);
-  return ZT_Result::Ok;
+  return zt_read_member_list_and_close(*this, opcode, file);
 }
