@@ -72,12 +72,6 @@ struct ZT_Pattern_Value {
   bool operator==(const ZT_Pattern_Value&) const = default;
 };
 
-struct ZT_Text_Background_Value {
-  int32_t background = 0;
-  int32_t offset = 0;
-  bool operator==(const ZT_Text_Background_Value&) const = default;
-};
-
 struct ZT_View_Value {
   ZT_Logical_Box box;
   ZT_String name;
@@ -97,7 +91,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Dash_Pattern, ZT_Pattern_Value, -1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Delineate, bool, false)
 ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Font, ZT_Named_Value)
+#include "n3r/opcodes/zt_font.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Font_Extension, ZT_Name_Pair_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Pattern, int32_t, 1)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Style, uint32_t, 0u)
@@ -109,9 +103,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Pen_Pattern, ZT_Pattern_Value, 1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Projection, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
-ZT_UNBUILT_ATTRIBUTE(ZT_Text_Background, ZT_Text_Background_Value)
-ZT_UNBUILT_ATTRIBUTE(ZT_Text_HAlign, int32_t, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Text_VAlign, int32_t, 1)
+#include "n3r/opcodes/zt_text_attributes.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Visibility, bool, true)
 // Members of the rendering options.
 ZT_UNBUILT_ATTRIBUTE(ZT_Background, ZT_Color_Value, 0xFF000000u)

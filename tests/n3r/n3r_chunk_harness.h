@@ -101,6 +101,19 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
         << (image->color_map ? image->color_map->count() : -1) << " data";
     for (int32_t i = 0; i < image->data_size; ++i)
       out << ' ' << int(image->data[i]);
+  } else if (auto* font = dynamic_cast<const ZT_Font*>(&object)) {
+    const ZT_Font_Option_Style& style = font->style();
+    out << " fields " << font->fields << " '" << text(font->font_name().name()) << "' "
+        << int(font->charset().value) << ' ' << int(font->pitch().value) << ' ' << int(font->family().value) << ' '
+        << style.bold << style.italic << style.underlined << ' ' << font->height().value << ' '
+        << font->rotation().value << ' ' << font->width_scale().value << ' ' << font->spacing().value << ' '
+        << font->oblique().value << ' ' << font->flags().value;
+  } else if (auto* halign = dynamic_cast<const ZT_Text_HAlign*>(&object)) {
+    out << ' ' << halign->alignment;
+  } else if (auto* valign = dynamic_cast<const ZT_Text_VAlign*>(&object)) {
+    out << ' ' << valign->alignment;
+  } else if (auto* backing = dynamic_cast<const ZT_Text_Background*>(&object)) {
+    out << ' ' << backing->background << ' ' << backing->offset;
   }
 }
 
