@@ -62,7 +62,7 @@ struct ZT_Pattern_Value {
     name() : ZT_Unbuilt_Attribute<name, ZT_Id::name, value_type>(value_type{__VA_ARGS__}) {} \
   };
 
-ZT_UNBUILT_ATTRIBUTE(ZT_Attribute_URL, int32_t, -1)
+#include "n3r/opcodes/zt_url.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
 #include "n3r/opcodes/zt_font_data.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
@@ -73,18 +73,14 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Pattern, int32_t, 1)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Style, uint32_t, 0u)
 ZT_UNBUILT_ATTRIBUTE(ZT_Line_Weight, int32_t, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Scale, int32_t, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Index, int32_t, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Size, int32_t, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Symbol, int32_t, 0)
+#include "n3r/opcodes/zt_macro.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Merge_Control, int32_t, 309)
-ZT_UNBUILT_ATTRIBUTE(ZT_Object_Node, ZT_Named_Value, 0)
+#include "n3r/opcodes/zt_object_node.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Pen_Pattern, ZT_Pattern_Value, 1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Projection, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
 #include "n3r/opcodes/zt_text_attributes.h"
-ZT_UNBUILT_ATTRIBUTE(ZT_URL, int32_t, -1)
 // Members of the rendering options.
 ZT_UNBUILT_ATTRIBUTE(ZT_Inked_Area, ZT_Logical_Box)
 ZT_UNBUILT_ATTRIBUTE(ZT_PenPat_Options, uint32_t, 0x7u)
@@ -100,17 +96,11 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Plot_Optimized, bool, false)
 ZT_UNBUILT_OBJECT(ZT_FileTime, Informational)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
-ZT_UNBUILT_OBJECT(ZT_Group_Begin, Structure)
-ZT_UNBUILT_OBJECT(ZT_Group_End, Structure)
 ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
-ZT_UNBUILT_OBJECT(ZT_Macro_Definition, Definition)
-ZT_UNBUILT_DRAWABLE(ZT_Macro_Draw)
-ZT_UNBUILT_OBJECT(ZT_Overpost, Definition)
 ZT_UNBUILT_DRAWABLE(ZT_Polymarker)
 ZT_UNBUILT_DRAWABLE(ZT_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
 ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
-ZT_UNBUILT_OBJECT(ZT_UserData, Structure)
 #undef ZT_UNBUILT_OBJECT
 #undef ZT_UNBUILT_DRAWABLE
 
@@ -122,6 +112,4 @@ public:
 };
 
 // The lists that a file keeps.
-class ZT_Object_Node_List : public ZT_Item_List {};
 class ZT_Dash_Pattern_List : public ZT_Item_List {};
-class ZT_URL_List : public ZT_Item_List {};

@@ -43,6 +43,41 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
       out << ' ' << std::hex << map->entries()[i] << std::dec;
   } else if (auto* layer = dynamic_cast<const ZT_Layer*>(&object)) {
     out << ' ' << layer->layer_number << " '" << text(layer->name) << "'";
+  } else if (auto* node = dynamic_cast<const ZT_Object_Node*>(&object)) {
+    out << ' ' << node->number << " '" << text(node->name) << "'";
+  } else if (auto* overpost = dynamic_cast<const ZT_Overpost*>(&object)) {
+    out << " mode " << overpost->accept_mode << ' ' << overpost->first_flag << overpost->second_flag << " members";
+    for (uint32_t i = 0; i < overpost->count(); ++i)
+      out << ' ' << overpost->member(i)->object_id();
+  } else if (auto* group = dynamic_cast<const ZT_Group_Begin*>(&object)) {
+    out << " '" << text(group->name) << "'";
+  } else if (auto* macro = dynamic_cast<const ZT_Macro_Definition*>(&object)) {
+    out << ' ' << macro->index << ' ' << macro->scale << " members";
+    for (uint32_t i = 0; i < macro->count(); ++i)
+      out << ' ' << macro->member(i)->object_id();
+  } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Macro_Scale, ZT_Id::ZT_Macro_Scale, int32_t>*>(&object)) {
+    out << ' ' << value->value();
+  } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Macro_Index, ZT_Id::ZT_Macro_Index, int32_t>*>(&object)) {
+    out << ' ' << value->value();
+  } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Marker_Size, ZT_Id::ZT_Marker_Size, int32_t>*>(&object)) {
+    out << ' ' << value->value();
+  } else if (auto* value = dynamic_cast<const ZT_Value_Attribute<ZT_Marker_Symbol, ZT_Id::ZT_Marker_Symbol, int32_t>*>(&object)) {
+    out << ' ' << value->value();
+  } else if (auto* url = dynamic_cast<const ZT_URL*>(&object)) {
+    for (const ZT_Item* i = url->items.head; i; i = i->next) {
+      const auto* item = static_cast<const ZT_URL_Item*>(i);
+      out << " (" << item->index << " '" << text(item->address) << "' '" << text(item->friendly_name) << "')";
+    }
+  } else if (auto* attribute_url = dynamic_cast<const ZT_Attribute_URL*>(&object)) {
+    out << " <" << attribute_url->attribute_id << '>';
+    for (const ZT_Item* i = attribute_url->items.head; i; i = i->next) {
+      const auto* item = static_cast<const ZT_URL_Item*>(i);
+      out << " (" << item->index << " '" << text(item->address) << "' '" << text(item->friendly_name) << "')";
+    }
+  } else if (auto* user = dynamic_cast<const ZT_UserData*>(&object)) {
+    out << " '" << text(user->description) << "' data";
+    for (int32_t i = 0; i < user->data_size && user->data(); ++i)
+      out << ' ' << int(user->data()[i]);
   } else if (auto* units = dynamic_cast<const ZT_Units*>(&object)) {
     out << " '" << text(units->units) << "'";
     matrix(units->transform);
@@ -152,6 +187,8 @@ inline std::string n3r_describe(const ZT_Object& object) {
     points(*polyline);
   else if (auto* polygon = dynamic_cast<const ZT_Polygon*>(&object))
     points(*polygon);
+  else if (auto* draw = dynamic_cast<const ZT_Macro_Draw*>(&object))
+    points(*draw);
   else if (auto* origin = dynamic_cast<const ZT_Origin*>(&object))
     out << ' ' << origin->point.x << ',' << origin->point.y;
   else if (auto* fill = dynamic_cast<const ZT_Fill*>(&object))
