@@ -14,5 +14,6 @@
 #include "n3r/opcodes/zt_image.h"
 #include "n3r/opcodes/zt_layer.h"
 #include "n3r/opcodes/zt_polyline.h"
+#include "n3r/opcodes/zt_polymarker.h"
 #include "n3r/opcodes/zt_unbuilt.h"
 #include "n3r/opcodes/zt_viewport.h"

@@ -81,6 +81,10 @@ inline std::string n3r_describe(const ZT_Object& object) {
     points(*polyline);
   else if (auto* polygon = dynamic_cast<const ZT_Polygon*>(&object))
     points(*polygon);
+  else if (auto* polymarker = dynamic_cast<const ZT_Polymarker*>(&object))
+    points(*polymarker);
+  else if (auto* polytriangle = dynamic_cast<const ZT_Polytriangle*>(&object))
+    points(*polytriangle);
   else if (auto* origin = dynamic_cast<const ZT_Origin*>(&object))
     out << ' ' << origin->point.x << ',' << origin->point.y;
   else if (auto* fill = dynamic_cast<const ZT_Fill*>(&object))
