@@ -85,6 +85,15 @@ inline std::string n3r_describe(const ZT_Object& object) {
     points(*polymarker);
   else if (auto* polytriangle = dynamic_cast<const ZT_Polytriangle*>(&object))
     points(*polytriangle);
+  else if (auto* weight = dynamic_cast<const ZT_Line_Weight*>(&object))
+    out << ' ' << weight->weight;
+  else if (auto* line_pattern = dynamic_cast<const ZT_Line_Pattern*>(&object))
+    out << ' ' << line_pattern->pattern_id;
+  else if (auto* dash = dynamic_cast<const ZT_Dash_Pattern*>(&object)) {
+    out << ' ' << dash->number << ':';
+    for (int16_t i = 0; i < dash->count; ++i)
+      out << ' ' << dash->values()[i];
+  }
   else if (auto* origin = dynamic_cast<const ZT_Origin*>(&object))
     out << ' ' << origin->point.x << ',' << origin->point.y;
   else if (auto* fill = dynamic_cast<const ZT_Fill*>(&object))
