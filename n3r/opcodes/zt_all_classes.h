@@ -14,6 +14,7 @@
 #include "n3r/opcodes/zt_image.h"
 #include "n3r/opcodes/zt_layer.h"
 #include "n3r/opcodes/zt_line_pattern.h"
+#include "n3r/opcodes/zt_line_style.h"
 #include "n3r/opcodes/zt_polyline.h"
 #include "n3r/opcodes/zt_polymarker.h"
 #include "n3r/opcodes/zt_unbuilt.h"

@@ -99,7 +99,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Delineate, bool, false)
 ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Font, ZT_Named_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Font_Extension, ZT_Name_Pair_Value)
-ZT_UNBUILT_ATTRIBUTE(ZT_Line_Style, uint32_t, 0u)
+#include "n3r/opcodes/zt_line_style.h"  // the rendition holds it by value
 ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Scale, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Index, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Size, int32_t, 0)

@@ -89,6 +89,11 @@ inline std::string n3r_describe(const ZT_Object& object) {
     out << ' ' << weight->weight;
   else if (auto* line_pattern = dynamic_cast<const ZT_Line_Pattern*>(&object))
     out << ' ' << line_pattern->pattern_id;
+  else if (auto* style = dynamic_cast<const ZT_Line_Style*>(&object))
+    out << " mask 0x" << std::hex << style->field_mask << std::dec << ": " << style->adapt_patterns.value << ' '
+        << style->line_pattern_scale.value << ' ' << style->line_join.value << ' ' << style->dash_start_cap.value
+        << ' ' << style->dash_end_cap.value << ' ' << style->line_start_cap.value << ' '
+        << style->line_end_cap.value << ' ' << style->miter_angle.value << ' ' << style->miter_length.value;
   else if (auto* dash = dynamic_cast<const ZT_Dash_Pattern*>(&object)) {
     out << ' ' << dash->number << ':';
     for (int16_t i = 0; i < dash->count; ++i)
