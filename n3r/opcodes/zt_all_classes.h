@@ -11,6 +11,7 @@
 #include "n3r/opcodes/zt_contour_set.h"
 #include "n3r/opcodes/zt_ellipse.h"
 #include "n3r/opcodes/zt_fill.h"
+#include "n3r/opcodes/zt_fill_pattern.h"
 #include "n3r/opcodes/zt_image.h"
 #include "n3r/opcodes/zt_layer.h"
 #include "n3r/opcodes/zt_line_pattern.h"

@@ -93,10 +93,8 @@ struct ZT_View_Value {
 ZT_UNBUILT_ATTRIBUTE(ZT_Attribute_URL, int32_t, -1)
 ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Code_Page, int32_t, 1252)
-ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
+#include "n3r/opcodes/zt_fill_pattern.h"  // the rendition holds these by value
 #include "n3r/opcodes/zt_line_pattern.h"  // the rendition holds these by value
-ZT_UNBUILT_ATTRIBUTE(ZT_Delineate, bool, false)
-ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Font, ZT_Named_Value)
 ZT_UNBUILT_ATTRIBUTE(ZT_Font_Extension, ZT_Name_Pair_Value)
 #include "n3r/opcodes/zt_line_style.h"  // the rendition holds it by value
@@ -104,10 +102,8 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Scale, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Index, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Size, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Symbol, int32_t, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Merge_Control, int32_t, 309)
 ZT_UNBUILT_ATTRIBUTE(ZT_Object_Node, ZT_Named_Value, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Pen_Pattern, ZT_Pattern_Value, 1, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Projection, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_Background, ZT_Text_Background_Value)

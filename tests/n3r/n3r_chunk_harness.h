@@ -89,6 +89,17 @@ inline std::string n3r_describe(const ZT_Object& object) {
     out << ' ' << weight->weight;
   else if (auto* line_pattern = dynamic_cast<const ZT_Line_Pattern*>(&object))
     out << ' ' << line_pattern->pattern_id;
+  else if (auto* fill_pattern = dynamic_cast<const ZT_Fill_Pattern*>(&object))
+    out << ' ' << fill_pattern->pattern_id << " mask " << fill_pattern->field_mask << " scale "
+        << fill_pattern->scale.value;
+  else if (auto* delineate = dynamic_cast<const ZT_Delineate*>(&object))
+    out << (delineate->delineate ? " on" : " off");
+  else if (auto* merge_control = dynamic_cast<const ZT_Merge_Control*>(&object))
+    out << ' ' << merge_control->merge_format;
+  else if (auto* projection = dynamic_cast<const ZT_Projection*>(&object))
+    out << ' ' << projection->projection;
+  else if (auto* contrast = dynamic_cast<const ZT_Contrast_Color*>(&object))
+    out << ' ' << std::hex << contrast->color << std::dec;
   else if (auto* style = dynamic_cast<const ZT_Line_Style*>(&object))
     out << " mask 0x" << std::hex << style->field_mask << std::dec << ": " << style->adapt_patterns.value << ' '
         << style->line_pattern_scale.value << ' ' << style->line_join.value << ' ' << style->dash_start_cap.value
