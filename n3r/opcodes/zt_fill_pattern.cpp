@@ -7,6 +7,7 @@
 
 #include "n3r/core/zt_file.h"
 #include "n3r/opcodes/zt_fill.h"
+#include "n3r/opcodes/zt_operand_steps.h"
 
 namespace {
 
@@ -201,26 +202,19 @@ ZT_Result ZT_Merge_Control::default_action(ZT_Merge_Control& control, ZT_File& f
 ZT_Result ZT_Projection::read(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() != ZT_Opcode::Extended_ASCII)
     return ZT_Result::Wrong_Opcode_Form;
-  switch (read_stage) {
-    default:  // no such stage
-      return ZT_Result::Internal_Error;
-    ZT_STAGE(read_stage, 0, file.skip_blanks())
-    case 1: {
-      std::unique_ptr<char[]> word;
-      ZT_TRY(file.read_string(word, max_word_bytes));
-      static const char* const words[3] = {"normal", "stretch", "chop"};
-      const int32_t found = find_name(word.get(), words, 3);
-      if (found < 0) {
-        read_stage = 0;
-        return ZT_Result::Corrupt_Data;
-      }
-      projection = found;
-      read_stage = 2;
-    }
-      [[fallthrough]];
-    ZT_STAGE(read_stage, 2, opcode.skip_to_closing_paren(file))
-  }
-  read_stage = 0;
+  static const char* const words[3] = {"normal", "stretch", "chop"};
+  ZT_Result r = zt_read_single_operand(read_stage, opcode, file, [&]() -> ZT_Result {
+    std::unique_ptr<char[]> word;
+    ZT_TRY(file.read_string(word, max_word_bytes));
+    const int32_t found = find_name(word.get(), words, 3);
+    if (found < 0)
+      return ZT_Result::Corrupt_Data;
+    projection = found;
+    return ZT_Result::Ok;
+  });
+  if (r == ZT_Result::Corrupt_Data)
+    read_stage = 0;  // no such projection: nothing to resume
+  ZT_TRY(r);
   read_complete = true;
   return ZT_Result::Ok;
 }

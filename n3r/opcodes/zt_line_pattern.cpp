@@ -8,6 +8,7 @@
 
 #include "n3r/core/zt_file.h"
 #include "n3r/core/zt_numbers.h"
+#include "n3r/opcodes/zt_operand_steps.h"
 
 namespace {
 
@@ -29,14 +30,8 @@ ZT_Result ZT_Line_Weight::read(ZT_Opcode& opcode, ZT_File& file) {
       break;
     }
     case ZT_Opcode::Extended_ASCII:
-      switch (read_stage) {
-        default:  // no such stage
-          return ZT_Result::Internal_Error;
-        ZT_STAGE(read_stage, 0, file.skip_blanks())
-        ZT_STAGE(read_stage, 1, file.read_ascii_int32(weight))
-        ZT_STAGE(read_stage, 2, opcode.skip_to_closing_paren(file))
-      }
-      read_stage = 0;
+      ZT_TRY(zt_read_single_operand(read_stage, opcode, file,
+                                    [&]() -> ZT_Result { return file.read_ascii_int32(weight); }));
       break;
     default:
       return ZT_Result::Wrong_Opcode_Form;
@@ -101,26 +96,18 @@ ZT_Result ZT_Line_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
       ZT_TRY(file.read_count(pattern_id));
       break;
     case ZT_Opcode::Extended_ASCII:
-      switch (read_stage) {
-        default:  // no such stage
-          return ZT_Result::Internal_Error;
-        ZT_STAGE(read_stage, 0, file.skip_blanks())
-        case 1: {
-          std::unique_ptr<char[]> name;
-          ZT_TRY(file.read_string(name, max_name_bytes));
-          pattern_id = Solid;
-          for (int32_t id = 0; id < Count; ++id) {
-            if (std::strcmp(name.get(), canonical_names[id]) == 0 || std::strcmp(name.get(), legacy_names[id]) == 0) {
-              pattern_id = id;
-              break;
-            }
+      ZT_TRY(zt_read_single_operand(read_stage, opcode, file, [&]() -> ZT_Result {
+        std::unique_ptr<char[]> name;
+        ZT_TRY(file.read_string(name, max_name_bytes));
+        pattern_id = Solid;
+        for (int32_t id = 0; id < Count; ++id) {
+          if (std::strcmp(name.get(), canonical_names[id]) == 0 || std::strcmp(name.get(), legacy_names[id]) == 0) {
+            pattern_id = id;
+            break;
           }
-          read_stage = 2;
         }
-          [[fallthrough]];
-        ZT_STAGE(read_stage, 2, opcode.skip_to_closing_paren(file))
-      }
-      read_stage = 0;
+        return ZT_Result::Ok;
+      }));
       break;
     default:
       return ZT_Result::Wrong_Opcode_Form;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "n3r/core/zt_file.h"
+#include "n3r/opcodes/zt_operand_steps.h"
 
 namespace {
 
@@ -59,14 +60,7 @@ void copy_option(O& to, const O& from) {
 ZT_Result ZT_Pattern_Scale::read_option(ZT_Optioncode& optioncode, ZT_File& file) {
   if (optioncode.form() != ZT_Opcode::Extended_ASCII)
     return ZT_Result::Wrong_Opcode_Form;
-  switch (read_stage) {
-    default:  // no such stage
-      return ZT_Result::Internal_Error;
-    ZT_STAGE(read_stage, 0, file.skip_blanks())
-    ZT_STAGE(read_stage, 1, file.read_ascii_double(value))
-    ZT_STAGE(read_stage, 2, optioncode.skip_to_closing_paren(file))
-  }
-  read_stage = 0;
+  ZT_TRY(zt_read_single_operand(read_stage, optioncode, file, [&]() -> ZT_Result { return file.read_ascii_double(value); }));
   read_complete = true;
   return ZT_Result::Ok;
 }
@@ -124,28 +118,19 @@ template <int Number>
 ZT_Result ZT_Line_Style_Word_Option<Number>::read_option(ZT_Optioncode& optioncode, ZT_File& file) {
   if (optioncode.form() != ZT_Opcode::Extended_ASCII)
     return ZT_Result::Wrong_Opcode_Form;
-  switch (read_stage) {
-    default:  // no such stage
-      return ZT_Result::Internal_Error;
-    ZT_STAGE(read_stage, 0, file.skip_blanks())
-    case 1: {
-      std::unique_ptr<char[]> word;
-      ZT_TRY(file.read_string(word, max_word_bytes));
-      int32_t found = -1;
-      for (int32_t i = 0; i < 4 && found < 0; ++i)
-        if (std::strcmp(word.get(), words_of(Number)[i]) == 0)
-          found = i;
-      if (found < 0) {
-        read_stage = 0;
-        return ZT_Result::Corrupt_Data;
+  ZT_Result r = zt_read_single_operand(read_stage, optioncode, file, [&]() -> ZT_Result {
+    std::unique_ptr<char[]> word;
+    ZT_TRY(file.read_string(word, max_word_bytes));
+    for (int32_t i = 0; i < 4; ++i)
+      if (std::strcmp(word.get(), words_of(Number)[i]) == 0) {
+        value = i;
+        return ZT_Result::Ok;
       }
-      value = found;
-      read_stage = 2;
-    }
-      [[fallthrough]];
-    ZT_STAGE(read_stage, 2, optioncode.skip_to_closing_paren(file))
-  }
-  read_stage = 0;
+    return ZT_Result::Corrupt_Data;
+  });
+  if (r == ZT_Result::Corrupt_Data)
+    read_stage = 0;  // a word that is no cap or join: nothing to resume
+  ZT_TRY(r);
   read_complete = true;
   return ZT_Result::Ok;
 }
@@ -163,20 +148,12 @@ template <int Number>
 ZT_Result ZT_Line_Style_Number_Option<Number>::read_option(ZT_Optioncode& optioncode, ZT_File& file) {
   if (optioncode.form() != ZT_Opcode::Extended_ASCII)
     return ZT_Result::Wrong_Opcode_Form;
-  switch (read_stage) {
-    default:  // no such stage
-      return ZT_Result::Internal_Error;
-    ZT_STAGE(read_stage, 0, file.skip_blanks())
-    case 1: {
-      uint16_t number = 0;
-      ZT_TRY(file.read_ascii_uint16(number));
-      value = number;
-      read_stage = 2;
-    }
-      [[fallthrough]];
-    ZT_STAGE(read_stage, 2, optioncode.skip_to_closing_paren(file))
-  }
-  read_stage = 0;
+  ZT_TRY(zt_read_single_operand(read_stage, optioncode, file, [&]() -> ZT_Result {
+    uint16_t number = 0;
+    ZT_TRY(file.read_ascii_uint16(number));
+    value = number;
+    return ZT_Result::Ok;
+  }));
   read_complete = true;
   return ZT_Result::Ok;
 }
