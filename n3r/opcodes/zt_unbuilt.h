@@ -113,9 +113,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_URL, int32_t, -1)
 ZT_UNBUILT_ATTRIBUTE(ZT_Visibility, bool, true)
 // Members of the rendering options.
 ZT_UNBUILT_ATTRIBUTE(ZT_Background, ZT_Color_Value, 0xFF000000u)
-ZT_UNBUILT_ATTRIBUTE(ZT_Inked_Area, ZT_Logical_Box)
-ZT_UNBUILT_ATTRIBUTE(ZT_PenPat_Options, uint32_t, 0x7u)
-ZT_UNBUILT_ATTRIBUTE(ZT_Plot_Optimized, bool, false)
+#include "n3r/opcodes/zt_plot_options.h"  // the rendering options hold these by value
 ZT_UNBUILT_ATTRIBUTE(ZT_View, ZT_View_Value)
 #undef ZT_UNBUILT_ATTRIBUTE
 

@@ -89,6 +89,16 @@ inline std::string n3r_describe(const ZT_Object& object) {
     out << ' ' << weight->weight;
   else if (auto* line_pattern = dynamic_cast<const ZT_Line_Pattern*>(&object))
     out << ' ' << line_pattern->pattern_id;
+  else if (auto* pen_options = dynamic_cast<const ZT_PenPat_Options*>(&object)) {
+    out << ' ';
+    for (bool flag : pen_options->flags)
+      out << flag;
+  } else if (auto* plot = dynamic_cast<const ZT_Plot_Optimized*>(&object))
+    out << ' ' << plot->plot_optimized;
+  else if (auto* inked = dynamic_cast<const ZT_Inked_Area*>(&object)) {
+    for (int i = 0; inked->points() && i < 4; ++i)
+      out << ' ' << inked->points()[i].x << ',' << inked->points()[i].y;
+  }
   else if (auto* fill_pattern = dynamic_cast<const ZT_Fill_Pattern*>(&object))
     out << ' ' << fill_pattern->pattern_id << " mask " << fill_pattern->field_mask << " scale "
         << fill_pattern->scale.value;
