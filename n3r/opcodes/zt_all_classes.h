@@ -17,6 +17,7 @@
 #include "n3r/opcodes/zt_line_pattern.h"
 #include "n3r/opcodes/zt_line_style.h"
 #include "n3r/opcodes/zt_polyline.h"
+#include "n3r/opcodes/zt_pen_pattern.h"
 #include "n3r/opcodes/zt_plot_options.h"
 #include "n3r/opcodes/zt_polymarker.h"
 #include "n3r/opcodes/zt_unbuilt.h"

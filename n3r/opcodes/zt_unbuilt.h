@@ -103,7 +103,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Index, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Size, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Marker_Symbol, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Object_Node, ZT_Named_Value, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Pen_Pattern, ZT_Pattern_Value, 1, 0)
+#include "n3r/opcodes/zt_pen_pattern.h"  // the rendition holds it by value
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_Text_Background, ZT_Text_Background_Value)

@@ -89,6 +89,11 @@ inline std::string n3r_describe(const ZT_Object& object) {
     out << ' ' << weight->weight;
   else if (auto* line_pattern = dynamic_cast<const ZT_Line_Pattern*>(&object))
     out << ' ' << line_pattern->pattern_id;
+  else if (auto* pen = dynamic_cast<const ZT_Pen_Pattern*>(&object)) {
+    out << ' ' << pen->pattern_number << ' ' << pen->parameter;
+    if (pen->color_map())
+      out << " map " << pen->color_map()->count();
+  }
   else if (auto* pen_options = dynamic_cast<const ZT_PenPat_Options*>(&object)) {
     out << ' ';
     for (bool flag : pen_options->flags)
