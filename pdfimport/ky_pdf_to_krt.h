@@ -9,10 +9,11 @@
 //
 // Files: ky_pdf_converter.cpp (page walk, filters, progress), ky_pdf_layers.cpp (layers,
 // colours, linetype), ky_pdf_append.cpp (append, result lists, shared operations),
-// ky_pdf_builders.cpp (curve, conic and fill builders, with finishEntity and fillOutline).
-// ky_pdf_pending.cpp holds interim forms of the path conversion, clip-path, text and image
-// operations until their own files replace them; the remaining operations declared here belong
-// to those files and to the clean-up passes.
+// ky_pdf_builders.cpp (curve, conic and fill builders, with finishEntity and fillOutline),
+// ky_pdf_path_conversion.cpp (path operators, dash chains), ky_pdf_solid_fill.cpp (triangle
+// chains and solid graphs), ky_pdf_clip_paths.cpp and ky_pdf_clipping_tool.cpp (clipping),
+// ky_pdf_text.cpp (text), ky_pdf_images.cpp (raster images); the clean-up passes in their own
+// files.
 #pragma once
 
 #include <array>

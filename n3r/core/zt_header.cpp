@@ -44,8 +44,11 @@ ZT_Result ZT_TVQ_Header::write(ZT_File& file) {
   ZT_TRY(file.flush_pending_drawable());
   const int32_t v = file.target_version();
   if (v < 42) {
-    ZT_TRY(file.rendition().font().value().name.set_from_ascii(14, "undefined_font"));
-    ZT_TRY(file.target_rendition().font().value().name.set_from_ascii(7, "courier"));
+    ZT_String name;
+    ZT_TRY(name.set_from_ascii(14, "undefined_font"));
+    file.rendition().font() = ZT_Font(name);
+    ZT_TRY(name.set_from_ascii(7, "courier"));
+    file.target_rendition().font() = ZT_Font(name);
   }
   char text[13];
   const char* kind = v < 600 ? "(TVQ V" : "(N3R V";

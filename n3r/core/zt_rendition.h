@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "n3r/core/zt_drawing_info.h"
 #include "n3r/core/zt_result.h"
+#include "n3r/opcodes/zt_background.h"
 #include "n3r/opcodes/zt_color.h"
 #include "n3r/opcodes/zt_fill.h"
 #include "n3r/opcodes/zt_layer.h"

@@ -403,8 +403,8 @@ ZT_Result ZT_Color_Map::read(ZT_Opcode& opcode, ZT_File& file) {
     // Streams before 0.25 carry the background as the map's first entry.
     if (m_count < 1) return ZT_Result::Not_Supported;
     ZT_Background background;
-    background.value().bgra = m_entries[0];
-    background.value().index = 0;
+    background.color.rgba = m_entries[0];
+    background.color.index = 0;
     ZT_TRY(file.call_action(background));
   }
   return ZT_Result::Ok;

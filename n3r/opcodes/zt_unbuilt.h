@@ -42,14 +42,6 @@ public:
 
 // ---- value types of the placeholder attributes ----
 
-// A colour: B, G, R, A bytes in memory (B lowest), a colour-map index (-1 none), a mapping mode.
-struct ZT_Color_Value {
-  uint32_t bgra = 0xFFFFFFFFu;
-  int32_t index = -1;
-  int32_t mapping_mode = 0;
-  bool operator==(const ZT_Color_Value&) const = default;
-};
-
 // A number with a name (layers, object nodes) or a name alone (viewports, fonts).
 struct ZT_Named_Value {
   ZT_Named_Value(int32_t initial = -1) : number(initial) {}
@@ -72,18 +64,6 @@ struct ZT_Pattern_Value {
   bool operator==(const ZT_Pattern_Value&) const = default;
 };
 
-struct ZT_Text_Background_Value {
-  int32_t background = 0;
-  int32_t offset = 0;
-  bool operator==(const ZT_Text_Background_Value&) const = default;
-};
-
-struct ZT_View_Value {
-  ZT_Logical_Box box;
-  ZT_String name;
-  bool operator==(const ZT_View_Value& o) const { return box == o.box && name.equals(o.name, true); }
-};
-
 #define ZT_UNBUILT_ATTRIBUTE(name, value_type, ...)                                    \
   class name : public ZT_Unbuilt_Attribute<name, ZT_Id::name, value_type> {            \
   public:                                                                              \
@@ -95,7 +75,7 @@ ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
 ZT_UNBUILT_ATTRIBUTE(ZT_Code_Page, int32_t, 1252)
 #include "n3r/opcodes/zt_fill_pattern.h"  // the rendition holds these by value
 #include "n3r/opcodes/zt_line_pattern.h"  // the rendition holds these by value
-ZT_UNBUILT_ATTRIBUTE(ZT_Font, ZT_Named_Value)
+#include "n3r/opcodes/zt_font.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_Font_Extension, ZT_Name_Pair_Value)
 #include "n3r/opcodes/zt_line_style.h"  // the rendition holds it by value
 ZT_UNBUILT_ATTRIBUTE(ZT_Macro_Scale, int32_t, 0)
@@ -106,15 +86,10 @@ ZT_UNBUILT_ATTRIBUTE(ZT_Object_Node, ZT_Named_Value, 0)
 #include "n3r/opcodes/zt_pen_pattern.h"  // the rendition holds it by value
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
-ZT_UNBUILT_ATTRIBUTE(ZT_Text_Background, ZT_Text_Background_Value)
-ZT_UNBUILT_ATTRIBUTE(ZT_Text_HAlign, int32_t, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Text_VAlign, int32_t, 1)
+#include "n3r/opcodes/zt_text_attributes.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_URL, int32_t, -1)
-ZT_UNBUILT_ATTRIBUTE(ZT_Visibility, bool, true)
 // Members of the rendering options.
-ZT_UNBUILT_ATTRIBUTE(ZT_Background, ZT_Color_Value, 0xFF000000u)
 #include "n3r/opcodes/zt_plot_options.h"  // the rendering options hold these by value
-ZT_UNBUILT_ATTRIBUTE(ZT_View, ZT_View_Value)
 #undef ZT_UNBUILT_ATTRIBUTE
 
 // ---- placeholder objects that are not attributes ----
@@ -123,40 +98,18 @@ ZT_UNBUILT_ATTRIBUTE(ZT_View, ZT_View_Value)
 #define ZT_UNBUILT_DRAWABLE(name) \
   class name : public ZT_Unbuilt_Object<name, ZT_Id::name, ZT_Object::Drawable, ZT_Drawable> {};
 
-ZT_UNBUILT_OBJECT(ZT_Alignment, Definition)
-ZT_UNBUILT_OBJECT(ZT_Author, Informational)
-ZT_UNBUILT_OBJECT(ZT_Block_Meaning, Definition)
-ZT_UNBUILT_OBJECT(ZT_Comments, Informational)
-ZT_UNBUILT_OBJECT(ZT_Copyright, Informational)
-ZT_UNBUILT_OBJECT(ZT_Creation_Time, Definition)
-ZT_UNBUILT_OBJECT(ZT_Creator, Informational)
-ZT_UNBUILT_OBJECT(ZT_Description, Informational)
-ZT_UNBUILT_OBJECT(ZT_Embed, Definition)
 ZT_UNBUILT_OBJECT(ZT_Embedded_Font, Structure)
-ZT_UNBUILT_OBJECT(ZT_Encryption, Definition)
 ZT_UNBUILT_OBJECT(ZT_FileTime, Informational)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_Group_Begin, Structure)
 ZT_UNBUILT_OBJECT(ZT_Group_End, Structure)
-ZT_UNBUILT_OBJECT(ZT_Guid, Definition)
 ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
-ZT_UNBUILT_OBJECT(ZT_Keywords, Informational)
 ZT_UNBUILT_OBJECT(ZT_Macro_Definition, Definition)
 ZT_UNBUILT_DRAWABLE(ZT_Macro_Draw)
-ZT_UNBUILT_OBJECT(ZT_Modification_Time, Definition)
-ZT_UNBUILT_OBJECT(ZT_Named_View, Definition)
-ZT_UNBUILT_OBJECT(ZT_Orientation, Definition)
 ZT_UNBUILT_OBJECT(ZT_Overpost, Definition)
-ZT_UNBUILT_OBJECT(ZT_Password, Definition)
-ZT_UNBUILT_OBJECT(ZT_Plot_Info, Definition)
 ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
-ZT_UNBUILT_OBJECT(ZT_Source_Creation_Time, Definition)
-ZT_UNBUILT_OBJECT(ZT_Source_Filename, Informational)
-ZT_UNBUILT_OBJECT(ZT_Source_Modification_Time, Definition)
-ZT_UNBUILT_OBJECT(ZT_Subject, Informational)
 ZT_UNBUILT_DRAWABLE(ZT_Text)
-ZT_UNBUILT_OBJECT(ZT_Title, Informational)
 ZT_UNBUILT_OBJECT(ZT_Trusted_Font_List, Definition)
 ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
 ZT_UNBUILT_OBJECT(ZT_UserData, Structure)
@@ -174,13 +127,3 @@ public:
 class ZT_Object_Node_List : public ZT_Item_List {};
 class ZT_Dash_Pattern_List : public ZT_Item_List {};
 class ZT_URL_List : public ZT_Item_List {};
-
-// The drawing information of a rendition: the stream version read from the header.
-class ZT_Drawing_Info {
-public:
-  virtual ~ZT_Drawing_Info() = default;
-  int32_t stream_major = 0;
-  int32_t stream_minor = 0;
-  uint32_t changed = 0;
-  ZT_Units units;
-};

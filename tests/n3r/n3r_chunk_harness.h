@@ -66,6 +66,53 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
         << (image->color_map ? image->color_map->count() : -1) << " data";
     for (int32_t i = 0; i < image->data_size; ++i)
       out << ' ' << int(image->data[i]);
+  } else if (auto* info = dynamic_cast<const ZT_Informational*>(&object)) {
+    out << " '" << text(info->text) << "'";
+  } else if (auto* stamp = dynamic_cast<const ZT_Timestamp*>(&object)) {
+    out << ' ' << stamp->time << " '" << text(stamp->first_text) << "' '" << text(stamp->second_text) << "'";
+  } else if (auto* embed = dynamic_cast<const ZT_Embed*>(&object)) {
+    out << ' ' << text(embed->mime_type) << '/' << text(embed->mime_subtype) << ';' << text(embed->mime_options)
+        << " '" << text(embed->description) << "' '" << text(embed->filename) << "' '" << text(embed->reference) << "'";
+  } else if (auto* named_view = dynamic_cast<const ZT_Named_View*>(&object)) {
+    if (named_view->box)
+      out << ' ' << named_view->box->min.x << ',' << named_view->box->min.y << ' ' << named_view->box->max.x << ','
+          << named_view->box->max.y;
+    out << " '" << text(named_view->name) << "'";
+  } else if (auto* plot = dynamic_cast<const ZT_Plot_Info*>(&object)) {
+    out << (plot->visible ? " show " : " hide ") << plot->rotation << " units " << plot->units << ' '
+        << plot->paper_width << ' ' << plot->paper_height << ' ' << plot->lower_left.x << ',' << plot->lower_left.y
+        << ' ' << plot->upper_right.x << ',' << plot->upper_right.y;
+    for (double v : plot->transform.values)
+      out << ' ' << v;
+  } else if (auto* background = dynamic_cast<const ZT_Background*>(&object)) {
+    out << ' ' << std::hex << background->color.rgba << std::dec << " index " << background->color.index;
+  } else if (auto* view = dynamic_cast<const ZT_View*>(&object)) {
+    out << ' ' << view->box.min.x << ',' << view->box.min.y << ' ' << view->box.max.x << ',' << view->box.max.y
+        << " '" << text(view->name) << "'" << (view->named ? " named" : "");
+  } else if (auto* visibility = dynamic_cast<const ZT_Visibility*>(&object)) {
+    out << (visibility->visible ? " visible" : " invisible");
+  } else if (auto* descriptor = dynamic_cast<const ZT_Enumerated_Descriptor*>(&object)) {
+    out << ' ' << descriptor->value;
+  } else if (auto* password = dynamic_cast<const ZT_Password*>(&object)) {
+    for (uint8_t b : password->password)
+      out << ' ' << int(b);
+  } else if (auto* guid = dynamic_cast<const ZT_Guid*>(&object)) {
+    out << ' ' << guid->data1 << ' ' << guid->data2 << ' ' << guid->data3;
+    for (uint8_t b : guid->data4)
+      out << ' ' << int(b);
+  } else if (auto* font = dynamic_cast<const ZT_Font*>(&object)) {
+    const ZT_Font_Option_Style& style = font->style();
+    out << " fields " << font->fields << " '" << text(font->font_name().name()) << "' "
+        << int(font->charset().value) << ' ' << int(font->pitch().value) << ' ' << int(font->family().value) << ' '
+        << style.bold << style.italic << style.underlined << ' ' << font->height().value << ' '
+        << font->rotation().value << ' ' << font->width_scale().value << ' ' << font->spacing().value << ' '
+        << font->oblique().value << ' ' << font->flags().value;
+  } else if (auto* halign = dynamic_cast<const ZT_Text_HAlign*>(&object)) {
+    out << ' ' << halign->alignment;
+  } else if (auto* valign = dynamic_cast<const ZT_Text_VAlign*>(&object)) {
+    out << ' ' << valign->alignment;
+  } else if (auto* backing = dynamic_cast<const ZT_Text_Background*>(&object)) {
+    out << ' ' << backing->background << ' ' << backing->offset;
   }
 }
 

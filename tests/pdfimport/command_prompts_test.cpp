@@ -48,8 +48,9 @@ TEST_F(CommandTest, CommandLineRoadWithItsMessages) {
                            "Page 9 is not in "})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   EXPECT_NE(out.find("Importing page 2 of "), std::string::npos);
-  // Page 2 holds two circles and two arcs.
-  EXPECT_EQ(modelSpace().size(), 4u);
+  // Page 2 holds two circles and two quarter arcs; the arcs meet, so the join pass (mode 6 has
+  // bit 4) makes them one polyline.
+  EXPECT_EQ(modelSpace().size(), 3u);
 }
 
 // Enter at the first prompt chooses the file; "~" at the file prompt opens the dialog; with

@@ -103,4 +103,11 @@ inline std::string sharedDir() {
   return env && *env ? env : VX_TEST_SHARED_DIR;
 }
 
+// The PDF engine started for this thread for the life of the scope.
+struct EngineScope {
+  EngineScope() { ok = PDFI::Initialize(u""); }
+  ~EngineScope() { PDFI::Terminate(); }
+  bool ok;
+};
+
 }  // namespace ImportTest

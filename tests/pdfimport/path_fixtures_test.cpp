@@ -8,12 +8,6 @@ namespace {
 
 using namespace ImportTest;
 
-struct EngineScope {
-  EngineScope() { ok = PDFI::Initialize(u""); }
-  ~EngineScope() { PDFI::Terminate(); }
-  bool ok;
-};
-
 class PathFixtureTest : public ImportFixture {
 protected:
   // Converts and appends one page at scale 1, as the import pipeline does.

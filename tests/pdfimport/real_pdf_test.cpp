@@ -10,12 +10,6 @@ namespace {
 
 using namespace ImportTest;
 
-struct EngineScope {
-  EngineScope() { ok = PDFI::Initialize(u""); }
-  ~EngineScope() { PDFI::Terminate(); }
-  bool ok;
-};
-
 class RealPdfTest : public ImportFixture {
 protected:
   // Converts and appends one page the way the import pipeline does at scale 1.

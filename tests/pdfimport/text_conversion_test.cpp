@@ -157,6 +157,14 @@ TEST_F(TextWalkTest, OneStyleServesEveryRunOfTheSameFont) {
   EXPECT_EQ(mtext(*k, 0)->textStyle(), mtext(*k, 1)->textStyle());
 }
 
+TEST_F(TextWalkTest, AFontNameTheHostRefusesInAStyleNameStillGivesItsText) {
+  auto k = walk({textRecord(u"odd", u"Weird<Font>|1", 10, 10, 20)});
+  ASSERT_EQ(k->createdEntities.size(), 1u);
+  const VxString style = styleName(mtext(*k, 0)->textStyle());
+  EXPECT_TRUE(vxdbIsValidSymbolName(style)) << style.toUtf8();
+  EXPECT_NE(style.str().find(u"Weird"), std::u16string::npos) << style.toUtf8();
+}
+
 TEST_F(TextWalkTest, SizeZeroFallsBackToTheBoxAndTurnedRunsKeepTheirAngle) {
   Fake::FakeTextRecord turned = textRecord(u"Up", u"Courier", 10, 0, 0);
   // Turned a quarter: the baseline runs up from (300, 50).
@@ -218,12 +226,6 @@ TEST_F(TextWalkTest, UserBreakStopsTheWalkAndCancels) {
   EXPECT_EQ(counted, 1);
   EXPECT_EQ(k->createdEntities.size(), 1u);
 }
-
-struct EngineScope {
-  EngineScope() { ok = PDFI::Initialize(u""); }
-  ~EngineScope() { PDFI::Terminate(); }
-  bool ok;
-};
 
 TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
   EngineScope engine;

@@ -272,7 +272,7 @@ TEST(ZtColorMap, OldStreamsDeliverTheBackgroundFromTheFirstEntry) {
   static int calls = 0;
   Zt_Reader reader("(TVQ V00.24)(ColorMap 2 1,2,3,4 5,6,7,8)(EndOfTVQ)", [](ZT_File& file) {
     file.set_action(static_cast<ZT_Background_Action>([](ZT_Background& b, ZT_File&) {
-      background = b.value().bgra;
+      background = b.color.rgba;
       ++calls;
       return ZT_Result(ZT_Result::Ok);
     }));

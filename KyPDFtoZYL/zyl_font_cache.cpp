@@ -1,0 +1,163 @@
+// Font cache drawings (one block per glyph, written with the glyph interpreter and saved as a
+// drawing file) and the glyph templates built from them, cached per drawing for one run.
+#include "KyPDFtoZYL/zyl_font_cache.h"
+
+#include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "KyPDFtoZYL/zyl_glyph_geometry.h"
+#include "KyPDFtoZYL/zyl_signature.h"
+#include "db/vxdb_database.h"
+#include "db/vxdb_tables.h"
+#include "dxf/vxdxf_file.h"
+#include "ed/vxed_output.h"
+
+namespace {
+
+// Adds the glyph's block with its entities; a glyph whose block cannot be made is left out,
+// an entity the block refuses is deleted.
+void addGlyphBlock(VxDbDatabase& db, uint16_t code, std::vector<std::unique_ptr<VxDbEntity>>& entities) {
+  VxDbBlockTable* table = nullptr;
+  if (db.getBlockTable(table, VxDb::kForWrite) != Vexo::eOk)
+    return;
+  auto record = std::make_unique<VxDbBlockTableRecord>();
+  VxDbBlockTableRecord* block = record.get();
+  block->setComments(VxString(std::u16string(1, static_cast<char16_t>(code))));
+  bool added = false;
+  if (block->setName(blockNameForCode(code)) == Vexo::eOk) {
+    std::unique_ptr<VxDbSymbolTableRecord> base = std::move(record);
+    VxDbObjectId id;
+    added = table->add(id, base) == Vexo::eOk;
+  }
+  table->close();
+  if (!added)
+    return;
+  // The table leaves the new record open for write.
+  for (std::unique_ptr<VxDbEntity>& e : entities) {
+    VxDbObjectId entityId;
+    VxDbEntity* entity = e.get();
+    if (block->appendVxDbEntity(entityId, e) == Vexo::eOk)
+      entity->close();
+  }
+  block->close();
+}
+
+}  // namespace
+
+VxString blockNameForCode(uint16_t code) { return VxString::format(u"%04x", static_cast<unsigned>(code)); }
+
+bool makeFontCacheDrawing(uint32_t& status, const VxString& fontPath, const VxString& cachePath) {
+  VxDbZylFile font(fontPath, VxDbZylFile::NoLoad{});
+  font.load();
+  if (font.shapes.empty())
+    return false;
+  auto db = std::make_unique<VxDbDatabase>(true, true);
+  if (!db) {
+    status = kFontCacheNoDatabase;
+    return false;
+  }
+  for (const auto& [code, shape] : font.shapes) {
+    if (vxedUsrBrk() == 1) {
+      status = kFontCacheUserBreak;
+      return false;
+    }
+    if (code == 0)
+      continue;
+    ZylGlyphGeometry glyph;
+    if (glyph.build(1.0, font, code, false) != 0 || glyph.entities.empty())
+      continue;
+    addGlyphBlock(*db, code, glyph.entities);
+  }
+  if (vxdxfWriteFile(db.get(), cachePath) != Vexo::eOk) {
+    status = kFontCacheNotSaved;
+    return false;
+  }
+  return true;
+}
+
+void setFont(ZylTextRecognizer& r, const VxString& fontName, const VxString& bigFontName, const VxString& cachePath) {
+  auto record = std::make_unique<ZylFontCacheRecord>();
+  record->fontName = fontName;
+  record->bigFontName = bigFontName;
+  if (!cachePath.isEmpty()) {
+    record->cacheDrawingPath = cachePath;
+    record->cacheDrawing = std::make_unique<VxDbDatabase>(false, true);
+    vxdxfReadFile(record->cacheDrawing.get(), cachePath);
+  }
+  r.fontCacheRecord = std::move(record);
+  r.boldFont = fontName == VxString(u"bold");
+}
+
+size_t collectFontCharacterCodes(const ZylFontCacheRecord& record, std::vector<uint16_t>& codes,
+                                 VxDbHostApplicationServices* services) {
+  VxString path;
+  if (findFontFile(path, record.fontName, services) != VXED_NORMAL)
+    return 0;
+  VxDbZylFile font(path, VxDbZylFile::NoLoad{});
+  font.load();
+  for (const auto& entry : font.shapes)
+    codes.push_back(entry.first);
+  return font.shapes.size();
+}
+
+GlyphTemplate::GlyphTemplate(VxDbDatabase* drawing, int32_t code, GlyphSet& set) {
+  if (!drawing)
+    return;
+  const uint16_t glyphCode = static_cast<uint16_t>(code);
+  VxDbObjectId blockId;
+  VxDbBlockTable* table = nullptr;
+  if (drawing->getBlockTable(table, VxDb::kForRead) != Vexo::eOk)
+    return;
+  const Vexo::ErrorStatus found = table->getAt(blockNameForCode(glyphCode), blockId, false);
+  table->close();
+  if (found != Vexo::eOk || blockId.isNull())
+    return;
+  {
+    VxDbObjectPointer<VxDbBlockTableRecord> block(blockId, VxDb::kForRead);
+    if (!block)
+      return;
+    for (const VxDbObjectId& id : block->entityIds()) {
+      entityIds.push_back(id);
+      VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
+      if (entity)
+        addEntityExtents(entity.get(), extents, true);
+    }
+  }
+  if (extents.isEmpty())
+    return;
+  ScanLines horizontal, vertical;
+  if (makeScanLineGrid(16, extents.minPoint().x, extents.minPoint().y, extents.maxPoint().x, extents.maxPoint().y,
+                       horizontal, vertical) != Vexo::eOk)
+    return;
+  GlyphSignature signature;
+  rasterizeOnScanLines(entityIds, horizontal, vertical, signature, true);
+  set[glyphCode] = signature;
+}
+
+void loadGlyphTemplates(const ZylTextRecognizer& r, const std::vector<uint16_t>& codes, GlyphSet& set) {
+  VxDbDatabase* drawing = r.fontCacheRecord ? r.fontCacheRecord->cacheDrawing.get() : nullptr;
+  for (uint16_t code : codes)
+    GlyphTemplate(drawing, code, set);
+}
+
+std::map<VxString, std::unique_ptr<GlyphSet>>& glyphTemplateCache() {
+  static std::map<VxString, std::unique_ptr<GlyphSet>> cache;
+  return cache;
+}
+
+void clearGlyphTemplateCache() {
+  auto& cache = glyphTemplateCache();
+  for (auto& entry : cache) entry.second.reset();
+  cache.clear();
+}
+
+const GlyphSet* useGlyphTemplates(ZylTextRecognizer& r, const std::vector<uint16_t>& codes) {
+  const VxString path = r.fontCacheRecord ? r.fontCacheRecord->cacheDrawingPath : VxString();
+  auto& cache = glyphTemplateCache();
+  auto it = cache.find(path);
+  if (it == cache.end()) {
+    auto set = std::make_unique<GlyphSet>();
+    loadGlyphTemplates(r, codes, *set);
+    it = cache.emplace(path, std::move(set)).first;
+  }
+  r.glyphSet = it->second.get();
+  return r.glyphSet;
+}

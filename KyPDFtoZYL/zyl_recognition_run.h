@@ -1,0 +1,70 @@
+// The recognition of one region font by font: identification of clusters against a font's
+// glyph templates, the three passes of a font (calibration, plain, commit), one transaction per
+// font attempt that stays only when the font passes, and the font loop in first-match or
+// best-font mode.
+#pragma once
+
+#include <map>
+
+#include "KyPDFtoZYL/zyl_recognizer.h"
+#include "common/vx_resource.h"
+
+class IVxPdfZylTextSettings;
+class VxDbHostApplicationServices;
+struct ZylFontCandidate;
+
+// Codes of the clusters a font attempt identified, by cluster index (shared by its passes).
+using IdentifiedClusters = std::map<int32_t, uint16_t>;
+
+// Identifies every cluster without a code against the glyph set (search radius 7). In the
+// calibration pass, fewer than 3 matched among the first 10 clusters sets calibrationFailed.
+// 0, or 180 after a user break (aborted set).
+int identifyClusters(ZylTextRecognizer& r, bool& calibrationFailed, IdentifiedClusters& identified);
+
+// One pass: clusters the curves, identifies them, runs the pass body when something was
+// identified, and (outside calibration) erases the curves the pass turned into text.
+void runRecognitionPass(ZylTextRecognizer& r, IdentifiedClusters& identified, const VxString& cachePath,
+                        bool& calibrationFailed, const GlyphSet* glyphSet);
+
+// The outcome of the fonts tried on one region.
+struct RegionAttempt {
+  int32_t unconverted = 0;
+  std::vector<VxDbObjectId> createdIds;
+  VxString bestName;
+  double bestRate = 0.0;  // percent
+  bool success = false;
+  VxString message;
+};
+
+// Values a font attempt shares with its loop.
+struct FontAttemptContext {
+  double threshold = 0.95;  // fraction
+  bool useCurrentLayer = true;
+  bool bestMode = false;
+  uint32_t regionIndex = 0;
+  int32_t pos = 5;
+  double step = 10.0;
+  VxRxResourceInstance resource;
+};
+
+// One font on one region inside its own transaction (ended only when the font passes):
+// 0 try the next font, 1 stop trying fonts for this region, 2 give the region up.
+int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& context, const std::vector<VxDbObjectId>& region,
+               VxDbHostApplicationServices* services, RegionAttempt& attempt);
+
+// The enabled fonts on one region in list order, or in best-font mode all scored first and the
+// best tried again when it reaches the threshold. True when a font passed; otherwise the
+// attempt's message says which font came closest (none after a missing font file).
+bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, const IVxPdfZylTextSettings& settings,
+              const VxRxResourceInstance& resource, RegionAttempt& attempt);
+
+class VxPdfZylTextCIP;
+namespace VxPdfZylText {
+class ISettingsManager;
+}
+
+// The whole run of either command: refills an empty font list, asks for the curves, filters
+// and cuts them into regions, tries the fonts on each region, reports per region and in total
+// with the result dialog, and fills the usage record. True when a region was recognised.
+bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource,
+                   VxPdfZylText::ISettingsManager& manager);

@@ -1,0 +1,326 @@
+// Word text: the statistics and text walks over a recognised word, the MText it becomes with
+// its style, layer and colour, and the recognition pass body that resolves and commits words.
+#include "KyPDFtoZYL/zyl_word_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "KyPDFtoZYL/zyl_clustering.h"
+#include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "KyPDFtoZYL/zyl_glyph_geometry.h"
+#include "KyPDFtoZYL/zyl_words.h"
+#include "db/vxdb_database.h"
+#include "db/vxdb_tables.h"
+#include "ed/vxed_output.h"
+#include "ed/vxed_view.h"
+#include "rx/vxdb_host_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool broken(ZylTextRecognizer& r) {
+  if (r.aborted || vxedUsrBrk() == 1) {
+    r.aborted = true;
+    return true;
+  }
+  return false;
+}
+
+double characterHeight(const VxPdfCluster& c) {
+  return c.glyphHeightRatio != 0.0 ? boxHeight(c.extents) / c.glyphHeightRatio : 0.0;
+}
+
+// Advance (pen x at the end) and ink x range of a glyph drawn at the font's above value.
+struct GlyphSpan {
+  double advance = 0.0, inkMin = 0.0, inkMax = 0.0;
+};
+GlyphSpan glyphSpan(const VxDbZylFile& font, uint16_t code) {
+  ZylGlyphGeometry g;
+  GlyphSpan s;
+  if (g.build(font.above, font, code, false) != 0)
+    return s;
+  s.advance = g.pen.x;
+  if (!g.extents.isEmpty()) {
+    s.inkMin = g.extents.minPoint().x;
+    s.inkMax = g.extents.maxPoint().x;
+  } else {
+    s.inkMax = s.advance;
+  }
+  return s;
+}
+
+void appendCharacter(std::u16string& text, uint16_t code) {
+  switch (code) {
+    case 0: break;
+    case 0x5C: text += u"\\\\"; break;
+    case 0x7B: text += u"\\{"; break;
+    case 0x7D: text += u"\\}"; break;
+    default: text += static_cast<char16_t>(code); break;
+  }
+}
+
+}  // namespace
+
+void getGroupLayerAndColor(const VxPdfCluster& cluster, VxDbObjectId& layer, VxCmColor& color) {
+  if (cluster.entityIds.empty())
+    return;
+  VxDbObjectPointer<VxDbEntity> e(cluster.entityIds.front(), VxDb::kForRead);
+  if (!e)
+    return;
+  layer = e->layerId();
+  color = e->color();
+}
+
+int makeWordText(ZylTextRecognizer& r, RecognizedWord w, std::unique_ptr<VxDbMText>& mtext) {
+  VxDbObjectId layerId;
+  VxCmColor color;
+  if (!w.clusters.empty())
+    getGroupLayerAndColor(w.clusters.front(), layerId, color);
+  VxString fontName = r.font ? r.font->path : VxString();
+  std::stable_sort(w.clusters.begin(), w.clusters.end(), [](const VxPdfCluster& a, const VxPdfCluster& b) {
+    return a.extents.minPoint().x < b.extents.minPoint().x;
+  });
+
+  // Statistics walk.
+  VxDbExtents box;
+  double aspectSum = 0.0, heightSum = 0.0, gapSum = 0.0, firstHeight = 0.0;
+  size_t aspects = 0, heights = 0, gaps = 0;
+  for (size_t i = 0; i < w.clusters.size(); ++i) {
+    if (broken(r))
+      return kZylUserBreak;
+    VxPdfCluster& c = w.clusters[i];
+    const double h = characterHeight(c);  // before the extension below
+    if (c.glyphBottomRatio > 0.0 && !c.extents.isEmpty()) {
+      const double down = boxHeight(c.extents) * c.glyphBottomRatio;
+      c.extents.addPoint(VxGePoint3d(c.extents.minPoint().x, c.extents.minPoint().y - down, c.extents.minPoint().z));
+    }
+    box.addExt(c.extents);
+    if (c.aspectRatio != -1.0)
+      aspectSum += c.aspectRatio, ++aspects;
+    if (h != 0.0) {
+      heightSum += h, ++heights;
+      if (firstHeight == 0.0)
+        firstHeight = h;
+    }
+    if (i > 0) {
+      const double gap = c.extents.minPoint().x - w.clusters[i - 1].extents.maxPoint().x;
+      if (gap <= firstHeight * 2.0 / 3.0)
+        gapSum += gap, ++gaps;
+    }
+  }
+  const bool aspectCounts = aspects > w.clusters.size() / 2 && aspects > 0;
+  const double meanAspect = aspectCounts ? aspectSum / aspects : 0.0;
+  const double meanHeight = heights ? heightSum / heights : 0.0;
+  const double meanGap = gaps ? gapSum / gaps : 0.0;
+
+  if (r.calibrating) {
+    r.meanCharGap = meanGap != 0.0 ? meanGap : -1.0;
+    return 0;
+  }
+
+  // Text walk.
+  std::u16string text;
+  const double H = meanHeight != 0.0 ? meanHeight : firstHeight;
+  const double A = w.aspectRatio != -1.0 ? w.aspectRatio : 1.0;
+  for (size_t i = 0; i < w.clusters.size(); ++i) {
+    if (broken(r))
+      return kZylUserBreak;
+    const VxPdfCluster& c = w.clusters[i];
+    if (i > 0 && r.font && r.font->above > 0) {
+      const VxPdfCluster& p = w.clusters[i - 1];
+      const double above = r.font->above;
+      const GlyphSpan prev = glyphSpan(*r.font, p.charCode), cur = glyphSpan(*r.font, c.charCode);
+      const double E = ((prev.advance - prev.inkMax) + cur.inkMin) * H * A / above;
+      const double S = r.font->spaceAdvance * H * A / above;
+      double G = c.extents.minPoint().x - p.extents.maxPoint().x;
+      if (S > 0.0) {
+        while (E < G && std::fabs(G - (E + S)) <= std::fabs(G - E)) {
+          text += u' ';
+          G -= S;
+        }
+      }
+    }
+    appendCharacter(text, c.charCode);
+  }
+  VxString contents(text);
+  if (aspectCounts && std::fabs(meanAspect - 1.0) > 0.025)
+    contents = VxString::format(u"{\\W%lf;%s}", meanAspect, contents.c_str());
+
+  const VxGePoint3d location = box.isEmpty() ? VxGePoint3d() : box.minPoint();
+  if (fontName.isEmpty())
+    fontName = VxString(u"romans");
+  VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
+  VxString layerName(u"0");
+  const VxDbObjectId useLayer = r.useCurrentLayer && db ? db->clayer() : layerId;
+  if (!useLayer.isNull()) {
+    VxDbObjectPointer<VxDbLayerTableRecord> layer(useLayer, VxDb::kForRead);
+    if (layer)
+      layerName = layer->getName();
+  }
+  VxString fontPath;
+  if (lookUpFontFile(fontPath, fontName, vxdbHostApplicationServices()) != VXED_NORMAL)
+    return Vexo::eInvalidInput;
+  return createRecognizedMText(mtext, db, contents, location, H, 0.0, 1.0, fontPath, layerName, color);
+}
+
+void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbDatabase* db, VxDbObjectId& styleId) {
+  if (!db)
+    return;
+  {
+    VxDbTextStyleTable* table = nullptr;
+    if (db->getTextStyleTable(table, VxDb::kForRead) != Vexo::eOk)
+      return;
+    VxDbObjectId id;
+    const bool has = table->getAt(name, id) == Vexo::eOk;
+    table->close();
+    if (has) {
+      VxDbObjectPointer<VxDbTextStyleTableRecord> style(id, VxDb::kForRead);
+      if (style && !style->isShapeFile())
+        styleId = id;
+      return;
+    }
+  }
+  std::error_code ec;
+  const fs::path full = fs::absolute(fs::path(fontPath.toUtf8()), ec);
+  auto record = std::make_unique<VxDbTextStyleTableRecord>();
+  VxDbTextStyleTableRecord* raw = record.get();
+  if (ec || record->setFileName(VxString::fromUtf8(full.filename().string())) != Vexo::eOk ||
+      record->setName(name) != Vexo::eOk)
+    return;
+  VxDbTextStyleTable* table = nullptr;
+  if (db->getTextStyleTable(table, VxDb::kForWrite) != Vexo::eOk)
+    return;
+  std::unique_ptr<VxDbSymbolTableRecord> base = std::move(record);
+  VxDbObjectId id;
+  if (table->add(id, base) == Vexo::eOk) {
+    styleId = id;
+    raw->close();
+  }
+  table->close();
+}
+
+int createRecognizedMText(std::unique_ptr<VxDbMText>& mtext, VxDbDatabase* db, const VxString& contents,
+                          const VxGePoint3d& location, double height, double rotation, double baseSize,
+                          const VxString& fontPath, const VxString& layerName, const VxCmColor& color) {
+  VxDbObjectId styleId;
+  if (db)
+    VxDbSymbolUtilities::getTextStyleStandardId(styleId, db);
+  if (!fontPath.isEmpty())
+    findOrAddTextStyle(fontPath, VxString::fromUtf8(fs::path(fontPath.toUtf8()).filename().string()), db, styleId);
+  if (styleId.isNull())
+    return Vexo::eInvalidInput;
+  auto m = std::make_unique<VxDbMText>();
+  m->setTextStyle(styleId);
+  m->setAttachment(7);
+  VxGePoint3d at = location;
+  VxGeMatrix3d ucs;
+  if (vxdbUcsMatrix(ucs, db) == Vexo::eOk && isUcsRotated(ucs))
+    at = ucs * at;
+  m->setLocation(at);
+  m->setTextHeight(height != 0.0 ? height : 0.15 * baseSize);
+  m->setRotation(rotation);
+  m->setContents(contents);
+  m->setColor(color, true);
+  m->setLayer(layerName, true);
+  mtext = std::move(m);
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus postRecognizedEntity(std::unique_ptr<VxDbEntity> entity, VxDbObjectId& id) {
+  VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
+  if (!db || !entity)
+    return Vexo::eMissingPrerequisite;
+  VxDbObjectPointer<VxDbBlockTableRecord> space(VxDbSymbolUtilities::getCurrentSpaceId(db), VxDb::kForWrite);
+  if (!space)
+    return space.openStatus();
+  return space->appendVxDbEntity(id, entity);
+}
+
+bool matchAndCreateText(ZylTextRecognizer& r) {
+  groupRecognizedClusters(r);
+  groupClustersIntoWords(r, r.words);
+  auto stop = [&r] {
+    r.words.clear();
+    return false;
+  };
+
+  if (r.calibrating) {
+    std::map<size_t, VxDbExtents> boxes;
+    size_t largest = 0;
+    for (size_t i = 0; i < r.words.size(); ++i) {
+      if (broken(r))
+        return stop();
+      VxDbExtents b;
+      for (const VxPdfCluster& c : r.words[i].clusters) b.addExt(c.extents);
+      boxes[i] = b;
+      if (r.words[i].clusters.size() > r.words[largest].clusters.size())
+        largest = i;
+    }
+    std::vector<size_t> dissolved;  // descending
+    auto isDissolved = [&dissolved](size_t i) { return std::find(dissolved.begin(), dissolved.end(), i) != dissolved.end(); };
+    for (bool any = true; any;) {
+      any = false;
+      for (size_t a = 0; a < r.words.size(); ++a) {
+        if (broken(r))
+          return stop();
+        if (isDissolved(a))
+          continue;
+        for (size_t b = 0; b < r.words.size(); ++b) {
+          if (broken(r))
+            return stop();
+          if (b == a || isDissolved(b) || !boxesOverlap2d(boxes[a], boxes[b]))
+            continue;
+          const size_t loser = r.words[a].clusters.size() < r.words[b].clusters.size() ? a : b;
+          const std::vector<VxPdfCluster>& cs = r.words[loser].clusters;
+          for (size_t k = cs.size(); k-- > 0;) dissolveCluster(r, cs[k]);
+          dissolved.insert(std::upper_bound(dissolved.begin(), dissolved.end(), loser, std::greater<>()), loser);
+          any = true;
+          break;
+        }
+      }
+    }
+    for (size_t i = 0; i < r.words.size(); ++i) {
+      if (broken(r))
+        return stop();
+      if (i == largest) {
+        std::unique_ptr<VxDbMText> none;
+        makeWordText(r, r.words[i], none);
+      }
+    }
+    for (size_t i : dissolved) r.words.erase(r.words.begin() + static_cast<std::ptrdiff_t>(i));
+    for (const RecognizedWord& w : r.words)
+      for (const VxPdfCluster& c : w.clusters) r.clusters.insert(r.clusters.begin(), c);
+    r.words.clear();
+    return false;
+  }
+
+  if (!r.committing)
+    return true;
+
+  dissolveAllClusters(r);
+  const double rate = r.regionEntityCount > 0
+                          ? double(r.regionEntityCount - static_cast<int32_t>(r.entityIds.size())) / r.regionEntityCount
+                          : 0.0;
+  if (r.threshold > rate)
+    return false;
+  const bool anyWord = !r.words.empty();
+  for (const RecognizedWord& w : r.words) {
+    if (broken(r))
+      return stop();
+    std::unique_ptr<VxDbMText> m;
+    if (makeWordText(r, w, m) != 0 || !m)
+      continue;
+    VxDbMText* raw = m.get();
+    VxDbObjectId id;
+    if (postRecognizedEntity(std::move(m), id) != Vexo::eOk)
+      continue;  // not posted: the entity is deleted and the word's curves stay
+    raw->close();
+    if (!id.isNull())
+      r.createdIds.push_back(id);
+    for (const VxPdfCluster& c : w.clusters) r.eraseIds.insert(r.eraseIds.end(), c.entityIds.begin(), c.entityIds.end());
+  }
+  r.words.clear();
+  return anyWord;
+}

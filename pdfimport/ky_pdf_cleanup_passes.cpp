@@ -1,0 +1,249 @@
+// Clean-up passes of the PDF import that run on the appended result: clipping to the chosen
+// sub-area, giving created layers the colour of most of their entities, erasing the fills when
+// solid fills are filtered out, and merging edge-sharing 2D solids into SOLID hatches.
+#include <algorithm>
+#include <set>
+
+#include "ed/vxed_output.h"
+#include "ed/vxed_selection.h"
+#include "ed/vxed_view.h"
+#include "pdfimport/ky_pdf_to_krt.h"
+#include "pdfimport/pdf_import_messages.h"
+#include "pdfimport/pdf_import_pipeline.h"
+#include "region/vxdb_region.h"
+
+namespace {
+
+// The host's status for "no region could be made" (it has no name in our status list).
+constexpr Vexo::ErrorStatus kNoRegion = static_cast<Vexo::ErrorStatus>(2);
+
+// Erases one database-resident object; silent when it cannot be opened for write.
+void eraseObject(VxDbObjectId id) {
+  VxDbObjectPointer<VxDbObject> object(id, VxDb::kForWrite);
+  if (object) object->erase();
+}
+
+// The world extents of the current view (its four corners taken from the display).
+bool currentViewExtents(const VxEdView& view, VxDbExtents& extents) {
+  extents = VxDbExtents();
+  const double hw = view.width / 2, hh = view.height / 2;
+  const double corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+  for (const auto& c : corners) {
+    VxGePoint3d p(view.centerPoint.x + c[0], view.centerPoint.y + c[1], 0);
+    if (!dcsToWcs(p)) return false;
+    extents.addPoint(p);
+  }
+  return true;
+}
+
+bool liesInside(const VxDbExtents& inner, const VxDbExtents& outer) {
+  if (inner.isEmpty()) return true;
+  const VxGePoint3d &a = inner.minPoint(), &b = inner.maxPoint();
+  const VxGePoint3d &lo = outer.minPoint(), &hi = outer.maxPoint();
+  return a.x >= lo.x && a.y >= lo.y && b.x <= hi.x && b.y <= hi.y;
+}
+
+}  // namespace
+
+Vexo::ErrorStatus KyPdfToKrt::clipToImportArea() {
+  std::vector<VxDbObjectId> ids;
+  collectResultIds(ids, false);
+  if (ids.empty()) return Vexo::eInvalidInput;
+  vxedSetStatusBarProgressMeter(loadText(kMsgProgressSubArea).c_str(), 0, 1000);
+  vxedSetStatusBarProgressMeterPos(1);
+  // The host must regenerate the entities before a window can find them; the console's
+  // selection tests the database's geometry directly, so there is nothing to queue here.
+  vxedSetStatusBarProgressMeterPos(50);
+  pollUserBreak();
+  if (cancelled) return Vexo::eOk;
+  std::vector<VxDbObjectId> selection;
+  const Vexo::ErrorStatus es = selectImportArea(selection);
+  if (es == Vexo::eOk) eraseOutsideSelection(selection, ids);
+  return cancelled ? Vexo::eOk : es;
+}
+
+Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& selection) {
+  if (subAreaBoundary.size() < 2) return Vexo::eInvalidInput;
+  VxEdView savedView;
+  bool zoomed = false;
+  if (vxedGetCurrentView(savedView) == Vexo::eOk) {
+    VxDbExtents viewExtents;
+    // Selection only finds what is on screen: show the page first when it is not.
+    if (!currentViewExtents(savedView, viewExtents) || !liesInside(pageExtents, viewExtents))
+      zoomed = zoomToImportedExtents(pageExtents);
+  }
+  synchVexoDisplay(true);
+  vxedSetStatusBarProgressMeterPos(100);
+  pollUserBreak();
+  if (!cancelled) {
+    if (usedCurrentLayer) {
+      VxDbDatabase* db = importWorkingDatabase();
+      if (!db) return Vexo::eInvalidInput;
+      VxDbObjectPointer<VxDbLayerTableRecord> layer(db->clayer(), VxDb::kForWrite);
+      if (!layer) return layer.openStatus();
+      if (layer->isOff()) layer->setIsOff(false);
+    }
+    VxEdSelectionSet ss;
+    int result = VXED_ERROR;
+    if (subAreaBoundary.size() == 2) {
+      result = vxedSSGet(u"_C", subAreaBoundary[0], subAreaBoundary[1], nullptr, ss);
+    } else {
+      VxGeMatrix3d ucs;
+      vxdbUcsMatrix(ucs);
+      const bool identity = ucs.isIdentity();
+      const VxGeMatrix3d toUcs = identity ? ucs : ucs.inverse();
+      VxResBufList points;
+      for (const VxGePoint3d& p : subAreaBoundary) {
+        const VxGePoint3d q = identity ? p : toUcs * p;
+        points.push_back(vxrbPoint(q.x, q.y, q.z));
+      }
+      result = vxedSSGet(u"_CP", points, nullptr, ss);
+    }
+    vxedSetStatusBarProgressMeterPos(200);
+    pollUserBreak();
+    if (!cancelled && result == VXED_NORMAL)
+      selection.insert(selection.end(), ss.ids().begin(), ss.ids().end());
+    vxedSetStatusBarProgressMeterPos(300);
+    pollUserBreak();
+    if (!cancelled && zoomed) vxedSetCurrentView(savedView);
+  }
+  return selection.empty() ? Vexo::eInvalidInput : Vexo::eOk;
+}
+
+void KyPdfToKrt::eraseOutsideSelection(const std::vector<VxDbObjectId>& selection,
+                                       const std::vector<VxDbObjectId>& ids) {
+  const std::set<VxDbObjectId> selected(selection.begin(), selection.end());
+  const size_t step = std::max<size_t>(1, ids.size() / 700);
+  size_t pos = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (pos <= i / step) {
+      vxedSetStatusBarProgressMeterPos(static_cast<int>(pos + 301));
+      ++pos;
+      if (pollUserBreak()) return;
+    }
+    if (selected.count(ids[i]) || cropIsMediaBox) continue;
+    eraseObject(ids[i]);
+  }
+}
+
+void KyPdfToKrt::applyLayerColors() {
+  const size_t count = layerColorMap.layerIds.size();
+  vxedSetStatusBarProgressMeter(loadText(kMsgProgressLayerColors).c_str(), 0, static_cast<int>(count));
+  for (size_t i = 0; i < count; ++i) {
+    vxedSetStatusBarProgressMeterPos(static_cast<int>(i));
+    if (pollUserBreak()) return;
+    // The start value is a true black that no imported entity carries (black becomes index 7),
+    // so a colour still equal to it means the map found none.
+    const VxCmEntityColor start(0, 0, 0);
+    VxCmEntityColor color = start;
+    layerColorMap.layerColor(i, color);
+    if (color == start) continue;
+    const unsigned method = color.colorMethod();
+    if (method < 0xC2 || method > 0xC5) continue;
+    const VxDbObjectId layerId = layerColorMap.layerIds[i];
+    const std::vector<VxDbObjectId>& created = layerColorMap.createdLayerIds;
+    if (std::find(created.begin(), created.end(), layerId) != created.end()) {
+      VxDbObjectPointer<VxDbLayerTableRecord> layer(layerId, VxDb::kForWrite);
+      if (layer) {
+        VxCmColor value;
+        if (method == 0xC2)
+          value.setRGB(color.red(), color.green(), color.blue());
+        else
+          value.setColorIndex(color.colorIndex());
+        layer->setColor(value);
+      }
+    }
+    layerColorMap.setByLayer(i, color, cancelled);
+    if (cancelled) return;
+  }
+}
+
+void KyPdfToKrt::eraseSolidFills() {
+  purgeErasedIds(solidIds);
+  purgeErasedIds(hatchIds);
+  for (VxDbObjectId id : solidIds) eraseObject(id);
+  for (VxDbObjectId id : hatchIds) eraseObject(id);
+}
+
+Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {
+  SavedMessageState saved;
+  suppressMessages(saved);
+  purgeErasedIds(hatchIds);
+  purgeErasedIds(solidIds);
+  solidFillGraph.clear(solidIds.size());
+  vxedSetStatusBarProgressMeter(loadText(kMsgProgressMerge).c_str(), 0, 1000);
+  const std::vector<VxDbObjectId> solids = solidIds;
+  buildSolidFillGraph(solids);
+  std::vector<std::vector<VxDbObjectId>> groups;
+  if (!cancelled) solidFillGraph.collectGroups(groups);
+
+  std::vector<VxDbObjectId> hatches;
+  const size_t step = std::max<size_t>(1, groups.size() / 900);
+  size_t pos = 100;
+  for (size_t i = 0; i < groups.size() && !cancelled; ++i) {
+    if (pos <= i / step + 100) {
+      vxedSetStatusBarProgressMeterPos(static_cast<int>(pos));
+      ++pos;
+      if (pollUserBreak()) break;
+    }
+    const std::vector<VxDbObjectId>& group = groups[i];
+    if (group.size() == 1) {
+      // A lone triangle stays a 2D solid; a lone quadrilateral becomes a hatch.
+      VxDbObjectPointer<VxDbSolid> solid(group[0], VxDb::kForRead);
+      if (!solid) continue;
+      VxGePoint3d c2, c3;
+      solid->getPointAt(2, c2);
+      solid->getPointAt(3, c3);
+      if (c3.isEqualTo(c2, VxGeContext::gTol)) continue;
+    }
+    VxDbObjectId hatchId;
+    if (mergeSolidGroup(group, hatchId) == Vexo::eOk) hatches.push_back(hatchId);
+  }
+  // The merged fills lie under the other geometry, also those merged before a break.
+  moveToBottomOfDrawOrder(db, hatches);
+  restoreMessages(saved);
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& solidIds,
+                                              VxDbObjectId& hatchId) {
+  if (solidIds.empty()) return Vexo::eInvalidInput;
+  VxCmColor color;
+  VxString layerName;
+  bool haveProperties = false;
+  std::vector<std::unique_ptr<VxDbRegion>> regions;
+  for (VxDbObjectId id : solidIds) {
+    VxDbObjectPointer<VxDbSolid> solid(id, VxDb::kForRead);
+    if (!solid) continue;
+    if (!haveProperties) {
+      color = solid->color();
+      entityLayerName(solid.get(), layerName);
+      haveProperties = true;
+    }
+    VxGePoint3d c[4];
+    for (unsigned k = 0; k < 4; ++k) solid->getPointAt(k, c[k]);
+    const VxGeVector3d cross = (c[1] - c[0]).crossProduct(c[3] - c[0]);
+    if (cross.length() <= 1e-6) continue;
+    std::vector<std::unique_ptr<VxDbRegion>> made;
+    if (VxDbRegion::createFromCurves({solid.get()}, made) != Vexo::eOk) continue;
+    for (auto& r : made) regions.push_back(std::move(r));
+  }
+  if (regions.empty()) return kNoRegion;
+  // A union that fails would leave part of the group uncovered once its solids are erased:
+  // the group then keeps its solids.
+  for (size_t k = 1; k < regions.size(); ++k) {
+    const Vexo::ErrorStatus es = regions[0]->booleanOper(VxDbRegion::kBoolUnite, regions[k].get());
+    if (es != Vexo::eOk) return es;
+    regions[k].reset();
+  }
+  VxDbDatabase* db = importWorkingDatabase();
+  std::unique_ptr<VxDbEntity> united(std::move(regions[0]));
+  VxDbObjectId regionId;
+  const Vexo::ErrorStatus posted = postToCurrentSpace(db, united, regionId);
+  if (posted != Vexo::eOk) return posted;
+  const Vexo::ErrorStatus es = createSolidHatch(db, nullptr, regionId, color, layerName, 0, hatchId);
+  eraseObject(regionId);
+  if (es == Vexo::eOk)
+    for (VxDbObjectId id : solidIds) eraseObject(id);
+  return es;
+}

@@ -1,0 +1,264 @@
+// Raster image extraction of the PDF import: the image folder (PDFIMPORTIMAGEPATH) and its
+// read-only question, one uniquely named PNG file per image, and a raster image with its
+// definition placed exactly over the image's area on the page.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "ed/vxed_message_box.h"
+#include "pal/pal_files.h"
+#include "pdfimport/ky_pdf_to_krt.h"
+#include "pdfimport/pdf_import_settings.h"
+#include "rx/vxrx_dynamic_linker.h"
+#include "rx/vxrx_variables.h"
+
+using namespace PDFI;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char16_t* kPngExtension = u".png";
+constexpr const char16_t* kFallbackFolderName = u"PDF Images";
+constexpr const char16_t* kRasterModuleName = u"OTZ";
+constexpr const char16_t* kReadOnlyDialogName = u"PdfImport.ReadOnlyPDFImportImagePath";
+constexpr int kGoOnWithoutImages = 1001;
+// Numbered names tried before a PNG file is given up as not nameable.
+constexpr int kMaxUniqueNameTries = 10000;
+
+fs::path toPath(const VxString& s) {
+  return fs::path(s.toUtf8());
+}
+VxString fromPath(const fs::path& p) {
+  return VxString::fromUtf8(p.string());
+}
+
+// The setting may be written with either separator.
+VxString withSlashes(const VxString& s) {
+  std::u16string out = s.str();
+  for (char16_t& c : out)
+    if (c == u'\\') c = u'/';
+  return VxString(std::move(out));
+}
+
+bool isFolder(const VxString& path) {
+  std::error_code ec;
+  return !path.isEmpty() && fs::is_directory(toPath(path), ec);
+}
+
+bool pathExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+void createFolder(const VxString& path) {
+  std::error_code ec;
+  fs::create_directories(toPath(path), ec);
+}
+
+// The host's read-only test of a folder: a folder that is missing counts as its nearest
+// existing parent, since the import would create it there.
+bool isFolderReadOnly(const VxString& folder) {
+  fs::path p = toPath(folder);
+  while (!p.empty() && !pathExists(p)) {
+    const fs::path parent = p.parent_path();
+    if (parent == p) break;
+    p = parent;
+  }
+  if (p.empty()) p = ".";
+  return ::access(p.c_str(), W_OK) != 0;
+}
+
+// The host's unique-name rule: the name as it is when no such file exists, else the stem with
+// "(n)" before the extension for the first free n. Empty when none is free.
+VxString uniqueFileName(const VxString& path) {
+  const fs::path p = toPath(path);
+  if (!pathExists(p)) return path;
+  const fs::path folder = p.parent_path();
+  const std::string stem = p.stem().string(), extension = p.extension().string();
+  for (int n = 1; n <= kMaxUniqueNameTries; ++n) {
+    const fs::path candidate = folder / (stem + "(" + std::to_string(n) + ")" + extension);
+    if (!pathExists(candidate)) return fromPath(candidate);
+  }
+  return VxString();
+}
+
+// The dialog is the host's; a host source that lacks it gets this one, so the question is asked.
+void ensureReadOnlyDialog(KyHostTaskDialogSource* source) {
+  if (!source || source->find(kReadOnlyDialogName)) return;
+  source->add(
+      kReadOnlyDialogName,
+      {u"PDF Import",
+       u"The folder for the images of the PDF cannot be written.",
+       u"Folder: {Folder}. Set PDFIMPORTIMAGEPATH to a folder you can write to, or import without images.",
+       {{kGoOnWithoutImages, u"Continue"}, {IDCANCEL, u"Cancel"}}});
+}
+
+VxRxVariable* imagePathVariable() {
+  static VxRxVariable* const variable = VxRxVariablesDictionary::get()->getVariable(u"PDFIMPORTIMAGEPATH");
+  return variable;
+}
+
+}  // namespace
+
+// ---- the image folder
+
+VxString getPdfImportImagePath() {
+  VxRxVariable* variable = imagePathVariable();
+  if (!variable) return VxString();
+  resbuf value;
+  variable->getValue(value);
+  return value.restype == VXRT_STRING ? value.resval.rstring : VxString();
+}
+
+VxString resolveImageBaseFolder(const VxString& pdfFolder, const VxString& imagePath) {
+  if (imagePath == VxString(u"/") || imagePath == VxString(u"\\"))
+    return Brenmoor::Quarnix::PAL::FileSystem::getMyDocumentsPath();
+  if (imagePath.isEmpty()) return pdfFolder;
+  // An absolute image path stands alone; a relative one goes below the PDF's folder.
+  std::string folder = (toPath(pdfFolder) / toPath(withSlashes(imagePath))).lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return VxString::fromUtf8(folder);
+}
+
+VxString ensurePdfImagesFolder(const VxString& pngPath) {
+  const fs::path png = toPath(withSlashes(pngPath));
+  fs::path folderPath = png.parent_path();
+  while (folderPath.has_relative_path() && folderPath.filename().empty())
+    folderPath = folderPath.parent_path();
+  const VxString folder = fromPath(folderPath);
+  const fs::path fileName = png.filename();
+
+  const VxString imagePath = getPdfImportImagePath();
+  if (imagePath.isEmpty() || imagePath == VxString(u".")) return fromPath(folderPath / fileName);
+  VxString base = resolveImageBaseFolder(folder, imagePath);
+  if (!isFolder(base)) createFolder(base);
+  if (!isFolder(base)) {
+    base = fromPath(folderPath / toPath(kFallbackFolderName));
+    createFolder(base);
+    if (!isFolder(base)) base = folder;
+  }
+  return fromPath(toPath(base) / fileName);
+}
+
+bool KyPdfToKrt::confirmImageFolder() {
+  if (!document) return true;
+  const VxString pdfFolder = fromPath(toPath(withSlashes(VxString(document->filePath()))).parent_path());
+  const VxString folder = resolveImageBaseFolder(pdfFolder, getPdfImportImagePath());
+  if (!isFolderReadOnly(folder)) return true;
+  KyHostTaskDialogSource* source = KyHostTaskDialog::getTaskDialogSource();
+  ensureReadOnlyDialog(source);
+  KyHostTaskDialog dialog;
+  const int answer =
+      dialog.load(source, kReadOnlyDialogName, {{u"Folder", folder}}) ? dialog.show(nullptr) : 0;
+  if (answer != kGoOnWithoutImages) return false;
+  skipImages = true;
+  return true;
+}
+
+// ---- files, definitions and entities
+
+Vexo::ErrorStatus KyPdfToKrt::saveImageFile(const PDFImage* image, VxString& fullPath, VxString& fileName) {
+  if (!image || !document) return Vexo::eFileNotWritten;
+  fs::path png = toPath(withSlashes(VxString(document->filePath())));
+  if (png.filename().empty()) return Vexo::eFileNotWritten;
+  png.replace_extension(toPath(kPngExtension));
+  const VxString target = ensurePdfImagesFolder(fromPath(png));
+  const VxString unique = uniqueFileName(target);
+  if (unique.isEmpty()) return Vexo::eFileNotWritten;
+  std::error_code ec;
+  const fs::path full = fs::absolute(toPath(unique), ec);
+  if (ec) return Vexo::eFileNotWritten;
+  if (!image->writePNG(fromPath(full).str())) return Vexo::eFileNotWritten;
+  fullPath = fromPath(full);
+  fileName = fromPath(full.filename());
+  return Vexo::eOk;
+}
+
+void KyPdfToKrt::createRasterImage(const PDFImage* image, const VxString& fullPath,
+                                   const VxString& fileName) {
+  if (!image) return;
+  if (!rasterModuleLoaded) {
+    // The host's raster-image classes come with its raster module; here they are part of the
+    // drawing database, so a failed request changes nothing.
+    if (VxRxDynamicLinker* linker = vxrxDynamicLinker()) linker->loadModule(kRasterModuleName, false, false);
+    rasterModuleLoaded = true;
+  }
+  const int w = image->pixelWidth(), h = image->pixelHeight();
+  if (w <= 0 || h <= 0) return;  // an image without pixels has no place on the page
+  VxDbObjectId definitionId;
+  if (createRasterImageDefinition(fullPath, fileName, definitionId) != Vexo::eOk) return;
+  PDFMatrix m;
+  image->getMatrix(m);
+  // Pixels to the unit square, to user space, to import space.
+  const PDFMatrix r = pageTransform * m * PDFMatrix::scale(1.0 / w, 1.0 / h);
+  VxGeMatrix3d imageMatrix;
+  imageMatrix.entry[0][0] = r.a, imageMatrix.entry[0][1] = r.c, imageMatrix.entry[0][3] = r.e;
+  imageMatrix.entry[1][0] = r.b, imageMatrix.entry[1][1] = r.d, imageMatrix.entry[1][3] = r.f;
+  createRasterImageEntity(definitionId, imageMatrix);
+}
+
+Vexo::ErrorStatus createRasterImageDefinition(const VxString& fullPath, const VxString& keyName,
+                                              VxDbObjectId& definitionId) {
+  definitionId = VxDbObjectId();
+  VxDbDatabase* db = importWorkingDatabase();
+  if (!db) return Vexo::eMissingPrerequisite;
+  auto definition = std::make_unique<VxDbRasterImageDef>();
+  Vexo::ErrorStatus es = definition->setSourceFileName(fullPath);
+  if (es == Vexo::eOk) es = definition->load();
+  if (es != Vexo::eOk) return es;
+
+  VxDbObjectId dictionaryId = VxDbRasterImageDef::imageDictionary(db);
+  if (dictionaryId.isNull()) {
+    es = VxDbRasterImageDef::createImageDictionary(db, dictionaryId);
+    if (es != Vexo::eOk) return es;
+  }
+  VxDbDictionary* dictionary = nullptr;
+  es = vxdbOpenObject(dictionary, dictionaryId, VxDb::kForWrite);
+  if (es != Vexo::eOk) return es;
+  VxString key;
+  bool changed = false;
+  makeValidSymbolName(keyName, key, changed);
+  if (dictionary->has(key)) {
+    dictionary->close();
+    return Vexo::eDuplicateRecordName;
+  }
+  VxDbRasterImageDef* added = definition.get();
+  std::unique_ptr<VxDbObject> object(std::move(definition));
+  es = dictionary->setAt(key, object, definitionId);
+  dictionary->close();
+  if (es != Vexo::eOk) return es;
+  added->close();
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
+                                                      const VxGeMatrix3d& imageMatrix) {
+  VxDbDatabase* db = importWorkingDatabase();
+  if (!db) return Vexo::eMissingPrerequisite;
+  auto image = std::make_unique<VxDbRasterImage>();
+  Vexo::ErrorStatus es = image->setImageDefId(definitionId);
+  if (es != Vexo::eOk) return es;
+  // A new image covers one drawing unit per pixel, which the image matrix maps onto the page.
+  const VxGeVector2d pixels = image->imageSize();
+  image->setOrientation(VxGePoint3d(0, 0, 0), VxGeVector3d(pixels.x, 0, 0), VxGeVector3d(0, pixels.y, 0));
+  image->transformBy(imageMatrix);
+
+  // The definition's reactor that ties it to this image; the host's reactor keeps no more here.
+  auto reactor = std::make_unique<VxDbRasterImageDefReactor>();
+  VxDbRasterImageDefReactor* const reactorObject = reactor.get();
+  VxDbObjectId reactorId;
+  if (db->addVxDbObject(reactorId, std::move(reactor)) == Vexo::eOk) {
+    image->setReactorId(reactorId);
+    reactorObject->close();
+  }
+  assignLayer(image.get(), currentLayerName);
+  image->transformBy(drawingTransform);
+
+  std::unique_ptr<VxDbEntity> entity(std::move(image));
+  VxDbObjectId imageId;
+  if (postToCurrentSpace(db, entity, imageId) != Vexo::eOk) imageId = VxDbObjectId();
+  rasterImageIds.push_back(imageId);
+  return Vexo::eOk;
+}

@@ -1,0 +1,174 @@
+// Tests of the recognition of a region font by font: a word drawn with a fixture font becomes
+// one multiline text and its curves go, a font that does not pass leaves the drawing as it was,
+// a missing font file gives the region up, and best-font mode with one font is first-match.
+#include "KyPDFtoZYL/zyl_font_cache.h"
+#include "KyPDFtoZYL/zyl_recognition_run.h"
+#include "KyPDFtoZYL/zyl_regions.h"
+#include "KyPDFtoZYL/zyl_text_settings.h"
+#include "recog_test_support.h"
+
+namespace {
+
+class RecognitionRunTest : public RecogFixture {
+protected:
+  void SetUp() override {
+    RecogFixture::SetUp();
+    services = vxdbHostApplicationServices();
+    savedSupport = services->supportFolders();
+    services->setSupportFolders({u16(zylFixture(""))});
+    simplex.key = ZylFontKey(VxString(), VxString(u"simplex"));
+    simplex.fontPath = u16(zylFixture("simplex.zyl"));
+    simplex.cacheDrawingPath = u16(tmp.file("pdfFontCache-simplex.krt"));
+    uint32_t status = 0;
+    ASSERT_TRUE(makeFontCacheDrawing(status, simplex.fontPath, simplex.cacheDrawingPath));
+  }
+  void TearDown() override {
+    clearGlyphTemplateCache();
+    services->setSupportFolders(savedSupport);
+    RecogFixture::TearDown();
+  }
+  std::vector<VxDbObjectId> draw(const std::string& text, double height, double x) {
+    VxDbZylFile font(simplex.fontPath);
+    std::vector<VxDbObjectId> ids;
+    for (char ch : text) {
+      ZylGlyphGeometry g;
+      EXPECT_EQ(g.build(height, font, static_cast<uint8_t>(ch), false), 0);
+      for (auto& e : g.entities) {
+        e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(x, 0, 0)));
+        ids.push_back(append(std::move(e)));
+      }
+      x += g.pen.x;
+    }
+    return ids;
+  }
+  VxPdfZylTextSettings settings(std::vector<ZylFontCandidate> fonts, uint32_t threshold, bool best = false) {
+    const VxPdfZylText::SettingsDefaults defaults{VxString()};
+    auto data = std::make_unique<VxPdfZylTextSettingsData>(VxPdfZylTextSettingsData::fromDefaults(defaults));
+    for (ZylFontCandidate& f : fonts) data->fonts.push_back({1, std::move(f)});
+    data->threshold = threshold;
+    data->setFlag(kZylBestFont, best);
+    return VxPdfZylTextSettings(std::move(data));
+  }
+  std::vector<std::string> mtexts() {
+    std::vector<std::string> out;
+    VxDbObjectPointer<VxDbBlockTableRecord> space(db->modelSpaceId(), VxDb::kForRead);
+    for (const VxDbObjectId& id : space->entityIds()) {
+      VxDbObjectPointer<VxDbMText> m(id, VxDb::kForRead);
+      if (m)
+        out.push_back(m->contents().toUtf8());
+    }
+    return out;
+  }
+  size_t liveCurves(const std::vector<VxDbObjectId>& ids) {
+    size_t n = 0;
+    for (const VxDbObjectId& id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      n += static_cast<bool>(e);
+    }
+    return n;
+  }
+
+  ZylTempFolder tmp;
+  VxDbHostApplicationServices* services = nullptr;
+  std::vector<VxString> savedSupport;
+  ZylFontCandidate simplex;
+};
+
+// Words avoid l and I, which simplex draws alike (the lower code, I, would be read).
+TEST_F(RecognitionRunTest, AWordDrawnWithTheFontBecomesText) {
+  const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+  RegionAttempt attempt;
+  ASSERT_TRUE(tryFonts(0, ids, settings({simplex}, 95), VxRxResourceInstance(), attempt));
+  EXPECT_TRUE(attempt.success);
+  EXPECT_EQ(attempt.unconverted, 0);
+  EXPECT_EQ(attempt.bestRate, 100.0);
+  EXPECT_EQ(attempt.bestName.toUtf8(), "simplex");
+  EXPECT_EQ(attempt.createdIds.size(), 1u);
+  EXPECT_EQ(mtexts(), std::vector<std::string>{"hand"});
+  EXPECT_EQ(liveCurves(ids), 0u);
+  EXPECT_EQ(db->numActiveTransactions(), 0);
+}
+
+TEST_F(RecognitionRunTest, BestFontModeWithOneFontIsFirstMatch) {
+  const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+  RegionAttempt attempt;
+  ASSERT_TRUE(tryFonts(0, ids, settings({simplex}, 95, true), VxRxResourceInstance(), attempt));
+  EXPECT_EQ(mtexts(), std::vector<std::string>{"hand"});
+}
+
+TEST_F(RecognitionRunTest, AFontThatFailsLeavesTheDrawingAsItWas) {
+  // Curves no glyph resembles: nothing is recognised, the transaction is undone.
+  std::vector<VxDbObjectId> ids;
+  for (int i = 0; i < 12; ++i) ids.push_back(circle(20.0 * i, 0, 0.5 + i));
+  RegionAttempt attempt;
+  EXPECT_FALSE(tryFonts(0, ids, settings({simplex}, 95), VxRxResourceInstance(), attempt));
+  EXPECT_FALSE(attempt.success);
+  EXPECT_TRUE(mtexts().empty());
+  EXPECT_EQ(liveCurves(ids), ids.size());
+  EXPECT_EQ(db->numActiveTransactions(), 0);
+}
+
+TEST_F(RecognitionRunTest, AMissingFontFileGivesTheRegionUp) {
+  const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+  ZylFontCandidate gone = simplex;
+  gone.fontPath = u16(tmp.file("gone.zyl"));
+  RegionAttempt attempt;
+  EXPECT_FALSE(tryFonts(0, ids, settings({gone, simplex}, 95), VxRxResourceInstance(), attempt));
+  EXPECT_TRUE(attempt.message.isEmpty());
+  EXPECT_TRUE(mtexts().empty());
+  EXPECT_EQ(liveCurves(ids), ids.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The calibration check at cluster 10: fewer than 3 of the first 10 matched gives the font up.
+TEST_F(RecognitionRunTest, CalibrationGivesUpWhenTooFewOfTheFirstTenMatch) {
+  for (const auto& [matched, fails] : std::vector<std::pair<int, bool>>{{2, true}, {3, false}}) {
+    ZylTextRecognizer r;
+    GlyphSet empty;
+    r.glyphSet = &empty;
+    r.calibrating = true;
+    for (int i = 0; i < 12; ++i) {
+      VxPdfCluster c = clusterOf({circle(10.0 * i, 0, 1)});
+      c.charCode = i < matched ? 'o' : 0;
+      r.clusters.push_back(std::move(c));
+    }
+    bool failed = false;
+    IdentifiedClusters identified;
+    EXPECT_EQ(identifyClusters(r, failed, identified), 0);
+    EXPECT_EQ(failed, fails) << matched;
+    EXPECT_TRUE(identified.empty());
+  }
+}
+
+}  // namespace
+
+#include "KyPDFtoZYL/zyl_reports.h"
+#include "ed/vxed_input.h"
+#include "recog_profile_env.h"
+
+namespace {
+
+// The whole run over a fresh profile: the built-in fonts are added (simplex and txt are among
+// the fixtures), the curves selected with ALL, and the word becomes text.
+TEST_F(RecognitionRunTest, ARunOverAFreshProfile) {
+  const ScopedProfileEnv profile(tmp.file("profile"));
+  const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+  VxEdInput::current().setText("ALL\n\n");
+  VxPdfZylTextCIP record;
+  bool ok = false;
+  {
+    VxPdfZylText::SettingsManager manager;
+    ok = runPdfZylText(record, VxRxResourceInstance(), manager);
+  }
+  VxEdInput::current().setText("");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(record.selectedObjectsCount, static_cast<int32_t>(ids.size()));
+  EXPECT_EQ(record.checkedFontsCount, 2);
+  EXPECT_EQ(mtexts(), std::vector<std::string>{"hand"});
+  EXPECT_TRUE(glyphTemplateCache().empty());
+}
+
+}  // namespace
