@@ -65,26 +65,18 @@ struct ZT_Pattern_Value {
 #include "n3r/opcodes/zt_url.h"
 ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
 #include "n3r/opcodes/zt_font_data.h"
-ZT_UNBUILT_ATTRIBUTE(ZT_Contrast_Color, uint32_t, 0u)
-ZT_UNBUILT_ATTRIBUTE(ZT_Dash_Pattern, ZT_Pattern_Value, -1, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Delineate, bool, false)
-ZT_UNBUILT_ATTRIBUTE(ZT_Fill_Pattern, ZT_Pattern_Value, 1, 0)
+#include "n3r/opcodes/zt_fill_pattern.h"  // the rendition holds these by value
+#include "n3r/opcodes/zt_line_pattern.h"  // the rendition holds these by value
 #include "n3r/opcodes/zt_font.h"
-ZT_UNBUILT_ATTRIBUTE(ZT_Line_Pattern, int32_t, 1)
-ZT_UNBUILT_ATTRIBUTE(ZT_Line_Style, uint32_t, 0u)
-ZT_UNBUILT_ATTRIBUTE(ZT_Line_Weight, int32_t, 0)
+#include "n3r/opcodes/zt_line_style.h"  // the rendition holds it by value
 #include "n3r/opcodes/zt_macro.h"
-ZT_UNBUILT_ATTRIBUTE(ZT_Merge_Control, int32_t, 309)
 #include "n3r/opcodes/zt_object_node.h"
-ZT_UNBUILT_ATTRIBUTE(ZT_Pen_Pattern, ZT_Pattern_Value, 1, 0)
-ZT_UNBUILT_ATTRIBUTE(ZT_Projection, int32_t, 0)
+#include "n3r/opcodes/zt_pen_pattern.h"  // the rendition holds it by value
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
 ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
 #include "n3r/opcodes/zt_text_attributes.h"
 // Members of the rendering options.
-ZT_UNBUILT_ATTRIBUTE(ZT_Inked_Area, ZT_Logical_Box)
-ZT_UNBUILT_ATTRIBUTE(ZT_PenPat_Options, uint32_t, 0x7u)
-ZT_UNBUILT_ATTRIBUTE(ZT_Plot_Optimized, bool, false)
+#include "n3r/opcodes/zt_plot_options.h"  // the rendering options hold these by value
 #undef ZT_UNBUILT_ATTRIBUTE
 
 // ---- placeholder objects that are not attributes ----
@@ -97,8 +89,6 @@ ZT_UNBUILT_OBJECT(ZT_FileTime, Informational)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
-ZT_UNBUILT_DRAWABLE(ZT_Polymarker)
-ZT_UNBUILT_DRAWABLE(ZT_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
 ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
 #undef ZT_UNBUILT_OBJECT

@@ -189,6 +189,50 @@ inline std::string n3r_describe(const ZT_Object& object) {
     points(*polygon);
   else if (auto* draw = dynamic_cast<const ZT_Macro_Draw*>(&object))
     points(*draw);
+  else if (auto* polymarker = dynamic_cast<const ZT_Polymarker*>(&object))
+    points(*polymarker);
+  else if (auto* polytriangle = dynamic_cast<const ZT_Polytriangle*>(&object))
+    points(*polytriangle);
+  else if (auto* weight = dynamic_cast<const ZT_Line_Weight*>(&object))
+    out << ' ' << weight->weight;
+  else if (auto* line_pattern = dynamic_cast<const ZT_Line_Pattern*>(&object))
+    out << ' ' << line_pattern->pattern_id;
+  else if (auto* pen = dynamic_cast<const ZT_Pen_Pattern*>(&object)) {
+    out << ' ' << pen->pattern_number << ' ' << pen->parameter;
+    if (pen->color_map())
+      out << " map " << pen->color_map()->count();
+  }
+  else if (auto* pen_options = dynamic_cast<const ZT_PenPat_Options*>(&object)) {
+    out << ' ';
+    for (bool flag : pen_options->flags)
+      out << flag;
+  } else if (auto* plot = dynamic_cast<const ZT_Plot_Optimized*>(&object))
+    out << ' ' << plot->plot_optimized;
+  else if (auto* inked = dynamic_cast<const ZT_Inked_Area*>(&object)) {
+    for (int i = 0; inked->points() && i < 4; ++i)
+      out << ' ' << inked->points()[i].x << ',' << inked->points()[i].y;
+  }
+  else if (auto* fill_pattern = dynamic_cast<const ZT_Fill_Pattern*>(&object))
+    out << ' ' << fill_pattern->pattern_id << " mask " << fill_pattern->field_mask << " scale "
+        << fill_pattern->scale.value;
+  else if (auto* delineate = dynamic_cast<const ZT_Delineate*>(&object))
+    out << (delineate->delineate ? " on" : " off");
+  else if (auto* merge_control = dynamic_cast<const ZT_Merge_Control*>(&object))
+    out << ' ' << merge_control->merge_format;
+  else if (auto* projection = dynamic_cast<const ZT_Projection*>(&object))
+    out << ' ' << projection->projection;
+  else if (auto* contrast = dynamic_cast<const ZT_Contrast_Color*>(&object))
+    out << ' ' << std::hex << contrast->color << std::dec;
+  else if (auto* style = dynamic_cast<const ZT_Line_Style*>(&object))
+    out << " mask 0x" << std::hex << style->field_mask << std::dec << ": " << style->adapt_patterns.value << ' '
+        << style->line_pattern_scale.value << ' ' << style->line_join.value << ' ' << style->dash_start_cap.value
+        << ' ' << style->dash_end_cap.value << ' ' << style->line_start_cap.value << ' '
+        << style->line_end_cap.value << ' ' << style->miter_angle.value << ' ' << style->miter_length.value;
+  else if (auto* dash = dynamic_cast<const ZT_Dash_Pattern*>(&object)) {
+    out << ' ' << dash->number << ':';
+    for (int16_t i = 0; i < dash->count; ++i)
+      out << ' ' << dash->values()[i];
+  }
   else if (auto* origin = dynamic_cast<const ZT_Origin*>(&object))
     out << ' ' << origin->point.x << ',' << origin->point.y;
   else if (auto* fill = dynamic_cast<const ZT_Fill*>(&object))

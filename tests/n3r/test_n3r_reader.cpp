@@ -210,7 +210,7 @@ TEST(N3rFactory, ClassesByByteFillVersionNameAndCode) {
 
 TEST(N3rFactory, StatisticsCountEachKind) {
   N3r_Memory_Stream stream;
-  stream.bytes = "(N3R V06.01)(Color 1,2,3,4)(Color 1,2,3,4)(Color 5,6,7,8)(PenPattern 1)(PenPat_Options 1)"
+  stream.bytes = "(N3R V06.01)(Color 1,2,3,4)(Color 1,2,3,4)(Color 5,6,7,8)(PenPattern 7 0)(PenPat_Options 1 1 1 0)"
                  "\x01(EndOfTVQ)\r\n";
   stream.available = stream.bytes.size();
   ZT_File file;

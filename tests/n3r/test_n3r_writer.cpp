@@ -340,13 +340,15 @@ TEST(N3rRendition, UnchangedValueCostsNothingButClearsItsBit) {
 }
 
 TEST(N3rRendition, AttributesOfLaterClassesRefuseToBeLost) {
-  // A line weight set in the target rendition cannot be written yet: the drawable fails instead
-  // of silently going out with the wrong weight.
+  // A user fill pattern set in the target rendition cannot be written yet: the drawable fails
+  // instead of silently going out without it.
   N3r_Memory_Stream stream;
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
-  file.target_rendition().line_weight().set(7);
-  EXPECT_EQ(write_polyline(file, points({{0, 0}, {1, 1}})), ZT_Result::Not_Supported);
+  file.target_rendition().user_fill_pattern().set(7);
+  auto tri = points({{0, 0}, {10, 0}, {10, 10}});
+  ZT_Polygon polygon(3, tri.data(), true);
+  EXPECT_EQ(polygon.write(file), ZT_Result::Not_Supported);
 }
 
 TEST(N3rFileLifecycle, CloseAndReopenLeavesNothingOfTheLastStream) {
