@@ -261,7 +261,9 @@ ZT_Result ZT_Contrast_Color::read(ZT_Opcode& opcode, ZT_File& file) {
     }
       [[fallthrough]];
     ZT_STAGE(read_stage, 2, file.skip_blanks())
-    ZT_STAGE(read_stage, 3, opcode.skip_to_closing_paren(file))
+    case 3:  // the last stage
+      ZT_TRY(opcode.skip_to_closing_paren(file));
+      break;
   }
   read_stage = 0;
   read_complete = true;

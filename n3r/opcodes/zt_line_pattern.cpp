@@ -261,7 +261,9 @@ ZT_Result ZT_Dash_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
         break;
       }
       [[fallthrough]];
-    ZT_STAGE(read_stage, 6, opcode.skip_to_closing_paren(file))
+    case 6:  // the last stage
+      ZT_TRY(opcode.skip_to_closing_paren(file));
+      break;
   }
   read_stage = 0;
   read_complete = true;

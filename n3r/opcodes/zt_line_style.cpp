@@ -103,7 +103,9 @@ ZT_Result ZT_Line_Style::ZT_Adapt_Patterns::read_option(ZT_Optioncode& optioncod
       read_stage = 2;
     }
       [[fallthrough]];
-    ZT_STAGE(read_stage, 2, optioncode.skip_to_closing_paren(file))
+    case 2:  // the last stage
+      ZT_TRY(optioncode.skip_to_closing_paren(file));
+      break;
   }
   read_stage = 0;
   return read_complete ? ZT_Result::Ok : ZT_Result::Corrupt_Data;
