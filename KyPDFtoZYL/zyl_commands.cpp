@@ -39,6 +39,29 @@ void loadAndSave(VxPdfZylText::ISettingsManager& manager) {
     manager.save();
 }
 
+// A variable switched by a pair of keywords: on for exactly the first, off for anything else.
+struct KeywordSwitch {
+  const char16_t* variable;
+  const char16_t* keywords;
+  const char16_t* on;
+  const char16_t* off;
+};
+constexpr KeywordSwitch kLayerSwitch{u"PDFZYLLAYER", u"Current Geometry", u"Current", u"Geometry"};
+constexpr KeywordSwitch kBestFontSwitch{u"PDFZYLBESTFONT", u"Best First", u"Best", u"First"};
+
+// The keyword prompt of a switch, its default the keyword of the variable's state.
+void setUpSwitchPrompt(VxEdPromptKeyword& prompt, const VxRxResourceInstance& resource, unsigned messageId,
+                       const KeywordSwitch& sw) {
+  VxString message;
+  prompt.setMessageAndKeywords(loadMessage(message, resource, messageId), VxString(sw.keywords));
+  prompt.setDefaultKeyword(VxString(shortVariable(sw.variable, 0) ? sw.on : sw.off));
+}
+
+void applySwitch(const VxString& answer, const KeywordSwitch& sw, VxPdfZylText::ISettingsManager& manager) {
+  setShortSystemVariable(sw.variable, answer == VxString(sw.on) ? 1 : 0);
+  loadAndSave(manager);
+}
+
 void printLines(const std::vector<VxString>& lines) {
   for (const VxString& line : lines) vxutPrintf(u"%s", line.c_str());
   if (!lines.empty())
@@ -198,28 +221,22 @@ int SuccessThresholdPrompter::handleResult(int status) {
 }
 
 bool SameLayerPrompter::setUpPrompt() {
-  VxString message;
-  m_prompt.setMessageAndKeywords(loadMessage(message, m_resource, kMsgLayer), VxString(u"Current Geometry"));
-  m_prompt.setDefaultKeyword(VxString(shortVariable(u"PDFZYLLAYER", 0) ? u"Current" : u"Geometry"));
+  setUpSwitchPrompt(m_prompt, m_resource, kMsgLayer, kLayerSwitch);
   return true;
 }
 
 int SameLayerPrompter::handleResult(int status) {
-  setShortSystemVariable(u"PDFZYLLAYER", m_result.stringResult() == VxString(u"Current") ? 1 : 0);
-  loadAndSave(m_manager);
+  applySwitch(m_result.stringResult(), kLayerSwitch, m_manager);
   return status;
 }
 
 bool BestFontMatchPrompter::setUpPrompt() {
-  VxString message;
-  m_prompt.setMessageAndKeywords(loadMessage(message, m_resource, kMsgBestFont), VxString(u"Best First"));
-  m_prompt.setDefaultKeyword(VxString(shortVariable(u"PDFZYLBESTFONT", 0) ? u"Best" : u"First"));
+  setUpSwitchPrompt(m_prompt, m_resource, kMsgBestFont, kBestFontSwitch);
   return true;
 }
 
 int BestFontMatchPrompter::handleResult(int status) {
-  setShortSystemVariable(u"PDFZYLBESTFONT", m_result.stringResult() == VxString(u"Best") ? 1 : 0);
-  loadAndSave(m_manager);
+  applySwitch(m_result.stringResult(), kBestFontSwitch, m_manager);
   return status;
 }
 
