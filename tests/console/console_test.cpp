@@ -55,11 +55,13 @@ protected:
 }  // namespace
 
 TEST_F(ConsoleTest, RunsHostAndModuleCommandsByName) {
-  VexoRun r = vexo("--script '" + script("; a comment\n\nsetvar NOMUTT 1\n-pdfzyltext\nPdfZylText\n").string() + "'");
-  EXPECT_EQ(r.code, 1) << r.out;  // the text recognition is not built yet: its commands fail
+  VexoRun r = vexo("--script '" + script("; a comment\n\nsetvar NOMUTT 1\n-pdfzyltext\n\nPdfZylText\n\n").string() + "'");
+  EXPECT_EQ(r.code, 0) << r.out;  // an empty selection ends each recognition without fault
   EXPECT_NE(r.out.find("Command: setvar"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("-PDFZYLTEXT is not available yet."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("PDFZYLTEXT is not available yet."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Command: -pdfzyltext"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Command: PdfZylText"), std::string::npos) << r.out;
+  const std::string start = "Recognising shape-font text among the selected curves.";
+  EXPECT_NE(r.out.find(start, r.out.find(start) + 1), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Unknown command"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("a comment"), std::string::npos) << r.out;
 }
@@ -133,7 +135,7 @@ TEST_F(ConsoleTest, ResourceModuleSearch) {
     VexoRun r = vexo("--module '" + (moduleDir / "VxTvqMarkupCore.tlm").string() + "' --resources '" +
                  (m_dir / "resources").string() + "' --support '" + (m_dir / "support").string() + "' --script '" +
                  s.string() + "'");
-    bool ranByLocalName = r.out.find("-PDFZYLTEXT is not available yet.") != std::string::npos;
+    bool ranByLocalName = r.out.find("Unknown command") == std::string::npos;
     EXPECT_EQ(ranByLocalName, !c.tableAt.empty()) << c.name << "\n" << r.out;
     EXPECT_EQ(r.code, 1) << c.name;
   }
@@ -142,5 +144,7 @@ TEST_F(ConsoleTest, ResourceModuleSearch) {
 TEST_F(ConsoleTest, StartsWithoutThePdfEngineInTheResourceFolder) {
   fs::create_directories(m_dir / "empty");
   VexoRun r = vexo("--resources '" + (m_dir / "empty").string() + "' --script '" + script("-PDFZYLTEXT\n").string() + "'");
-  EXPECT_NE(r.out.find("-PDFZYLTEXT is not available yet."), std::string::npos) << r.out;
+  // Without its messages the recognition still runs and asks for curves.
+  EXPECT_NE(r.out.find("Select objects"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Unknown command"), std::string::npos) << r.out;
 }

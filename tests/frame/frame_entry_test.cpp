@@ -204,14 +204,15 @@ TEST_F(FrameTest, ClassOfTheSameNameButAnotherIdentityStopsTheHost) {
       "Class mismatch");
 }
 
-TEST_F(FrameTest, PendingCommandsSayTheyAreNotAvailable) {
+// With no input left the text recognition commands start, ask for curves and are cancelled.
+TEST_F(FrameTest, TextRecognitionCommandsAskForCurves) {
   initApp();
   for (const char16_t* name : {u"-PDFZYLTEXT", u"PDFZYLTEXT"}) {
     testing::internal::CaptureStdout();
     VxEdCommandOutcome outcome = vxedCommandStack()->runCommand(command(name));
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(outcome, VxEdCommandOutcome::failed);
-    EXPECT_NE(out.find("not available yet"), std::string::npos) << out;
+    EXPECT_EQ(outcome, VxEdCommandOutcome::cancelled) << out;
+    EXPECT_EQ(out.find("not available yet"), std::string::npos) << out;
   }
 }
 
