@@ -312,7 +312,7 @@ void pdfZylTextCLI() {
   SettingsPrompter prompter(resource, manager);
   auto onSettings = [&prompter] { runSettingsPrompts(prompter); };
   KeywordCallbackAdapter<decltype(onSettings)> callback(onSettings);
-  const bool success = runPdfZylText(record, resource, manager);
+  const bool success = runPdfZylText(record, resource, manager, &callback);
   record.success = success;
   record.settingsTimeShare = 0;
   record.send();
@@ -336,7 +336,7 @@ void pdfZylTextCommand() {
     settingsDialogTimes().push_back(static_cast<int32_t>(std::time(nullptr) - t));
   };
   KeywordCallbackAdapter<decltype(onSettings)> callback(onSettings);
-  const bool success = runPdfZylText(record, resource, manager);
+  const bool success = runPdfZylText(record, resource, manager, &callback);
   record.success = success;
   record.settingsTimeShare = settingsTimeShare(settingsDialogTimes(), std::time(nullptr) - start);
   record.send();

@@ -256,8 +256,9 @@ constexpr unsigned kMsgSelectRemove = 5004;
 constexpr unsigned kMsgStart = 5005;
 constexpr unsigned kMsgSelectAdd = 5006;
 
-int selectPdfCurves(VxEdSelectionResult& result, const VxRxResourceInstance& resource) {
-  static const VxString keywords = message(resource, kMsgKeywords) + VxString(u" _SEttings");
+int selectPdfCurves(VxEdSelectionResult& result, const VxRxResourceInstance& resource,
+                    VxEdPromptSelection::KeywordCallback* onSettings) {
+  const VxString keywords = message(resource, kMsgKeywords) + VxString(u" _SEttings");
   VxEdPromptSelection prompt;
   prompt.setKeywords(keywords);
   prompt.setMessageForAdding(message(resource, kMsgSelectAdd));
@@ -265,6 +266,7 @@ int selectPdfCurves(VxEdSelectionResult& result, const VxRxResourceInstance& res
   prompt.setRejectObjectsOnLockedLayers(true);
   prompt.setRejectObjectsFromNonCurrentSpace(true);
   prompt.setRejectPaperspaceViewport(true);
+  prompt.setKeywordCallback(onSettings);
   return prompt.getSelection(result);
 }
 
@@ -279,13 +281,13 @@ void setHighlight(const std::vector<VxDbObjectId>& ids, bool on) {
 }  // namespace
 
 bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource,
-                   VxPdfZylText::ISettingsManager& manager) {
+                   VxPdfZylText::ISettingsManager& manager, VxEdPromptSelection::KeywordCallback* onSettings) {
   IVxPdfZylTextSettings& settings = manager.getSettings();
   addDefaultZylFonts(manager);
   vxutPrintf(u"%s", message(resource, kMsgStart).c_str());
 
   VxEdSelectionResult selection;
-  if (selectPdfCurves(selection, resource) != VXED_NORMAL) {
+  if (selectPdfCurves(selection, resource, onSettings) != VXED_NORMAL) {
     recordSettingsTelemetry(settings, record);
     return false;
   }

@@ -4,6 +4,8 @@
 // best-font mode.
 #pragma once
 
+#include "ed/vxed_selection.h"
+
 #include <map>
 
 #include "KyPDFtoZYL/zyl_recognizer.h"
@@ -66,5 +68,7 @@ class ISettingsManager;
 // The whole run of either command: refills an empty font list, asks for the curves, filters
 // and cuts them into regions, tries the fonts on each region, reports per region and in total
 // with the result dialog, and fills the usage record. True when a region was recognised.
+// The selection prompt's "SEttings" keyword goes to onSettings when one is given.
 bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource,
-                   VxPdfZylText::ISettingsManager& manager);
+                   VxPdfZylText::ISettingsManager& manager,
+                   VxEdPromptSelection::KeywordCallback* onSettings = nullptr);

@@ -66,6 +66,15 @@ TEST_F(ConsoleTest, RunsHostAndModuleCommandsByName) {
   EXPECT_EQ(r.out.find("a comment"), std::string::npos) << r.out;
 }
 
+// The selection prompt's settings keyword opens the settings prompts, then selection goes on.
+TEST_F(ConsoleTest, TextRecognitionSettingsKeywordAtTheSelection) {
+  VexoRun r = vexo("--script '" + script("-PDFZYLTEXT\nSE\nT\n80\n\n\n").string() + "'");
+  const size_t settings = r.out.find("Text recognition settings");
+  ASSERT_NE(settings, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(": 80", settings), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Select curves to recognise as text", settings), std::string::npos) << r.out;
+}
+
 TEST_F(ConsoleTest, ExitCodes) {
   fs::path ok = script("SETVAR FILEDIA 0\nSETVAR PDFIMPORTIMAGEPATH \"my images\"\nSETVAR UCSXDIR 0,1,0\n", "ok.scr");
   fs::path unknown = script("NOSUCHCOMMAND 1 2\nSETVAR NOMUTT 1\n", "unknown.scr");
