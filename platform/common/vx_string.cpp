@@ -140,7 +140,7 @@ VxString VxString::format(const char16_t* fmt, ...) {
       out += *p;
       continue;
     }
-    // Collect one conversion specification: flags, width, precision, length, conversion.
+    // Collect one printf conversion: flags, width, precision, length, conversion.
     std::string spec = "%";
     ++p;
     while (*p && std::u16string_view(u"-+ #0123456789.").find(*p) != std::u16string_view::npos) {
