@@ -282,7 +282,7 @@ public:
   int elementCounter = 0;
 };
 
-// ---- free helpers of the converter's Parts
+// ---- free helpers of the converter
 // Repairs a symbol name the host refuses: refused characters become "$" (format units \U+XXXX
 // and \M+XXXXX stay whole; a refused unit ends the scan). changed tells whether it changed.
 void makeValidSymbolName(const VxString& in, VxString& out, bool& changed);

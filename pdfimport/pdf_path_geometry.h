@@ -42,7 +42,7 @@ bool isRectanglePolyline(const VxDbPolyline* polyline, bool axisAligned, double 
 // The normal of the current UCS (UCSXDIR x UCSYDIR); false when either cannot be read as a point.
 bool getUcsNormal(VxGeVector3d& normal);
 
-// Parts of the conic fit, open for tests.
+// Pieces of the conic fit, open for tests.
 // The ellipse through five distinct samples; false when two coincide or the conic is no ellipse.
 bool conicThroughFivePoints(const std::array<VxGePoint2d, 5>& samples, ConicCoefficients& coefficients);
 // Gaussian elimination with partial pivoting of an n x (n + 1) augmented matrix; the solution.
