@@ -74,14 +74,15 @@ int runPrompter(IVxEdPrompter& prompter);
 
 namespace VxPdfZylText {
 
-// What every settings prompter works on; neither is owned.
+// What every settings prompter works on: the resource module (a copy of its handle) and the
+// settings manager (not owned).
 class PrompterContext {
 public:
   PrompterContext(const VxRxResourceInstance& resource, ISettingsManager& manager)
       : m_resource(resource), m_manager(manager) {}
 
 protected:
-  const VxRxResourceInstance& m_resource;
+  const VxRxResourceInstance m_resource;
   ISettingsManager& m_manager;
 };
 

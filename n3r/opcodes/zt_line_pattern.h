@@ -69,6 +69,8 @@ public:
   static constexpr int16_t max_values = 32760;
 
   ZT_Dash_Pattern() = default;
+  // The file's dash-pattern list owns the patterns added to it.
+  void delete_item(ZT_Item* item) override { delete item; }
   // Both copy like `set`; a failure (odd count, no memory) is thrown as a ZT_Result.
   ZT_Dash_Pattern(const ZT_Dash_Pattern& other);
   ZT_Dash_Pattern& operator=(const ZT_Dash_Pattern& other);
