@@ -131,6 +131,22 @@ public:
 template <class T>
 T& zt_current_member(ZT_File& file);
 
+// The sync of an attribute against its copy in the file's written rendition (`reached`):
+// nothing when they compare equal; otherwise the copy takes the attribute's value and the
+// attribute is written. A copy that fails (it throws a ZT_Result, e.g. out of memory) is
+// returned as that result, never thrown on.
+template <class T>
+ZT_Result zt_sync_attribute(T& attribute, T& reached, ZT_File& file) {
+  if (attribute.compare(reached))
+    return ZT_Result::Ok;
+  try {
+    reached = attribute;
+  } catch (const ZT_Result& failure) {
+    return failure;
+  }
+  return attribute.write(file);
+}
+
 // An attribute class: compare by class and value, sync against the file's current rendition.
 // Derived supplies `bool same_value(const Derived&) const`.
 template <class Derived, int Id>
@@ -140,11 +156,7 @@ public:
     return other.object_id() == Id && self().same_value(static_cast<const Derived&>(other));
   }
   ZT_Result sync(ZT_File& file) override {
-    Derived& reached = zt_current_member<Derived>(file);
-    if (compare(reached))
-      return ZT_Result::Ok;
-    reached = self();
-    return static_cast<Derived&>(*this).write(file);
+    return zt_sync_attribute(static_cast<Derived&>(*this), zt_current_member<Derived>(file), file);
   }
 
 private:

@@ -121,14 +121,7 @@ bool ZT_Layer::compare(const ZT_Attribute& other_attribute) const {
 }
 
 ZT_Result ZT_Layer::sync(ZT_File& file) {
-  ZT_Layer& reached = file.rendition().layer();
-  if (compare(reached)) return ZT_Result::Ok;
-  try {
-    reached = *this;
-  } catch (const ZT_Result& failure) {
-    return failure;
-  }
-  return write(file);
+  return zt_sync_attribute(*this, file.rendition().layer(), file);
 }
 
 ZT_Result ZT_Layer::default_action(ZT_Layer& layer, ZT_File& file) {

@@ -143,14 +143,7 @@ bool ZT_Object_Node::compare(const ZT_Attribute& other_attribute) const {
 }
 
 ZT_Result ZT_Object_Node::sync(ZT_File& file) {
-  ZT_Object_Node& reached = file.rendition().object_node();
-  if (compare(reached)) return ZT_Result::Ok;
-  try {
-    reached = *this;
-  } catch (const ZT_Result& failure) {
-    return failure;
-  }
-  return write(file);
+  return zt_sync_attribute(*this, file.rendition().object_node(), file);
 }
 
 ZT_Result ZT_Object_Node::default_action(ZT_Object_Node& node, ZT_File& file) {
