@@ -254,6 +254,8 @@ public:
   uint16_t skipped_bytes() const { return m_skipped_bytes; }
   ZT_File_Stats* statistics() { return m_statistics.get(); }
   int32_t& shared_loop_counter() { return m_shared_loop_counter; }
+  // How many member lists (macro and overpost bodies) are being read or written inside each other.
+  int32_t& member_list_depth() { return m_member_list_depth; }
   ZT_Directory& directory() { return *m_directory; }
 
   // ---- compression ----
@@ -317,6 +319,7 @@ private:
   int32_t m_objects_read = 0;
   std::unique_ptr<ZT_File_Stats> m_statistics;
   int32_t m_shared_loop_counter = 0;
+  int32_t m_member_list_depth = 0;
   // Reader accumulators.
   int64_t m_integer_value = 0;
   int32_t m_integer_sign = 1;
@@ -339,4 +342,6 @@ private:
   int32_t m_color_stage = 0;
   int32_t m_hex_index = 0;
   int32_t m_hex_whitespace = 0;
+  int32_t m_brace_stage = 0;  // skip_to_closing_paren inside a "{" block: 1 at its size, 2 past twice that
+  int32_t m_brace_size = 0;
 };

@@ -200,11 +200,6 @@ TEST(ZtOverpost, MembersActAsTheyAreRead) {
   EXPECT_EQ(n3r_describe(*reader.file.current_object()), "111 mode 0 11 members 45");
   EXPECT_EQ(reader.file.rendition().object_node().number, 3);  // the member's action ran
   EXPECT_EQ(reader.file.handle_next_object(), ZT_Result::End_Of_Stream);
-  // Delivered in pieces, the reader cannot resume midway: it ends with a clear error or reads
-  // the whole overpost, and never waits forever.
-  for (auto schedule : n3r_schedules(bytes.size())) {
-    const N3r_Read_Result read = n3r_read_chunked(bytes, schedule);
-    EXPECT_FALSE(read.waited_forever);
-    EXPECT_TRUE(read.last == ZT_Result::End_Of_Stream || read.last == ZT_Result::Corrupt_Data);
-  }
+  // Delivered in pieces, the overpost reads like any other opcode.
+  zt_read_in_every_chunking(bytes);
 }
