@@ -184,20 +184,33 @@ public:
   ZT_Result write_geometry_line_start();
   // Writes a NUL-terminated text as it stands (no quoting).
   ZT_Result write_text(const char* text);
+  // Runs `writes()` with every write counted, not written: the dry run of an opcode that is
+  // written whole or not at all. `size` (when given) receives the count; the result is that of
+  // `writes()`. `writes()` must do nothing but write through this file.
+  template <class Writes>
+  ZT_Result measure(Writes&& writes, int64_t* size = nullptr) {
+    const bool was_measuring = m_measuring;
+    const int64_t measured_before = m_measured;
+    m_measuring = true;
+    m_measured = 0;
+    const ZT_Result r = writes();
+    if (size)
+      *size = m_measured;
+    m_measuring = was_measuring;
+    m_measured = measured_before;
+    return r;
+  }
   // Writes an extended binary opcode: "{", the int32 size (every byte after it), the uint16
   // code, the operands and "}". `operands()` runs twice, first only to count its bytes, so it
   // must do nothing but write through this file.
   template <class Operands>
   ZT_Result write_extended_binary(uint16_t code, Operands&& operands) {
-    m_measured = 0;
-    m_measuring = true;
-    ZT_Result counted = operands();
-    m_measuring = false;
-    ZT_TRY(counted);
-    if (m_measured + 3 > INT32_MAX)
+    int64_t size = 0;
+    ZT_TRY(measure(operands, &size));
+    if (size + 3 > INT32_MAX)
       return ZT_Result::Not_Supported;
     ZT_TRY(write_byte('{'));
-    ZT_TRY(write_int32(static_cast<int32_t>(m_measured + 3)));
+    ZT_TRY(write_int32(static_cast<int32_t>(size + 3)));
     ZT_TRY(write_uint16(code));
     ZT_TRY(operands());
     return write_byte('}');
