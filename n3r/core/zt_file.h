@@ -269,6 +269,9 @@ public:
   int32_t& shared_loop_counter() { return m_shared_loop_counter; }
   // How many member lists (macro and overpost bodies) are being read or written inside each other.
   int32_t& member_list_depth() { return m_member_list_depth; }
+  // The number of the object node this stream's writer sent last (-1 before the first): the
+  // base of the relative node forms, as the reader's current node is the base when it reads them.
+  int32_t& last_node_number() { return m_last_node_number; }
   ZT_Directory& directory() { return *m_directory; }
 
   // ---- compression ----
@@ -333,6 +336,7 @@ private:
   std::unique_ptr<ZT_File_Stats> m_statistics;
   int32_t m_shared_loop_counter = 0;
   int32_t m_member_list_depth = 0;
+  int32_t m_last_node_number = -1;
   // Reader accumulators.
   int64_t m_integer_value = 0;
   int32_t m_integer_sign = 1;

@@ -45,6 +45,25 @@ TEST(ZtObjectNode, AFreshObjectWritingAKnownNumberUsesTheWholeNumber) {
                      "(Node 7 A)N" + zt_le32(7)}});
 }
 
+TEST(ZtObjectNode, ShortFormsCountFromTheNodeTheStreamSentLast) {
+  // Two objects take turns, and the target rendition's node is synced between them: every
+  // short form must read back as the number written.
+  const std::string bytes = zt_write_stream(true, [](ZT_File& f) {
+    ZT_Object_Node five(5, u"Five"), seven(7, u"Seven");
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);
+    EXPECT_EQ(seven.write(f), ZT_Result::Ok);
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);
+    EXPECT_EQ(seven.write(f), ZT_Result::Ok);
+    seven.number = 8;
+    EXPECT_EQ(seven.write(f), ZT_Result::Ok);
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);
+  });
+  const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+  std::vector<std::string> numbers;
+  for (size_t i = 1; i < read.objects.size(); ++i) numbers.push_back(read.objects[i].substr(0, read.objects[i].find(" '")));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"45 5", "45 7", "45 5", "45 7", "45 8", "45 5"}));
+}
+
 TEST(ZtObjectNode, CompareCopyAndList) {
   ZT_Object_Node a(4, u"Door", 9);
   ZT_Object_Node b(a);
