@@ -169,8 +169,8 @@ ZT_Result ZT_File::skip_source(int32_t distance, int32_t& moved) {
       const int32_t want = std::min<int32_t>(distance - moved, sizeof scratch);
       ZT_Result r = m_decompressor->decompress(want, got, scratch);
       moved += std::max(0, got);
-      if (r == ZT_Result::Compressed_Block_End)
-        return ZT_Result::Corrupt_Data;  // a skip may not run past the end of its block
+      if (r == ZT_Result::Compressed_Block_End)  // a skip may end at the block's end, never run past it
+        return moved >= distance ? ZT_Result(ZT_Result::Ok) : ZT_Result(ZT_Result::Corrupt_Data);
       ZT_TRY(r);
       if (got < want)
         return ZT_Result::Ok;
