@@ -86,8 +86,9 @@ public:
 
   static ZT_Result default_action(ZT_Macro_Draw&, ZT_File&) { return ZT_Result::Ok; }
 
-  // A merged macro draw stops growing at this many points (a safety bound of the toolkit).
-  static constexpr int32_t max_merged_count = 1 << 26;
+  // A merged macro draw stops growing at the most points one binary opcode carries, so
+  // merging keeps the stream's form and a bounded buffer.
+  static constexpr int32_t max_merged_count = ZT_Point_Set_Data::max_count;
 };
 
 class ZT_Macro_Definition

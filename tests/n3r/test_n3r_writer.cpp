@@ -545,14 +545,33 @@ TEST(N3rPointSets, TransformRotatesAboutTheCorner) {
   EXPECT_EQ(ZT_Logical_Point::transform({10, 20}, t).x, 2147483647);
 }
 
-TEST(N3rPointSets, MergedPolylineBeyondTheBinaryLimitFallsBackToText) {
+TEST(N3rPointSets, MergingStopsAtWhatOneBinaryOpcodeCarries) {
+  // 70,000 joined segments: the chain is cut where a binary point list is full, stays binary,
+  // and reads back as the same points.
   N3r_Memory_Stream stream;
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
   for (int i = 0; i < 70000; ++i)
     ASSERT_EQ(write_polyline(file, points({{i, 0}, {i + 1, 0}})), ZT_Result::Ok);
-  ASSERT_EQ(file.flush_pending_drawable(), ZT_Result::Ok);
-  EXPECT_EQ(n3r_body(stream).substr(0, 16), "P 70001 0,0 1,0 ");
+  ASSERT_EQ(file.close(), ZT_Result::Ok);
+  EXPECT_EQ(stream.bytes.find("\r\n"), stream.bytes.find("(EndOfTVQ)") + 10);  // no text opcode
+  N3r_Memory_Stream in;
+  in.bytes = stream.bytes;
+  ZT_File reader;
+  in.attach(reader);
+  reader.set_file_mode(1);
+  ASSERT_EQ(reader.open(), ZT_Result::Ok);
+  in.feed();
+  std::vector<int32_t> counts;
+  int32_t expected_x = 0;
+  for (ZT_Result r; (r = reader.handle_next_object()) == ZT_Result::Ok;) {
+    auto* line = dynamic_cast<ZT_Polyline*>(reader.current_object());
+    if (!line) continue;
+    counts.push_back(line->count());
+    if (counts.size() > 1) --expected_x;  // a cut chain repeats its joint
+    for (int32_t i = 0; i < line->count(); ++i) ASSERT_EQ(line->points()[i].x, expected_x++);
+  }
+  EXPECT_EQ(counts, (std::vector<int32_t>{ZT_Polyline::max_merged_count, 70001 - ZT_Polyline::max_merged_count + 1}));
 }
 
 TEST(N3rPageConversion, WritesAVersion601StreamEndingWithTheEndMarker) {
