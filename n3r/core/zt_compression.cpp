@@ -36,6 +36,11 @@ ZT_Result ZT_Compressed_Data_Moniker::write(ZT_File& file) {
   return file.write_callback()(file, 7, marker);
 }
 
+ZT_Result ZT_Compressed_Data_Moniker::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
+  ZT_TRY(read(opcode, file));
+  return default_action(*this, file);
+}
+
 ZT_Result ZT_Compressed_Data_Moniker::default_action(ZT_Compressed_Data_Moniker& moniker, ZT_File& file) {
   if (file.compression_opcode() != 0)
     return ZT_Result::Corrupt_Data;

@@ -93,6 +93,9 @@ void ZT_File::set_current_object(ZT_Object* object) {
 void ZT_File::reset_read_state() {
   m_count_stage = m_integer_stage = m_double_stage = m_point_stage = m_box_stage = m_color_stage = 0;
   m_hex_index = m_hex_whitespace = 0;
+  m_brace_stage = m_brace_size = 0;
+  m_member_list_depth = 0;
+  m_last_node_number = -1;
   m_shared_loop_counter = 0;
   m_integer_value = 0;
   m_integer_sign = 1;

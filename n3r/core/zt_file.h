@@ -184,20 +184,33 @@ public:
   ZT_Result write_geometry_line_start();
   // Writes a NUL-terminated text as it stands (no quoting).
   ZT_Result write_text(const char* text);
+  // Runs `writes()` with every write counted, not written: the dry run of an opcode that is
+  // written whole or not at all. `size` (when given) receives the count; the result is that of
+  // `writes()`. `writes()` must do nothing but write through this file.
+  template <class Writes>
+  ZT_Result measure(Writes&& writes, int64_t* size = nullptr) {
+    const bool was_measuring = m_measuring;
+    const int64_t measured_before = m_measured;
+    m_measuring = true;
+    m_measured = 0;
+    const ZT_Result r = writes();
+    if (size)
+      *size = m_measured;
+    m_measuring = was_measuring;
+    m_measured = measured_before;
+    return r;
+  }
   // Writes an extended binary opcode: "{", the int32 size (every byte after it), the uint16
   // code, the operands and "}". `operands()` runs twice, first only to count its bytes, so it
   // must do nothing but write through this file.
   template <class Operands>
   ZT_Result write_extended_binary(uint16_t code, Operands&& operands) {
-    m_measured = 0;
-    m_measuring = true;
-    ZT_Result counted = operands();
-    m_measuring = false;
-    ZT_TRY(counted);
-    if (m_measured + 3 > INT32_MAX)
+    int64_t size = 0;
+    ZT_TRY(measure(operands, &size));
+    if (size + 3 > INT32_MAX)
       return ZT_Result::Not_Supported;
     ZT_TRY(write_byte('{'));
-    ZT_TRY(write_int32(static_cast<int32_t>(m_measured + 3)));
+    ZT_TRY(write_int32(static_cast<int32_t>(size + 3)));
     ZT_TRY(write_uint16(code));
     ZT_TRY(operands());
     return write_byte('}');
@@ -254,6 +267,11 @@ public:
   uint16_t skipped_bytes() const { return m_skipped_bytes; }
   ZT_File_Stats* statistics() { return m_statistics.get(); }
   int32_t& shared_loop_counter() { return m_shared_loop_counter; }
+  // How many member lists (macro and overpost bodies) are being read or written inside each other.
+  int32_t& member_list_depth() { return m_member_list_depth; }
+  // The number of the object node this stream's writer sent last (-1 before the first): the
+  // base of the relative node forms, as the reader's current node is the base when it reads them.
+  int32_t& last_node_number() { return m_last_node_number; }
   ZT_Directory& directory() { return *m_directory; }
 
   // ---- compression ----
@@ -317,6 +335,8 @@ private:
   int32_t m_objects_read = 0;
   std::unique_ptr<ZT_File_Stats> m_statistics;
   int32_t m_shared_loop_counter = 0;
+  int32_t m_member_list_depth = 0;
+  int32_t m_last_node_number = -1;
   // Reader accumulators.
   int64_t m_integer_value = 0;
   int32_t m_integer_sign = 1;
@@ -339,4 +359,6 @@ private:
   int32_t m_color_stage = 0;
   int32_t m_hex_index = 0;
   int32_t m_hex_whitespace = 0;
+  int32_t m_brace_stage = 0;  // skip_to_closing_paren inside a "{" block: 1 at its size, 2 past twice that
+  int32_t m_brace_size = 0;
 };

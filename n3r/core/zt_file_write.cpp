@@ -151,7 +151,12 @@ ZT_Result ZT_File::write_hex(int32_t count, const uint8_t* bytes) {
 ZT_Result ZT_File::write_quoted_string(const char* text, bool force_quotes) {
   if (text == nullptr || text[0] == 0)
     return write_text("''");
-  if (!force_quotes && text[0] != '"' && std::strpbrk(text, " '()\\{}") == nullptr)
+  // A bare string ends at the first blank, control character or parenthesis the reader meets;
+  // any of them, a quote, a backslash or a brace makes the string quoted.
+  bool bare = !force_quotes && text[0] != '"';
+  for (const char* p = text; bare && *p; ++p)
+    bare = static_cast<uint8_t>(*p) > 0x20 && std::strchr("'()\\{}", *p) == nullptr;
+  if (bare)
     return write_text(text);
   ZT_TRY(write_byte('\''));
   for (const char* p = text; *p; ++p) {

@@ -51,6 +51,11 @@ void ZT_Text::transform(const ZT_Transform& t) {
 
 ZT_Result ZT_Text::write(ZT_File& file) {
   ZT_TRY(file.flush_pending_drawable());
+  // The binary form with options always carries the four bounds points: without them the text
+  // is refused before anything is written.
+  const bool has_options = overscore.count > 0 || underscore.count > 0 || bounds_option.points;
+  if (file.heuristics().allow_binary_data && has_options && !bounds_option.points)
+    return ZT_Result::Not_Supported;
   (void)file.target_rendition().font().rotation();
   ZT_TRY(file.target_rendition().sync(file, 0x11FC310Du));
   ZT_TRY(transform_text(*this, file));
@@ -68,7 +73,7 @@ ZT_Result ZT_Text::write(ZT_File& file) {
     return file.write_text(")");
   }
   to_relative(file);
-  const bool plain = !bounds_option.points && overscore.count == 0 && underscore.count == 0;
+  const bool plain = !has_options;
   ZT_TRY(file.write_byte(plain ? 'x' : 0x18));
   ZT_TRY(file.write_int32(position.x));
   ZT_TRY(file.write_int32(position.y));

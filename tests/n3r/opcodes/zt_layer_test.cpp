@@ -122,3 +122,18 @@ TEST(ZtLayer, ReadingShortAndLongForms) {
   EXPECT_EQ(static_cast<ZT_Layer*>(file.layer_list().tail)->layer_number, 5);
   EXPECT_EQ(file.handle_next_object(), ZT_Result::End_Of_Stream);
 }
+
+TEST(ZtLayer, NamesWithControlCharactersReadBackWhole) {
+  const char16_t* names[] = {u"Layer\t3", u"a\r\nb", u"x\x01y", u"end\x1f", u"(p)"};
+  for (bool binary : {true, false}) {
+    SCOPED_TRACE(binary ? "binary" : "ascii");
+    const std::string bytes = zt_write_stream(binary, [&](ZT_File& f) {
+      int32_t number = 1;
+      for (const char16_t* name : names) EXPECT_EQ(ZT_Layer(number++, name, f).write(f), ZT_Result::Ok);
+    });
+    const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+    const std::vector<std::string> expected = {"16", "28 1 'Layer\t3'", "28 2 'a\r\nb'", "28 3 'x\x01y'",
+                                               "28 4 'end\x1f'", "28 5 '(p)'"};
+    EXPECT_EQ(read.objects, expected);
+  }
+}
