@@ -4,7 +4,9 @@
 #pragma once
 
 #include "n3r/core/zt_block_descriptors.h"
+#include "n3r/core/zt_block_ref.h"
 #include "n3r/core/zt_compression.h"
+#include "n3r/core/zt_directory.h"
 #include "n3r/core/zt_drawing_info.h"
 #include "n3r/core/zt_header.h"
 #include "n3r/core/zt_object_stream.h"
