@@ -34,6 +34,7 @@
 #include "n3r/opcodes/zt_text.h"
 #include "n3r/opcodes/zt_text_attributes.h"
 #include "n3r/opcodes/zt_unbuilt.h"
+#include "n3r/opcodes/zt_unknown.h"
 #include "n3r/opcodes/zt_url.h"
 #include "n3r/opcodes/zt_user_data.h"
 #include "n3r/opcodes/zt_viewport.h"

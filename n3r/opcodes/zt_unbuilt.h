@@ -62,6 +62,7 @@ struct ZT_Pattern_Value {
     name() : ZT_Unbuilt_Attribute<name, ZT_Id::name, value_type>(value_type{__VA_ARGS__}) {} \
   };
 
+#include "n3r/opcodes/zt_unknown.h"
 #include "n3r/opcodes/zt_url.h"
 #include "n3r/core/zt_block_ref.h"  // the rendition holds it by value
 #include "n3r/opcodes/zt_font_data.h"
@@ -89,7 +90,6 @@ ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
 ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
 ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
 ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
-ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
 #undef ZT_UNBUILT_OBJECT
 #undef ZT_UNBUILT_DRAWABLE
 

@@ -41,6 +41,8 @@ inline void n3r_describe_structure_object(const ZT_Object& object, std::ostrings
     }
   } else if (auto* time = dynamic_cast<const ZT_FileTime*>(&object)) {
     out << ' ' << time->first_half << ' ' << time->second_half;
+  } else if (auto* unknown = dynamic_cast<const ZT_Unknown*>(&object)) {
+    out << " [" << std::string(reinterpret_cast<const char*>(unknown->bytes()), unknown->byte_count()) << ']';
   }
 }
 
