@@ -39,6 +39,20 @@ public:
   bool n3r_header = false;
 };
 
+// Switches compression off for its lifetime and puts the heuristic back after: what is written
+// meanwhile ends a running compressed block and stands uncompressed in the stream.
+class ZT_Uncompressed_Section {
+public:
+  explicit ZT_Uncompressed_Section(ZT_File& file);
+  ZT_Uncompressed_Section(const ZT_Uncompressed_Section&) = delete;
+  ZT_Uncompressed_Section& operator=(const ZT_Uncompressed_Section&) = delete;
+  ~ZT_Uncompressed_Section();
+
+private:
+  ZT_File& m_file;
+  bool m_saved;
+};
+
 // The stream callbacks; each receives the file first. A read may deliver fewer bytes than
 // wanted with result Ok.
 using ZT_Stream_Action = ZT_Result (*)(ZT_File& file);
@@ -284,6 +298,8 @@ private:
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   void reset_read_state();
   ZT_Result open_for_append();
+  // Rewrites every block reference of the directory in place (close, after the end marker).
+  ZT_Result patch_block_refs();
   // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.
   void restore_own_callbacks();
 
