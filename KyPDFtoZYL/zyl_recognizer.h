@@ -114,6 +114,8 @@ public:
   std::vector<VxDbObjectId> createdIds;
   bool useCurrentLayer = false;
   bool boldFont = false;
+  // The share of the region's text curves the commit pass converted (see matchAndCreateText).
+  double textRate = 0.0;
 };
 
 // Baseline and character height of an identified cluster; `fallbackHeight` stands in for a
