@@ -41,9 +41,9 @@ struct GlyphSpan {
   double advance = 0.0, inkMin = 0.0, inkMax = 0.0;
 };
 GlyphSpan glyphSpan(const VxDbZylFile& font, uint16_t code) {
-  ZylGlyphGeometry g;
+  const ZylGlyphMetrics& g = glyphMetricsAtAbove(font, code);
   GlyphSpan s;
-  if (g.build(font.above, font, code, false) != 0)
+  if (g.status != 0)
     return s;
   s.advance = g.pen.x;
   if (!g.extents.isEmpty()) {
