@@ -20,6 +20,7 @@
 #include "ed/vxed_selection.h"
 #include "ed/vxed_view.h"
 #include "rx/vxdb_host_services.h"
+#include "rx/vxed_command_stack.h"
 
 namespace fs = std::filesystem;
 
@@ -61,12 +62,6 @@ VxString message(const VxRxResourceInstance& resource, unsigned id) {
 void advance(FontAttemptContext& c, double by) {
   c.pos = static_cast<int32_t>(c.pos + by);
   vxedSetStatusBarProgressMeterPos(c.pos);
-}
-
-double regionRate(const ZylTextRecognizer& r) {
-  return r.regionEntityCount > 0
-             ? double(r.regionEntityCount - static_cast<int32_t>(r.entityIds.size())) / r.regionEntityCount
-             : 0.0;
 }
 
 }  // namespace
@@ -168,20 +163,26 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
     dissolveAllClusters(r);
     return 0;
   }
-  if (r.aborted)
+  if (r.aborted) {
+    attempt.cancelled = true;
     return 1;
+  }
   runRecognitionPass(r, identified, cacheFull, calibrationFailed, glyphs);
   advance(c, c.step);
-  if (r.aborted)
+  if (r.aborted) {
+    attempt.cancelled = true;
     return 1;
+  }
   r.committing = true;
   runRecognitionPass(r, identified, cacheFull, calibrationFailed, glyphs);
   advance(c, c.step);
-  if (r.aborted)
+  if (r.aborted) {
+    attempt.cancelled = true;
     return 1;
+  }
 
   dissolveAllClusters(r);
-  const double rate = regionRate(r);
+  const double rate = r.textRate;
   attempt.unconverted = static_cast<int32_t>(r.entityIds.size());
   const bool passes = c.bestMode ? rate == 1.0 : rate >= c.threshold;
   if (passes) {
@@ -220,7 +221,13 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
   VxDbHostApplicationServices* services = vxdbHostApplicationServices();
 
   for (const ZylFontCandidate& font : fonts) {
+    if (vxedUsrBrk() == 1)
+      attempt.cancelled = true;
+    if (attempt.cancelled)
+      return false;
     const int r = tryOneFont(font, c, region, services, attempt);
+    if (attempt.cancelled)
+      return false;
     if (r == 1)
       break;
     if (r == 2)
@@ -280,6 +287,63 @@ void setHighlight(const std::vector<VxDbObjectId>& ids, bool on) {
 
 }  // namespace
 
+void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings& settings,
+                     const VxRxResourceInstance& resource, RecognitionOutcome& outcome) {
+  outcome = RecognitionOutcome();
+  VxDbHostApplicationServices* services = vxdbHostApplicationServices();
+  TransactionGuard transaction(services->workingDatabase());
+  vxedSetStatusBarProgressMeter(message(resource, kMsgProgress).c_str(), 0, 100);
+  vxedSetStatusBarProgressMeterPos(25);
+  for (size_t i = ids.size(); i-- > 0;) {
+    VxDbObjectPointer<VxDbEntity> e(ids[i], VxDb::kForRead);
+    if (e && !e->isKindOf<VxDbCurve>())
+      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  vxedSetStatusBarProgressMeterPos(50);
+  std::vector<std::unique_ptr<TextRegion>> regions;
+  Vexo::ErrorStatus es = prefilterSelection(ids);
+  vxedSetStatusBarProgressMeterPos(75);
+  outcome.totalCount = ids.size();
+  if (es == Vexo::eOk)
+    es = partitionIntoRegions(ids, regions);
+  vxedSetStatusBarProgressMeterPos(100);
+  if (es == Vexo::eUserBreak) {
+    outcome.cancelled = true;
+    vxedRestoreStatusBar();
+    return;
+  }
+
+  const uint32_t n = static_cast<uint32_t>(regions.size());
+  outcome.regionCount = n;
+  for (uint32_t i = 0; i < n; ++i) {
+    vxedSetStatusBarProgressMeter(VxString::format(message(resource, kMsgRegionProgress).c_str(), i + 1, n).c_str(), 0,
+                                  100);
+    RegionAttempt attempt;
+    const bool recognised = tryFonts(i, regions[i]->entityIds, settings, resource, attempt);
+    if (attempt.cancelled) {
+      outcome = RecognitionOutcome();
+      outcome.cancelled = true;
+      vxedRestoreStatusBar();
+      return;
+    }
+    if (recognised) {
+      ++outcome.successCount;
+      outcome.allCreated.insert(outcome.allCreated.end(), attempt.createdIds.begin(), attempt.createdIds.end());
+      if (std::find(outcome.usedFonts.begin(), outcome.usedFonts.end(), attempt.bestName) == outcome.usedFonts.end())
+        outcome.usedFonts.push_back(attempt.bestName);
+    }
+    outcome.unconvertedTotal += attempt.unconverted;
+    if (attempt.bestRate > outcome.overallBestRate) {
+      outcome.overallBestRate = attempt.bestRate;
+      outcome.overallBestName = attempt.bestName;
+    }
+    outcome.regionMessages.push_back(attempt.message);
+  }
+  regions.clear();
+  vxedRestoreStatusBar();
+  transaction.end();
+}
+
 bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource,
                    VxPdfZylText::ISettingsManager& manager, VxEdPromptSelection::KeywordCallback* onSettings) {
   IVxPdfZylTextSettings& settings = manager.getSettings();
@@ -298,47 +362,23 @@ bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource
     recordSettingsTelemetry(settings, record);
     return false;
   }
-  vxedSetStatusBarProgressMeter(message(resource, kMsgProgress).c_str(), 0, 100);
-  vxedSetStatusBarProgressMeterPos(25);
-  for (size_t i = ids.size(); i-- > 0;) {
-    VxDbObjectPointer<VxDbEntity> e(ids[i], VxDb::kForRead);
-    if (e && !e->isKindOf<VxDbCurve>())
-      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+  RecognitionOutcome outcome;
+  recognizeCurves(ids, settings, resource, outcome);
+  if (outcome.cancelled) {
+    recordSettingsTelemetry(settings, record);
+    clearGlyphTemplateCache();
+    vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+    return false;
   }
-  vxedSetStatusBarProgressMeterPos(50);
-  prefilterSelection(ids);
-  vxedSetStatusBarProgressMeterPos(75);
-  const size_t totalCount = ids.size();
-  std::vector<std::unique_ptr<TextRegion>> regions;
-  partitionIntoRegions(ids, regions);
-  vxedSetStatusBarProgressMeterPos(100);
-
-  uint32_t successCount = 0;
-  int64_t unconvertedTotal = 0;
-  std::vector<VxDbObjectId> allCreated;
-  std::vector<VxString> usedFonts, regionMessages;
-  VxString overallBestName;
-  double overallBestRate = 0.0;
-  const uint32_t n = static_cast<uint32_t>(regions.size());
-  for (uint32_t i = 0; i < n; ++i) {
-    vxedSetStatusBarProgressMeter(VxString::format(message(resource, kMsgRegionProgress).c_str(), i + 1, n).c_str(), 0,
-                                  100);
-    RegionAttempt attempt;
-    if (tryFonts(i, regions[i]->entityIds, settings, resource, attempt)) {
-      ++successCount;
-      allCreated.insert(allCreated.end(), attempt.createdIds.begin(), attempt.createdIds.end());
-      if (std::find(usedFonts.begin(), usedFonts.end(), attempt.bestName) == usedFonts.end())
-        usedFonts.push_back(attempt.bestName);
-    }
-    unconvertedTotal += attempt.unconverted;
-    if (attempt.bestRate > overallBestRate) {
-      overallBestRate = attempt.bestRate;
-      overallBestName = attempt.bestName;
-    }
-    regionMessages.push_back(attempt.message);
-  }
-  regions.clear();
-  vxedRestoreStatusBar();
+  const size_t totalCount = outcome.totalCount;
+  const uint32_t successCount = outcome.successCount;
+  const int64_t unconvertedTotal = outcome.unconvertedTotal;
+  const std::vector<VxDbObjectId>& allCreated = outcome.allCreated;
+  const std::vector<VxString>& usedFonts = outcome.usedFonts;
+  const std::vector<VxString>& regionMessages = outcome.regionMessages;
+  const VxString& overallBestName = outcome.overallBestName;
+  const double overallBestRate = outcome.overallBestRate;
+  const uint32_t n = outcome.regionCount;
 
   const double percentNotConverted = totalCount ? unconvertedTotal * 100.0 / double(totalCount) : 0.0;
   record.convertTime = static_cast<int32_t>(

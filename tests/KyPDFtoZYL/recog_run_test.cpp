@@ -9,24 +9,8 @@
 
 namespace {
 
-class RecognitionRunTest : public RecogFixture {
+class RecognitionRunTest : public SimplexRecogFixture {
 protected:
-  void SetUp() override {
-    RecogFixture::SetUp();
-    services = vxdbHostApplicationServices();
-    savedSupport = services->supportFolders();
-    services->setSupportFolders({u16(zylFixture(""))});
-    simplex.key = ZylFontKey(VxString(), VxString(u"simplex"));
-    simplex.fontPath = u16(zylFixture("simplex.zyl"));
-    simplex.cacheDrawingPath = u16(tmp.file("pdfFontCache-simplex.krt"));
-    uint32_t status = 0;
-    ASSERT_TRUE(makeFontCacheDrawing(status, simplex.fontPath, simplex.cacheDrawingPath));
-  }
-  void TearDown() override {
-    clearGlyphTemplateCache();
-    services->setSupportFolders(savedSupport);
-    RecogFixture::TearDown();
-  }
   std::vector<VxDbObjectId> draw(const std::string& text, double height, double x) {
     VxDbZylFile font(simplex.fontPath);
     std::vector<VxDbObjectId> ids;
@@ -68,10 +52,6 @@ protected:
     return n;
   }
 
-  ZylTempFolder tmp;
-  VxDbHostApplicationServices* services = nullptr;
-  std::vector<VxString> savedSupport;
-  ZylFontCandidate simplex;
 };
 
 // Words avoid l and I, which simplex draws alike (the lower code, I, would be read).
