@@ -58,7 +58,9 @@ Vexo::ErrorStatus KyPdfToKrt::clipToImportArea() {
   if (cancelled) return Vexo::eOk;
   std::vector<VxDbObjectId> selection;
   const Vexo::ErrorStatus es = selectImportArea(selection);
-  if (es == Vexo::eOk) eraseOutsideSelection(selection, ids);
+  // A sub-area that holds nothing keeps nothing: the import then reports that it made nothing.
+  if (!cancelled && (es == Vexo::eOk || (selection.empty() && subAreaBoundary.size() >= 2)))
+    eraseOutsideSelection(selection, ids);
   return cancelled ? Vexo::eOk : es;
 }
 

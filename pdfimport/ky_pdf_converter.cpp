@@ -135,7 +135,11 @@ bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {
   if (!stepProgress()) return false;
   if (!acceptElement(image->bounds())) return true;
   ++imageCount;
-  if (!skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded()) {
+  const bool wanted = !skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded();
+  if (wanted && static_cast<uint64_t>(image->pixelWidth()) * static_cast<uint64_t>(image->pixelHeight()) >
+                    kMaxImagePixels) {
+    ++imagesNotFitted;  // its pixels would not fit in memory: left out, and the command says so
+  } else if (wanted) {
     VxString fullPath, fileName;
     if (saveImageFile(image, fullPath, fileName) == Vexo::eOk) createRasterImage(image, fullPath, fileName);
   }

@@ -173,9 +173,10 @@ public:
   Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db, const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
                                      VxDbObjectId loopObjectId, const VxCmColor& color, const VxString& layerName,
                                      double opacity, VxDbObjectId& hatchId);
-  // One 2D solid from 3 or 4 corners of the outline; posted at once.
+  // One 2D solid from 3 or 4 corners of the outline; posted at once. An opacity between 0 and 1
+  // replaces the fills' default transparency, as for hatches.
   Vexo::ErrorStatus createSolid(VxDbDatabase* db, const VxDbPolyline* outline, const std::vector<VxGePoint2d>& points,
-                                const VxCmColor& color, VxDbObjectId& solidId);
+                                const VxCmColor& color, VxDbObjectId& solidId, double opacity = 0.0);
 
   // ---- path conversion and dash chains
   void convertPathGeometry(const PDFI::PDFPath* path);
@@ -256,6 +257,7 @@ public:
   std::vector<VxString> excludedLayers;
   bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false, usedCurrentLayer = false,
        skipImages = false;
+  int imagesNotFitted = 0;  // raster images left out because their pixels would not fit in memory
   VxString layerPrefix;
   KyPdfTriangleChain triangleChain;
   KyPdfSolidFillGraph solidFillGraph;
@@ -300,10 +302,15 @@ void moveToBottomOfDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& 
 // Appends an entity to "*Paper_Space" or "*Model_Space" of the database as isPaperSpaceCurrent
 // says; the entity is closed afterwards. On failure the entity stays the caller's.
 Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity, VxDbObjectId& id);
-// Joins polylines end to end into one closed loop (tolerance 1e-6).
+// The page's fill opacity of a path (1 when it gives none).
+double pageFillOpacity(const PDFI::PDFPathStyle& style);
+// Joins polylines end to end, each piece in either direction, into one closed loop (tolerance
+// 1e-6).
 bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines, std::vector<VxGePoint2d>& points,
                           std::vector<double>& bulges);
-// Text conversion helpers.
+// Text conversion helpers. mtextContents: a run's characters as multiline text contents
+// (ligatures spelled out, backslashes and braces escaped).
+std::u16string mtextContents(const std::u16string& text);
 void parsePdfFontStyle(const VxString& fontName, VxString& family, bool& bold, bool& italic);
 bool stripStyleSuffix(VxString& name, const VxString& suffix);
 VxString findInstalledFontFamily(const VxString& family);

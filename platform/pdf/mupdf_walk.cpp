@@ -82,8 +82,10 @@ public:
   const std::u16string& text() const override { return m_text; }
   void getQuad(double quad[8]) const override { std::copy(m_quad, m_quad + 8, quad); }
   const PDFFontRecord& font() const override { return m_font; }
+  bool isInvisible() const override { return m_invisible; }
 
   std::u16string m_text;
+  bool m_invisible = false;
   double m_quad[8] = {};
   PDFFontRecord m_font;
 };
@@ -650,7 +652,7 @@ void appendCodePoint(std::u16string& s, int ucs) {
 }
 
 // Splits the spans of a text object into runs on one baseline and hands each to the callback.
-void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8_t color[3]) {
+void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8_t color[3], bool invisible = false) {
   flushPending(w);
   if (ignoring(w) || !text) return;
   try {
@@ -706,6 +708,7 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
           run.vx = vx, run.vy = vy;
           run.ascender = asc, run.descender = desc;
           run.text.m_font.name = toUtf16(fontName);
+          run.text.m_invisible = invisible;
           run.text.m_font.size = size;
           std::copy(color, color + 3, run.text.m_font.color);
         } else if (gap && !run.text.m_text.empty() && run.text.m_text.back() != u' ' && item.ucs != ' ') {
@@ -739,7 +742,7 @@ void devStrokeText(fz_context* ctx, fz_device*, const fz_text* text, const fz_st
 }
 void devIgnoreText(fz_context*, fz_device*, const fz_text* text, fz_matrix ctm) {
   const std::uint8_t black[3] = {0, 0, 0};
-  walkText(*t_walk, text, ctm, black);
+  walkText(*t_walk, text, ctm, black, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -862,6 +865,9 @@ bool MuPage::processTextContent(const PdfTextCallback& callback) {
 
 bool MuImage::getPixels(PDFImagePixels& out) const {
   out = PDFImagePixels();
+  if (m_image->w <= 0 || m_image->h <= 0 ||
+      static_cast<std::uint64_t>(m_image->w) * static_cast<std::uint64_t>(m_image->h) > kMaxImagePixels)
+    return false;
   fz_context* ctx = m_ctx;
   fz_pixmap* pix = nullptr;
   fz_pixmap* rgb = nullptr;

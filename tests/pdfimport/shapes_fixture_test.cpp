@@ -1,0 +1,138 @@
+// Curves and fills that are easy to get wrong, over shapes.pdf and the whole import pipeline:
+// filled circles drawn either way, a long gently bent run, arcs of a flat ellipse, a looping
+// cubic, a white page background and a translucent single-outline fill.
+#include <cmath>
+
+#include "command_test_support.h"
+#include "db/vxdb_curves.h"
+#include "pdfimport/pdf_import_pipeline.h"
+
+namespace {
+
+using namespace CommandTest;
+
+class ShapesTest : public CommandFixture {
+protected:
+  // Imports one page of shapes.pdf at scale 1 / unit scale (page units: points).
+  PdfImportResult import(uint32_t page, int mode = 6) {
+    PdfImportResult result;
+    PdfImportPlacement placement;
+    importPdfPage(result, true, VxString::fromUtf8(fixture("shapes.pdf")), page, placement, PdfImportScope(),
+                  VxRxResourceInstance(commandTexts()), nullptr, KyPdfToKrt::ImportOptions{mode, 8});
+    return result;
+  }
+  template <class T>
+  static std::vector<VxDbObjectId> ofKind(const std::vector<VxDbObjectId>& ids) {
+    std::vector<VxDbObjectId> out;
+    for (VxDbObjectId id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      if (e && e->isKindOf<T>()) out.push_back(id);
+    }
+    return out;
+  }
+};
+
+// A filled circle is one fill with one round loop, drawn clockwise or counterclockwise.
+TEST_F(ShapesTest, FilledCirclesEitherWayAreOneLoopEach) {
+  const PdfImportResult r = import(1);
+  const std::vector<VxDbObjectId> hatches = ofKind<VxDbHatch>(r.ids);
+  ASSERT_EQ(hatches.size(), 2u) << "one fill per circle";
+  for (VxDbObjectId id : hatches) {
+    VxDbObjectPointer<VxDbHatch> hatch(id, VxDb::kForRead);
+    ASSERT_TRUE(hatch);
+    EXPECT_EQ(hatch->numLoops(), 1) << "no ring: the four arcs make one loop";
+    std::unique_ptr<VxDbRegion> area = hatch->getRegionArea();
+    ASSERT_TRUE(area);
+    double a = 0;
+    ASSERT_EQ(area->getArea(a), Vexo::eOk);
+    EXPECT_NEAR(a, M_PI * 40 * 40, 0.01 * M_PI * 40 * 40) << "the whole disc";
+  }
+}
+
+// A long gently bent run becomes one curve that passes within half a point of every one of its
+// points (once a near-straight arc of huge radius stood in for it, points off by 8).
+TEST_F(ShapesTest, AGentlyBentLongRunKeepsToItsPoints) {
+  const PdfImportResult r = import(2);
+  ASSERT_EQ(r.ids.size(), 1u);
+  VxDbObjectPointer<VxDbCurve> curve(r.ids[0], VxDb::kForRead);
+  ASSERT_TRUE(curve);
+  double from = 0, to = 0;
+  ASSERT_EQ(curve->getStartParam(from), Vexo::eOk);
+  ASSERT_EQ(curve->getEndParam(to), Vexo::eOk);
+  std::vector<VxGePoint3d> samples;
+  for (int k = 0; k <= 20000; ++k) {
+    VxGePoint3d p;
+    ASSERT_EQ(curve->getPointAtParam(from + (to - from) * k / 20000, p), Vexo::eOk);
+    samples.push_back(p);
+  }
+  double farthest = 0;
+  for (int i = 0; i < 500; i += 7) {
+    const double x = 20.0 * i / 499;
+    const VxGePoint3d point(10 + 5 * x, 10 + std::sqrt(2 * x * x * x), 0);
+    double nearest = 1e30;
+    for (const VxGePoint3d& s : samples) nearest = std::min(nearest, s.distanceTo(point));
+    farthest = std::max(farthest, nearest);
+  }
+  EXPECT_LT(farthest, 0.5) << curve->className();
+}
+
+// Arcs of a flat ellipse (150 by 50) keep their ends: -60 to 60 and 0 to 90 degrees.
+TEST_F(ShapesTest, EllipticalArcsKeepTheirEnds) {
+  const PdfImportResult r = import(3, 2);
+  const std::vector<VxDbObjectId> ellipses = ofKind<VxDbEllipse>(r.ids);
+  ASSERT_EQ(ellipses.size(), 2u);
+  auto at = [](double t) {
+    const double rad = t * M_PI / 180;
+    return VxGePoint3d(150 + 150 * std::cos(rad), 100 + 50 * std::sin(rad), 0);
+  };
+  const std::pair<double, double> ends[] = {{-60, 60}, {0, 90}};
+  for (size_t i = 0; i < 2; ++i) {
+    VxDbObjectPointer<VxDbEllipse> e(ellipses[i], VxDb::kForRead);
+    ASSERT_TRUE(e);
+    VxGePoint3d s, t;
+    ASSERT_EQ(e->getStartPoint(s), Vexo::eOk);
+    ASSERT_EQ(e->getEndPoint(t), Vexo::eOk);
+    EXPECT_LT(s.distanceTo(at(ends[i].first)), 0.5) << i << ": start " << s.x << "," << s.y;
+    EXPECT_LT(t.distanceTo(at(ends[i].second)), 0.5) << i << ": end " << t.x << "," << t.y;
+  }
+}
+
+// A cubic that ends where it started is a loop, not nothing.
+TEST_F(ShapesTest, ALoopingCubicIsKept) {
+  const PdfImportResult r = import(4);
+  const std::vector<VxDbObjectId> splines = ofKind<VxDbSpline>(r.ids);
+  ASSERT_EQ(splines.size(), 1u);
+  VxDbObjectPointer<VxDbSpline> spline(splines[0], VxDb::kForRead);
+  VxDbExtents e;
+  ASSERT_EQ(spline->getGeomExtents(e), Vexo::eOk);
+  EXPECT_GT(e.maxPoint().y - e.minPoint().y, 50) << "the loop's height";
+}
+
+// A white fill stays white as a true colour (never the foreground colour 7, which prints
+// black), also as its layer's colour; a single-outline fill keeps the page's opacity.
+TEST_F(ShapesTest, WhiteStaysWhiteAndOneOutlineKeepsItsOpacity) {
+  const PdfImportResult r = import(5);
+  bool sawWhite = false, sawFaint = false;
+  for (VxDbObjectId id : r.ids) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    if (!e || (!e->isKindOf<VxDbHatch>() && !e->isKindOf<VxDbSolid>())) continue;
+    VxCmEntityColor color = e->entityColor();
+    if (color.isByLayer()) {
+      VxDbObjectPointer<VxDbLayerTableRecord> layer(e->layerId(), VxDb::kForRead);
+      ASSERT_TRUE(layer);
+      color = layer->color();
+    }
+    if (color.isByColor() && color.trueColor() == 0xFFFFFF) {
+      sawWhite = true;
+      EXPECT_NE(color.colorIndex(), 7) << "the nearest index of white is white, not the foreground";
+    }
+    if (color.colorIndex() == 1 || (color.isByColor() && color.trueColor() == 0xFF0000)) {
+      sawFaint = true;
+      EXPECT_EQ(e->transparency().alpha(), std::lround(0.3 * 255)) << "the page's opacity";
+    }
+  }
+  EXPECT_TRUE(sawWhite);
+  EXPECT_TRUE(sawFaint);
+}
+
+}  // namespace
