@@ -2,11 +2,10 @@
 // scratch database, resolves names and handles, and only then replaces the target's
 // contents. Every count is checked against what the file still holds.
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 #include "dxf/vxdxf_file.h"
+#include "pal/pal_files.h"
 #include "region/vxdb_region.h"
 
 // Private access of the file layer to the containers of the database classes.
@@ -25,9 +24,16 @@ public:
   static void setLinetypeId(VxDbEntity* e, VxDbObjectId l) { e->m_linetype = l, e->m_pendingLinetype.empty(); }
 };
 
+namespace PAL = Brenmoor::Quarnix::PAL;
+
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
+// The largest drawing file read (its text is held whole while it is read).
+constexpr uint64_t kMaxFileBytes = 1ull << 30;
+// The largest handle read: far below the top of the range, and below the handles given to
+// objects of files that have none.
+constexpr VxDbHandle kMaxHandle = 0x7EFFFFFFFFull;
 
 struct Pair {
   int code;
@@ -122,6 +128,8 @@ VxDbHandle hex(const Pair& p) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
     fail(p.line, "group " + std::to_string(p.code) + " needs a handle, found \"" + std::string(s.substr(0, 40)) + "\"");
+  // Handles near the top of their range would leave none for the objects a save adds.
+  if (v > kMaxHandle) fail(p.line, "the handle " + std::string(s.substr(0, 40)) + " is out of range");
   return v;
 }
 
@@ -394,8 +402,8 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
   std::unique_ptr<VxDbEntity> ent;
   const std::string& t = g.type;
   VxGeVector3d normal = g.first(210) ? VxGeVector3d(g.d(210), g.d(220), g.d(230, 1)) : VxGeVector3d::kZAxis;
-  if (normal.length() < 1e-12) fail(g.line, t + " has a zero normal");
   normal.normalize();
+  if (std::fabs(normal.length() - 1) > 1e-9) fail(g.line, t + " has a zero normal");
   VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(normal);
   if (t == "LINE") {
     auto l = std::make_unique<VxDbLine>(g.pt(10), g.pt(11));
@@ -889,14 +897,12 @@ Vexo::ErrorStatus vxdxfReadString(VxDbDatabase* db, std::string_view text, VxStr
 }
 
 Vexo::ErrorStatus vxdxfReadFile(VxDbDatabase* db, const VxString& path, VxString* error) {
-  std::ifstream f(path.toUtf8(), std::ios::binary);
-  if (!f) {
-    if (error) *error = VxString::fromUtf8("cannot open " + path.toUtf8());
+  std::string text;
+  VxString reason;
+  if (!PAL::FileSystem::readRegularFile(path, kMaxFileBytes, text, &reason)) {
+    if (error) *error = VxString::fromUtf8("cannot open " + path.toUtf8() + ": ") + reason;
     return Vexo::eCannotOpenFile;
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  std::string text = std::move(ss).str();
   Vexo::ErrorStatus es = vxdxfReadString(db, text, error);
   if (es == Vexo::eOk) db->setOriginalFileName(path);
   return es;

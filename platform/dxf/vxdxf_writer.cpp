@@ -1,11 +1,9 @@
 // DXF writer: header, tables, blocks, entities and objects of a drawing database, with the
 // layouts, placeholders and reactors other CAD programs expect.
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <unistd.h>
 
 #include "dxf/vxdxf_file.h"
+#include "pal/pal_files.h"
 #include "region/vxdb_region.h"
 
 std::string vxdxfSafeText(const VxString& s, bool mtext) {
@@ -30,6 +28,8 @@ std::string vxdxfSafeText(const VxString& s, bool mtext) {
   }
   return vxUtf16ToUtf8(out);
 }
+
+namespace PAL = Brenmoor::Quarnix::PAL;
 
 namespace {
 
@@ -842,26 +842,9 @@ Vexo::ErrorStatus vxdxfWriteFile(VxDbDatabase* db, const VxString& path, VxStrin
     if (error) *error = u"the drawing has no block table or model space";
     return es;
   }
-  std::string target = path.toUtf8();
-  std::string temp = target + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      if (error) *error = VxString::fromUtf8("cannot create " + target);
-      return Vexo::eFileNotWritten;
-    }
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(temp.c_str());
-      if (error) *error = VxString::fromUtf8("cannot write " + target);
-      return Vexo::eFileNotWritten;
-    }
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    if (error) *error = VxString::fromUtf8("cannot write " + target);
+  VxString reason;
+  if (!PAL::FileSystem::replaceFile(path, text, &reason)) {
+    if (error) *error = reason;
     return Vexo::eFileNotWritten;
   }
   db->setOriginalFileName(path);
