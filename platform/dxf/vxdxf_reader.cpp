@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "dxf/vxdxf_file.h"
+#include "dxf/vxdxf_underlay.h"
 #include "pal/pal_files.h"
 #include "region/vxdb_region.h"
 
@@ -168,6 +169,14 @@ struct Groups {
     return {num(*p), d(code + 10), d(code + 20)};
   }
 };
+
+// The groups as the underlay reader takes them.
+VxDxfGroupView groupView(const Groups& g) {
+  VxDxfGroupView view;
+  view.reserve(g.pairs.size());
+  for (const Pair& p : g.pairs) view.emplace_back(p.code, p.value);
+  return view;
+}
 
 class Reader {
 public:
@@ -638,21 +647,12 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     if (br->setScaleFactors(s) != Vexo::eOk) fail(g.line, "a block reference has a zero scale");
     br->setRotation(g.d(50) * kDeg);
     ent = std::move(br);
-  } else if (t == "PDFUNDERLAY") {
-    auto u = std::make_unique<VxDbPdfReference>();
-    u->setNormal(normal);
-    u->setPosition(g.pt(10));
-    VxGeScale3d s(g.d(41, 1), g.d(42, 1), g.d(43, 1));
-    if (u->setScaleFactors(s) != Vexo::eOk) fail(g.line, "an underlay has a zero scale");
-    u->setRotation(g.d(50) * kDeg);
-    u->setContrast(static_cast<int>(std::clamp<long long>(g.i(281, 100), 20, 100)));
-    u->setFade(static_cast<int>(std::clamp<long long>(g.i(282, 0), 0, 80)));
-    std::vector<VxGePoint2d> clip;
-    for (size_t k = 0; k + 1 < g.pairs.size(); ++k)
-      if (g.pairs[k].code == 11 && g.pairs[k + 1].code == 21) clip.emplace_back(num(g.pairs[k]), num(g.pairs[k + 1]));
-    u->setClipBoundary(clip.size() == 1 ? std::vector<VxGePoint2d>() : clip);
-    if (const Pair* d = g.first(340)) pend.block = VxString::fromUtf8("\x02" + std::to_string(hex(*d)));
-    ent = std::move(u);
+  } else if (t == "PDFUNDERLAY" || t == "TVQUNDERLAY") {
+    unsigned long long definition = 0;
+    std::string error;
+    ent = vxdxfReadUnderlayEntity(t, groupView(g), normal, definition, error);
+    if (!ent) fail(g.line, error);
+    if (definition) pend.block = VxString::fromUtf8("\x02" + std::to_string(definition));
   } else {
     return nullptr;  // kinds this drawing does not hold are left out
   }
@@ -747,11 +747,8 @@ void Reader::objectsSection() {
       if (const Pair* f = g.first(1)) def->setSourceFileName(str(*f));
       if (g.d(10) > 0 && g.d(20) > 0) def->setSize(g.d(10), g.d(20));
       obj = std::move(def);
-    } else if (g.type == "PDFDEFINITION") {
-      auto def = std::make_unique<VxDbPdfDefinition>();
-      if (const Pair* f = g.first(1)) def->setSourceFileName(str(*f));
-      if (const Pair* f = g.first(2)) def->setItemName(str(*f));
-      obj = std::move(def);
+    } else if (g.type == "PDFDEFINITION" || g.type == "TVQDEFINITION") {
+      obj = vxdxfReadUnderlayObject(g.type, groupView(g));
     } else if (g.type == "SORTENTSTABLE") {
       auto s = std::make_unique<VxDbSortentsTable>();
       std::vector<std::pair<VxDbObjectId, VxDbHandle>> order;
