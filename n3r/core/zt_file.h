@@ -55,7 +55,7 @@ ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_TYPE)
 class ZT_File {
 public:
   // A closed file (mode 0) with the stdio callbacks, default heuristics (target version 601) and
-  // default renditions. Throws ZT_Result::Enum 5 when memory runs out.
+  // default renditions. Throws ZT_Result 5 when memory runs out.
   ZT_File();
   ZT_File(const ZT_File&) = delete;
   ZT_File& operator=(const ZT_File&) = delete;

@@ -16,8 +16,6 @@ ZT_Result transform_text(ZT_Text& text, ZT_File& file) {
     text.transform(file.heuristics().transform);
   } catch (const ZT_Result& failure) {
     return failure;
-  } catch (ZT_Result::Enum failure) {
-    return failure;
   }
   return ZT_Result::Ok;
 }
