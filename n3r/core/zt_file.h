@@ -215,6 +215,22 @@ public:
     ZT_TRY(operands());
     return write_byte('}');
   }
+  // Runs `writes()` with binary data off, so an opcode goes out in its text form in any stream
+  // (for targets whose readers take only that form); the heuristic is restored afterwards.
+  template <class Writes>
+  ZT_Result write_as_text(Writes&& writes) {
+    bool& binary = m_heuristics.allow_binary_data;
+    const bool saved = binary;
+    binary = false;
+    ZT_Result r = ZT_Result::Ok;
+    try {
+      r = writes();
+    } catch (const ZT_Result& failure) {
+      r = failure;
+    }
+    binary = saved;
+    return r;
+  }
   int32_t indentation_level() const { return m_indentation_level; }
   void set_indentation_level(int32_t level) { m_indentation_level = level; }
 
