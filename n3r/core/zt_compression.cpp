@@ -12,7 +12,7 @@ std::unique_ptr<ZT_Compressor> ZT_Compressor::create(ZT_File& file) {
     if (file.target_version() < 39)
       return std::unique_ptr<ZT_Compressor>(new (std::nothrow) ZT_LZ_Compressor(file));
     return std::unique_ptr<ZT_Compressor>(new (std::nothrow) ZT_ZLib_Compressor(file));
-  } catch (ZT_Result::Enum) {
+  } catch (const ZT_Result&) {
     return nullptr;
   }
 }

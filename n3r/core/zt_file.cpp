@@ -20,7 +20,7 @@ template <class T>
 std::unique_ptr<T> make_or_throw() {
   std::unique_ptr<T> p(new (std::nothrow) T());
   if (!p)
-    throw ZT_Result::Out_Of_Memory;
+    throw ZT_Result(ZT_Result::Out_Of_Memory);
   return p;
 }
 
@@ -397,8 +397,6 @@ ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {
         if (m_pending_drawable->merge(drawable))
           return ZT_Result::Ok;
       } catch (const ZT_Result& failure) {
-        return failure;
-      } catch (ZT_Result::Enum failure) {
         return failure;
       }
     }

@@ -69,7 +69,7 @@ ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_TYPE)
 class ZT_File {
 public:
   // A closed file (mode 0) with the stdio callbacks, default heuristics (target version 601) and
-  // default renditions. Throws ZT_Result::Enum 5 when memory runs out.
+  // default renditions. Throws ZT_Result 5 when memory runs out.
   ZT_File();
   ZT_File(const ZT_File&) = delete;
   ZT_File& operator=(const ZT_File&) = delete;
@@ -228,6 +228,22 @@ public:
     ZT_TRY(write_uint16(code));
     ZT_TRY(operands());
     return write_byte('}');
+  }
+  // Runs `writes()` with binary data off, so an opcode goes out in its text form in any stream
+  // (for targets whose readers take only that form); the heuristic is restored afterwards.
+  template <class Writes>
+  ZT_Result write_as_text(Writes&& writes) {
+    bool& binary = m_heuristics.allow_binary_data;
+    const bool saved = binary;
+    binary = false;
+    ZT_Result r = ZT_Result::Ok;
+    try {
+      r = writes();
+    } catch (const ZT_Result& failure) {
+      r = failure;
+    }
+    binary = saved;
+    return r;
   }
   int32_t indentation_level() const { return m_indentation_level; }
   void set_indentation_level(int32_t level) { m_indentation_level = level; }

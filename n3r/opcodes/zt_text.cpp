@@ -16,8 +16,6 @@ ZT_Result transform_text(ZT_Text& text, ZT_File& file) {
     text.transform(file.heuristics().transform);
   } catch (const ZT_Result& failure) {
     return failure;
-  } catch (ZT_Result::Enum failure) {
-    return failure;
   }
   return ZT_Result::Ok;
 }
@@ -50,6 +48,9 @@ void ZT_Text::transform(const ZT_Transform& t) {
 }
 
 ZT_Result ZT_Text::write(ZT_File& file) {
+  // Readers below 0.32 take the binary text opcodes in an older layout: give them the text form.
+  if (file.target_version() < 32 && file.heuristics().allow_binary_data)
+    return file.write_as_text([&] { return write(file); });
   ZT_TRY(file.flush_pending_drawable());
   // The binary form with options always carries the four bounds points: without them the text
   // is refused before anything is written.
