@@ -8,6 +8,7 @@
 #include "n3r/core/zt_compression.h"
 #include "n3r/core/zt_directory.h"
 #include "n3r/core/zt_drawing_info.h"
+#include "n3r/core/zt_guid_list.h"
 #include "n3r/core/zt_header.h"
 #include "n3r/core/zt_object_stream.h"
 #include "n3r/core/zt_units.h"

@@ -41,6 +41,15 @@ inline void n3r_describe_structure_object(const ZT_Object& object, std::ostrings
     }
   } else if (auto* time = dynamic_cast<const ZT_FileTime*>(&object)) {
     out << ' ' << time->first_half << ' ' << time->second_half;
+  } else if (auto* list = dynamic_cast<const ZT_Guid_List*>(&object)) {
+    for (const ZT_Item* item = list->head; item; item = item->next)
+      out << ' ' << static_cast<const ZT_Guid*>(item)->data1;
+  } else if (auto* sign = dynamic_cast<const ZT_SignData*>(&object)) {
+    for (const ZT_Item* item = sign->guids.head; item; item = item->next)
+      out << ' ' << static_cast<const ZT_Guid*>(item)->data1;
+    out << " data";
+    for (int32_t i = 0; i < sign->data_size && sign->data(); ++i)
+      out << ' ' << int(sign->data()[i]);
   } else if (auto* unknown = dynamic_cast<const ZT_Unknown*>(&object)) {
     out << " [" << std::string(reinterpret_cast<const char*>(unknown->bytes()), unknown->byte_count()) << ']';
   }
