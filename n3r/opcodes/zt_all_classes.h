@@ -20,6 +20,7 @@
 #include "n3r/opcodes/zt_fill_pattern.h"
 #include "n3r/opcodes/zt_font.h"
 #include "n3r/opcodes/zt_font_data.h"
+#include "n3r/opcodes/zt_gouraud.h"
 #include "n3r/opcodes/zt_group.h"
 #include "n3r/opcodes/zt_image.h"
 #include "n3r/opcodes/zt_layer.h"

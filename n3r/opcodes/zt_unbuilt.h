@@ -86,8 +86,6 @@ ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
 #define ZT_UNBUILT_DRAWABLE(name) \
   class name : public ZT_Unbuilt_Object<name, ZT_Id::name, ZT_Object::Drawable, ZT_Drawable> {};
 
-ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
-ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
 #undef ZT_UNBUILT_OBJECT
 #undef ZT_UNBUILT_DRAWABLE
 
