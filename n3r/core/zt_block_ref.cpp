@@ -11,6 +11,7 @@
 
 #include "n3r/core/zt_directory.h"
 #include "n3r/core/zt_file.h"
+#include "n3r/core/zt_nested_opcode.h"
 #include "n3r/core/zt_numbers.h"
 
 namespace {
@@ -108,13 +109,9 @@ constexpr Member_Opcode member_opcodes[] = {
 };
 
 bool is_member_opcode(const ZT_Opcode& opcode, int id) {
-  for (const Member_Opcode& m : member_opcodes) {
-    if (m.id != id)
-      continue;
-    if (opcode.form() == ZT_Opcode::Extended_Binary)
-      return opcode.binary_code() == m.code;
-    return opcode.form() == ZT_Opcode::Extended_ASCII && opcode.is(m.token);
-  }
+  for (const Member_Opcode& m : member_opcodes)
+    if (m.id == id)
+      return zt_is_opcode(opcode, m.token, m.code);
   return false;
 }
 

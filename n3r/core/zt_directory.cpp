@@ -5,6 +5,7 @@
 #include <new>
 
 #include "n3r/core/zt_file.h"
+#include "n3r/core/zt_nested_opcode.h"
 #include "n3r/core/zt_numbers.h"
 
 ZT_Directory& ZT_Directory::operator=(const ZT_Directory& other) {
@@ -24,25 +25,13 @@ ZT_Result ZT_Directory::add_block_ref(const ZT_BlockRef& blockref) {
   auto* copy = new (std::nothrow) ZT_BlockRef(blockref);
   if (!copy)
     return ZT_Result::Out_Of_Memory;
-  copy->next = nullptr;
-  if (tail)
-    tail->next = copy;
-  else
-    head = copy;
-  tail = copy;
+  add_item(copy);
   return ZT_Result::Ok;
 }
 
 void ZT_Directory::clear() {
   remove_all();
   offset = 0;
-}
-
-int32_t ZT_Directory::count() const {
-  int32_t n = 0;
-  for (const ZT_Item* item = head; item; item = item->next)
-    ++n;
-  return n;
 }
 
 ZT_Result ZT_Directory::write(ZT_File& file) {
@@ -111,17 +100,10 @@ ZT_Result ZT_Directory::read_entries(ZT_Opcode& opcode, ZT_File& file, bool keep
       m_read_stage = 1;
       [[fallthrough]];
     case 1:
-      if (binary) {
-        ZT_TRY(file.read(4, raw));
-        m_count = zt_get_i32(raw);
-        // Every entry takes at least 8 bytes of the opcode.
-        if (m_count < 0 || m_count > max_entries || m_count > opcode.binary_size() / 8)
-          return ZT_Result::Corrupt_Data;
-      } else {
-        ZT_TRY(file.read_ascii_int32(m_count));
-        if (m_count > max_entries)
-          return ZT_Result::Corrupt_Data;
-      }
+      // Every entry takes at least 8 bytes of a binary opcode.
+      ZT_TRY(zt_read_list_count(file, binary, binary ? opcode.binary_size() / 8 : max_entries, m_count));
+      if (binary && m_count < 0)
+        return ZT_Result::Corrupt_Data;
       m_read_stage = 2;
       [[fallthrough]];
     case 2:

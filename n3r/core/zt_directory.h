@@ -27,7 +27,6 @@ public:
   ZT_Result add_block_ref(const ZT_BlockRef& blockref);
   // Deletes every entry and clears the offset.
   void clear();
-  int32_t count() const;
 
   // Not_Supported from target version 600 on. Records the offset, gives the last entry of the
   // file's directory its size, then "(Directory count entries offset)" or "{" size 0x0160 count

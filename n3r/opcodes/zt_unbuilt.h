@@ -86,10 +86,6 @@ ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
 #define ZT_UNBUILT_DRAWABLE(name) \
   class name : public ZT_Unbuilt_Object<name, ZT_Id::name, ZT_Object::Drawable, ZT_Drawable> {};
 
-ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
-ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
-ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
-ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
 #undef ZT_UNBUILT_OBJECT
 #undef ZT_UNBUILT_DRAWABLE
 

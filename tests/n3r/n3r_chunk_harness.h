@@ -41,6 +41,19 @@ inline void n3r_describe_structure_object(const ZT_Object& object, std::ostrings
     }
   } else if (auto* time = dynamic_cast<const ZT_FileTime*>(&object)) {
     out << ' ' << time->first_half << ' ' << time->second_half;
+  } else if (auto* list = dynamic_cast<const ZT_Guid_List*>(&object)) {
+    for (const ZT_Item* item = list->head; item; item = item->next)
+      out << ' ' << static_cast<const ZT_Guid*>(item)->data1;
+  } else if (auto* sign = dynamic_cast<const ZT_SignData*>(&object)) {
+    for (const ZT_Item* item = sign->guids.head; item; item = item->next)
+      out << ' ' << static_cast<const ZT_Guid*>(item)->data1;
+    out << " data";
+    for (int32_t i = 0; i < sign->data_size && sign->data(); ++i)
+      out << ' ' << int(sign->data()[i]);
+  } else if (auto* gouraud = dynamic_cast<const ZT_Gouraud_Point_Set*>(&object)) {
+    for (int32_t i = 0; i < gouraud->count(); ++i)
+      out << ' ' << gouraud->points()[i].x << ',' << gouraud->points()[i].y << ':' << std::hex << gouraud->colors()[i]
+          << std::dec;
   } else if (auto* unknown = dynamic_cast<const ZT_Unknown*>(&object)) {
     out << " [" << std::string(reinterpret_cast<const char*>(unknown->bytes()), unknown->byte_count()) << ']';
   }
