@@ -83,6 +83,8 @@ struct RecognizedWord {
   double heightRatio = 0.0;
   double refWidth = 0.0;
   double refHeight = 0.0;
+  // The union of the clusters' extents, kept by addClusterToWord.
+  VxDbExtents box;
 };
 
 // An independent part of the selection: curves whose grown boxes touch.
