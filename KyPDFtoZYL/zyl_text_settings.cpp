@@ -39,6 +39,29 @@ void formCachePaths(const ZylFontCandidate& c, VxString& source, VxString& cache
   }
 }
 
+// Removes the drawings made for the contents the font file had ("name-<16 hex digits>.krt"
+// beside the cache path "name.krt"); true when one went.
+bool deleteContentKeyedDrawings(const VxString& cachePath) {
+  if (cachePath.isEmpty())
+    return false;
+  const fs::path cache(cachePath.toUtf8());
+  const std::string prefix = cache.stem().string() + "-";
+  std::error_code ec;
+  bool any = false;
+  for (fs::directory_iterator it(cache.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".krt") != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size(), 16);
+    if (digits.find_first_not_of("0123456789abcdef") != std::string::npos)
+      continue;
+    std::error_code rec;
+    any = fs::remove(it->path(), rec) || any;
+  }
+  return any;
+}
+
 }  // namespace
 
 FontAdditionResult::FontAdditionResult(const FontAdditionResult& o)
@@ -251,6 +274,9 @@ bool VxPdfZylTextSettings::buildFontCacheDrawing(const ZylFontCandidate& candida
   } catch (const VxPdfZylText::IFailure&) {
     return false;
   }
+  // The cache folder is made on first use.
+  std::error_code ec;
+  fs::create_directories(fs::path(cache.toUtf8()).parent_path(), ec);
   uint32_t status = 0;
   return makeFontCacheDrawing(status, source, cache);
 }
@@ -311,6 +337,7 @@ std::vector<FontRemovalResult>& VxPdfZylTextSettings::deleteFontCacheDrawings(st
       }
       deleted = true;
     }
+    deleted = deleteContentKeyedDrawings(entry->candidate.cacheDrawingPath) || deleted;
     r.status = deleted ? FontRemovalResult::kHandled : FontRemovalResult::kNoDrawing;
     r.key = entry->candidate.key;
     r.candidate = entry->candidate;
@@ -364,7 +391,7 @@ bool VxPdfZylTextSettings::setSampleText(const VxString& text) {
 }
 
 void VxPdfZylTextSettings::setThreshold(uint32_t percent) {
-  if (m_data)
+  if (m_data && percent <= 100)
     m_data->threshold = percent;
 }
 
