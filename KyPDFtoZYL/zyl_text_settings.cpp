@@ -7,6 +7,8 @@
 #include "KyPDFtoZYL/zyl_file.h"
 #include "KyPDFtoZYL/zyl_font_cache.h"
 #include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "ed/vxed_output.h"
+#include "ed/vxed_registry.h"
 #include "frame/vxtvq_frame.h"
 
 namespace fs = std::filesystem;
@@ -437,7 +439,43 @@ bool SettingsManager::save() { return m_filer && m_settings && m_settings->write
 
 }  // namespace VxPdfZylText
 
+VxString fontFailureReason(const VxPdfZylText::IFailure& failure) {
+  using VxPdfZylText::GenericFailure;
+  if (dynamic_cast<const VxPdfZylText::AddFontUnsupportedFailure*>(&failure))
+    return VxString(u"it is not a text font this module can use");
+  if (dynamic_cast<const VxPdfZylText::RemoveFontDrawingFailure*>(&failure))
+    return VxString(u"its cache drawing could not be deleted");
+  const auto* generic = dynamic_cast<const GenericFailure*>(&failure);
+  if (!generic)
+    return VxString(u"it was refused");
+  switch (generic->line) {
+    case 134: return VxString(u"the font list is full");
+    case 138:
+    case 141:
+    case 176:
+    case 200:
+    case 230:
+    case 421:
+    case 425: return VxString(u"no such ZYL font file was found");
+    case 149: return VxString(u"its big font file was not found");
+    case 224: return VxString(u"no file was named");
+    case 429: return VxString(u"its full path could not be formed");
+    case 432: return VxString(u"the file is not a readable ZYL font");
+    case 29:
+    case 33:
+    case 36: return VxString(u"no cache folder could be formed (set XDG_CACHE_HOME or HOME)");
+    case 84: return VxString(u"its cache drawing could not be written");
+    case 64:
+    case 66: return VxString(u"the place in the list is outside it");
+    default: return VxString::format(u"check %u failed", static_cast<unsigned>(generic->line));
+  }
+}
+
 bool addDefaultZylFonts(VxPdfZylText::ISettingsManager& manager) {
+  // Locked from the look at the stored list to the save, so that two first runs at once add
+  // the built-in fonts once.
+  const VxEdProfileLock lock;
+  manager.load();
   IVxPdfZylTextSettings& settings = manager.getSettings();
   if (settings.hasFonts())
     return false;
@@ -445,6 +483,11 @@ bool addDefaultZylFonts(VxPdfZylText::ISettingsManager& manager) {
   for (const BuiltInZylFont& row : builtInZylFonts)
     settings.addFontsByKey(results, {ZylFontKey(VxString(), VxString(row.fontName))}, -1, row.enabled);
   settings.buildFontCacheDrawings(results);
+  // Only the enabled built-in fonts are said to be missing; the others are offered, not asked.
+  for (size_t i = 0; i < results.size() && i < std::size(builtInZylFonts); ++i)
+    if (results[i].status == FontAdditionResult::kFailed && builtInZylFonts[i].enabled)
+      vxutPrintf(u"The built-in font %s cannot be used: %s.\n", builtInZylFonts[i].fontName,
+                 fontFailureReason(*results[i].failure).c_str());
   return manager.save();
 }
 
