@@ -196,7 +196,9 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
   dissolveAllClusters(r);
   const double rate = r.textRate;
   attempt.unconverted = static_cast<int32_t>(r.entityIds.size());
-  const bool passes = c.bestMode ? rate == 1.0 : rate >= c.threshold;
+  // In best-font mode every font is scored first (the best is tried again to keep its text):
+  // the higher rate wins, and between equal rates the closer glyph matches.
+  const bool passes = !c.bestMode && rate >= c.threshold;
   if (passes) {
     attempt.message = VxString::format(message(c.resource, kMsgRegionRecognised).c_str(), c.regionIndex + 1,
                                        candidate.key.fontName.c_str(), static_cast<int>(rate * 100));
@@ -208,9 +210,13 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
     attempt.success = true;
     return 1;
   }
-  if (rate * 100 > attempt.bestRate) {
+  const bool better = rate * 100 > attempt.bestRate + 1e-9 ||
+                      (rate > 0.0 && std::fabs(rate * 100 - attempt.bestRate) <= 1e-9 && r.meanMatchRing < attempt.bestRing);
+  if (better) {
     attempt.bestRate = rate * 100;
     attempt.bestName = candidate.key.fontName;
+    attempt.bestKey = candidate.key.key;
+    attempt.bestRing = r.meanMatchRing;
   }
   return 0;
 }
@@ -250,10 +256,14 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
       return true;
     if (attempt.bestRate >= c.threshold * 100) {
       c.bestMode = false;
-      const VxString best = attempt.bestName;
+      const VxString best = attempt.bestKey;
       for (const ZylFontCandidate& font : fonts)
-        if (font.key.fontName == best)
+        if (font.key.key == best) {
           tryOneFont(font, c, region, services, attempt);
+          break;
+        }
+      if (attempt.cancelled)
+        return false;
     }
   }
   if (attempt.success)

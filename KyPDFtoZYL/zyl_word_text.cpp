@@ -445,9 +445,29 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
     made.emplace_back(i, std::move(m));
     convertedWords.push_back(i);
   }
-  size_t converted = 0;
-  for (size_t i : convertedWords)
-    for (const VxPdfCluster& c : r.words[i].clusters) converted += c.entityIds.size();
+  // How closely the font fits: the match rings, and how far each character's proportions
+  // stray from its word's (text drawn with the font has one proportion throughout; a similar
+  // font reads the same shapes at varying proportions).
+  size_t converted = 0, characters = 0;
+  double closeness = 0.0;
+  for (size_t i : convertedWords) {
+    double logSum = 0.0;
+    size_t logs = 0;
+    for (const VxPdfCluster& c : r.words[i].clusters)
+      if (c.aspectRatio > 0.0) {
+        logSum += std::log(c.aspectRatio);
+        ++logs;
+      }
+    const double meanLog = logs ? logSum / double(logs) : 0.0;
+    for (const VxPdfCluster& c : r.words[i].clusters) {
+      converted += c.entityIds.size();
+      closeness += c.matchRing;
+      if (c.aspectRatio > 0.0)
+        closeness += 10.0 * std::fabs(std::log(c.aspectRatio) - meanLog);
+      ++characters;
+    }
+  }
+  r.meanMatchRing = characters ? closeness / double(characters) : 0.0;
   const size_t participating = converted + countCurvesBesideWords(r, convertedWords);
   r.textRate = participating ? double(converted) / double(participating) : 0.0;
   if (r.threshold > r.textRate || made.empty()) {

@@ -156,6 +156,7 @@ TEST_F(RecognitionRunTest, ARunOverAFreshProfile) {
 #include <filesystem>
 
 #include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "zyl_fixture_fonts.h"
 
 namespace {
 
@@ -236,6 +237,47 @@ TEST_F(RecognitionRunTest, ABreakAnywhereLeavesTheDrawingAsItWas) {
   }
   EXPECT_GE(cancelled, 3u);
   EXPECT_GE(completed, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Best-font mode scores every font: text drawn with one of two similar fonts (the second has
+// every other glyph an eighth wider) is given the font it was drawn with, whichever comes first
+// in the list.
+TEST_F(RecognitionRunTest, BestFontModeNamesTheFontTheTextWasDrawnWith) {
+  std::vector<HersheyGlyph> glyphs;
+  std::string error;
+  ASSERT_TRUE(readJhfFile(std::string(VX_HERSHEY_DIR) + "/rowmans.jhf", glyphs, error)) << error;
+  for (size_t i = 0; i < glyphs.size(); i += 2) {
+    HersheyGlyph& g = glyphs[i];
+    auto widen = [&g](int x) { return g.left + static_cast<int>(std::lround((x - g.left) * 1.12)); };
+    for (auto& stroke : g.strokes)
+      for (HersheyPoint& p : stroke) p.x = widen(p.x);
+    g.right = widen(g.right);
+  }
+  ZylFontDesc desc;
+  ASSERT_TRUE(hersheyFont(glyphs, 1, HersheyEncoding::VectorBytes, "wide", true, desc, error)) << error;
+  ZylFontCandidate wide;
+  wide.key = ZylFontKey(VxString(), VxString(u"wide"));
+  wide.fontPath = u16(tmp.write("wide.zyl", desc));
+  wide.cacheDrawingPath = u16(tmp.file("pdfFontCache-wide.krt"));
+  const struct {
+    ZylFontCandidate* drawnWith;
+    std::vector<ZylFontCandidate> order;
+  } cases[] = {{&wide, {simplex, wide}}, {&simplex, {wide, simplex}}};
+  for (const auto& c : cases) {
+    vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    db = std::make_unique<VxDbDatabase>();
+    vxdbHostApplicationServices()->setWorkingDatabase(db.get());
+    const std::vector<VxDbObjectId> ids = draw("gauge 42 Drain", 10.0, 0.0, c.drawnWith->fontPath);
+    RegionAttempt attempt;
+    EXPECT_TRUE(tryFonts(0, ids, settings(c.order, 95, true), VxRxResourceInstance(), attempt));
+    EXPECT_EQ(attempt.bestName.toUtf8(), c.drawnWith->key.fontName.toUtf8());
+    EXPECT_EQ(mtexts(), std::vector<std::string>{"gauge 42 Drain"});
+    clearGlyphTemplateCache();
+  }
 }
 
 }  // namespace
