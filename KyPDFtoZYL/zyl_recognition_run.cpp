@@ -124,10 +124,24 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
   ZylTextRecognizer r;
   r.threshold = c.threshold;
   r.useCurrentLayer = c.useCurrentLayer;
-  if (candidate.cacheDrawingPath.isEmpty())
-    return 0;
+  const VxString& fontName = candidate.key.fontName;
   std::error_code ec;
-  const VxString cacheFull = VxString::fromUtf8(fs::absolute(candidate.cacheDrawingPath.toUtf8(), ec).string());
+  if (candidate.fontPath.isEmpty() || !fs::is_regular_file(candidate.fontPath.toUtf8(), ec)) {
+    vxutPrintf(u"ZYL font %s cannot be used: its file %s was not found\n", fontName.c_str(),
+               candidate.fontPath.isEmpty() ? u"(not on the search path)" : candidate.fontPath.c_str());
+    return 2;
+  }
+  VxString cachePath;
+  uint32_t cacheStatus = 0;
+  if (!ensureFontCacheDrawing(candidate, cachePath, cacheStatus)) {
+    if (cacheStatus == kFontCacheUserBreak) {
+      attempt.cancelled = true;
+      return 1;
+    }
+    vxutPrintf(u"ZYL font %s cannot be used: its cache drawing could not be made\n", fontName.c_str());
+    return 0;
+  }
+  const VxString cacheFull = VxString::fromUtf8(fs::absolute(cachePath.toUtf8(), ec).string());
   if (ec)
     return 0;
   r.entityIds = region;
@@ -135,13 +149,11 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
   IdentifiedClusters identified;
   setFont(r, candidate.key.fontName, candidate.key.bigFontName, cacheFull);
   std::vector<uint16_t> codes;
-  if (collectFontCharacterCodes(*r.fontCacheRecord, codes, services) == 0)
+  if (collectFontFileCharacterCodes(candidate.fontPath, codes) == 0) {
+    vxutPrintf(u"ZYL font %s cannot be used: it holds no shapes\n", fontName.c_str());
     return 0;
-  advance(c, c.step);
-  if (candidate.fontPath.isEmpty() || !fs::exists(candidate.fontPath.toUtf8(), ec)) {
-    vxutPrintf(u"ZYL font file missing: %s\n", candidate.fontPath.c_str());
-    return 2;
   }
+  advance(c, c.step);
   const fs::path fontFull = fs::absolute(candidate.fontPath.toUtf8(), ec);
   if (ec)
     return 0;
@@ -184,7 +196,9 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
   dissolveAllClusters(r);
   const double rate = r.textRate;
   attempt.unconverted = static_cast<int32_t>(r.entityIds.size());
-  const bool passes = c.bestMode ? rate == 1.0 : rate >= c.threshold;
+  // In best-font mode every font is scored first (the best is tried again to keep its text):
+  // the higher rate wins, and between equal rates the closer glyph matches.
+  const bool passes = !c.bestMode && rate >= c.threshold;
   if (passes) {
     attempt.message = VxString::format(message(c.resource, kMsgRegionRecognised).c_str(), c.regionIndex + 1,
                                        candidate.key.fontName.c_str(), static_cast<int>(rate * 100));
@@ -196,9 +210,13 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
     attempt.success = true;
     return 1;
   }
-  if (rate * 100 > attempt.bestRate) {
+  const bool better = rate * 100 > attempt.bestRate + 1e-9 ||
+                      (rate > 0.0 && std::fabs(rate * 100 - attempt.bestRate) <= 1e-9 && r.meanMatchRing < attempt.bestRing);
+  if (better) {
     attempt.bestRate = rate * 100;
     attempt.bestName = candidate.key.fontName;
+    attempt.bestKey = candidate.key.key;
+    attempt.bestRing = r.meanMatchRing;
   }
   return 0;
 }
@@ -238,10 +256,14 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
       return true;
     if (attempt.bestRate >= c.threshold * 100) {
       c.bestMode = false;
-      const VxString best = attempt.bestName;
+      const VxString best = attempt.bestKey;
       for (const ZylFontCandidate& font : fonts)
-        if (font.key.fontName == best)
+        if (font.key.key == best) {
           tryOneFont(font, c, region, services, attempt);
+          break;
+        }
+      if (attempt.cancelled)
+        return false;
     }
   }
   if (attempt.success)

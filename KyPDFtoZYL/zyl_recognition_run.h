@@ -34,6 +34,8 @@ struct RegionAttempt {
   std::vector<VxDbObjectId> createdIds;
   VxString bestName;
   double bestRate = 0.0;  // percent
+  VxString bestKey;        // the key text of the best font
+  double bestRing = 1e300;  // how far its glyphs were from the curves (meanMatchRing; lower is closer)
   bool success = false;
   // A user break stopped the attempt (its transaction was aborted).
   bool cancelled = false;

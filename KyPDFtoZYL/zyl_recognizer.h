@@ -83,6 +83,8 @@ struct RecognizedWord {
   double heightRatio = 0.0;
   double refWidth = 0.0;
   double refHeight = 0.0;
+  // The union of the clusters' extents, kept by addClusterToWord.
+  VxDbExtents box;
 };
 
 // An independent part of the selection: curves whose grown boxes touch.
@@ -119,6 +121,10 @@ public:
   bool boldFont = false;
   // The share of the region's text curves the commit pass converted (see matchAndCreateText).
   double textRate = 0.0;
+  // How far the converted characters are from the font's glyphs, per character: the match
+  // ring plus ten times the spread of the proportions within each word (0 for text drawn with
+  // the font).
+  double meanMatchRing = 0.0;
 };
 
 // Baseline and character height of an identified cluster; `fallbackHeight` stands in for a

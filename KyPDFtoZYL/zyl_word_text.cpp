@@ -363,35 +363,39 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
   };
 
   if (r.calibrating) {
-    std::map<size_t, VxDbExtents> boxes;
+    std::vector<VxDbExtents> boxes(r.words.size());
     size_t largest = 0;
+    double pitch = 0.0;
     for (size_t i = 0; i < r.words.size(); ++i) {
       if (broken(r))
         return stop();
-      VxDbExtents b;
-      for (const VxPdfCluster& c : r.words[i].clusters) b.addExt(c.extents);
-      boxes[i] = b;
+      for (const VxPdfCluster& c : r.words[i].clusters) boxes[i].addExt(c.extents);
+      pitch = std::max(pitch, boxHeight(boxes[i]));
       if (r.words[i].clusters.size() > r.words[largest].clusters.size())
         largest = i;
     }
+    // Overlapping words, found through a grid of their boxes: the one with fewer characters
+    // (the later one on a tie) is dissolved, sweep after sweep until none overlap.
+    ZylBoxIndex index(pitch > 0.0 ? 4.0 * pitch : 1.0);
+    for (size_t i = 0; i < boxes.size(); ++i) index.insert(i, boxes[i]);
     std::vector<size_t> dissolved;  // descending
-    auto isDissolved = [&dissolved](size_t i) { return std::find(dissolved.begin(), dissolved.end(), i) != dissolved.end(); };
+    std::vector<size_t> near;
     for (bool any = true; any;) {
       any = false;
       for (size_t a = 0; a < r.words.size(); ++a) {
         if (broken(r))
           return stop();
-        if (isDissolved(a))
+        if (!index.contains(a))
           continue;
-        for (size_t b = 0; b < r.words.size(); ++b) {
-          if (broken(r))
-            return stop();
-          if (b == a || isDissolved(b) || !boxesOverlap2d(boxes[a], boxes[b]))
+        index.query(boxes[a], near);
+        for (size_t b : near) {
+          if (b == a)
             continue;
           const size_t loser = r.words[a].clusters.size() < r.words[b].clusters.size() ? a : b;
           const std::vector<VxPdfCluster>& cs = r.words[loser].clusters;
           for (size_t k = cs.size(); k-- > 0;) dissolveCluster(r, cs[k]);
           dissolved.insert(std::upper_bound(dissolved.begin(), dissolved.end(), loser, std::greater<>()), loser);
+          index.remove(loser);
           any = true;
           break;
         }
@@ -407,8 +411,11 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
     }
     for (size_t i : dissolved) r.words.erase(r.words.begin() + static_cast<std::ptrdiff_t>(i));
     r.referenceHeight = typicalCharacterHeight(r.words, r.referenceHeight);
+    std::vector<VxPdfCluster> kept;
     for (const RecognizedWord& w : r.words)
-      for (const VxPdfCluster& c : w.clusters) r.clusters.insert(r.clusters.begin(), c);
+      for (const VxPdfCluster& c : w.clusters) kept.push_back(c);
+    std::reverse(kept.begin(), kept.end());  // each went to the front in turn
+    r.clusters.insert(r.clusters.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     r.words.clear();
     return false;
   }
@@ -438,9 +445,29 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
     made.emplace_back(i, std::move(m));
     convertedWords.push_back(i);
   }
-  size_t converted = 0;
-  for (size_t i : convertedWords)
-    for (const VxPdfCluster& c : r.words[i].clusters) converted += c.entityIds.size();
+  // How closely the font fits: the match rings, and how far each character's proportions
+  // stray from its word's (text drawn with the font has one proportion throughout; a similar
+  // font reads the same shapes at varying proportions).
+  size_t converted = 0, characters = 0;
+  double closeness = 0.0;
+  for (size_t i : convertedWords) {
+    double logSum = 0.0;
+    size_t logs = 0;
+    for (const VxPdfCluster& c : r.words[i].clusters)
+      if (c.aspectRatio > 0.0) {
+        logSum += std::log(c.aspectRatio);
+        ++logs;
+      }
+    const double meanLog = logs ? logSum / double(logs) : 0.0;
+    for (const VxPdfCluster& c : r.words[i].clusters) {
+      converted += c.entityIds.size();
+      closeness += c.matchRing;
+      if (c.aspectRatio > 0.0)
+        closeness += 10.0 * std::fabs(std::log(c.aspectRatio) - meanLog);
+      ++characters;
+    }
+  }
+  r.meanMatchRing = characters ? closeness / double(characters) : 0.0;
   const size_t participating = converted + countCurvesBesideWords(r, convertedWords);
   r.textRate = participating ? double(converted) / double(participating) : 0.0;
   if (r.threshold > r.textRate || made.empty()) {

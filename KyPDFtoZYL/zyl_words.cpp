@@ -73,8 +73,7 @@ constexpr double kWordReach = 2.5;
 bool withinReach(const VxPdfCluster& c, const RecognizedWord& w, double height) {
   if (c.extents.isEmpty() || w.clusters.empty())
     return true;
-  VxDbExtents box;
-  for (const VxPdfCluster& k : w.clusters) box.addExt(k.extents);
+  const VxDbExtents& box = w.box;
   if (box.isEmpty())
     return true;
   const double gap = kWordReach * std::max(w.charHeight, height);
@@ -91,6 +90,7 @@ bool comparableHeights(double a, double b) {
 
 void addClusterToWord(RecognizedWord& word, const VxPdfCluster& cluster, double baseline, double charHeight) {
   word.clusters.push_back(cluster);
+  word.box.addExt(cluster.extents);
   const double width = boxWidth(cluster.extents), height = boxHeight(cluster.extents);
   if (word.clusters.size() == 1) {
     word.baseline = baseline;
@@ -218,6 +218,7 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
           CharacterMetrics fm;
           if (clusterBaselineTest(r, f, c, fm).fits()) {
             w.clusters.clear();
+            w.box = VxDbExtents();
             r.referenceHeight = m.height;
             addClusterToWord(w, f, fm.baseline, fm.height);
             addClusterToWord(w, c, m.baseline, m.height);
