@@ -271,6 +271,20 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
   if (name.isEmpty()) return;
   name = uniqueBlockName(db, name);
 
+  // The pass is one transaction: a break anywhere in it undoes it whole (no block, no
+  // reference, the sources as they were), so nothing is left twice.
+  struct PassTransaction {
+    VxDbDatabase* db;
+    const bool& cancelled;
+    ~PassTransaction() {
+      if (cancelled)
+        db->abortTransaction();
+      else
+        db->endTransaction();
+    }
+  } transaction{db, cancelled};
+  db->startTransaction();
+
   VxDbObjectId blockId;
   {
     VxDbBlockTable* table = nullptr;
@@ -307,7 +321,6 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
   std::unique_ptr<VxDbEntity> reference = std::make_unique<VxDbBlockReference>(blockInsertionPoint, blockId);
   VxDbObjectId referenceId;
   if (postToCurrentSpace(db, reference, referenceId) != Vexo::eOk) return;
-  // The reference is part of the result even when a break stops the erasing below.
   otherIds.push_back(referenceId);
   const size_t step = std::max<size_t>(1, ids.size() / 25);
   size_t threshold = step;
