@@ -165,6 +165,21 @@ void KyPdfToKrt::eraseSolidFills() {
   purgeErasedIds(hatchIds);
   for (VxDbObjectId id : solidIds) eraseObject(id);
   for (VxDbObjectId id : hatchIds) eraseObject(id);
+  eraseEmptyCreatedLayers();
+}
+
+void KyPdfToKrt::eraseEmptyCreatedLayers() {
+  const VxDbDatabase* db = importWorkingDatabase();
+  CBylayerColorMap& map = layerColorMap;
+  for (size_t i = 0; i < map.layerIds.size() && i < map.layerEntities.size(); ++i) {
+    const VxDbObjectId layerId = map.layerIds[i];
+    const std::vector<VxDbObjectId>& created = map.createdLayerIds;
+    if (std::find(created.begin(), created.end(), layerId) == created.end()) continue;
+    if (db && db->clayer() == layerId) continue;
+    const std::vector<VxDbObjectId>& ids = map.layerEntities[i];
+    if (std::any_of(ids.begin(), ids.end(), [](const VxDbObjectId& id) { return !id.isErased(); })) continue;
+    eraseObject(layerId);
+  }
 }
 
 Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {

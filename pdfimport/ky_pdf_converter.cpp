@@ -117,6 +117,9 @@ bool KyPdfToKrt::ProcessElements(PDFPage* page, int& pathCount, int& imageCount)
 bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
   currentLayerName = VxString(path->layerName());
   if (!stepProgress()) return false;
+  // A file import leaves out what the document's own layer settings hide (the element knows,
+  // whatever other layers share its layer's name); the underlay's choice goes by names.
+  if (!fromUnderlay && !path->isVisible()) return true;
   if (!acceptElement(path->bounds())) return true;
   const std::vector<const PDFPath*>& clips = path->clipPaths();
   if (clips != currentClipPaths) {
@@ -133,6 +136,7 @@ bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
 bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {
   currentLayerName = VxString(image->layerName());
   if (!stepProgress()) return false;
+  if (!fromUnderlay && !image->isVisible()) return true;
   if (!acceptElement(image->bounds())) return true;
   ++imageCount;
   const bool wanted = !skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded();
@@ -209,12 +213,22 @@ void KyPdfToKrt::excludeHiddenPdfLayers() {
   std::unique_ptr<PDFLayerVisibility> visibility;
   document->getVisibility(visibility);
   if (!visibility) return;
+  // A name is left out only when every layer of that name is hidden: content of a layer that
+  // is on never goes because a hidden layer shares its name.
+  std::vector<VxString> shown;
+  for (const std::unique_ptr<PDFLayer>& layer : layers) {
+    if (!layer || !visibility->isVisible(*layer)) continue;
+    std::u16string name;
+    layer->getName(name);
+    shown.emplace_back(name);
+  }
   for (const std::unique_ptr<PDFLayer>& layer : layers) {
     if (!layer || visibility->isVisible(*layer)) continue;
     std::u16string name;
     layer->getName(name);
     const VxString entry(name);
-    if (std::find(excludedLayers.begin(), excludedLayers.end(), entry) == excludedLayers.end())
+    if (std::find(shown.begin(), shown.end(), entry) == shown.end() &&
+        std::find(excludedLayers.begin(), excludedLayers.end(), entry) == excludedLayers.end())
       excludedLayers.push_back(entry);
   }
 }

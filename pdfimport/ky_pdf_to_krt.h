@@ -230,6 +230,8 @@ public:
   void eraseOutsideSelection(const std::vector<VxDbObjectId>& selection, const std::vector<VxDbObjectId>& ids);
   void applyLayerColors();
   void eraseSolidFills();
+  // Erases the layers this import created that hold none of its entities any more.
+  void eraseEmptyCreatedLayers();
   Vexo::ErrorStatus mergeSolidFills(VxDbDatabase* db);
   Vexo::ErrorStatus mergeSolidGroup(const std::vector<VxDbObjectId>& solidIds, VxDbObjectId& hatchId);
   void joinPass();

@@ -1,6 +1,7 @@
-// Curves and fills that are easy to get wrong, over shapes.pdf and the whole import pipeline:
-// filled circles drawn either way, a long gently bent run, arcs of a flat ellipse, a looping
-// cubic, a white page background and a translucent single-outline fill.
+// Curves, fills and layers that are easy to get wrong, over shapes.pdf, layer-fills.pdf and the
+// whole import pipeline: filled circles drawn either way, a long gently bent run, arcs of a flat
+// ellipse, a looping cubic, a white page background, a translucent single-outline fill, fills
+// ending PDF layer groups and two layers of one name.
 #include <cmath>
 
 #include "command_test_support.h"
@@ -14,12 +15,21 @@ using namespace CommandTest;
 class ShapesTest : public CommandFixture {
 protected:
   // Imports one page of shapes.pdf at scale 1 / unit scale (page units: points).
-  PdfImportResult import(uint32_t page, int mode = 6) {
+  PdfImportResult import(uint32_t page, int mode = 6, const char* file = "shapes.pdf", int filter = 8,
+                         bool fromUnderlay = true) {
     PdfImportResult result;
     PdfImportPlacement placement;
-    importPdfPage(result, true, VxString::fromUtf8(fixture("shapes.pdf")), page, placement, PdfImportScope(),
-                  VxRxResourceInstance(commandTexts()), nullptr, KyPdfToKrt::ImportOptions{mode, 8});
+    importPdfPage(result, fromUnderlay, VxString::fromUtf8(fixture(file)), page, placement, PdfImportScope(),
+                  VxRxResourceInstance(commandTexts()), nullptr, KyPdfToKrt::ImportOptions{mode, filter});
     return result;
+  }
+  std::vector<VxString> layersOf(const std::vector<VxDbObjectId>& ids) const {
+    std::vector<VxString> names;
+    for (VxDbObjectId id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      if (e) names.push_back(e->layer());
+    }
+    return names;
   }
   template <class T>
   static std::vector<VxDbObjectId> ofKind(const std::vector<VxDbObjectId>& ids) {
@@ -133,6 +143,36 @@ TEST_F(ShapesTest, WhiteStaysWhiteAndOneOutlineKeepsItsOpacity) {
   }
   EXPECT_TRUE(sawWhite);
   EXPECT_TRUE(sawFaint);
+}
+
+// A fill that ends a PDF layer group keeps that group's layer: the fill on the shown layer is
+// imported on it (also the one after a stroke), the one on the hidden layer is left out; of two
+// layers named alike, the one that is on keeps its content.
+TEST_F(ShapesTest, FillsKeepTheirPdfLayerAndASharedNameLosesNothing) {
+  setShort(u"PDFIMPORTLAYERS", 0);
+  const PdfImportResult r = import(1, 6, "layer-fills.pdf", 8, false);
+  std::vector<VxString> fills = layersOf(ofKind<VxDbSolid>(r.ids));
+  for (const VxString& name : layersOf(ofKind<VxDbHatch>(r.ids))) fills.push_back(name);
+  ASSERT_EQ(fills.size(), 2u) << "the two fills of the shown layer";
+  for (const VxString& name : fills) EXPECT_EQ(name, VxString(u"PDF_Shown"));
+  std::vector<VxString> lines = layersOf(ofKind<VxDbPolyline>(r.ids));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<VxString>{u"PDF_Shown", u"PDF_Twin"})) << "the twin that is on";
+}
+
+// With solid fills filtered out no layer is left without entities.
+TEST_F(ShapesTest, FilteredFillsLeaveNoEmptyLayer) {
+  setShort(u"PDFIMPORTLAYERS", 1);
+  const PdfImportResult r = import(5, 6, "shapes.pdf", 8 | 4, false);
+  ASSERT_FALSE(r.ids.empty());
+  VxDbLayerTable* table = nullptr;
+  ASSERT_EQ(db->getLayerTable(table, VxDb::kForRead), Vexo::eOk);
+  for (VxDbObjectId id : table->recordIds()) {
+    VxDbObjectPointer<VxDbLayerTableRecord> layer(id, VxDb::kForRead);
+    if (!layer || layer->isErased()) continue;
+    EXPECT_EQ(layer->getName().str().find(u"Fills"), std::u16string::npos) << layer->getName().toUtf8();
+  }
+  table->close();
 }
 
 }  // namespace
