@@ -198,6 +198,9 @@ public:
   // ---- clip paths and clipping of converted paths
   // Converts one path as a drawn path (counted) or as a clip path.
   void processPath(const PDFI::PDFPath* path, int& pathCount);
+  // Makes the clip boundary of an element's clip stack (outermost first): the intersection of
+  // its clips, reusing the levels it shares with the current stack.
+  void enterClipStack(const std::vector<const PDFI::PDFPath*>& clips);
   void resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle);
   void buildClipBoundary();
   void clipAndPostEntities();
@@ -274,6 +277,13 @@ public:
   std::unique_ptr<VxDbRegion> clipBoundary;
   bool clipIsRectangle = false;
   std::vector<const PDFI::PDFPath*> currentClipPaths;
+  // The boundary at each depth of currentClipPaths: the intersection of the clips down to it
+  // (null where no clip so far made a region).
+  struct ClipLevel {
+    std::unique_ptr<VxDbRegion> boundary;
+    bool isRectangle = false;
+  };
+  std::vector<ClipLevel> clipLevels;
   std::vector<VxDbObjectId> clippedFillIds;  // hatches of clipped fills not yet moved to the bottom
   int32_t progressStep = 1;
   ImportUsageRecord usage;

@@ -245,6 +245,23 @@ bool makeLayerFills() {
   return save("layer-fills.pdf", VxTools::writeDocument(w, pages, oc));
 }
 
+// nested-clips.pdf: 5,000 nested clips, each shrinking the last and followed by a line.
+bool makeNestedClips() {
+  PdfWriter w;
+  std::vector<PdfPageSpec> pages(1);
+  std::string content = "0 0 0 RG 0.1 w\n";
+  char buf[128];
+  for (int i = 0; i < 5000; ++i) {
+    const double inset = i * 0.02;
+    std::snprintf(buf, sizeof buf, "q %.2f %.2f %.2f %.2f re W n %.2f 100 m 300 100 l S\n", inset, inset,
+                  300 - 2 * inset, 200 - 2 * inset, inset);
+    content += buf;
+  }
+  for (int i = 0; i < 5000; ++i) content += "Q\n";
+  pages[0].content = content;
+  return save("nested-clips.pdf", VxTools::writeDocument(w, pages));
+}
+
 // boxes.pdf: crop box, rotations, user unit, measure.
 bool makeBoxes() {
   PdfWriter w;
@@ -309,7 +326,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_dir = argv[1];
-  const bool ok = makePaths() && makeShapes() && makeText() && makeImages() && makeLayers() && makeLayerFills() && makeBoxes() && makeLabels() &&
+  const bool ok = makePaths() && makeShapes() && makeText() && makeImages() && makeLayers() && makeLayerFills() && makeNestedClips() && makeBoxes() && makeLabels() &&
                   makeAnnots() && makeDamaged();
   if (!ok) {
     std::cerr << "make_pdf_fixtures: cannot write into " << g_dir << "\n";
