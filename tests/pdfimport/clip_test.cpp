@@ -285,3 +285,29 @@ TEST_F(ClipPathTest, AFilledClipPathLeavesNothingInTheDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick box test of the clipping tool against a square with a square hole: boxes wholly
+// inside the ring, wholly outside, in the hole, across an edge, or around the hole.
+TEST(ClippingToolBoxes, BoxesInsideOutsideOrAcrossTheRings) {
+  VxDbRegion region;
+  VxDbRegion::Area area;
+  area.outer = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  area.holes = {{{40, 40}, {60, 40}, {60, 60}, {40, 60}}};
+  ASSERT_EQ(region.setAreas({area}), Vexo::eOk);
+  KyPdfClippingTool tool(false, &region);
+  using Place = KyPdfClippingTool::BoxPlace;
+  struct Case {
+    double x0, y0, x1, y1;
+    Place place;
+  } cases[] = {
+      {10, 10, 20, 20, Place::inside},   {110, 10, 120, 20, Place::outside}, {45, 45, 55, 55, Place::outside},
+      {90, 10, 110, 20, Place::unknown}, {30, 30, 70, 70, Place::unknown},   {-10, -10, 110, 110, Place::unknown},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tool.placeOfBox(VxGePoint3d(c.x0, c.y0, 0), VxGePoint3d(c.x1, c.y1, 0)), c.place)
+        << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+}
+
+}  // namespace
