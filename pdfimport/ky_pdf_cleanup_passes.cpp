@@ -229,6 +229,9 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& s
   VxString layerName;
   bool haveProperties = false;
   std::vector<std::unique_ptr<VxDbRegion>> regions;
+  // The merged fill is painted where the group's first solid was.
+  uint32_t sequence = kTextSequence;
+  for (VxDbObjectId id : solidIds) sequence = std::min(sequence, sequenceOf(id));
   for (VxDbObjectId id : solidIds) {
     VxDbObjectPointer<VxDbSolid> solid(id, VxDb::kForRead);
     if (!solid) continue;
@@ -258,7 +261,9 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& s
   VxDbObjectId regionId;
   const Vexo::ErrorStatus posted = postToCurrentSpace(db, united, regionId);
   if (posted != Vexo::eOk) return posted;
+  sequenceOverride = sequence;
   const Vexo::ErrorStatus es = createSolidHatch(db, nullptr, regionId, color, layerName, 0, hatchId);
+  sequenceOverride.reset();
   eraseObject(regionId);
   if (es == Vexo::eOk)
     for (VxDbObjectId id : solidIds) eraseObject(id);

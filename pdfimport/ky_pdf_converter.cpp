@@ -115,6 +115,7 @@ bool KyPdfToKrt::ProcessElements(PDFPage* page, int& pathCount, int& imageCount)
 }
 
 bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
+  ++paintSequence;
   currentLayerName = VxString(path->layerName());
   if (!stepProgress()) return false;
   // A file import leaves out what the document's own layer settings hide (the element knows,
@@ -178,6 +179,7 @@ void KyPdfToKrt::enterClipStack(const std::vector<const PDFPath*>& clips) {
 }
 
 bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {
+  ++paintSequence;
   currentLayerName = VxString(image->layerName());
   if (!stepProgress()) return false;
   if (!fromUnderlay && !image->isVisible()) return true;

@@ -184,6 +184,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
         posted = std::move(converted);
         if (postToCurrentSpace(db, posted, newId) == Vexo::eOk) {
           otherIds.push_back(newId);
+          paintOrder.emplace_back(sequenceOf(chain[0]), newId);
           // The arc lives on as the polyline, whether or not the join can go on.
           primary->erase();
           primary->close();
@@ -262,7 +263,9 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
   vxedSetStatusBarProgressMeterPos(25);
   if (pollUserBreak()) return;
   std::vector<VxDbObjectId> ids;
-  collectResultIds(ids, true);
+  // The block holds the result in the page's painting order (its entity order is its draw order).
+  applyPaintOrder(ids);
+  if (ids.empty()) collectResultIds(ids, true);
   if (ids.empty() || !document) return;
 
   VxString name;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "command_test_support.h"
+#include "path_test_support.h"
 #include "db/vxdb_curves.h"
 #include "pdfimport/pdf_import_pipeline.h"
 
@@ -173,6 +174,32 @@ TEST_F(ShapesTest, FilteredFillsLeaveNoEmptyLayer) {
     EXPECT_EQ(layer->getName().str().find(u"Fills"), std::u16string::npos) << layer->getName().toUtf8();
   }
   table->close();
+}
+
+// The drawing is painted in the page's order: the background fill under the lines, the white
+// square over the line it hides on the page, though fills are posted during the walk and lines
+// appended after it.
+TEST_F(ShapesTest, DrawOrderFollowsThePagesPaintingOrder) {
+  const PdfImportResult r = import(5, 6, "shapes.pdf", 8, false);
+  const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
+  auto place = [&](VxDbObjectId id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+  VxDbObjectId background, square, lowerLine, upperLine;
+  for (VxDbObjectId id : r.ids) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    VxDbExtents x;
+    ASSERT_TRUE(e && e->getGeomExtents(x) == Vexo::eOk);
+    const double unit = 1.0 / 72;  // drawing units per point
+    const bool fill = e->isKindOf<VxDbHatch>() || e->isKindOf<VxDbSolid>();
+    if (fill && x.maxPoint().x > 250 * unit) background = id;
+    else if (fill && std::fabs(x.minPoint().x - 100 * unit) < 1e-6) square = id;
+    else if (!fill && std::fabs(x.minPoint().y - 100 * unit) < 1e-6) lowerLine = id;
+    else if (!fill && std::fabs(x.minPoint().y - 150 * unit) < 1e-6) upperLine = id;
+  }
+  ASSERT_FALSE(background.isNull() || square.isNull() || lowerLine.isNull() || upperLine.isNull());
+  ASSERT_EQ(order.size(), modelSpace().size()) << "every entity has its place";
+  EXPECT_LT(place(background), place(upperLine));
+  EXPECT_LT(place(background), place(lowerLine));
+  EXPECT_LT(place(lowerLine), place(square)) << "the square hides the line on the page";
 }
 
 }  // namespace
