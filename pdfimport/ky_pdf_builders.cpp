@@ -33,6 +33,7 @@ VxDbEntity* KyPdfToKrt::appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, 
     std::unique_ptr<VxDbEntity> copy;
     if (entity->getTransformedCopy(drawingTransform, copy) == Vexo::eOk && copy) entity = std::move(copy);
   }
+  noteCreated(entity.get(), paintSequence);
   createdEntities.push_back(std::move(entity));
   return createdEntities.back().get();
 }

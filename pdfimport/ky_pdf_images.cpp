@@ -278,5 +278,6 @@ Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
   VxDbObjectId imageId;
   if (postToCurrentSpace(db, entity, imageId) != Vexo::eOk) imageId = VxDbObjectId();
   rasterImageIds.push_back(imageId);
+  if (!imageId.isNull()) paintOrder.emplace_back(paintSequence, imageId);
   return Vexo::eOk;
 }

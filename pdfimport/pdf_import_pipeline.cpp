@@ -65,6 +65,11 @@ void runPasses(KyPdfToKrt& k) {
   }
   if (!k.cancelled && (mode & kModeJoin)) k.joinPassTwoLists();
   if (!k.cancelled && (mode & kModeBlock)) k.createBlockFromImport(importWorkingDatabase());
+  // The drawing is painted in the page's order (the block pass has put its content so).
+  if (!k.cancelled && !(mode & kModeBlock)) {
+    std::vector<VxDbObjectId> ordered;
+    k.applyPaintOrder(ordered);
+  }
 }
 
 void sendUsageEvent(VxCipUtil* recorder, const ImportUsageRecord& u) {

@@ -232,11 +232,16 @@ void currentLayer(const WalkState& w, std::u16string& name, bool& visible) {
   }
 }
 
+void flushPending(WalkState& w);
+
 // ---------------------------------------------------------------------------------------------
 // Processor hooks. Each calls MuPDF's own operator last, with no object that needs a destructor
-// alive in its frame, so an error inside MuPDF unwinds nothing of ours.
+// alive in its frame, so an error inside MuPDF unwinds nothing of ours. A fill held back to
+// meet its stroke is delivered before a marked-content group or form opens or closes, so it
+// keeps the layer it was drawn on.
 
 void prepareBDC(WalkState& w, const char* tag, pdf_obj* cooked) {
+  flushPending(w);
   try {
     if (tag && std::string(tag) == "OC" && cooked) pushOc(w, ocEntryFor(w, cooked));
     else pushOc(w, OcEntry{});
@@ -259,11 +264,13 @@ void hookBMC(fz_context* ctx, pdf_processor* proc, const char* tag) {
 
 void hookEMC(fz_context* ctx, pdf_processor* proc) {
   WalkState* w = t_walk;
+  flushPending(*w);
   if (!w->oc.empty()) w->oc.pop_back();
   w->origEMC(ctx, proc);
 }
 
 void prepareXObject(WalkState& w, pdf_obj* oc, pdf_obj* resources, size_t& ocDepth, size_t& resDepth) {
+  flushPending(w);
   ocDepth = w.oc.size();
   resDepth = w.resources.size();
   try {
@@ -275,6 +282,7 @@ void prepareXObject(WalkState& w, pdf_obj* oc, pdf_obj* resources, size_t& ocDep
 }
 
 void finishXObject(WalkState& w, size_t ocDepth, size_t resDepth) {
+  flushPending(w);
   if (w.oc.size() > ocDepth) w.oc.resize(ocDepth);
   if (w.resources.size() > resDepth) w.resources.resize(resDepth);
 }

@@ -1,9 +1,11 @@
-// Curves and fills that are easy to get wrong, over shapes.pdf and the whole import pipeline:
-// filled circles drawn either way, a long gently bent run, arcs of a flat ellipse, a looping
-// cubic, a white page background and a translucent single-outline fill.
+// Curves, fills and layers that are easy to get wrong, over shapes.pdf, layer-fills.pdf and the
+// whole import pipeline: filled circles drawn either way, a long gently bent run, arcs of a flat
+// ellipse, a looping cubic, a white page background, a translucent single-outline fill, fills
+// ending PDF layer groups and two layers of one name.
 #include <cmath>
 
 #include "command_test_support.h"
+#include "path_test_support.h"
 #include "db/vxdb_curves.h"
 #include "pdfimport/pdf_import_pipeline.h"
 
@@ -14,12 +16,21 @@ using namespace CommandTest;
 class ShapesTest : public CommandFixture {
 protected:
   // Imports one page of shapes.pdf at scale 1 / unit scale (page units: points).
-  PdfImportResult import(uint32_t page, int mode = 6) {
+  PdfImportResult import(uint32_t page, int mode = 6, const char* file = "shapes.pdf", int filter = 8,
+                         bool fromUnderlay = true) {
     PdfImportResult result;
     PdfImportPlacement placement;
-    importPdfPage(result, true, VxString::fromUtf8(fixture("shapes.pdf")), page, placement, PdfImportScope(),
-                  VxRxResourceInstance(commandTexts()), nullptr, KyPdfToKrt::ImportOptions{mode, 8});
+    importPdfPage(result, fromUnderlay, VxString::fromUtf8(fixture(file)), page, placement, PdfImportScope(),
+                  VxRxResourceInstance(commandTexts()), nullptr, KyPdfToKrt::ImportOptions{mode, filter});
     return result;
+  }
+  std::vector<VxString> layersOf(const std::vector<VxDbObjectId>& ids) const {
+    std::vector<VxString> names;
+    for (VxDbObjectId id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      if (e) names.push_back(e->layer());
+    }
+    return names;
   }
   template <class T>
   static std::vector<VxDbObjectId> ofKind(const std::vector<VxDbObjectId>& ids) {
@@ -133,6 +144,62 @@ TEST_F(ShapesTest, WhiteStaysWhiteAndOneOutlineKeepsItsOpacity) {
   }
   EXPECT_TRUE(sawWhite);
   EXPECT_TRUE(sawFaint);
+}
+
+// A fill that ends a PDF layer group keeps that group's layer: the fill on the shown layer is
+// imported on it (also the one after a stroke), the one on the hidden layer is left out; of two
+// layers named alike, the one that is on keeps its content.
+TEST_F(ShapesTest, FillsKeepTheirPdfLayerAndASharedNameLosesNothing) {
+  setShort(u"PDFIMPORTLAYERS", 0);
+  const PdfImportResult r = import(1, 6, "layer-fills.pdf", 8, false);
+  std::vector<VxString> fills = layersOf(ofKind<VxDbSolid>(r.ids));
+  for (const VxString& name : layersOf(ofKind<VxDbHatch>(r.ids))) fills.push_back(name);
+  ASSERT_EQ(fills.size(), 2u) << "the two fills of the shown layer";
+  for (const VxString& name : fills) EXPECT_EQ(name, VxString(u"PDF_Shown"));
+  std::vector<VxString> lines = layersOf(ofKind<VxDbPolyline>(r.ids));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<VxString>{u"PDF_Shown", u"PDF_Twin"})) << "the twin that is on";
+}
+
+// With solid fills filtered out no layer is left without entities.
+TEST_F(ShapesTest, FilteredFillsLeaveNoEmptyLayer) {
+  setShort(u"PDFIMPORTLAYERS", 1);
+  const PdfImportResult r = import(5, 6, "shapes.pdf", 8 | 4, false);
+  ASSERT_FALSE(r.ids.empty());
+  VxDbLayerTable* table = nullptr;
+  ASSERT_EQ(db->getLayerTable(table, VxDb::kForRead), Vexo::eOk);
+  for (VxDbObjectId id : table->recordIds()) {
+    VxDbObjectPointer<VxDbLayerTableRecord> layer(id, VxDb::kForRead);
+    if (!layer || layer->isErased()) continue;
+    EXPECT_EQ(layer->getName().str().find(u"Fills"), std::u16string::npos) << layer->getName().toUtf8();
+  }
+  table->close();
+}
+
+// The drawing is painted in the page's order: the background fill under the lines, the white
+// square over the line it hides on the page, though fills are posted during the walk and lines
+// appended after it.
+TEST_F(ShapesTest, DrawOrderFollowsThePagesPaintingOrder) {
+  const PdfImportResult r = import(5, 6, "shapes.pdf", 8, false);
+  const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
+  auto place = [&](VxDbObjectId id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+  VxDbObjectId background, square, lowerLine, upperLine;
+  for (VxDbObjectId id : r.ids) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    VxDbExtents x;
+    ASSERT_TRUE(e && e->getGeomExtents(x) == Vexo::eOk);
+    const double unit = 1.0 / 72;  // drawing units per point
+    const bool fill = e->isKindOf<VxDbHatch>() || e->isKindOf<VxDbSolid>();
+    if (fill && x.maxPoint().x > 250 * unit) background = id;
+    else if (fill && std::fabs(x.minPoint().x - 100 * unit) < 1e-6) square = id;
+    else if (!fill && std::fabs(x.minPoint().y - 100 * unit) < 1e-6) lowerLine = id;
+    else if (!fill && std::fabs(x.minPoint().y - 150 * unit) < 1e-6) upperLine = id;
+  }
+  ASSERT_FALSE(background.isNull() || square.isNull() || lowerLine.isNull() || upperLine.isNull());
+  ASSERT_EQ(order.size(), modelSpace().size()) << "every entity has its place";
+  EXPECT_LT(place(background), place(upperLine));
+  EXPECT_LT(place(background), place(lowerLine));
+  EXPECT_LT(place(lowerLine), place(square)) << "the square hides the line on the page";
 }
 
 }  // namespace

@@ -222,6 +222,46 @@ bool makeLayers() {
   return save("layers.pdf", VxTools::writeDocument(w, pages, oc));
 }
 
+// layer-fills.pdf: fills inside optional-content groups, and two layers of one name.
+bool makeLayerFills() {
+  PdfWriter w;
+  const int on = w.add("<< /Type /OCG /Name (Shown) >>");
+  const int off = w.add("<< /Type /OCG /Name (Hidden) >>");
+  const int twinOn = w.add("<< /Type /OCG /Name (Twin) >>");
+  const int twinOff = w.add("<< /Type /OCG /Name (Twin) >>");
+  std::vector<PdfPageSpec> pages(1);
+  pages[0].resources = "<< /Properties << /on " + PdfWriter::ref(on) + " /off " + PdfWriter::ref(off) +
+                       " /t1 " + PdfWriter::ref(twinOn) + " /t2 " + PdfWriter::ref(twinOff) + " >> >>";
+  pages[0].content =
+      "/OC /on BDC 0 0 1 rg 10 10 50 30 re f EMC\n"                           // fill 1: last in Shown
+      "/OC /off BDC 1 0 0 rg 70 10 50 30 re f EMC\n"                          // fill 2: last in Hidden
+      "/OC /on BDC 0 0 0 RG 10 60 m 100 60 l S 0 1 0 rg 10 70 50 30 re f EMC\n"  // line, then fill 3
+      "/OC /t1 BDC 0 0 0 RG 10 150 m 100 150 l S EMC\n"                       // line on Twin (on)
+      "/OC /t2 BDC 0 0 0 RG 10 170 m 100 170 l S EMC\n";                      // line on Twin (off)
+  const std::string all = PdfWriter::ref(on) + " " + PdfWriter::ref(off) + " " + PdfWriter::ref(twinOn) + " " +
+                          PdfWriter::ref(twinOff);
+  const std::string oc = "/OCProperties << /OCGs [" + all + "] /D << /Order [" + all + "] /OFF [" +
+                         PdfWriter::ref(off) + " " + PdfWriter::ref(twinOff) + "] >> >>";
+  return save("layer-fills.pdf", VxTools::writeDocument(w, pages, oc));
+}
+
+// nested-clips.pdf: 5,000 nested clips, each shrinking the last and followed by a line.
+bool makeNestedClips() {
+  PdfWriter w;
+  std::vector<PdfPageSpec> pages(1);
+  std::string content = "0 0 0 RG 0.1 w\n";
+  char buf[128];
+  for (int i = 0; i < 5000; ++i) {
+    const double inset = i * 0.02;
+    std::snprintf(buf, sizeof buf, "q %.2f %.2f %.2f %.2f re W n %.2f 100 m 300 100 l S\n", inset, inset,
+                  300 - 2 * inset, 200 - 2 * inset, inset);
+    content += buf;
+  }
+  for (int i = 0; i < 5000; ++i) content += "Q\n";
+  pages[0].content = content;
+  return save("nested-clips.pdf", VxTools::writeDocument(w, pages));
+}
+
 // boxes.pdf: crop box, rotations, user unit, measure.
 bool makeBoxes() {
   PdfWriter w;
@@ -286,7 +326,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_dir = argv[1];
-  const bool ok = makePaths() && makeShapes() && makeText() && makeImages() && makeLayers() && makeBoxes() && makeLabels() &&
+  const bool ok = makePaths() && makeShapes() && makeText() && makeImages() && makeLayers() && makeLayerFills() && makeNestedClips() && makeBoxes() && makeLabels() &&
                   makeAnnots() && makeDamaged();
   if (!ok) {
     std::cerr << "make_pdf_fixtures: cannot write into " << g_dir << "\n";
