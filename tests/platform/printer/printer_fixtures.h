@@ -7,6 +7,7 @@
 //     10 N3R units a millimetre; a 4 x 2 thumbnail.
 //   2 "3": a 2 x 2 RGBA image over (0,0)-(200,100) and a black two-point polyline on Doors.
 //   3 "Site": one polyline and no paper (its content bounds serve).
+// textStream() is a sheet of one line of text.
 #pragma once
 
 #include <zip.h>
@@ -101,6 +102,18 @@ inline std::vector<std::uint8_t> siteStream() {
   return n3rStream([](ZT_File& f) {
     setColor(f, kBlack);
     polyline(f, {{-50, -20}, {150, 80}});
+  });
+}
+
+// Text "Site 7" at (0, 0), 40 units high, in the default sans-serif family.
+inline std::vector<std::uint8_t> textStream() {
+  return n3rStream([](ZT_File& f) {
+    setColor(f, kBlack);
+    f.target_rendition().font().height().value = 40;
+    ZT_Text text;
+    text.position = {0, 0};
+    text.string.set_from_unicode(6, u"Site 7");
+    text.write(f);
   });
 }
 
