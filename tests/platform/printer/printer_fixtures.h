@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/vx_string.h"
+#include "ge/vxge_matrix.h"
 #include "imaging/ky_image.h"
 #include "n3r/core/zt_file.h"
 #include "n3r/opcodes/zt_all_classes.h"
@@ -36,6 +37,16 @@ namespace printer_test {
 inline std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return a << 24 | r << 16 | g << 8 | b; }
 
 inline constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+
+// N3R units to window pixels: half size, y flipped, shifted.
+inline VxGeMatrix3d viewTransform() {
+  VxGeMatrix3d T;
+  T.entry[0][0] = 0.5;
+  T.entry[1][1] = -0.5;
+  T.entry[0][3] = 10;
+  T.entry[1][3] = 300;
+  return T;
+}
 
 // A binary N3R stream written by `body`.
 inline std::vector<std::uint8_t> n3rStream(const std::function<void(ZT_File&)>& body) {

@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-VxGeMatrix3d viewTransform() {
-  VxGeMatrix3d T;
-  T.entry[0][0] = 0.5;
-  T.entry[1][1] = -0.5;
-  T.entry[0][3] = 10;
-  T.entry[1][3] = 300;
-  return T;
-}
 
 struct Picture {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);

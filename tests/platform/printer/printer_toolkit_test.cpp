@@ -15,15 +15,6 @@ using RNZ::CKyPrinterToolkit;
 
 namespace {
 
-// N3R units to window pixels: half size, y flipped, shifted.
-VxGeMatrix3d viewTransform() {
-  VxGeMatrix3d T;
-  T.entry[0][0] = 0.5;
-  T.entry[1][1] = -0.5;
-  T.entry[0][3] = 10;
-  T.entry[1][3] = 300;
-  return T;
-}
 
 std::string sheetName(const CKyPrinterToolkit& toolkit, int number) {
   char16_t* name = nullptr;
