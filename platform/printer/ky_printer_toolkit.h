@@ -213,4 +213,7 @@ private:
   mutable std::string m_error;
 };
 
+// The name under which underlay files hold their share of the toolkit.
+using KyPrinterToolkitInternal = CKyPrinterToolkit;
+
 }  // namespace RNZ
