@@ -163,8 +163,8 @@ public:
   // 59: the colour interface for the coming paints (null: colours as they stand); line
   // smoothing switches the renderer's anti-aliasing.
   virtual void setColorInterface(KyColorInterface* colors, bool lineSmoothing);
-  // 60: calls addSheetColor once for each distinct colour the current sheet paints with, then
-  // for its paper colour; the number of colours reported.
+  // 60: calls addSheetColor once for each distinct colour the current sheet paints with, in
+  // drawing order; the number of colours reported.
   virtual int enumerateColors(KyColorInterface* colors) const;
   // 61: the end of a paint: the colour interface is dropped; after a plot the raster callbacks
   // are told to release their images.
@@ -187,8 +187,10 @@ private:
   CKyPrinterToolkit();
   int fail(int result, std::string message) const;
   int installPackage(std::unique_ptr<Package> package);
+  int checkSheetNumber(int sheetNumber) const;
   const Sheet* current() const;
   Sheet* current();
+  int paint(GK_Renderer_Data& renderer, GK_Font_Engine_Data* fonts, const GK_Rendition& rendition, const VxGeMatrix3d& T);
 
   std::unique_ptr<Package> m_package;
   std::map<int, std::unique_ptr<Sheet>> m_sheets;  // sheets read so far, by number
@@ -206,7 +208,12 @@ private:
   KyFreeRasterResult m_rasterFree = nullptr;
   bool m_plotting = false;
   bool m_plotImagesMade = false;
+  bool m_pickValid = false;       // the last hit test's area (N3R units) serves providePrimitive
+  double m_pickBox[4] = {0, 0, 0, 0};
   mutable std::string m_error;
 };
+
+// The name under which underlay files hold their share of the toolkit.
+using KyPrinterToolkitInternal = CKyPrinterToolkit;
 
 }  // namespace RNZ
