@@ -17,6 +17,8 @@
 #include "ed/vxed_view.h"
 #include "gs/vxgi_viewport_draw.h"
 #include "gs/vxgs_picture.h"
+#include "orvel/gk_renderers.h"
+#include "pal/pal_fonts.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
 
@@ -232,9 +234,6 @@ void drawUnderlay(RegenDraw& draw, ViewportDisplay* d, const VxDbUnderlayReferen
   draw.reference = nullptr;
 }
 
-VxGsRendererFactory g_makeRenderer = nullptr;
-VxGsRendererRelease g_releaseRenderer = nullptr;
-
 }  // namespace
 
 int vxgiGetClipBoundary(VxGiViewportDraw* viewportDraw, const std::vector<VxGePoint3d>& extents,
@@ -357,16 +356,25 @@ Vexo::ErrorStatus paintCurrent(cairo_t* cr, int width, int height) {
   cairo_paint(cr);
   cairo_restore(cr);
   VxGsPicture picture(cr, vxgsWorldToPixels(width, height));
-  GK_Renderer* renderer = g_makeRenderer ? g_makeRenderer(cr, width, height) : nullptr;
+  // Owner draws paint through a raster renderer over the same cairo context, with a font
+  // engine of their own and a rendition that shows the white sheet.
+  GK_Renderer renderer = GK_Make_Cairo_Renderer(cr, width, height);
+  renderer->establish();
   VxGsDrawContext context;
-  context.windowWidth = width, context.windowHeight = height;
+  context.fontEngine = GK_Font_Engine(new GK_Font_Engine_Data(renderer.get(), Brenmoor::Quarnix::PAL::FontProvider::get()));
+  context.fontEngine->establish();
+  context.backupFontEngine = context.fontEngine;
+  context.rendition = GK_Rendition_Ref(new GK_Rendition());
+  context.rendition->set_background_color(0xFFFFFF);
   auto paintSegment = [&](VxGsSegment* seg) {
     if (!seg->visible || !seg->draw) return;
+    // The segment's rectangle is the rendition's hard clip while it paints.
+    GK_Rendition& rendition = *context.rendition;
+    rendition.set_hard_clip({seg->rect[0], seg->rect[1], seg->rect[2] + 1, seg->rect[3] + 1});
     cairo_save(cr);
-    cairo_rectangle(cr, seg->rect[0], seg->rect[1], seg->rect[2] - seg->rect[0] + 1, seg->rect[3] - seg->rect[1] + 1);
-    cairo_clip(cr);
     seg->draw->draw(renderer, context);
     cairo_restore(cr);
+    rendition.set_hard_clip_unrestricted();
   };
   for (const Entry& e : d->under) {
     if (e.segment) {
@@ -385,7 +393,6 @@ Vexo::ErrorStatus paintCurrent(cairo_t* cr, int width, int height) {
   for (auto& seg : d->segments)
     if (seg->onTop) paintSegment(seg.get());
   for (auto& seg : d->segments) seg->draw->paintEnded();
-  if (renderer && g_releaseRenderer) g_releaseRenderer(renderer);
   cairo_surface_flush(cairo_get_target(cr));
   return Vexo::eOk;
 }
@@ -435,7 +442,3 @@ Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, 
   return Vexo::eOk;
 }
 
-void vxgsSetRendererFactory(VxGsRendererFactory make, VxGsRendererRelease release) {
-  g_makeRenderer = make;
-  g_releaseRenderer = release;
-}

@@ -59,8 +59,3 @@ Vexo::ErrorStatus vxgsPaintView(cairo_t* cr, int width, int height);
 // cannot be written.
 Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, VxString* error = nullptr);
 
-// The renderer owner draws paint through, made over the cairo context of a paint; without
-// one installed, owner draws are handed a null renderer. The graphics system installs it.
-using VxGsRendererFactory = GK_Renderer* (*)(cairo_t* cr, int width, int height);
-using VxGsRendererRelease = void (*)(GK_Renderer* renderer);
-void vxgsSetRendererFactory(VxGsRendererFactory make, VxGsRendererRelease release);
