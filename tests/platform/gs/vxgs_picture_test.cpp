@@ -9,6 +9,7 @@
 #include "db/vxdb_underlay.h"
 #include "gs/vxgs_display.h"
 #include "ed/vxed_editor.h"
+#include "ed/vxed_view.h"
 #include "gs/vxgs_picture.h"
 
 namespace {
@@ -249,6 +250,32 @@ TEST(VxGsDisplay, SegmentsAreShownHiddenRemovedAndDroppedByARegeneration) {
   EXPECT_EQ(alive, 0);
   EXPECT_FALSE(vxedHideSegment(seg));
   EXPECT_NE(vxedCurVrimObj(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VxGsDisplay, LogicalCoordinatesAreTheWindowsPixelsWithDepth) {
+  VxEdView saved;
+  vxedGetCurrentView(saved);
+  VxEdView view = saved;
+  view.centerPoint = {5, 5};
+  view.width = 20, view.height = 15;
+  view.viewTwist = 0.3;
+  ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);
+  for (const VxGePoint3d& p : {VxGePoint3d(0, 0, 0), VxGePoint3d(3, -2, 1), VxGePoint3d(12, 9, 0)}) {
+    VxGePoint3d logical;
+    double screen[2];
+    ASSERT_TRUE(vxedTranformWorldToLogical(p, logical));
+    ASSERT_TRUE(vxedTransWorldToScreen(p, screen));
+    EXPECT_NEAR(logical.x, screen[0], 1e-9);
+    EXPECT_NEAR(logical.y, screen[1], 1e-9);
+  }
+  VxGePoint3d logical;
+  EXPECT_TRUE(vxedTranformWorldToLogicalCommon(2, {1, 1, 0}, logical));
+  EXPECT_FALSE(vxedTranformWorldToLogicalCommon(7, {1, 1, 0}, logical));  // no such viewport
+  vxedSetCurrentView(saved);
 }
 
 }  // namespace

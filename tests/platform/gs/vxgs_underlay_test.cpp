@@ -363,3 +363,30 @@ TEST_F(UnderlayCommands, PngOutRefusesBadSizesAndUnwritablePathsAndLeavesNoFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnderlayReadStream, ReadsSeeksAndRefusesWrites) {
+  fs::path file = fs::temp_directory_path() / ("vxgs_stream_" + std::to_string(::getpid()));
+  std::ofstream(file, std::ios::binary) << "0123456789";
+  EXPECT_EQ(vxdbOpenUnderlayFileStream(VxString::fromUtf8((file.string() + ".missing"))), nullptr);
+  auto stream = vxdbOpenUnderlayFileStream(VxString::fromUtf8(file.string()));
+  ASSERT_NE(stream, nullptr);
+  char buf[8] = {};
+  std::int64_t n = 0;
+  ASSERT_EQ(stream->seek(-3, 2), Vexo::eOk);
+  EXPECT_EQ(stream->position(), 7);
+  ASSERT_EQ(stream->read(buf, 8, n), Vexo::eOk);
+  EXPECT_EQ(std::string(buf, n), "789");
+  ASSERT_EQ(stream->read(buf, 8, n), Vexo::eOk);
+  EXPECT_EQ(n, 0);
+  // A position before the start, or an unknown origin, is refused and the position kept.
+  EXPECT_EQ(stream->seek(-20, 1), Vexo::eInvalidInput);
+  EXPECT_EQ(stream->seek(0, 5), Vexo::eInvalidInput);
+  EXPECT_EQ(stream->position(), 10);
+  EXPECT_EQ(stream->write("x", 1, n), Vexo::eFileNotWritten);
+  EXPECT_EQ(n, 0);
+  fs::remove(file);
+}
+
+}  // namespace
