@@ -70,9 +70,11 @@ struct ViewportDisplay {
   ~ViewportDisplay() { clear(); }
 };
 
+// Never destroyed: at the process's end the owner draws of a module that is already unmapped
+// must not be deleted (vxgsClearDisplayLists lets them go while their module is loaded).
 std::map<int, std::unique_ptr<ViewportDisplay>>& displays() {
-  static std::map<int, std::unique_ptr<ViewportDisplay>> all;
-  return all;
+  static auto* all = new std::map<int, std::unique_ptr<ViewportDisplay>>;
+  return *all;
 }
 
 int currentViewportNumber() {
@@ -260,6 +262,10 @@ int vxgiGetClipBoundary(VxGiViewportDraw* viewportDraw, const std::vector<VxGePo
   }
   counts.push_back(static_cast<int>(points.size()));
   return 0;
+}
+
+void vxgsClearDisplayLists() {
+  for (auto& [number, display] : displays()) display->clear();
 }
 
 Vrim::View* vxedCurVrimObj() {

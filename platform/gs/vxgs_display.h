@@ -47,6 +47,10 @@ DrawableOwnerDraw* vxgsSegmentOwnerDraw(VxGsSegment* segment);
 // Segments of a viewport (shown or hidden).
 size_t vxgsSegmentCount(int viewport);
 
+// Lets go of every display list and its owner draws (before the module that made them is
+// unloaded; the next regeneration builds them again).
+void vxgsClearDisplayLists();
+
 // Regenerates the current viewport for the window's size. Editor reactors hear
 // onRegenEnded. eUserBreak when the user broke off (the display list is then partial).
 Vexo::ErrorStatus vxedRegen();
