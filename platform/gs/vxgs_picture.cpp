@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/vxdb_database.h"
 #include "db/vxdb_tables.h"
 #include "ed/vxed_view.h"
 
@@ -56,12 +57,33 @@ VxGsPicture::Style VxGsPicture::styleOf(const VxDbEntity* e, const VxCmEntityCol
   int lw = e->lineWeight();
   if (lw == VxDb::kLnWtByLayer && layer) lw = layer->lineWeight();
   s.lineWidth = lineWeightPixels(lw);
+  // Dashes of the linetype (ByLayer: the layer's) at the entity's linetype scale.
+  VxDbObjectId lt = e->linetypeId();
+  VxDbDatabase* db = e->database();
+  if (db && lt == db->byLayerLinetype() && layer) lt = layer->linetypeObjectId();
+  VxDbObjectPointer<VxDbLinetypeTableRecord> pattern(lt, VxDb::kForRead);
+  if (pattern && pattern->numDashes() > 0) {
+    for (int i = 0; i < pattern->numDashes(); ++i) s.dashes.push_back(pattern->dashLengthAt(i) * e->linetypeScale());
+  }
   return s;
 }
 
 void VxGsPicture::apply(const Style& s) {
   cairo_set_source_rgba(m_cr, s.r, s.g, s.b, s.a);
   cairo_set_line_width(m_cr, s.lineWidth);
+  // Dashes in pixels: a dot is a dash of nothing, drawn by the round cap. A pattern finer than a
+  // pixel shows as a continuous line.
+  std::vector<double> pixels;
+  double total = 0;
+  for (double d : s.dashes) {
+    pixels.push_back(std::fabs(d) / m_pixel);
+    total += pixels.back();
+  }
+  if (pixels.size() % 2 == 1) pixels.push_back(0);
+  if (pixels.empty() || total < 2)
+    cairo_set_dash(m_cr, nullptr, 0, 0);
+  else
+    cairo_set_dash(m_cr, pixels.data(), static_cast<int>(pixels.size()), 0);
 }
 
 void VxGsPicture::moveTo(const VxGeMatrix3d& m, const VxGePoint3d& p) {
@@ -325,6 +347,7 @@ void VxGsPicture::drawPolyline(const std::vector<VxGePoint3d>& points, unsigned 
   cairo_new_path(m_cr);
   cairo_set_source_rgb(m_cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
   cairo_set_line_width(m_cr, 1);
+  cairo_set_dash(m_cr, nullptr, 0, 0);
   path(VxGeMatrix3d::kIdentity, points, false);
   cairo_stroke(m_cr);
 }

@@ -96,6 +96,24 @@ TEST(VxGsPicture, EachKindPaintsWhereItShould) {
          append(db, db.modelSpaceId(), std::move(c));
          return l;
        }, {{{5, 5.05}, green}, {{5.05, 8}, black}}},
+      {"dashed linetype leaves its gaps", [](VxDbDatabase& db) {
+         VxDbObjectPointer<VxDbLinetypeTable> t(db.linetypeTableId(), VxDb::kForWrite);
+         std::unique_ptr<VxDbSymbolTableRecord> rec = std::make_unique<VxDbLinetypeTableRecord>();
+         auto* lt = static_cast<VxDbLinetypeTableRecord*>(rec.get());
+         lt->setName(u"Dash");
+         lt->setNumDashes(2);
+         lt->setDashLengthAt(0, 0.5);
+         lt->setDashLengthAt(1, -0.5);
+         lt->setPatternLength(1);
+         VxDbObjectId ltId;
+         EXPECT_EQ(t->add(ltId, rec), Vexo::eOk);
+         lt->close();
+         auto l = std::make_unique<VxDbLine>(VxGePoint3d(0.5, 5.05, 0), VxGePoint3d(9.5, 5.05, 0));
+         l->setColorIndex(1);
+         l->setLinetype(ltId);
+         l->setLinetypeScale(2);  // dashes and gaps of 1
+         return l;
+       }, {{{1.05, 5.05}, red}, {{2.05, 5.05}, white}, {{3.05, 5.05}, red}}},
       {"entity on a layer that is off", [](VxDbDatabase& db) {
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(1, 5.05, 0), VxGePoint3d(9, 5.05, 0));
          l->setLayer(addLayer(db, u"Hidden", 1, true));
