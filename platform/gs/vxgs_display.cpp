@@ -105,6 +105,21 @@ ViewportDisplay* findSegment(VxGsSegment* segment, size_t* index = nullptr) {
   return nullptr;
 }
 
+// The entities of a block in draw order: its sort table's ("VEXO_SORTENTS" in its extension
+// dictionary) when it has one, else the order of the block.
+std::vector<VxDbObjectId> drawOrder(VxDbObjectId blockId) {
+  VxDbObjectPointer<VxDbBlockTableRecord> block(blockId, VxDb::kForRead);
+  if (!block) return {};
+  VxDbObjectPointer<VxDbDictionary> extension(block->extensionDictionary(), VxDb::kForRead);
+  VxDbObjectId sortId;
+  if (extension && extension->getAt(u"VEXO_SORTENTS", sortId) == Vexo::eOk) {
+    VxDbObjectPointer<VxDbSortentsTable> sort(sortId, VxDb::kForRead);
+    std::vector<VxDbObjectId> ids;
+    if (sort && sort->getFullDrawOrder(ids) == Vexo::eOk) return ids;
+  }
+  return block->entityIds();
+}
+
 VxGsSegment* addSegment(ViewportDisplay* d, int viewport, int x1, int y1, int x2, int y2,
                         std::unique_ptr<DrawableOwnerDraw> draw, bool visible, bool onTop) {
   auto seg = std::make_unique<VxGsSegment>();
@@ -322,9 +337,7 @@ Vexo::ErrorStatus vxedRegen() {
   Vexo::ErrorStatus result = Vexo::eOk;
   VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
   if (db) {
-    VxDbObjectPointer<VxDbBlockTableRecord> space(db->currentSpaceId(), VxDb::kForRead);
-    std::vector<VxDbObjectId> ids = space ? space->entityIds() : std::vector<VxDbObjectId>();
-    space.reset();
+    std::vector<VxDbObjectId> ids = drawOrder(db->currentSpaceId());
     // Long drawings show their progress; the break is polled every 1000 entities.
     constexpr size_t kStep = 1000;
     bool meter = ids.size() >= 10 * kStep;

@@ -11,6 +11,7 @@
 #include "ed/vxed_editor.h"
 #include "ed/vxed_view.h"
 #include "gs/vxgs_picture.h"
+#include "rx/vxdb_host_services.h"
 
 namespace {
 
@@ -294,6 +295,54 @@ TEST(VxGsDisplay, LogicalCoordinatesAreTheWindowsPixelsWithDepth) {
   EXPECT_TRUE(vxedTranformWorldToLogicalCommon(2, {1, 1, 0}, logical));
   EXPECT_FALSE(vxedTranformWorldToLogicalCommon(7, {1, 1, 0}, logical));  // no such viewport
   vxedSetCurrentView(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The display paints a space in the order of its sort table.
+TEST(VxGsDisplay, PaintsInTheOrderOfTheSortTable) {
+  VxDbDatabase db;
+  VxDbHostApplicationServices* services = vxdbHostApplicationServices();
+  VxDbDatabase* previous = services->workingDatabase();
+  services->setWorkingDatabase(&db);
+  auto square = [&](uint16_t color) {
+    auto s = std::make_unique<VxDbSolid>(VxGePoint3d(0, 0, 0), VxGePoint3d(4, 0, 0), VxGePoint3d(0, 4, 0),
+                                         VxGePoint3d(4, 4, 0));
+    s->setColorIndex(color);
+    return append(db, db.modelSpaceId(), std::move(s));
+  };
+  VxDbObjectId red = square(1);
+  square(5);  // blue, drawn after red
+  auto centre = [&] {
+    EXPECT_EQ(vxedZoomExtents(), Vexo::eOk);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30);
+    cairo_t* cr = cairo_create(surface);
+    EXPECT_EQ(vxgsPaintView(cr, 40, 30), Vexo::eOk);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    auto* row = cairo_image_surface_get_data(surface) + 15 * cairo_image_surface_get_stride(surface);
+    unsigned px = reinterpret_cast<const std::uint32_t*>(row)[20] & 0xFFFFFF;
+    cairo_surface_destroy(surface);
+    return px;
+  };
+  EXPECT_EQ(centre(), 0x0000FFu);
+  {
+    VxDbObjectPointer<VxDbBlockTableRecord> space(db.modelSpaceId(), VxDb::kForWrite);
+    ASSERT_EQ(space->createExtensionDictionary(), Vexo::eOk);
+    VxDbObjectPointer<VxDbDictionary> dictionary(space->extensionDictionary(), VxDb::kForWrite);
+    auto table = std::make_unique<VxDbSortentsTable>();
+    table->setBlockId(db.modelSpaceId());
+    VxDbObjectId added;
+    ASSERT_EQ(dictionary->setAt(u"VEXO_SORTENTS", table.get(), added), Vexo::eOk);
+    VxDbSortentsTable* resident = table.release();
+    resident->moveToTop({red});
+    resident->close();
+  }
+  EXPECT_EQ(centre(), 0xFF0000u);
+  services->setWorkingDatabase(previous);
+  vxedRegen();
 }
 
 }  // namespace
