@@ -368,6 +368,7 @@ Vexo::ErrorStatus vxedRegen() {
 namespace {
 
 Vexo::ErrorStatus paintCurrent(cairo_t* cr, int width, int height) {
+  vxgsReleaseFontConfigAtExit();
   ViewportDisplay* d = displayOf(currentViewportNumber());
   if (!d) return Vexo::eInvalidInput;
   cairo_save(cr);

@@ -57,5 +57,9 @@ private:
   std::map<std::string, cairo_surface_t*> m_images;  // owned; null for files that do not load
 };
 
+// Fonts are found through fontconfig, whose configuration stays loaded once it is: this lets it
+// go when the process ends, after everything that painted (once; pictures and paints call it).
+void vxgsReleaseFontConfigAtExit();
+
 // The world-to-pixel transform of the current view fitted into a window of that size.
 VxGeMatrix3d vxgsWorldToPixels(int width, int height);

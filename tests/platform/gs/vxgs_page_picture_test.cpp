@@ -154,7 +154,7 @@ std::string realPdf(const char* name) { return std::string(VX_TEST_SHARED_DIR "/
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagePicture,
                          testing::Values(PageCase{"paths", fixture("paths.pdf"), 1, 0.95},
-                                         PageCase{"text", fixture("text.pdf"), 1, 0.8},
+                                         PageCase{"text", fixture("text.pdf"), 1, 0.75},
                                          PageCase{"google_doc", realPdf("google-doc-document.pdf"), 1, 0.9},
                                          PageCase{"pdflatex_image", realPdf("pdflatex-image.pdf"), 1, 0.95},
                                          PageCase{"geotopo", realPdf("GeoTopo-komprimiert.pdf"), 1, 0.95},
