@@ -128,9 +128,12 @@ struct KeptSheet {
   std::unique_ptr<VxDbUnderlayItem> item;
 };
 
+// Never destroyed: the sheets are the underlay host's module's objects, which must not be
+// deleted after that module is unmapped at the process's end (vxdbUnloadUnderlay lets them go
+// while it is loaded).
 std::map<VxDbObjectId, KeptSheet>& keptSheets() {
-  static std::map<VxDbObjectId, KeptSheet> kept;
-  return kept;
+  static auto* kept = new std::map<VxDbObjectId, KeptSheet>;
+  return *kept;
 }
 
 }  // namespace
@@ -143,6 +146,16 @@ Vexo::ErrorStatus vxdbUnderlayItemOf(VxDbUnderlayDefinition* definition, VxDbUnd
   if (!host) return Vexo::eNoUnderlay;
   VxDbObjectId id = definition->objectId();
   auto& kept = keptSheets();
+  // Sheets of a host that is no longer current are let go.
+  for (auto k = kept.begin(); k != kept.end();) {
+    if (k->second.host == host) {
+      ++k;
+      continue;
+    }
+    k->second.item.reset();
+    k->second.file.reset();
+    k = kept.erase(k);
+  }
   auto it = id.isNull() ? kept.end() : kept.find(id);
   if (it != kept.end() && it->second.host == host && it->second.path == definition->getSourceFileName() &&
       it->second.itemName == definition->getItemName() && it->second.item) {

@@ -76,8 +76,24 @@ public:
   virtual Vexo::ErrorStatus sheetAt(int index, std::unique_ptr<VxDbUnderlayItem>& item) const = 0;
 };
 
-// A host read stream an underlay can be opened from (the framework's own stream object).
-class VxDbUnderlayReadStream;
+// A host read stream an underlay can be opened from (the framework's own stream object), its
+// operations in the order the framework calls them by.
+class VxDbUnderlayReadStream {
+public:
+  virtual ~VxDbUnderlayReadStream() = default;
+  // Moves to offset from the start (origin 0), the current position (1) or the end (2);
+  // eInvalidInput for another origin or a position before the start.
+  virtual Vexo::ErrorStatus seek(std::int64_t offset, int origin) = 0;
+  // The current position from the start.
+  virtual std::int64_t position() const = 0;
+  // Reads up to count bytes; bytesRead says how many (0 at the end).
+  virtual Vexo::ErrorStatus read(void* buffer, std::int64_t count, std::int64_t& bytesRead) = 0;
+  // Writes count bytes; a read stream refuses (eFileNotWritten, nothing written).
+  virtual Vexo::ErrorStatus write(const void* buffer, std::int64_t count, std::int64_t& bytesWritten) = 0;
+};
+
+// A read stream over a file; null when the file cannot be opened for reading.
+std::unique_ptr<VxDbUnderlayReadStream> vxdbOpenUnderlayFileStream(const VxString& path);
 
 // The module's underlay host, installed as the host's current TVQ host.
 class VxDbUnderlayHost {

@@ -17,6 +17,8 @@
 #include "ed/vxed_view.h"
 #include "gs/vxgi_viewport_draw.h"
 #include "gs/vxgs_picture.h"
+#include "orvel/gk_renderers.h"
+#include "pal/pal_fonts.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
 
@@ -68,9 +70,11 @@ struct ViewportDisplay {
   ~ViewportDisplay() { clear(); }
 };
 
+// Never destroyed: at the process's end the owner draws of a module that is already unmapped
+// must not be deleted (vxgsClearDisplayLists lets them go while their module is loaded).
 std::map<int, std::unique_ptr<ViewportDisplay>>& displays() {
-  static std::map<int, std::unique_ptr<ViewportDisplay>> all;
-  return all;
+  static auto* all = new std::map<int, std::unique_ptr<ViewportDisplay>>;
+  return *all;
 }
 
 int currentViewportNumber() {
@@ -99,6 +103,21 @@ ViewportDisplay* findSegment(VxGsSegment* segment, size_t* index = nullptr) {
       }
   }
   return nullptr;
+}
+
+// The entities of a block in draw order: its sort table's ("VEXO_SORTENTS" in its extension
+// dictionary) when it has one, else the order of the block.
+std::vector<VxDbObjectId> drawOrder(VxDbObjectId blockId) {
+  VxDbObjectPointer<VxDbBlockTableRecord> block(blockId, VxDb::kForRead);
+  if (!block) return {};
+  VxDbObjectPointer<VxDbDictionary> extension(block->extensionDictionary(), VxDb::kForRead);
+  VxDbObjectId sortId;
+  if (extension && extension->getAt(u"VEXO_SORTENTS", sortId) == Vexo::eOk) {
+    VxDbObjectPointer<VxDbSortentsTable> sort(sortId, VxDb::kForRead);
+    std::vector<VxDbObjectId> ids;
+    if (sort && sort->getFullDrawOrder(ids) == Vexo::eOk) return ids;
+  }
+  return block->entityIds();
 }
 
 VxGsSegment* addSegment(ViewportDisplay* d, int viewport, int x1, int y1, int x2, int y2,
@@ -232,9 +251,6 @@ void drawUnderlay(RegenDraw& draw, ViewportDisplay* d, const VxDbUnderlayReferen
   draw.reference = nullptr;
 }
 
-VxGsRendererFactory g_makeRenderer = nullptr;
-VxGsRendererRelease g_releaseRenderer = nullptr;
-
 }  // namespace
 
 int vxgiGetClipBoundary(VxGiViewportDraw* viewportDraw, const std::vector<VxGePoint3d>& extents,
@@ -261,6 +277,10 @@ int vxgiGetClipBoundary(VxGiViewportDraw* viewportDraw, const std::vector<VxGePo
   }
   counts.push_back(static_cast<int>(points.size()));
   return 0;
+}
+
+void vxgsClearDisplayLists() {
+  for (auto& [number, display] : displays()) display->clear();
 }
 
 Vrim::View* vxedCurVrimObj() {
@@ -317,9 +337,7 @@ Vexo::ErrorStatus vxedRegen() {
   Vexo::ErrorStatus result = Vexo::eOk;
   VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
   if (db) {
-    VxDbObjectPointer<VxDbBlockTableRecord> space(db->currentSpaceId(), VxDb::kForRead);
-    std::vector<VxDbObjectId> ids = space ? space->entityIds() : std::vector<VxDbObjectId>();
-    space.reset();
+    std::vector<VxDbObjectId> ids = drawOrder(db->currentSpaceId());
     // Long drawings show their progress; the break is polled every 1000 entities.
     constexpr size_t kStep = 1000;
     bool meter = ids.size() >= 10 * kStep;
@@ -350,6 +368,7 @@ Vexo::ErrorStatus vxedRegen() {
 namespace {
 
 Vexo::ErrorStatus paintCurrent(cairo_t* cr, int width, int height) {
+  vxgsReleaseFontConfigAtExit();
   ViewportDisplay* d = displayOf(currentViewportNumber());
   if (!d) return Vexo::eInvalidInput;
   cairo_save(cr);
@@ -357,16 +376,25 @@ Vexo::ErrorStatus paintCurrent(cairo_t* cr, int width, int height) {
   cairo_paint(cr);
   cairo_restore(cr);
   VxGsPicture picture(cr, vxgsWorldToPixels(width, height));
-  GK_Renderer* renderer = g_makeRenderer ? g_makeRenderer(cr, width, height) : nullptr;
+  // Owner draws paint through a raster renderer over the same cairo context, with a font
+  // engine of their own and a rendition that shows the white sheet.
+  GK_Renderer renderer = GK_Make_Cairo_Renderer(cr, width, height);
+  renderer->establish();
   VxGsDrawContext context;
-  context.windowWidth = width, context.windowHeight = height;
+  context.fontEngine = GK_Font_Engine(new GK_Font_Engine_Data(renderer.get(), Brenmoor::Quarnix::PAL::FontProvider::get()));
+  context.fontEngine->establish();
+  context.backupFontEngine = context.fontEngine;
+  context.rendition = GK_Rendition_Ref(new GK_Rendition());
+  context.rendition->set_background_color(0xFFFFFF);
   auto paintSegment = [&](VxGsSegment* seg) {
     if (!seg->visible || !seg->draw) return;
+    // The segment's rectangle is the rendition's hard clip while it paints.
+    GK_Rendition& rendition = *context.rendition;
+    rendition.set_hard_clip({seg->rect[0], seg->rect[1], seg->rect[2] + 1, seg->rect[3] + 1});
     cairo_save(cr);
-    cairo_rectangle(cr, seg->rect[0], seg->rect[1], seg->rect[2] - seg->rect[0] + 1, seg->rect[3] - seg->rect[1] + 1);
-    cairo_clip(cr);
     seg->draw->draw(renderer, context);
     cairo_restore(cr);
+    rendition.set_hard_clip_unrestricted();
   };
   for (const Entry& e : d->under) {
     if (e.segment) {
@@ -385,7 +413,6 @@ Vexo::ErrorStatus paintCurrent(cairo_t* cr, int width, int height) {
   for (auto& seg : d->segments)
     if (seg->onTop) paintSegment(seg.get());
   for (auto& seg : d->segments) seg->draw->paintEnded();
-  if (renderer && g_releaseRenderer) g_releaseRenderer(renderer);
   cairo_surface_flush(cairo_get_target(cr));
   return Vexo::eOk;
 }
@@ -435,7 +462,3 @@ Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, 
   return Vexo::eOk;
 }
 
-void vxgsSetRendererFactory(VxGsRendererFactory make, VxGsRendererRelease release) {
-  g_makeRenderer = make;
-  g_releaseRenderer = release;
-}

@@ -47,6 +47,10 @@ DrawableOwnerDraw* vxgsSegmentOwnerDraw(VxGsSegment* segment);
 // Segments of a viewport (shown or hidden).
 size_t vxgsSegmentCount(int viewport);
 
+// Lets go of every display list and its owner draws (before the module that made them is
+// unloaded; the next regeneration builds them again).
+void vxgsClearDisplayLists();
+
 // Regenerates the current viewport for the window's size. Editor reactors hear
 // onRegenEnded. eUserBreak when the user broke off (the display list is then partial).
 Vexo::ErrorStatus vxedRegen();
@@ -59,8 +63,3 @@ Vexo::ErrorStatus vxgsPaintView(cairo_t* cr, int width, int height);
 // cannot be written.
 Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, VxString* error = nullptr);
 
-// The renderer owner draws paint through, made over the cairo context of a paint; without
-// one installed, owner draws are handed a null renderer. The graphics system installs it.
-using VxGsRendererFactory = GK_Renderer* (*)(cairo_t* cr, int width, int height);
-using VxGsRendererRelease = void (*)(GK_Renderer* renderer);
-void vxgsSetRendererFactory(VxGsRendererFactory make, VxGsRendererRelease release);

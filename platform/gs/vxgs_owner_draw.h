@@ -8,11 +8,12 @@
 
 #include <cstdint>
 
-class GK_Renderer;
-class GK_Rendition;
-class GK_Font_Engine;
+#include "orvel/gk_font_engine.h"
+#include "orvel/gk_renderer.h"
+#include "orvel/gk_rendition.h"
+#include "orvel/gx_dynamic.h"
 
-// What the display hands an owner draw with each paint.
+// What the display hands an owner draw with each paint, besides the renderer.
 struct VxGsDrawContext {
   // Set when the owner draw is to paint nothing this time (a paint of outlines only).
   bool skip = false;
@@ -20,15 +21,11 @@ struct VxGsDrawContext {
   double windowScale[2] = {1, 1};
   double windowOffset[2] = {0, 0};
   // Font engines of the renderer: the normal one and the one for backup fonts.
-  GK_Font_Engine* fontEngine = nullptr;
-  GK_Font_Engine* backupFontEngine = nullptr;
-  // The renderer's current rendition (clips, background colour, alpha, font handle).
-  GK_Rendition* rendition = nullptr;
-  // The window in pixels.
-  int windowWidth = 0, windowHeight = 0;
-  // The background colour as 0xRRGGBB and the alpha of what is painted (0 counts as 255).
-  unsigned background = 0xFFFFFF;
-  unsigned alpha = 255;
+  GK_Font_Engine fontEngine;
+  GK_Font_Engine backupFontEngine;
+  // The renderer's current rendition (clips, background colour, alpha, font handle); an owner
+  // draw that changes its clips gives them back as they were.
+  GK_Rendition_Ref rendition;
 };
 
 namespace DL {
@@ -48,7 +45,8 @@ public:
 };
 }  // namespace DL
 
-class DrawableOwnerDrawIterator : public DL::DrawableVectorIterator {};
+// Allocated through the graphics system's allocator and released with GX_ReleaseMemory.
+class DrawableOwnerDrawIterator : public DL::DrawableVectorIterator, public GK_Memory {};
 
 namespace Vrim {
 class OwnerDraw {
@@ -66,7 +64,7 @@ public:
   virtual void detached() {}
   // Option bits the display reads (0).
   virtual int flags() const { return 0; }
-  virtual void draw(GK_Renderer* renderer, VxGsDrawContext& context) = 0;
+  virtual void draw(GK_Renderer& renderer, VxGsDrawContext& context) = 0;
   // Told that a paint of the whole display ended.
   virtual void paintEnded() {}
 };
@@ -75,7 +73,7 @@ public:
 class DrawableOwnerDraw : public Vrim::OwnerDraw {
 public:
   // Paints it highlighted (the display's highlight is a second paint).
-  virtual void drawHighlight(GK_Renderer* renderer, VxGsDrawContext& context) { draw(renderer, context); }
+  virtual void drawHighlight(GK_Renderer& renderer, VxGsDrawContext& context) { draw(renderer, context); }
   // Told that its segment's bounds changed.
   virtual void boundsChanged() {}
   // A new iterator over its drawables for selection (owned by the caller), or null.
@@ -87,7 +85,7 @@ public:
     return false;
   }
   // Paints only within the rectangle (the display clips; the owner draw may do less work).
-  virtual void drawWithBounds(GK_Renderer* renderer, VxGsDrawContext& context, const int rect[4]) {
+  virtual void drawWithBounds(GK_Renderer& renderer, VxGsDrawContext& context, const int rect[4]) {
     (void)rect;
     draw(renderer, context);
   }

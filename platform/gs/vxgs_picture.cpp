@@ -3,11 +3,20 @@
 // FreeType fonts, raster images as transformed PNG surfaces.
 #include "gs/vxgs_picture.h"
 
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
+#include "db/vxdb_database.h"
 #include "db/vxdb_tables.h"
 #include "ed/vxed_view.h"
+#include "pal/pal_fonts.h"
 
 namespace {
 
@@ -20,6 +29,38 @@ double lineWeightPixels(int lw) {
 }
 
 VxGeVector3d perpendicular2d(const VxGeVector3d& v) { return {-v.y, v.x, 0}; }
+
+// A cairo face for a typeface, opened with FreeType from the file the platform's font provider
+// names (null when there is none). Faces are kept for the process's life: text pictures ask for
+// the same few again and again.
+cairo_font_face_t* fontFace(const std::string& typeface, bool bold, bool italic) {
+  static std::mutex mutex;
+  static auto* faces = new std::map<std::string, cairo_font_face_t*>;
+  static FT_Library library = nullptr;
+  std::string pattern = typeface + (bold ? ":bold" : "") + (italic ? ":italic" : "");
+  vxgsReleaseFontConfigAtExit();
+  std::lock_guard<std::mutex> lock(mutex);
+  auto known = faces->find(pattern);
+  if (known != faces->end()) return known->second;
+  cairo_font_face_t* result = nullptr;
+  if (library || FT_Init_FreeType(&library) == 0) {
+    std::string file = Brenmoor::Quarnix::PAL::FontProvider::get()->findFontFile(pattern);
+    FT_Face face = nullptr;
+    if (!file.empty() && FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+      result = cairo_ft_font_face_create_for_ft_face(face, 0);
+      static const cairo_user_data_key_t key{};
+      if (cairo_font_face_status(result) != CAIRO_STATUS_SUCCESS ||
+          cairo_font_face_set_user_data(result, &key, face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); }) !=
+              CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(result);
+        FT_Done_Face(face);
+        result = nullptr;
+      }
+    }
+  }
+  (*faces)[pattern] = result;
+  return result;
+}
 
 }  // namespace
 
@@ -56,12 +97,33 @@ VxGsPicture::Style VxGsPicture::styleOf(const VxDbEntity* e, const VxCmEntityCol
   int lw = e->lineWeight();
   if (lw == VxDb::kLnWtByLayer && layer) lw = layer->lineWeight();
   s.lineWidth = lineWeightPixels(lw);
+  // Dashes of the linetype (ByLayer: the layer's) at the entity's linetype scale.
+  VxDbObjectId lt = e->linetypeId();
+  VxDbDatabase* db = e->database();
+  if (db && lt == db->byLayerLinetype() && layer) lt = layer->linetypeObjectId();
+  VxDbObjectPointer<VxDbLinetypeTableRecord> pattern(lt, VxDb::kForRead);
+  if (pattern && pattern->numDashes() > 0) {
+    for (int i = 0; i < pattern->numDashes(); ++i) s.dashes.push_back(pattern->dashLengthAt(i) * e->linetypeScale());
+  }
   return s;
 }
 
 void VxGsPicture::apply(const Style& s) {
   cairo_set_source_rgba(m_cr, s.r, s.g, s.b, s.a);
   cairo_set_line_width(m_cr, s.lineWidth);
+  // Dashes in pixels: a dot is a dash of nothing, drawn by the round cap. A pattern finer than a
+  // pixel shows as a continuous line.
+  std::vector<double> pixels;
+  double total = 0;
+  for (double d : s.dashes) {
+    pixels.push_back(std::fabs(d) / m_pixel);
+    total += pixels.back();
+  }
+  if (pixels.size() % 2 == 1) pixels.push_back(0);
+  if (pixels.empty() || total < 2)
+    cairo_set_dash(m_cr, nullptr, 0, 0);
+  else
+    cairo_set_dash(m_cr, pixels.data(), static_cast<int>(pixels.size()), 0);
 }
 
 void VxGsPicture::moveTo(const VxGeMatrix3d& m, const VxGePoint3d& p) {
@@ -206,7 +268,7 @@ void VxGsPicture::hatch(const VxDbHatch* h, const VxGeMatrix3d& m) {
 void VxGsPicture::mtext(const VxDbMText* t, const VxGeMatrix3d& m, const Style& s) {
   VxString plain = t->text();
   if (plain.isEmpty() || !(t->textHeight() > 0)) return;
-  std::string typeface = "sans-serif";
+  std::string typeface;  // empty: the default sans-serif family
   bool bold = false, italic = false;
   {
     VxDbObjectPointer<VxDbTextStyleTableRecord> style(t->textStyle(), VxDb::kForRead);
@@ -239,8 +301,12 @@ void VxGsPicture::mtext(const VxDbMText* t, const VxGeMatrix3d& m, const Style& 
     return;
   }
   cairo_transform(m_cr, &plane);
-  cairo_select_font_face(m_cr, typeface.c_str(), italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_face_t* face = fontFace(typeface, bold, italic);
+  if (!face) {
+    cairo_restore(m_cr);
+    return;
+  }
+  cairo_set_font_face(m_cr, face);
   // The text height is the height of capitals; cairo sizes fonts by the em.
   cairo_set_font_size(m_cr, 1.0);
   cairo_text_extents_t cap;
@@ -325,6 +391,7 @@ void VxGsPicture::drawPolyline(const std::vector<VxGePoint3d>& points, unsigned 
   cairo_new_path(m_cr);
   cairo_set_source_rgb(m_cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
   cairo_set_line_width(m_cr, 1);
+  cairo_set_dash(m_cr, nullptr, 0, 0);
   path(VxGeMatrix3d::kIdentity, points, false);
   cairo_stroke(m_cr);
 }
@@ -356,6 +423,11 @@ void VxGsPicture::drawText(const VxGePoint3d& position, const VxGeVector3d& norm
   c.setRGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
   t.setColor(c);
   drawEntity(&t);
+}
+
+void vxgsReleaseFontConfigAtExit() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit([] { FcFini(); }); });
 }
 
 VxGeMatrix3d vxgsWorldToPixels(int width, int height) {

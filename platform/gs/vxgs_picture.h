@@ -37,6 +37,7 @@ private:
   struct Style {
     double r = 0, g = 0, b = 0, a = 1;
     double lineWidth = 1;  // pixels
+    std::vector<double> dashes;  // world units: dash, gap, ...; empty for continuous
   };
   void draw(const VxDbEntity* e, const VxGeMatrix3d& m, const VxCmEntityColor* byBlock, int depth);
   Style styleOf(const VxDbEntity* e, const VxCmEntityColor* byBlock) const;
@@ -55,6 +56,10 @@ private:
   double m_pixel = 1;
   std::map<std::string, cairo_surface_t*> m_images;  // owned; null for files that do not load
 };
+
+// Fonts are found through fontconfig, whose configuration stays loaded once it is: this lets it
+// go when the process ends, after everything that painted (once; pictures and paints call it).
+void vxgsReleaseFontConfigAtExit();
 
 // The world-to-pixel transform of the current view fitted into a window of that size.
 VxGeMatrix3d vxgsWorldToPixels(int width, int height);

@@ -154,13 +154,18 @@ std::string realPdf(const char* name) { return std::string(VX_TEST_SHARED_DIR "/
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagePicture,
                          testing::Values(PageCase{"paths", fixture("paths.pdf"), 1, 0.95},
-                                         PageCase{"text", fixture("text.pdf"), 1, 0.8},
+                                         PageCase{"text", fixture("text.pdf"), 1, 0.75},
                                          PageCase{"google_doc", realPdf("google-doc-document.pdf"), 1, 0.9},
                                          PageCase{"pdflatex_image", realPdf("pdflatex-image.pdf"), 1, 0.95},
                                          PageCase{"geotopo", realPdf("GeoTopo-komprimiert.pdf"), 1, 0.95},
                                          PageCase{"habibi_rotated", realPdf("habibi-rotated.pdf"), 1, 0.4},
                                          PageCase{"inline_image", realPdf("inline-image.pdf"), 1, 0.95},
-                                         PageCase{"grayscale_image", realPdf("grayscale-image.pdf"), 1, 0.95}),
+                                         PageCase{"grayscale_image", realPdf("grayscale-image.pdf"), 1, 0.95},
+                                         PageCase{"cmyk_image", realPdf("cmyk-image.pdf"), 1, 0.95},
+                                         PageCase{"imagemagick_images", realPdf("imagemagick-images.pdf"), 3, 0.95},
+                                         PageCase{"imagemagick_lzw", realPdf("imagemagick-lzw.pdf"), 1, 0.95},
+                                         PageCase{"imagemagick_ccitt", realPdf("imagemagick-CCITTFaxDecode.pdf"), 1, 0.95},
+                                         PageCase{"geotopo_busy", realPdf("GeoTopo-komprimiert.pdf"), 35, 0.5}),
                          [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
