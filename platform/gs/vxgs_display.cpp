@@ -431,13 +431,18 @@ Vexo::ErrorStatus vxgsPaintView(cairo_t* cr, int width, int height) {
   return es != Vexo::eOk ? es : again;
 }
 
+// 256 MB of picture at the most.
+constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
+
 Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, VxString* error) {
   auto fail = [&](Vexo::ErrorStatus es, const std::string& message) {
     if (error) *error = VxString::fromUtf8(message);
     return es;
   };
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-    return fail(Vexo::eInvalidInput, "the picture's size must lie within 1 to 16384 pixels");
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+      static_cast<long long>(width) * height > kMaxPicturePixels)
+    return fail(Vexo::eInvalidInput, "the picture's size must lie within 1 to 16384 pixels a side and 64 "
+                                     "million pixels in all");
   if (path.isEmpty()) return fail(Vexo::eInvalidInput, "no file name");
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -346,6 +346,7 @@ TEST_F(UnderlayCommands, PngOutRefusesBadSizesAndUnwritablePathsAndLeavesNoFile)
       {"zero width is asked again, then the input ends", "\"" + (m_dir / "a.png").string() + "\" 0\n",
        VxEdCommandOutcome::cancelled},
       {"too large", "\"" + (m_dir / "b.png").string() + "\" 20000 10\n", VxEdCommandOutcome::failed},
+      {"too many pixels in all", "\"" + (m_dir / "d.png").string() + "\" 16000 16000\n", VxEdCommandOutcome::failed},
       {"folder missing", "\"" + (m_dir / "no" / "c.png").string() + "\" 10 10\n", VxEdCommandOutcome::failed},
   };
   for (const Case& c : cases) EXPECT_EQ(run(u"PNGOUT", c.answers), c.outcome) << c.name;
