@@ -187,6 +187,21 @@ Vexo::ErrorStatus vxdbUnderlayItemOf(VxDbUnderlayDefinition* definition, VxDbUnd
   return Vexo::eOk;
 }
 
+Vexo::ErrorStatus vxdbRefreshUnderlayExtents(VxDbObjectId reference) {
+  VxDbObjectPointer<VxDbUnderlayReference> ref(reference, VxDb::kForRead);
+  if (!ref) return Vexo::eInvalidInput;
+  if (!ref->itemExtents().isEmpty()) return Vexo::eOk;
+  VxDbObjectPointer<VxDbUnderlayDefinition> def(ref->definitionId(), VxDb::kForRead);
+  VxDbUnderlayItem* item = nullptr;
+  Vexo::ErrorStatus es = def ? vxdbUnderlayItemOf(def.get(), item) : Vexo::eNoUnderlay;
+  if (es != Vexo::eOk) return es;
+  VxGePoint2d lo, hi;
+  if ((es = item->sheetExtents(lo, hi)) != Vexo::eOk) return es;
+  if ((es = ref->upgradeOpen()) != Vexo::eOk) return es;
+  ref->setItemExtents(VxDbExtents2d(lo, hi));
+  return Vexo::eOk;
+}
+
 void vxdbUnloadUnderlay(VxDbObjectId definition) {
   auto& kept = keptSheets();
   for (auto it = kept.begin(); it != kept.end();) {

@@ -27,6 +27,10 @@ class VxDbTvqReference : public VxDbUnderlayReference {
 // (the definition is marked loaded only when the sheet opened). password may be null.
 Vexo::ErrorStatus vxdbUnderlayItemOf(VxDbUnderlayDefinition* definition, VxDbUnderlayItem*& item,
                                      const char16_t* password = nullptr);
+// Gives a reference whose sheet extents are not known yet (one read from a file) the extents
+// of its sheet, when the sheet opens. eOk when the reference has extents afterwards.
+Vexo::ErrorStatus vxdbRefreshUnderlayExtents(VxDbObjectId reference);
+
 // Forgets the sheets kept for a definition (all of them for a null id).
 void vxdbUnloadUnderlay(VxDbObjectId definition);
 

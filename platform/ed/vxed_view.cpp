@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "db/vxdb_database.h"
+#include "db/vxdb_underlay.h"
 #include "ed/vxed_editor.h"
 #include "rx/vxdb_host_services.h"
 
@@ -309,6 +310,8 @@ Vexo::ErrorStatus vxedZoomExtents() {
   if (!space) return Vexo::eInvalidInput;
   VxDbExtents all;
   for (VxDbObjectId id : space->entityIds()) {
+    // An underlay read from a file learns its sheet's extents from the sheet.
+    vxdbRefreshUnderlayExtents(id);
     VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
     VxDbExtents ext;
     if (entity && entity->getGeomExtents(ext) == Vexo::eOk && !ext.isEmpty()) all.addExt(ext);

@@ -225,12 +225,34 @@ private:
   bool m_abort = false;
 };
 
+// An underlay whose sheet does not open shows its frame (when its extents are known) and the
+// name of its file.
+void drawMissingUnderlay(RegenDraw& draw, const VxDbUnderlayReference* ref, const VxString& path) {
+  VxDbExtents2d ext = ref->itemExtents();
+  if (ext.isEmpty()) return;
+  const VxGePoint2d &a = ext.minPoint(), &b = ext.maxPoint();
+  draw.setColor(0x808080);
+  draw.pushModelTransform(ref->transform());
+  draw.polyline({{a.x, a.y, 0}, {b.x, a.y, 0}, {b.x, b.y, 0}, {a.x, b.y, 0}, {a.x, a.y, 0}});
+  double height = std::min(b.x - a.x, b.y - a.y) / 20;
+  std::u16string name = path.str();
+  size_t slash = name.find_last_of(u"/\\");
+  if (slash != std::u16string::npos) name = name.substr(slash + 1);
+  if (height > 0 && !name.empty())
+    draw.text({a.x + height, a.y + height, 0}, {0, 0, 1}, {1, 0, 0}, height, VxString(name));
+  draw.popModelTransform();
+  draw.setColor(0);
+}
+
 // Lets one underlay reference's sheet draw itself.
 void drawUnderlay(RegenDraw& draw, ViewportDisplay* d, const VxDbUnderlayReference* ref) {
   if (!ref->settings().on) return;
   VxDbObjectPointer<VxDbUnderlayDefinition> def(ref->definitionId(), VxDb::kForRead);
   VxDbUnderlayItem* item = nullptr;
-  if (!def || vxdbUnderlayItemOf(def.get(), item) != Vexo::eOk || !item) return;
+  if (!def || vxdbUnderlayItemOf(def.get(), item) != Vexo::eOk || !item) {
+    drawMissingUnderlay(draw, ref, def ? def->getSourceFileName() : VxString());
+    return;
+  }
   VxDbUnderlayDrawContext context;
   context.contrast = static_cast<std::uint8_t>(std::clamp(ref->contrast(), 0, 100));
   context.fade = static_cast<std::uint8_t>(std::clamp(ref->fade(), 0, 100));
@@ -431,13 +453,18 @@ Vexo::ErrorStatus vxgsPaintView(cairo_t* cr, int width, int height) {
   return es != Vexo::eOk ? es : again;
 }
 
+// 256 MB of picture at the most.
+constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
+
 Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, VxString* error) {
   auto fail = [&](Vexo::ErrorStatus es, const std::string& message) {
     if (error) *error = VxString::fromUtf8(message);
     return es;
   };
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-    return fail(Vexo::eInvalidInput, "the picture's size must lie within 1 to 16384 pixels");
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+      static_cast<long long>(width) * height > kMaxPicturePixels)
+    return fail(Vexo::eInvalidInput, "the picture's size must lie within 1 to 16384 pixels a side and 64 "
+                                     "million pixels in all");
   if (path.isEmpty()) return fail(Vexo::eInvalidInput, "no file name");
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

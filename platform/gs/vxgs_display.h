@@ -59,7 +59,7 @@ Vexo::ErrorStatus vxedRegen();
 // first, and again for the window afterwards). eInvalidInput for a size that is not positive.
 Vexo::ErrorStatus vxgsPaintView(cairo_t* cr, int width, int height);
 // Writes the picture of the current view as a PNG file (through a temporary file renamed
-// into place). eInvalidInput for a size outside 1..16384, eFileNotWritten when the file
-// cannot be written.
+// into place). eInvalidInput for a side outside 1..16384 or more than 64 million pixels in all,
+// eFileNotWritten when the file cannot be written.
 Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, VxString* error = nullptr);
 

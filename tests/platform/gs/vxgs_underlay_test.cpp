@@ -226,11 +226,28 @@ TEST_F(UnderlayCommands, TvqAttachZoomExtentsAndPngOutShowTheSheetAndSurviveSave
   EXPECT_EQ(std::system(check.c_str()), 0);
   EXPECT_EQ(run(u"OPEN", dxf.string() + "\n"), VxEdCommandOutcome::completed);
   ASSERT_EQ(references().size(), 1u);
+  // From another view, ZOOM E finds the opened underlay's extents through its sheet.
+  EXPECT_EQ(run(u"ZOOM", "W -100,-100 -90,-90\n"), VxEdCommandOutcome::completed);
+  EXPECT_EQ(run(u"ZOOM", "E\n"), VxEdCommandOutcome::completed);
+  VxEdView view;
+  vxedGetCurrentView(view);
+  EXPECT_NEAR(view.height, 6 * 1.05, 1e-9);  // the 8 x 6 sheet with the zoom's margin
+  EXPECT_NEAR(view.centerPoint.x, 14, 1e-9);
   fs::remove(png);
   g_seen = Seen();
   EXPECT_EQ(run(u"PNGOUT", "\"" + png.string() + "\" 200 150\n"), VxEdCommandOutcome::completed);
   EXPECT_GE(g_seen.draws, 1) << "the opened drawing's sheet is drawn through the host again";
   EXPECT_TRUE(isSheetColor(pixel(png, 100, 75)));
+  EXPECT_TRUE(isWhite(pixel(png, 1, 1)));
+
+  // Without a host the sheet cannot open: its frame shows where it would be.
+  vxdbSetCurrentTvqHost(nullptr);
+  vxdbUnloadUnderlay({});
+  EXPECT_EQ(run(u"PNGOUT", "\"" + png.string() + "\" 200 150\n"), VxEdCommandOutcome::completed);
+  EXPECT_TRUE(isWhite(pixel(png, 100, 75)));
+  bool frame = false;
+  for (int x = 2; x < 8; ++x) frame = frame || !isWhite(pixel(png, x, 75));
+  EXPECT_TRUE(frame) << "the left edge of the sheet's frame";
 }
 
 TEST_F(UnderlayCommands, PdfAttachMakesAPdfUnderlayThatEzdxfReads) {
@@ -346,6 +363,7 @@ TEST_F(UnderlayCommands, PngOutRefusesBadSizesAndUnwritablePathsAndLeavesNoFile)
       {"zero width is asked again, then the input ends", "\"" + (m_dir / "a.png").string() + "\" 0\n",
        VxEdCommandOutcome::cancelled},
       {"too large", "\"" + (m_dir / "b.png").string() + "\" 20000 10\n", VxEdCommandOutcome::failed},
+      {"too many pixels in all", "\"" + (m_dir / "d.png").string() + "\" 16000 16000\n", VxEdCommandOutcome::failed},
       {"folder missing", "\"" + (m_dir / "no" / "c.png").string() + "\" 10 10\n", VxEdCommandOutcome::failed},
   };
   for (const Case& c : cases) EXPECT_EQ(run(u"PNGOUT", c.answers), c.outcome) << c.name;
