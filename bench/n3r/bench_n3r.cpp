@@ -1,5 +1,6 @@
 // Throughput of the N3R toolkit: writing polylines in binary form (MB/s, points/s, peak
-// memory), and reading a binary stream of polylines back.
+// memory), reading a binary stream of polylines back, and a mixed stream of about 3 million
+// objects written and read in every form, compressed beside plain zlib on the same bytes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -7,11 +8,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <string>
 #include <vector>
 
 #include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_polyline.h"
+#include "n3r/opcodes/zt_all_classes.h"
+#include "n3r/core/zt_preset_dictionary.h"
 
 namespace {
 
@@ -183,6 +187,153 @@ void BM_PlainZlibOnTheSameBytes(benchmark::State& state) {
   state.counters["inflate_MB/s"] = static_cast<double>(stream.size()) / 1e6 / seconds;
 }
 BENCHMARK(BM_PlainZlibOnTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the mixed stream ----
+
+// Writes `objects` objects of a drawing page: polylines, polygons, ellipses and texts, with a
+// colour change every 4 objects, a layer change every 16 (2,000 distinct layers, each used
+// again later) and a font change every 64. Binary or text, compressed or not.
+size_t write_mixed(Sink& sink, int64_t objects, bool binary, bool compress) {
+  ZT_File file;
+  sink.attach(file);
+  file.set_file_mode(2);
+  file.heuristics().allow_binary_data = binary;
+  file.open();
+  file.heuristics().allow_compression = compress;
+  ZT_Rendition& target = file.target_rendition();
+  ZT_String font_names[3];
+  font_names[0].set_from_ascii(5, "Arial");
+  font_names[1].set_from_ascii(7, "Courier");
+  font_names[2].set_from_ascii(9, "Helvetica");
+  const char16_t* words[4] = {u"Door", u"Window 2", u"Level 3", u"A"};
+  std::vector<ZT_Logical_Point> p(6);
+  for (int64_t i = 0; i < objects; ++i) {
+    const int32_t x = static_cast<int32_t>((i * 7919) % 2000000), y = static_cast<int32_t>((i * 104729) % 1500000);
+    if (i % 16 == 0) {
+      const int32_t number = static_cast<int32_t>((i / 16) % 2000);
+      std::u16string name = u"Layer " + std::u16string(1, static_cast<char16_t>(u'A' + number % 26));
+      target.layer() = ZT_Layer(number, name.c_str(), file);
+    }
+    if (i % 4 == 0)
+      target.color() = ZT_Color(zt_bgra(static_cast<uint32_t>(i % 251), static_cast<uint32_t>(i % 127), 40, 255));
+    if (i % 64 == 0) {
+      ZT_Font font(font_names[(i / 64) % 3]);
+      font.height().value = 100 + static_cast<int32_t>(i % 7) * 50;
+      target.font() = font;
+    }
+    switch (i % 4) {
+      case 0: {
+        for (int k = 0; k < 5; ++k) p[k] = {x + k * 37, y + (k * 53) % 200};
+        ZT_Polyline line(5, p.data(), false);
+        line.write(file);
+        break;
+      }
+      case 1: {
+        p[0] = {x, y}, p[1] = {x + 300, y}, p[2] = {x + 300, y + 200}, p[3] = {x, y + 200};
+        ZT_Polygon polygon(4, p.data(), false);
+        polygon.write(file);
+        break;
+      }
+      case 2: {
+        ZT_Text text;
+        text.position = {x, y};
+        text.string.set_from_unicode(static_cast<int32_t>(std::char_traits<char16_t>::length(words[i % 3])),
+                                     words[i % 3]);
+        text.write(file);
+        break;
+      }
+      default: {
+        ZT_Outline_Ellipse ellipse({x, y}, 400, 250, 0, 16384 + static_cast<int32_t>(i % 1000));
+        ellipse.write(file);
+        break;
+      }
+    }
+  }
+  file.close();
+  return sink.bytes;
+}
+
+double seconds_of(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Plain zlib on the same bytes as the codec: level 7, window 15, memory level 9, the preset
+// dictionary; the whole stream in one deflate and one inflate, as large blocks as zlib takes.
+struct Plain_Zlib {
+  std::vector<Bytef> packed;
+  double deflate_seconds = 0, inflate_seconds = 0;
+
+  explicit Plain_Zlib(const std::string& plain) {
+    packed.resize(deflateBound(nullptr, plain.size()) + 1024);
+    z_stream z{};
+    deflate_seconds = seconds_of([&] {
+      deflateInit2(&z, 7, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY);
+      deflateSetDictionary(&z, zt_preset_dictionary, zt_zlib_dictionary_size);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+      z.avail_in = static_cast<uInt>(plain.size());
+      z.next_out = packed.data();
+      z.avail_out = static_cast<uInt>(packed.size());
+      deflate(&z, Z_FINISH);
+      packed.resize(z.total_out);
+      deflateEnd(&z);
+    });
+    std::vector<Bytef> back(plain.size());
+    z_stream u{};
+    inflate_seconds = seconds_of([&] {
+      inflateInit(&u);
+      u.next_in = packed.data();
+      u.avail_in = static_cast<uInt>(packed.size());
+      u.next_out = back.data();
+      u.avail_out = static_cast<uInt>(back.size());
+      if (inflate(&u, Z_FINISH) == Z_NEED_DICT) {
+        inflateSetDictionary(&u, zt_preset_dictionary, zt_zlib_dictionary_size);
+        inflate(&u, Z_FINISH);
+      }
+      inflateEnd(&u);
+    });
+  }
+};
+
+// Everything in one run, so the ratios compare speeds measured side by side. MB are of the
+// binary stream's uncompressed bytes (the text stream's own bytes for the text read).
+void BM_MixedStream(benchmark::State& state) {
+  const int64_t objects = state.range(0);
+  for (auto _ : state) {
+    Sink counter;
+    const double write_s = seconds_of([&] { write_mixed(counter, objects, true, false); });
+    const double write_peak_mb = static_cast<double>(peak_kilobytes()) / 1024.0;
+    std::string binary, text, packed;
+    Sink keep_binary, keep_text, keep_packed;
+    keep_binary.keep = &binary, keep_text.keep = &text, keep_packed.keep = &packed;
+    write_mixed(keep_binary, objects, true, false);
+    write_mixed(keep_text, objects, false, false);
+    Sink packed_counter;
+    const double zwrite_s = seconds_of([&] { write_mixed(packed_counter, objects, true, true); });
+    write_mixed(keep_packed, objects, true, true);
+    bool ok = true;
+    const double read_s = seconds_of([&] { ok &= read_stream(binary); });
+    const double text_s = seconds_of([&] { ok &= read_stream(text); });
+    const double zread_s = seconds_of([&] { ok &= read_stream(packed); });
+    if (!ok)
+      state.SkipWithError("a stream did not read to its end");
+    const Plain_Zlib zlib(binary);
+    const double mb = static_cast<double>(binary.size()) / 1e6;
+    state.counters["binary_MB"] = mb;
+    state.counters["write_MB/s"] = mb / write_s;
+    state.counters["read_MB/s"] = mb / read_s;
+    state.counters["text_read_MB/s"] = static_cast<double>(text.size()) / 1e6 / text_s;
+    state.counters["zwrite_MB/s"] = mb / zwrite_s;
+    state.counters["deflate_MB/s"] = mb / zlib.deflate_seconds;
+    state.counters["zwrite_time/deflate"] = zwrite_s / zlib.deflate_seconds;
+    state.counters["zread_MB/s"] = mb / zread_s;
+    state.counters["inflate_MB/s"] = mb / zlib.inflate_seconds;
+    state.counters["zread/inflate"] = zlib.inflate_seconds / zread_s;
+    state.counters["write_peak_MB"] = write_peak_mb;
+  }
+}
+BENCHMARK(BM_MixedStream)->Arg(3'000'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -44,6 +44,5 @@ ZT_Result ZT_Compressed_Data_Moniker::skip_operands(ZT_Opcode& opcode, ZT_File& 
 ZT_Result ZT_Compressed_Data_Moniker::default_action(ZT_Compressed_Data_Moniker& moniker, ZT_File& file) {
   if (file.compression_opcode() != 0)
     return ZT_Result::Corrupt_Data;
-  file.set_compression_opcode(moniker.code());
-  return ZT_Result::Ok;
+  return file.set_compression_opcode(moniker.code());
 }

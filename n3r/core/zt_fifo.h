@@ -3,6 +3,7 @@
 // `start` on, wrapping at `capacity`.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -30,11 +31,10 @@ public:
     int32_t end = m_start + m_count;
     if (end >= m_capacity)
       end -= m_capacity;
-    for (int32_t i = 0; i < n; ++i) {
-      m_buffer[end] = elements[i];
-      if (++end == m_capacity)
-        end = 0;
-    }
+    // At most two contiguous runs: up to the end of the storage, then from its start.
+    const int32_t first = std::min(n, m_capacity - end);
+    std::copy(elements, elements + first, m_buffer.get() + end);
+    std::copy(elements + first, elements + n, m_buffer.get());
     m_count += n;
     return ZT_Result::Ok;
   }
@@ -61,14 +61,14 @@ public:
 
   // Copies n elements from `offset` after the oldest, wrapping, without removing them.
   void peek(int32_t n, int32_t offset, T* destination) const {
+    if (n <= 0)
+      return;
     int32_t at = m_start + offset;
     if (m_capacity > 0)
       at %= m_capacity;
-    for (int32_t i = 0; i < n; ++i) {
-      destination[i] = m_buffer[at];
-      if (++at == m_capacity)
-        at = 0;
-    }
+    const int32_t first = std::min(n, m_capacity - at);
+    std::copy(m_buffer.get() + at, m_buffer.get() + at + first, destination);
+    std::copy(m_buffer.get(), m_buffer.get() + (n - first), destination + first);
   }
 
   // The element `offset` after the oldest.
@@ -92,7 +92,14 @@ public:
   }
 
   void pop(int32_t n, T* destination) {
-    peek(n, 0, destination);
+    if (n <= 8 && m_start + n <= m_capacity) {
+      // Small pops (most opcodes and operands) copy element by element from one run.
+      const T* from = m_buffer.get() + m_start;
+      for (int32_t i = 0; i < n; ++i)
+        destination[i] = from[i];
+    } else {
+      peek(n, 0, destination);
+    }
     remove(n);
   }
 

@@ -164,7 +164,7 @@ public:
   static ZT_Result leftover_read(ZT_File& file, int32_t wanted, int32_t& got, void* buffer);
   static ZT_Result leftover_seek(ZT_File& file, int32_t distance, int32_t& moved);
   static ZT_Result leftover_end_seek(ZT_File& file);
-  // Puts `bytes` in the leftover buffer and installs the leftover callbacks.
+  // Puts `bytes` in front of the leftover buffer and installs the leftover callbacks.
   ZT_Result serve_leftover(int32_t count, const uint8_t* bytes);
 
   // ---- action callbacks: set_action(callback) per class, call_action(object) ----
@@ -306,7 +306,9 @@ public:
 
   // ---- compression ----
   int32_t compression_opcode() const { return m_compression_opcode; }
-  void set_compression_opcode(int32_t code) { m_compression_opcode = code; }
+  // A code other than 0 begins a compressed block: the bytes the read-ahead holds are the
+  // block's and go back to the source side, for the decompressor.
+  ZT_Result set_compression_opcode(int32_t code);
   ZT_Compressor* compressor() { return m_compressor.get(); }
   ZT_DeCompressor* decompressor() { return m_decompressor.get(); }
 
@@ -318,6 +320,8 @@ private:
   ZT_Result patch_block_refs();
   // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.
   void restore_own_callbacks();
+  // Serves the leftover buffer first (a no-op when it is served already).
+  void install_leftover_callbacks();
 
   void* m_stream_handle = nullptr;
 #define ZT_DECLARE_ACTION_FIELD(name, id, type) name##_Action m_action_##name;
@@ -350,6 +354,8 @@ private:
   int32_t m_parenthesis_depth = 0;
   int32_t m_indentation_level = 0;
   ZT_FIFO<uint8_t> m_read_ahead;
+  static constexpr int32_t read_ahead_size = 16384;
+  std::unique_ptr<uint8_t[]> m_read_ahead_piece;
   uint8_t m_quote_character = 0;
   bool m_in_quote = false;
   bool m_escape = false;

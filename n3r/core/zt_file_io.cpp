@@ -135,16 +135,21 @@ ZT_Result ZT_File::default_tell(ZT_File& file, int32_t& position) {
 ZT_Result ZT_File::serve_leftover(int32_t count, const uint8_t* bytes) {
   if (count <= 0)
     return ZT_Result::Ok;
-  ZT_TRY(m_leftover.add(count, bytes));
-  if (m_saved_read == nullptr) {
-    m_saved_read = m_read;
-    m_saved_seek = m_seek;
-    m_saved_end_seek = m_end_seek;
-    m_read = &leftover_read;
-    m_seek = &leftover_seek;
-    m_end_seek = &leftover_end_seek;
-  }
+  // The decompressor read these before whatever the leftover still holds: they come first.
+  ZT_TRY(m_leftover.add_front(count, bytes));
+  install_leftover_callbacks();
   return ZT_Result::Ok;
+}
+
+void ZT_File::install_leftover_callbacks() {
+  if (m_saved_read != nullptr)
+    return;
+  m_saved_read = m_read;
+  m_saved_seek = m_seek;
+  m_saved_end_seek = m_end_seek;
+  m_read = &leftover_read;
+  m_seek = &leftover_seek;
+  m_end_seek = &leftover_end_seek;
 }
 
 ZT_Result ZT_File::leftover_read(ZT_File& file, int32_t wanted, int32_t& got, void* buffer) {

@@ -41,6 +41,13 @@ ZT_Result ZT_File::skip(int32_t count) {
 }
 
 ZT_Result ZT_File::read(int32_t count, void* buffer) {
+  // The common case first: no skip pending and the bytes held already.
+  if (m_bytes_read == m_source_position && count > 0 && count <= m_read_ahead.count()) {
+    m_read_ahead.pop(count, static_cast<uint8_t*>(buffer));
+    m_bytes_read += count;
+    m_source_position = m_bytes_read;
+    return ZT_Result::Ok;
+  }
   if (count < 0)
     return ZT_Result::Internal_Error;
   if (m_bytes_read != m_source_position) {
@@ -70,6 +77,28 @@ ZT_Result ZT_File::read(int32_t count, void* buffer) {
   const int32_t held = m_read_ahead.count();
   if (count <= held) {
     m_read_ahead.pop(count, out);
+  } else if (m_mode == 1 && count - held < read_ahead_size) {
+    // A plain sequential read takes the source in large pieces and serves small requests from
+    // the read-ahead; a compressed block that begins takes the bytes held (see
+    // set_compression_opcode).
+    if (!m_read_ahead_piece) {
+      m_read_ahead_piece.reset(new (std::nothrow) uint8_t[read_ahead_size]);
+      if (!m_read_ahead_piece)
+        return ZT_Result::Out_Of_Memory;
+    }
+    uint8_t* piece = m_read_ahead_piece.get();
+    const int32_t want = count - held;
+    int32_t got = 0;
+    ZT_Result r = read_decompressed(read_ahead_size, got, piece);
+    got = std::clamp(got, 0, read_ahead_size);
+    if (r != ZT_Result::Ok || got < want) {
+      if (got > 0)
+        ZT_TRY(m_read_ahead.add(got, piece));
+      return r != ZT_Result::Ok ? r : ZT_Result(ZT_Result::Need_More_Data);
+    }
+    m_read_ahead.pop(held, out);
+    std::copy(piece, piece + want, out + held);
+    ZT_TRY(m_read_ahead.add(got - want, piece + want));
   } else {
     int32_t got = 0;
     ZT_Result r = read_decompressed(count - held, got, out + held);
@@ -90,6 +119,22 @@ ZT_Result ZT_File::read(int32_t count, void* buffer) {
   }
   m_bytes_read += count;
   m_source_position = m_bytes_read;
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::set_compression_opcode(int32_t code) {
+  m_compression_opcode = code;
+  const int32_t held = m_read_ahead.count();
+  if (code == 0 || held == 0)
+    return ZT_Result::Ok;
+  // The held bytes come before any leftover the source side serves already.
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(held)]);
+  if (!bytes)
+    return ZT_Result::Out_Of_Memory;
+  m_read_ahead.peek(held, 0, bytes.get());
+  ZT_TRY(m_leftover.add_front(held, bytes.get()));
+  m_read_ahead.clear();
+  install_leftover_callbacks();
   return ZT_Result::Ok;
 }
 
@@ -182,6 +227,14 @@ ZT_Result ZT_File::skip_source(int32_t distance, int32_t& moved) {
 }
 
 ZT_Result ZT_File::skip_blanks() {
+  // Blanks held in the read-ahead are passed over where they are, without reading and putting
+  // back the byte that ends them.
+  while (m_bytes_read == m_source_position && m_read_ahead.count() > 0) {
+    if (!is_blank(m_read_ahead.at(0)))
+      return ZT_Result::Ok;
+    m_read_ahead.remove(1);
+    m_source_position = ++m_bytes_read;
+  }
   for (;;) {
     uint8_t byte = 0;
     ZT_TRY(read(1, &byte));

@@ -55,9 +55,9 @@ ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
     return ZT_Result::Ok;
   changed &= ~bits;
   const bool macros = file.target_version() >= 601;
-  for (uint32_t bit = 1; bit != 0; bit <<= 1) {
-    if (!(bits & bit))
-      continue;
+  // The set bits only, lowest first.
+  for (uint32_t left = bits; left != 0; left &= left - 1) {
+    const uint32_t bit = left & (~left + 1);
     ZT_Attribute* member = nullptr;
     int url_target = -1;
     // Bits 0x40 and 0x80 are shared: the macro attributes from 6.01 on, the marker ones below.

@@ -18,16 +18,23 @@ public:
   // Finishes the deflate stream and writes "}".
   ZT_Result stop() override;
 
+  // Small writes gather here and reach deflate in pieces of this size (the output is the same
+  // as for one call per write; only the calls are fewer).
+  static constexpr int input_size = 16384;
+
 private:
   ZT_Result write_output(size_t count);
+  ZT_Result deflate_input(const unsigned char* bytes, size_t count);
   z_stream m_stream{};
   bool m_open = false;
   unsigned char m_output[output_size];
+  unsigned char m_input[input_size];
+  size_t m_input_count = 0;
 };
 
 class ZT_ZLib_DeCompressor : public ZT_DeCompressor {
 public:
-  static constexpr int input_size = 512;
+  static constexpr int input_size = 16384;
   explicit ZT_ZLib_DeCompressor(ZT_File& file) : ZT_DeCompressor(file) {}
   ~ZT_ZLib_DeCompressor() override;
   ZT_Result start() override;

@@ -49,6 +49,20 @@ ZT_Result write_polyline(ZT_File& file, std::vector<ZT_Logical_Point> pts) {
   return polyline.write(file);
 }
 
+// Reads a whole stream, handing each object processed to `each`; it must end at its end marker.
+void for_each_object_read(const std::string& bytes, const std::function<void(ZT_Object&)>& each) {
+  N3r_Memory_Stream in;
+  in.bytes = bytes;
+  ZT_File reader;
+  in.attach(reader);
+  reader.set_file_mode(1);
+  ASSERT_EQ(reader.open(), ZT_Result::Ok);
+  in.feed();
+  ZT_Result r;
+  while ((r = reader.handle_next_object()) == ZT_Result::Ok) each(*reader.current_object());
+  EXPECT_EQ(r, ZT_Result::End_Of_Stream);
+}
+
 std::string le16(int v) {
   return n3r_bytes({v & 0xFF, (v >> 8) & 0xFF});
 }
@@ -344,24 +358,17 @@ TEST(N3rPolylines, APolygonWrittenTwiceReadsBackInPlaceBothTimes) {
         EXPECT_EQ(polygon.points()[0], set[0]);
         ASSERT_EQ(file.close(), ZT_Result::Ok);
 
-        N3r_Memory_Stream in;
-        in.bytes = stream.bytes;
-        ZT_File reader;
-        in.attach(reader);
-        reader.set_file_mode(1);
-        ASSERT_EQ(reader.open(), ZT_Result::Ok);
-        in.feed();
         int polygons = 0;
-        for (ZT_Result r; (r = reader.handle_next_object()) == ZT_Result::Ok;) {
-          auto* read = dynamic_cast<ZT_Polygon*>(reader.current_object());
-          if (!read) continue;
+        for_each_object_read(stream.bytes, [&](ZT_Object& object) {
+          auto* read = dynamic_cast<ZT_Polygon*>(&object);
+          if (!read) return;
           ++polygons;
           ASSERT_EQ(read->count(), 3);
           for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(read->points()[i].x, set[i].x + (transformed ? 7 : 0));
             EXPECT_EQ(read->points()[i].y, set[i].y);
           }
-        }
+        });
         EXPECT_EQ(polygons, 2);
       }
 }
@@ -555,22 +562,15 @@ TEST(N3rPointSets, MergingStopsAtWhatOneBinaryOpcodeCarries) {
     ASSERT_EQ(write_polyline(file, points({{i, 0}, {i + 1, 0}})), ZT_Result::Ok);
   ASSERT_EQ(file.close(), ZT_Result::Ok);
   EXPECT_EQ(stream.bytes.find("\r\n"), stream.bytes.find("(EndOfTVQ)") + 10);  // no text opcode
-  N3r_Memory_Stream in;
-  in.bytes = stream.bytes;
-  ZT_File reader;
-  in.attach(reader);
-  reader.set_file_mode(1);
-  ASSERT_EQ(reader.open(), ZT_Result::Ok);
-  in.feed();
   std::vector<int32_t> counts;
   int32_t expected_x = 0;
-  for (ZT_Result r; (r = reader.handle_next_object()) == ZT_Result::Ok;) {
-    auto* line = dynamic_cast<ZT_Polyline*>(reader.current_object());
-    if (!line) continue;
+  for_each_object_read(stream.bytes, [&](ZT_Object& object) {
+    auto* line = dynamic_cast<ZT_Polyline*>(&object);
+    if (!line) return;
     counts.push_back(line->count());
     if (counts.size() > 1) --expected_x;  // a cut chain repeats its joint
     for (int32_t i = 0; i < line->count(); ++i) ASSERT_EQ(line->points()[i].x, expected_x++);
-  }
+  });
   EXPECT_EQ(counts, (std::vector<int32_t>{ZT_Polyline::max_merged_count, 70001 - ZT_Polyline::max_merged_count + 1}));
 }
 
