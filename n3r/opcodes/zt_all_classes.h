@@ -39,4 +39,5 @@
 #include "n3r/opcodes/zt_unknown.h"
 #include "n3r/opcodes/zt_url.h"
 #include "n3r/opcodes/zt_user_data.h"
+#include "n3r/opcodes/zt_user_patterns.h"
 #include "n3r/opcodes/zt_viewport.h"

@@ -73,8 +73,7 @@ struct ZT_Pattern_Value {
 #include "n3r/opcodes/zt_macro.h"
 #include "n3r/opcodes/zt_object_node.h"
 #include "n3r/opcodes/zt_pen_pattern.h"  // the rendition holds it by value
-ZT_UNBUILT_ATTRIBUTE(ZT_User_Fill_Pattern, int32_t, 0xFFFF)
-ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
+#include "n3r/opcodes/zt_user_patterns.h"  // the rendition holds these by value
 #include "n3r/opcodes/zt_text_attributes.h"
 // Members of the rendering options.
 #include "n3r/opcodes/zt_plot_options.h"  // the rendering options hold these by value
