@@ -17,6 +17,7 @@
 #include "n3r/core/zt_rendition.h"
 #include "n3r/core/zt_result.h"
 #include "n3r/core/zt_string.h"
+#include "n3r/opcodes/zt_dash_pattern_list.h"
 
 class ZT_Compressor;
 class ZT_DeCompressor;

@@ -280,14 +280,9 @@ ZT_Result ZT_Dash_Pattern::write(ZT_File& file) {
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text("(DashPattern "));
   ZT_TRY(file.write_ascii_int(number));
-  const ZT_Dash_Pattern* reference = &null_pattern;
-  for (ZT_Item* item = file.dash_pattern_list().head; item; item = item->next) {
-    auto* entry = dynamic_cast<ZT_Dash_Pattern*>(item);
-    if (entry && entry->number == number) {
-      reference = entry;
-      break;
-    }
-  }
+  const ZT_Dash_Pattern* reference = file.dash_pattern_list().find(number);
+  if (!reference)
+    reference = &null_pattern;
   if (!compare(*reference) && count > 0 && m_values) {
     ZT_TRY(file.write_text(" "));
     for (int16_t i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "n3r/core/zt_gathered_bytes.h"
 #include "n3r/core/zt_object.h"
 
 class ZT_Unknown : public ZT_Object_Of<ZT_Unknown, ZT_Id::ZT_Unknown, ZT_Object::Unrecognised> {
@@ -25,21 +26,14 @@ public:
   // start, no attribute sync.
   ZT_Result write(ZT_File& file) override;
 
-  const uint8_t* bytes() const { return m_bytes.get(); }
-  int32_t byte_count() const { return m_count; }
+  const uint8_t* bytes() const { return m_bytes.bytes(); }
+  int32_t byte_count() const { return m_bytes.count(); }
 
   static ZT_Result default_action(ZT_Unknown&, ZT_File&) { return ZT_Result::Ok; }
 
 private:
-  ZT_Result append(int32_t count, const uint8_t* bytes);
-  // Reads the remaining bytes onto the end of the kept bytes, in pieces, resumably.
-  ZT_Result read_onto(ZT_File& file);
-
-  std::unique_ptr<uint8_t[]> m_bytes;
-  int32_t m_count = 0;
-  int32_t m_capacity = 0;
-  int32_t m_stage = 0;      // 0 start, 1 text operands, 2 a size block inside them, 3 binary payload
-  int32_t m_remaining = 0;  // bytes still to read in stages 2 and 3
+  ZT_Gathered_Bytes m_bytes{max_bytes};
+  int32_t m_stage = 0;  // 0 start, 1 text operands, 2 a size block inside them, 3 binary payload
   bool m_in_quote = false;
   bool m_escape = false;
 };

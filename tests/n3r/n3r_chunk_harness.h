@@ -54,6 +54,23 @@ inline void n3r_describe_structure_object(const ZT_Object& object, std::ostrings
     for (int32_t i = 0; i < gouraud->count(); ++i)
       out << ' ' << gouraud->points()[i].x << ',' << gouraud->points()[i].y << ':' << std::hex << gouraud->colors()[i]
           << std::dec;
+  } else if (auto* fill = dynamic_cast<const ZT_User_Fill_Pattern*>(&object)) {
+    out << ' ' << fill->pattern_id << " mask " << int(fill->field_mask) << " scale " << fill->scale.value;
+    if (fill->fill_pattern) {
+      out << ' ' << fill->fill_pattern->columns << 'x' << fill->fill_pattern->rows << " data";
+      for (uint32_t i = 0; i < fill->fill_pattern->data_size; ++i)
+        out << ' ' << int(fill->fill_pattern->data[i]);
+    }
+  } else if (auto* hatch = dynamic_cast<const ZT_User_Hatch_Pattern*>(&object)) {
+    out << ' ' << hatch->pattern_id << ' ' << hatch->value1 << ',' << hatch->value2;
+    for (const auto& line : hatch->lines) {
+      out << " (";
+      for (double p : line->params)
+        out << p << ' ';
+      for (uint32_t i = 0; i < line->dash_count; ++i)
+        out << line->dashes[i] << ' ';
+      out << ')';
+    }
   } else if (auto* unknown = dynamic_cast<const ZT_Unknown*>(&object)) {
     out << " [" << std::string(reinterpret_cast<const char*>(unknown->bytes()), unknown->byte_count()) << ']';
   }

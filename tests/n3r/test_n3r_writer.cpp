@@ -388,16 +388,15 @@ TEST(N3rRendition, UnchangedValueCostsNothingButClearsItsBit) {
   EXPECT_EQ(file.target_rendition().changed & 0x2u, 0u);
 }
 
-TEST(N3rRendition, AttributesOfLaterClassesRefuseToBeLost) {
-  // A user fill pattern set in the target rendition cannot be written yet: the drawable fails
-  // instead of silently going out without it.
+TEST(N3rRendition, AUserFillPatternGoesOutBeforeThePolygonThatUsesIt) {
   N3r_Memory_Stream stream;
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
-  file.target_rendition().user_fill_pattern().set(7);
+  file.target_rendition().user_fill_pattern().pattern_id = 7;
   auto tri = points({{0, 0}, {10, 0}, {10, 10}});
   ZT_Polygon polygon(3, tri.data(), true);
-  EXPECT_EQ(polygon.write(file), ZT_Result::Not_Supported);
+  EXPECT_EQ(polygon.write(file), ZT_Result::Ok);
+  EXPECT_EQ(n3r_body(stream).find(n3r_bytes({0x7B, 5, 0, 0, 0, 0x7E, 0x01, 7, 0, 0x7D})), 1u);  // after the fill
 }
 
 TEST(N3rFileLifecycle, CloseAndReopenLeavesNothingOfTheLastStream) {
