@@ -14,6 +14,7 @@
 #include "ed/vxed_registry.h"
 #include "frame/vxtvq_commands.h"
 #include "frame/vxtvq_frame.h"
+#include "include/vxtvq/vxtvq_zyl_settings_dialog.h"
 #include "rx/vxrx_variables.h"
 
 namespace {
@@ -324,10 +325,34 @@ void runSettingsPrompts(SettingsPrompter& prompter) {
   }
 }
 
-void showPdfZylTextSettingsDialog(VxPdfZylText::ISettingsManager&) {
-  // The user-interface module offers no settings dialog in this host: the stored settings
-  // stand, as when the module is missing.
+bool showPdfZylTextSettingsDialog(VxPdfZylText::ISettingsManager& manager) {
+  // Without the user-interface module the stored settings stand.
   getMarkupUiServices();
+  if (!vxtvqModuleState().uiServices)
+    return false;
+  const VxRxResourceInstance resource = moduleResource();
+  IVxPdfZylTextSettings& settings = manager.getSettings();
+  VxApHostDialogZylTextSettingsParams::rxInit();
+  VxApHostDialogZylTextSettingsParams params;
+  params.settings = &settings;
+  std::vector<ZylFontEntry> entries;
+  for (const ZylFontEntry& e : settings.getFontEntries(entries)) {
+    params.fontLines.push_back(VxString());
+    loadMessage(params.fontLines.back(), resource, e.enabled ? kMsgFontEnabled : kMsgFontDisabled,
+                displayName(e.candidate.key).c_str());
+    // The list's lines end the message; the dialog shows them one to a line.
+    std::u16string& line = params.fontLines.back().str();
+    while (!line.empty() && line.back() == u'\n') line.pop_back();
+  }
+  params.addFonts = [&](const VxString& text) { addTypedFonts(manager, resource, text); };
+  params.removeFonts = [&](const VxString& text) { removeTypedFonts(manager, resource, text); };
+  VxApHostDialog dialog(kZylTextSettingsDialogModule, kZylTextSettingsDialogName);
+  if (dialog.showDialog(&params) != Vexo::eOk || params.returnCode() != 1)
+    return false;
+  // The dialog changed the settings in memory: they are written back as one step.
+  const VxEdProfileLock lock;
+  manager.save();
+  return true;
 }
 
 std::vector<int32_t>& settingsDialogTimes() {

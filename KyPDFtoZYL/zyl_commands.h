@@ -173,9 +173,11 @@ private:
 // answered with nothing.
 void runSettingsPrompts(SettingsPrompter& prompter);
 
-// The settings dialog of the user-interface module; nothing when that module or its dialog
-// is missing (the run proceeds with the stored settings).
-void showPdfZylTextSettingsDialog(VxPdfZylText::ISettingsManager& manager);
+// The settings dialog of the user-interface module (a hosted dialog): the font list, threshold,
+// switches, sample text and fonts to add or remove; the settings are saved when the user
+// confirms. False when there is no user-interface module or the dialog was cancelled (nothing
+// changes then).
+bool showPdfZylTextSettingsDialog(VxPdfZylText::ISettingsManager& manager);
 
 // The settings-dialog durations (seconds) of the current "PDFZYLTEXT", one per dialog opened.
 std::vector<int32_t>& settingsDialogTimes();

@@ -21,6 +21,8 @@
 #include "ed/vxed_view.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxed_command_stack.h"
+#include "rx/vxrx_variables.h"
+#include "db/vxdb_curves.h"
 
 namespace fs = std::filesystem;
 
@@ -248,8 +250,10 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
       return false;
     if (r == 1)
       break;
-    if (r == 2)
+    if (r == 2) {
+      attempt.fontMissing = true;
       return false;
+    }
   }
   if (c.bestMode) {
     if (attempt.success)
@@ -309,6 +313,238 @@ void setHighlight(const std::vector<VxDbObjectId>& ids, bool on) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// The direction of the straight strokes of the curves, folded into [0, 90) degrees: a
+// length-weighted histogram of one-degree bins, smoothed over five bins; its peak. Text's
+// stems and bars run along and across its baseline, so this is its baseline angle (up to a
+// quarter turn). 0 when the curves hold no straight stroke.
+double dominantStrokeAngle(const std::vector<VxDbObjectId>& ids) {
+  std::vector<double> bins(90, 0.0);
+  std::vector<std::pair<double, double>> strokes;  // folded degrees, length
+  auto addSegment = [&](const VxGePoint3d& a, const VxGePoint3d& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (!(len > 0.0))
+      return;
+    double deg = std::fmod(std::atan2(dy, dx) * 180.0 / kPi, 90.0);
+    if (deg < 0)
+      deg += 90.0;
+    strokes.emplace_back(deg, len);
+    bins[static_cast<size_t>(std::lround(deg)) % 90] += len;
+  };
+  for (const VxDbObjectId& id : ids) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    if (!e)
+      continue;
+    if (const VxDbLine* line = VxDbLine::cast(e.get())) {
+      addSegment(line->startPoint(), line->endPoint());
+    } else if (const VxDbPolyline* pl = VxDbPolyline::cast(e.get())) {
+      const unsigned count = pl->numVerts();
+      const unsigned segments = pl->isClosed() && count > 2 ? count : (count > 0 ? count - 1 : 0);
+      for (unsigned k = 0; k < segments; ++k) {
+        double bulge = 0.0;
+        pl->getBulgeAt(k, bulge);
+        if (bulge != 0.0)
+          continue;
+        VxGePoint3d a, b;
+        pl->getPointAt(k, a);
+        pl->getPointAt((k + 1) % count, b);
+        addSegment(a, b);
+      }
+    }
+  }
+  size_t best = 0;
+  double bestWeight = 0.0;
+  for (size_t k = 0; k < 90; ++k) {
+    double w = 0.0;
+    for (size_t d = 0; d < 5; ++d) w += bins[(k + 88 + d) % 90];
+    if (w > bestWeight + 1e-12) {
+      bestWeight = w;
+      best = k;
+    }
+  }
+  // The peak refined: the length-weighted mean of the strokes within three degrees of it.
+  double sum = 0.0, weight = 0.0;
+  for (const auto& [deg, len] : strokes) {
+    double d = deg - static_cast<double>(best);
+    if (d > 45.0)
+      d -= 90.0;
+    if (d < -45.0)
+      d += 90.0;
+    if (std::fabs(d) <= 3.0) {
+      sum += d * len;
+      weight += len;
+    }
+  }
+  double angle = static_cast<double>(best) + (weight > 0.0 ? sum / weight : 0.0);
+  if (angle < 0.0)
+    angle += 90.0;
+  if (angle >= 90.0)
+    angle -= 90.0;
+  return angle * kPi / 180.0;
+}
+
+// Turns the UCS to the angle (about the world z axis) while it lives, then puts it back.
+class ScopedUcsAngle {
+public:
+  explicit ScopedUcsAngle(double angle) {
+    VxRxVariablesDictionary* vars = VxRxVariablesDictionary::get();
+    m_x = vars->getVariable(u"UCSXDIR");
+    m_y = vars->getVariable(u"UCSYDIR");
+    if (!m_x || !m_y)
+      return;
+    m_x->getValue(m_savedX);
+    m_y->getValue(m_savedY);
+    m_x->setValue(vxrbPoint(std::cos(angle), std::sin(angle), 0));
+    m_y->setValue(vxrbPoint(-std::sin(angle), std::cos(angle), 0));
+  }
+  ~ScopedUcsAngle() {
+    if (m_x && m_y) {
+      m_x->setValue(m_savedX);
+      m_y->setValue(m_savedY);
+    }
+  }
+  ScopedUcsAngle(const ScopedUcsAngle&) = delete;
+  ScopedUcsAngle& operator=(const ScopedUcsAngle&) = delete;
+
+private:
+  VxRxVariable* m_x = nullptr;
+  VxRxVariable* m_y = nullptr;
+  resbuf m_savedX{}, m_savedY{};
+};
+
+double normalAngle(double a) {
+  a = std::fmod(a, 2 * kPi);
+  return a < 0 ? a + 2 * kPi : a;
+}
+
+bool sameAngle(double a, double b) {
+  const double d = std::fabs(normalAngle(a) - normalAngle(b));
+  return std::min(d, 2 * kPi - d) < 0.01;
+}
+
+std::vector<double> textHeights(const std::vector<VxDbObjectId>& ids) {
+  std::vector<double> out;
+  for (const VxDbObjectId& id : ids) {
+    VxDbObjectPointer<VxDbMText> m(id, VxDb::kForRead);
+    if (m)
+      out.push_back(m->textHeight());
+  }
+  return out;
+}
+
+double medianTextHeight(const std::vector<VxDbObjectId>& ids) {
+  std::vector<double> h = textHeights(ids);
+  if (h.empty())
+    return 0.0;
+  std::nth_element(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(h.size() / 2), h.end());
+  return h[h.size() / 2];
+}
+
+bool heightsWithin(const std::vector<VxDbObjectId>& ids, double reference) {
+  if (!(reference > 0.0))
+    return true;
+  for (double h : textHeights(ids))
+    if (h > 2.5 * reference || h < reference / 2.5)
+      return false;
+  return true;
+}
+
+std::vector<VxDbObjectId> liveIds(const std::vector<VxDbObjectId>& ids) {
+  std::vector<VxDbObjectId> out;
+  for (const VxDbObjectId& id : ids) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    if (e)
+      out.push_back(id);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool tryFontsAtTextAngles(uint32_t regionIndex, const std::vector<VxDbObjectId>& region,
+                          const IVxPdfZylTextSettings& settings, const VxRxResourceInstance& resource,
+                          RegionAttempt& attempt) {
+  // Angles as the user's UCS sees them: its own axes first.
+  VxGeMatrix3d ucs;
+  vxdbUcsMatrix(ucs);
+  const VxGeVector3d ux = ucs * VxGeVector3d::kXAxis;
+  const double userAngle = std::atan2(ux.y, ux.x);
+  std::vector<VxDbObjectId> remaining = region;
+  std::vector<double> tried, queue;
+  const double base = dominantStrokeAngle(remaining);
+  // Upright in the user's UCS first (most text is), then the quarters of the strokes' angle,
+  // then the other quarters of the UCS.
+  queue.push_back(userAngle);
+  for (int quarter = 0; quarter < 4; ++quarter) queue.push_back(base + quarter * kPi / 2);
+  for (int quarter = 1; quarter < 4; ++quarter) queue.push_back(userAngle + quarter * kPi / 2);
+  attempt = RegionAttempt();
+  attempt.unconverted = static_cast<int32_t>(region.size());
+  bool any = false;
+  double textHeight = 0.0;
+  for (size_t k = 0; k < queue.size() && !remaining.empty(); ++k) {
+    const double angle = queue[k];
+    if (std::any_of(tried.begin(), tried.end(), [&](double t) { return sameAngle(t, angle); }))
+      continue;
+    tried.push_back(angle);
+    RegionAttempt one;
+    bool ok = false;
+    // Text found among what the first text left is kept only when it is of that text's height:
+    // shapes in a row (balloons in a column) must not become a word a quarter turn away.
+    TransactionGuard retry(any ? vxdbHostApplicationServices()->workingDatabase() : nullptr);
+    if (sameAngle(angle, userAngle)) {
+      ok = tryFonts(regionIndex, remaining, settings, resource, one);
+    } else {
+      const ScopedUcsAngle turned(angle);
+      ok = tryFonts(regionIndex, remaining, settings, resource, one);
+    }
+    if (ok && any && !heightsWithin(one.createdIds, textHeight)) {
+      ok = false;
+      one = RegionAttempt();
+    }
+    if (ok && !any)
+      textHeight = medianTextHeight(one.createdIds);
+    if (ok)
+      retry.end();
+    if (one.cancelled) {
+      attempt.cancelled = true;
+      return false;
+    }
+    if (!ok) {
+      if (!any && (one.bestRate > attempt.bestRate || k == 0)) {
+        attempt.bestRate = one.bestRate;
+        attempt.bestName = one.bestName;
+        attempt.message = one.message;
+      }
+      if (one.fontMissing)
+        return any;  // a font file is missing: no other angle helps
+      continue;
+    }
+    if (!any) {
+      attempt.message = one.message;
+      attempt.bestName = one.bestName;
+      attempt.bestRate = one.bestRate;
+    }
+    any = true;
+    attempt.success = true;
+    attempt.createdIds.insert(attempt.createdIds.end(), one.createdIds.begin(), one.createdIds.end());
+    remaining = liveIds(remaining);
+    attempt.unconverted = static_cast<int32_t>(remaining.size());
+    // What is left may be text a quarter turn away (upright and vertical text side by side),
+    // or of another angle of its own.
+    if (remaining.size() >= 2) {
+      queue.push_back(angle + kPi / 2);
+      queue.push_back(angle - kPi / 2);
+      const double rest = dominantStrokeAngle(remaining);
+      if (std::fabs(std::remainder(rest - angle, kPi / 2)) > 0.03)
+        for (int quarter = 0; quarter < 4; ++quarter) queue.push_back(rest + quarter * kPi / 2);
+    }
+  }
+  return any;
+}
+
 void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings& settings,
                      const VxRxResourceInstance& resource, RecognitionOutcome& outcome) {
   outcome = RecognitionOutcome();
@@ -341,7 +577,7 @@ void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings&
     vxedSetStatusBarProgressMeter(VxString::format(message(resource, kMsgRegionProgress).c_str(), i + 1, n).c_str(), 0,
                                   100);
     RegionAttempt attempt;
-    const bool recognised = tryFonts(i, regions[i]->entityIds, settings, resource, attempt);
+    const bool recognised = tryFontsAtTextAngles(i, regions[i]->entityIds, settings, resource, attempt);
     if (attempt.cancelled) {
       outcome = RecognitionOutcome();
       outcome.cancelled = true;

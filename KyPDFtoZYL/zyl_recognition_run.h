@@ -39,6 +39,8 @@ struct RegionAttempt {
   bool success = false;
   // A user break stopped the attempt (its transaction was aborted).
   bool cancelled = false;
+  // A font's file was missing, which gives the region up.
+  bool fontMissing = false;
   VxString message;
 };
 
@@ -63,6 +65,15 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& context, c
 // attempt's message says which font came closest (none after a missing font file).
 bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, const IVxPdfZylTextSettings& settings,
               const VxRxResourceInstance& resource, RegionAttempt& attempt);
+
+// The enabled fonts on one region at the angles its text may run at: the direction of its
+// straight strokes gives the baseline up to a quarter turn, and the four quarters are tried
+// in turn (the user's UCS axes first when the strokes follow them), each with the UCS turned
+// to it, until one recognises text; what is left is tried a quarter turn either way. The
+// texts get the angle they were read at. True when text was recognised at any angle.
+bool tryFontsAtTextAngles(uint32_t regionIndex, const std::vector<VxDbObjectId>& region,
+                          const IVxPdfZylTextSettings& settings, const VxRxResourceInstance& resource,
+                          RegionAttempt& attempt);
 
 // What one recognition over a set of curves did, region by region and in total.
 struct RecognitionOutcome {

@@ -166,7 +166,16 @@ int makeWordText(ZylTextRecognizer& r, RecognizedWord w, std::unique_ptr<VxDbMTe
   VxString fontPath;
   if (lookUpFontFile(fontPath, fontName, vxdbHostApplicationServices()) != VXED_NORMAL)
     return Vexo::eInvalidInput;
-  return createRecognizedMText(mtext, db, contents, location, H, 0.0, 1.0, fontPath, layerName, color);
+  // The text runs along the UCS x axis, as it was read.
+  double rotation = 0.0;
+  VxGeMatrix3d ucs;
+  if (vxdbUcsMatrix(ucs, db) == Vexo::eOk && isUcsRotated(ucs)) {
+    const VxGeVector3d x = ucs * VxGeVector3d::kXAxis;
+    rotation = std::atan2(x.y, x.x);
+    if (rotation < 0)
+      rotation += 2 * 3.141592653589793;
+  }
+  return createRecognizedMText(mtext, db, contents, location, H, rotation, 1.0, fontPath, layerName, color);
 }
 
 void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbDatabase* db, VxDbObjectId& styleId) {

@@ -210,9 +210,7 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
     tallies["sheet"] = recognise("sheet");
   }
 
-  // Text at several angles. Text is read along the axes of the UCS only, so this scene is
-  // measured and printed but held to no goal: only its string at 0 degrees is read.
-  Tally rotated;
+  // Text at several angles: each is read along its own baseline and gets its angle.
   {
     RecogScene& s = scene();
     const double angles[] = {0, 5, 30, 90, 180};
@@ -220,7 +218,7 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
       const double a = angles[k] * kDeg;
       s.text("Turn " + std::to_string(int(angles[k])) + " degrees", 5.0, {200.0 + 150.0 * k, 200.0, 0}, a);
     }
-    rotated = recognise("angles");
+    tallies["angles"] = recognise("angles");
   }
 
   // A paragraph of 300 words with tight line spacing.
@@ -256,11 +254,6 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
     all.add(t);
   }
   for (const std::string& m : all.misses) std::printf("  %s\n", m.c_str());
-  std::printf("rotated text (no goal): chars %zu/%zu strings %zu/%zu, text curves kept %zu, geometry erased %zu\n",
-              rotated.charactersRight, rotated.characters, rotated.stringsExact, rotated.strings, rotated.textKept,
-              rotated.geometryErased);
-  EXPECT_EQ(rotated.geometryErased, 0u);
-  EXPECT_GE(rotated.stringsExact, 1u);
   std::printf("character accuracy %.2f %%, exact strings %.2f %%, worst position %.3f h, worst angle %.2f deg, "
               "text curves kept %zu, geometry erased %zu\n",
               100 * all.characterAccuracy(), 100 * all.exactShare(), all.worstPosition, all.worstAngle, all.textKept,

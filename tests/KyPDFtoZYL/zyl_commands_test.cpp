@@ -7,6 +7,8 @@
 #include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
+#include "frame/vxtvq_frame.h"
+#include "rx/vxrx_dynamic_linker.h"
 #include "recog_profile_env.h"
 #include "recog_test_support.h"
 
@@ -191,6 +193,42 @@ TEST_F(ZylCommandsTest, FontsAddedByFourProcessesAtOnceAreAllKept) {
   for (const ZylFontEntry& e : reread.getSettings().getFontEntries(entries)) keys.push_back(e.candidate.key.fontName.toUtf8());
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<std::string>{"handmade", "roman", "simplex", "txt"}));
+}
+
+// The settings dialog of the user-interface module, answered from the script: confirmed, its
+// values are stored and the typed font added; cancelled, nothing changes.
+TEST_F(ZylCommandsTest, TheSettingsDialogIsAnsweredLikeAnyPrompt) {
+  VxRxDynamicLinker* linker = vxrxDynamicLinker();
+  const std::string folder = linker->moduleFolder();
+  linker->setModuleFolder(VX_TEST_BIN_DIR);
+  vxtvqModuleState().uiServicesLookupFailed = false;
+  {
+    VxPdfZylText::SettingsManager manager;
+    addDefaultZylFonts(manager);
+    VxEdInput::current().setText("90\nYes\nNo\n\nroman\n\nOK\n");
+    EXPECT_TRUE(showPdfZylTextSettingsDialog(manager));
+  }
+  {
+    VxPdfZylText::SettingsManager reread;
+    EXPECT_EQ(reread.getSettings().threshold(), 90u);
+    EXPECT_TRUE(reread.getSettings().useCurrentLayer());
+    EXPECT_FALSE(reread.getSettings().bestFont());
+    std::vector<ZylFontEntry> entries;
+    reread.getSettings().getFontEntries(entries);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().candidate.key.fontName.toUtf8(), "roman");
+
+    VxEdInput::current().setText("50\nNo\nYes\n\n\nroman\nCancel\n");
+    EXPECT_FALSE(showPdfZylTextSettingsDialog(reread));
+  }
+  VxPdfZylText::SettingsManager after;
+  EXPECT_EQ(after.getSettings().threshold(), 90u);
+  std::vector<ZylFontEntry> entries;
+  after.getSettings().getFontEntries(entries);
+  EXPECT_EQ(entries.back().candidate.key.fontName.toUtf8(), "roman");
+  unloadTrackedModules();
+  vxtvqModuleState().uiServices = nullptr;
+  linker->setModuleFolder(folder);
 }
 
 TEST(ZylCommandMessages, AMissingMessageNamesItsId) {
