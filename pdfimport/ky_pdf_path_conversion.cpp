@@ -313,8 +313,9 @@ void KyPdfToKrt::addRunPoint(double x, double y) {
 void KyPdfToKrt::endSubpath(bool closed, const PDFPathStyle& style) {
   std::vector<VxGePoint2d>& points = run.pointRun;
   const bool dashMode = (importMode & PdfImportMode::kDashedLinetypes) && !isClipPath;
-  // A closed run is an outline, never a dash: its closing edge stays.
-  if (dashMode && !isFilledPath && !closed && (points.size() == 2 || points.size() == 3)) {
+  // A closed run is an outline, never a dash: its closing edge stays. A stroke with a dash
+  // array of its own is a whole line, dashed by its linetype.
+  if (dashMode && !isFilledPath && !closed && style.dashCount == 0 && (points.size() == 2 || points.size() == 3)) {
     VxCmColor color;
     rgbToCmColor(color, style.strokeColor);
     const int32_t weight = lineweightFromWidth(style);

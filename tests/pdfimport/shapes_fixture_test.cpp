@@ -202,4 +202,24 @@ TEST_F(ShapesTest, DrawOrderFollowsThePagesPaintingOrder) {
   EXPECT_LT(place(lowerLine), place(square)) << "the square hides the line on the page";
 }
 
+// With dashed linetypes on (PDFIMPORTMODE 16), a stroke's own dash array becomes a linetype of
+// that pattern (in drawing units; an odd array repeats); a solid stroke keeps none.
+TEST_F(ShapesTest, DashArraysBecomeLinetypesOfTheirPattern) {
+  const PdfImportResult r = import(3, 16 | 6, "paths.pdf", 8, false);
+  const std::vector<VxDbObjectId> lines = ofKind<VxDbPolyline>(r.ids);
+  ASSERT_EQ(lines.size(), 3u);
+  const double unit = 1.0 / 72;
+  const std::vector<double> expected[3] = {{6 * unit, -3 * unit}, {2 * unit, -2 * unit}, {}};
+  for (size_t i = 0; i < 3; ++i) {
+    VxDbObjectPointer<VxDbPolyline> line(lines[i], VxDb::kForRead);
+    ASSERT_TRUE(line);
+    VxDbObjectPointer<VxDbLinetypeTableRecord> linetype(line->linetypeId(), VxDb::kForRead);
+    ASSERT_TRUE(linetype) << i;
+    std::vector<double> pattern;
+    for (int d = 0; d < linetype->numDashes(); ++d) pattern.push_back(linetype->dashLengthAt(d));
+    ASSERT_EQ(pattern.size(), expected[i].size()) << i << " " << linetype->getName().toUtf8();
+    for (size_t d = 0; d < pattern.size(); ++d) EXPECT_NEAR(pattern[d], expected[i][d], 1e-9) << i;
+  }
+}
+
 }  // namespace
