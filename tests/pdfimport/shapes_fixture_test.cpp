@@ -222,4 +222,13 @@ TEST_F(ShapesTest, DashArraysBecomeLinetypesOfTheirPattern) {
   }
 }
 
+// An arc drawn there and back again in one path is one arc; filled it encloses nothing.
+TEST_F(ShapesTest, ARetracedArcIsOneArcAndItsFillNothing) {
+  const PdfImportResult r = import(6, 2);
+  EXPECT_EQ(ofKind<VxDbArc>(r.ids).size(), 1u);
+  EXPECT_TRUE(ofKind<VxDbHatch>(r.ids).empty());
+  EXPECT_TRUE(ofKind<VxDbSolid>(r.ids).empty());
+  EXPECT_EQ(r.ids.size(), 1u);
+}
+
 }  // namespace
