@@ -231,4 +231,16 @@ TEST_F(ShapesTest, ARetracedArcIsOneArcAndItsFillNothing) {
   EXPECT_EQ(r.ids.size(), 1u);
 }
 
+// The saved drawing says its units (inches, where the import lands), read back by an
+// independent reader.
+TEST_F(ShapesTest, TheSavedDrawingSaysItsUnits) {
+  ASSERT_FALSE(import(1, 6, "shapes.pdf", 8, false).ids.empty());
+  const fs::path dxf = fs::temp_directory_path() / ("shapes-units-" + std::to_string(::getpid()) + ".dxf");
+  ASSERT_EQ(db->saveAs(VxString::fromUtf8(dxf.string())), Vexo::eOk);
+  const std::string check = "/usr/bin/python3 -c 'import ezdxf, sys; sys.exit(0 if ezdxf.readfile(\"" +
+                            dxf.string() + "\").header.get(\"$INSUNITS\") == 1 else 1)'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  fs::remove(dxf);
+}
+
 }  // namespace
