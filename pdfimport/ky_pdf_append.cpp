@@ -134,7 +134,7 @@ void KyPdfToKrt::resultExtents(VxDbExtents& extents) {
   for (VxDbObjectId id : ids) {
     VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
     VxDbExtents e;
-    if (entity && entity->getGeomExtents(e) == Vexo::eOk) extents.addExt(e);
+    if (entity && quickExtents(entity.get(), e) == Vexo::eOk) extents.addExt(e);
   }
   if (extents.isEmpty()) extents = pageExtents;
 }

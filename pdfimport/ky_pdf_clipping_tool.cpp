@@ -49,6 +49,22 @@ bool insideRing(const std::vector<VxGePoint2d>& ring, double x, double y) {
 
 }  // namespace
 
+Vexo::ErrorStatus quickExtents(const VxDbEntity* entity, VxDbExtents& extents) {
+  // A spline lies in the hull of its control points (the import's splines have unit weights):
+  // their box bounds it without sampling the curve.
+  if (const auto* spline = VxDbSpline::cast(entity)) {
+    extents = VxDbExtents();
+    const int n = spline->numControlPoints();
+    for (int i = 0; i < n; ++i) {
+      VxGePoint3d p;
+      if (spline->getControlPointAt(i, p) != Vexo::eOk) return entity->getGeomExtents(extents);
+      extents.addPoint(p);
+    }
+    if (n > 0) return Vexo::eOk;
+  }
+  return entity->getGeomExtents(extents);
+}
+
 KyPdfClippingTool::KyPdfClippingTool(bool rectangle, VxDbRegion* region)
     : isRectangle(rectangle), boundary(region) {
   if (!boundary) return;
@@ -90,7 +106,7 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
                                                 std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
   if (!entity || !boundary) return Vexo::eInvalidInput;
   VxDbExtents e;
-  if (entity->getGeomExtents(e) != Vexo::eOk || e.isEmpty()) return Vexo::eInvalidInput;
+  if (quickExtents(entity, e) != Vexo::eOk || e.isEmpty()) return Vexo::eInvalidInput;
   const VxGePoint3d &emin = e.minPoint(), &emax = e.maxPoint();
   const VxGePoint3d &bmin = boundaryExtents.minPoint(), &bmax = boundaryExtents.maxPoint();
   if (boundaryExtents.isEmpty() || emin.x > bmax.x || bmin.x > emax.x || emin.y > bmax.y || bmin.y > emax.y) {

@@ -8,6 +8,10 @@
 
 #include "region/vxdb_region.h"
 
+// The entity's extents or a box around them that is quicker to find (a spline's control
+// points); good for inside and outside tests.
+Vexo::ErrorStatus quickExtents(const VxDbEntity* entity, VxDbExtents& extents);
+
 class KyPdfClippingTool {
 public:
   // Takes the boundary (not owned, never changed); fields that cannot be computed keep their

@@ -141,7 +141,8 @@ VxString resolveImageBaseFolder(const VxString& pdfFolder, const VxString& image
 }
 
 VxString ensurePdfImagesFolder(const VxString& pngPath) {
-  const fs::path png = toPath(withSlashes(pngPath));
+  // The PNG's path comes from the PDF's, as the system named it: a backslash is part of a name.
+  const fs::path png = toPath(pngPath);
   fs::path folderPath = png.parent_path();
   while (folderPath.has_relative_path() && folderPath.filename().empty())
     folderPath = folderPath.parent_path();
@@ -162,7 +163,7 @@ VxString ensurePdfImagesFolder(const VxString& pngPath) {
 
 bool KyPdfToKrt::confirmImageFolder() {
   if (!document) return true;
-  const VxString pdfFolder = fromPath(toPath(withSlashes(VxString(document->filePath()))).parent_path());
+  const VxString pdfFolder = fromPath(toPath(VxString(document->filePath())).parent_path());
   const VxString folder = resolveImageBaseFolder(pdfFolder, getPdfImportImagePath());
   if (!isFolderReadOnly(folder)) return true;
   KyHostTaskDialogSource* source = KyHostTaskDialog::getTaskDialogSource();
@@ -179,7 +180,7 @@ bool KyPdfToKrt::confirmImageFolder() {
 
 Vexo::ErrorStatus KyPdfToKrt::saveImageFile(const PDFImage* image, VxString& fullPath, VxString& fileName) {
   if (!image || !document) return Vexo::eFileNotWritten;
-  fs::path png = toPath(withSlashes(VxString(document->filePath())));
+  fs::path png = toPath(VxString(document->filePath()));
   if (png.filename().empty()) return Vexo::eFileNotWritten;
   png.replace_extension(toPath(kPngExtension));
   const VxString target = ensurePdfImagesFolder(fromPath(png));

@@ -2,6 +2,7 @@
 // PDFIMPORTLAYERS (found or created once per name), symbol-name repair, the exact-colour table,
 // lineweights from line widths, the dashed linetype and the layer-colour bookkeeping.
 #include <algorithm>
+#include <cmath>
 
 #include "ed/vxed_output.h"
 #include "pdfimport/ky_pdf_to_krt.h"
@@ -188,6 +189,52 @@ void KyPdfToKrt::applyColor(VxDbEntity* entity, const PDFPathStyle& style) {
   const int32_t weight = (importMode & PdfImportMode::kLineweights) ? lineweightFromWidth(style) : VxDb::kLnWtByLwDefault;
   entity->setLineWeight(static_cast<VxDb::LineWeight>(weight), true);
   assignLayer(entity, currentLayerName);
+  if ((importMode & PdfImportMode::kDashedLinetypes) && style.dashCount > 0 && !isFilledPath && !isClipPath) {
+    const VxDbObjectId linetype = dashArrayLinetype(style);
+    if (!linetype.isNull()) entity->setLinetype(linetype, true);
+  }
+}
+
+VxDbObjectId KyPdfToKrt::dashArrayLinetype(const PDFPathStyle& style) {
+  VxDbDatabase* db = importWorkingDatabase();
+  if (!db || style.dashCount <= 0 || style.dashCount > PDFPathStyle::kMaxDashes) return VxDbObjectId();
+  // Dash lengths in drawing units: the path's width scale, then the page's scale. An odd array
+  // repeats once, as the page does; on and off alternate, an "on" of 0 is a dot.
+  const double scale = widthScale * std::hypot(pageTransform.a, pageTransform.b);
+  std::vector<double> lengths;
+  const int count = style.dashCount % 2 ? 2 * style.dashCount : style.dashCount;
+  double total = 0;
+  for (int i = 0; i < count; ++i) {
+    const double d = std::fabs(style.dashes[i % style.dashCount]) * scale;
+    if (!std::isfinite(d)) return VxDbObjectId();
+    lengths.push_back(i % 2 ? -d : d);
+    total += d;
+  }
+  if (!(total > 0)) return VxDbObjectId();
+  VxString name = loadText(kMsgDashedLinetype);
+  for (double d : lengths) name += VxString::format(u" %.4g", std::fabs(d));
+  VxString valid;
+  bool changed = false;
+  makeValidSymbolName(name, valid, changed);
+  VxDbObjectId& entry = dashLinetypes[valid];
+  if (!entry.isNull()) return entry;
+  VxDbLinetypeTable* table = nullptr;
+  if (db->getLinetypeTable(table, VxDb::kForWrite) != Vexo::eOk) return VxDbObjectId();
+  if (table->getIdAt(valid, entry, false) != Vexo::eOk || entry.isNull()) {
+    entry = VxDbObjectId();
+    auto record = std::make_unique<VxDbLinetypeTableRecord>();
+    if (record->setName(valid) == Vexo::eOk && record->setNumDashes(static_cast<int>(lengths.size())) == Vexo::eOk) {
+      record->setPatternLength(total);
+      for (size_t i = 0; i < lengths.size(); ++i) record->setDashLengthAt(static_cast<int>(i), lengths[i]);
+      VxDbObjectId added;
+      if (table->add(added, record.get()) == Vexo::eOk) {
+        record.release()->close();
+        entry = added;
+      }
+    }
+  }
+  table->close();
+  return entry;
 }
 
 void KyPdfToKrt::getDashedLinetype() {

@@ -183,7 +183,14 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
     if (filled) moveFilledCurve(k);
   };
   VxGePoint2d current, start;
+  // The last curve and how many fill outlines there were before it: a curve that runs back
+  // along it (as some CAD programs draw arcs) is dropped, and in a fill the pair encloses
+  // nothing, so the outline of the first goes too.
+  std::array<VxGePoint2d, 4> lastCurve;
+  bool afterCurve = false;
+  size_t outlinesBeforeCurve = 0;
   for (const int32_t op : path->operators()) {
+    if (op != kPathCurveTo) afterCurve = false;
     if (k.run.runOpen && op != kPathLineTo && op != kPathClose) endRun(false);
     if (op == kPathMoveTo) {
       if (!take(current)) break;
@@ -198,6 +205,15 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
       std::array<VxGePoint2d, 4> control = {current, {}, {}, {}};
       if (!take(control[1]) || !take(control[2]) || !take(control[3])) break;
       current = control[3];
+      if (afterCurve && control[0] == lastCurve[3] && control[1] == lastCurve[2] && control[2] == lastCurve[1] &&
+          control[3] == lastCurve[0]) {
+        if (filled && k.fillOutlines.size() > outlinesBeforeCurve) k.fillOutlines.resize(outlinesBeforeCurve);
+        afterCurve = false;
+        continue;
+      }
+      lastCurve = control;
+      afterCurve = true;
+      outlinesBeforeCurve = k.fillOutlines.size();
       const double tolerance = control[3].distanceTo(control[0]) * 0.001;
       // A curve that ends where it starts is a loop (no arc): it is kept as a spline unless
       // every control point is that one point.
@@ -313,8 +329,9 @@ void KyPdfToKrt::addRunPoint(double x, double y) {
 void KyPdfToKrt::endSubpath(bool closed, const PDFPathStyle& style) {
   std::vector<VxGePoint2d>& points = run.pointRun;
   const bool dashMode = (importMode & PdfImportMode::kDashedLinetypes) && !isClipPath;
-  // A closed run is an outline, never a dash: its closing edge stays.
-  if (dashMode && !isFilledPath && !closed && (points.size() == 2 || points.size() == 3)) {
+  // A closed run is an outline, never a dash: its closing edge stays. A stroke with a dash
+  // array of its own is a whole line, dashed by its linetype.
+  if (dashMode && !isFilledPath && !closed && style.dashCount == 0 && (points.size() == 2 || points.size() == 3)) {
     VxCmColor color;
     rgbToCmColor(color, style.strokeColor);
     const int32_t weight = lineweightFromWidth(style);

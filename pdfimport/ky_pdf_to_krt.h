@@ -137,6 +137,10 @@ public:
   int32_t lineweightFromWidth(const PDFI::PDFPathStyle& style) const;
   // Finds or creates the dashed linetype; its id goes to dashedLinetypeId.
   void getDashedLinetype();
+  // The linetype of a stroke's own dash array (found or made once per pattern); null when the
+  // array gives none.
+  VxDbObjectId dashArrayLinetype(const PDFI::PDFPathStyle& style);
+  std::map<VxString, VxDbObjectId> dashLinetypes;
 
   // ---- appending, result lists and shared operations (ky_pdf_append.cpp)
   // Appends createdEntities to the current space in one pass and files their ids. False when

@@ -118,9 +118,11 @@ void BM_MutoolTraceAllPages(benchmark::State& state) {
 }
 BENCHMARK(BM_MutoolTraceAllPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// Every page into a fresh drawing of its own, saved, the document opened once as mutool does.
 void BM_ImportAndSaveAllPages(benchmark::State& state) {
   Quiet quiet;
-  if (!std::filesystem::exists(geoTopo())) {
+  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(geoTopo()), std::u16string());
+  if (!doc) {
     state.SkipWithError("GeoTopo-komprimiert.pdf not found (set VX_SHARED_DIR)");
     return;
   }
@@ -128,11 +130,21 @@ void BM_ImportAndSaveAllPages(benchmark::State& state) {
   size_t entities = 0;
   for (auto _ : state) {
     entities = 0;
-    for (uint32_t page = 1; page <= 117; ++page) entities += importAndSave(geoTopo(), page, dxf);
+    for (uint32_t page = 1; page <= doc->pageCount(); ++page) {
+      VxDbDatabase db;
+      vxdbHostApplicationServices()->setWorkingDatabase(&db);
+      PdfImportResult result;
+      importPdfPageCore(result, false, doc.get(), page, PdfImportPlacement(), PdfImportScope(), nullptr,
+                        KyPdfToKrt::ImportOptions{6, 8}, VxRxResourceInstance());
+      db.saveAs(VxString::fromUtf8(dxf));
+      vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
+      entities += result.ids.size();
+    }
   }
   std::filesystem::remove(dxf);
   state.counters["entities"] = static_cast<double>(entities);
   state.counters["peak_MB"] = peakMegabytes();
+  doc.reset();
 }
 BENCHMARK(BM_ImportAndSaveAllPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -197,6 +197,10 @@ void Writer::header() {
   o.str(3, "ANSI_1252");
   o.str(9, "$INSBASE");
   o.p(10, VxGePoint3d());
+  // Drawing units: inches, the host's unit (a PDF import lands in them), so other programs
+  // need not guess the scale.
+  o.str(9, "$INSUNITS");
+  o.i(70, 1);
   o.str(9, "$CLAYER");
   auto cl = get<VxDbLayerTableRecord>(m_db->clayer());
   o.text(8, cl ? cl->getName() : VxString(u"0"));

@@ -427,6 +427,15 @@ std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_str
   return p;
 }
 
+// The stroke's dash array into the style (an array longer than the style holds is dropped:
+// the stroke then counts as solid).
+void setDashes(PDFPathStyle& style, const fz_stroke_state* stroke) {
+  if (!stroke || stroke->dash_len <= 0 || stroke->dash_len > PDFPathStyle::kMaxDashes) return;
+  style.dashCount = stroke->dash_len;
+  for (int i = 0; i < stroke->dash_len; ++i) style.dashes[i] = stroke->dash_list[i];
+  style.dashPhase = stroke->dash_phase;
+}
+
 bool ignoring(const WalkState& w) { return w.stopped || w.maskDepth > 0 || w.tileDepth > 0; }
 
 void deliverPath(WalkState& w, MuPath& path) {
@@ -458,6 +467,7 @@ void flushPending(WalkState& w, const fz_stroke_state* stroke, const std::uint8_
         p->m_style.lineWidth = stroke->linewidth;
         std::copy(strokeColor, strokeColor + 3, p->m_style.strokeColor);
         p->m_style.strokeOpacity = strokeAlpha;
+        setDashes(p->m_style, stroke);
       } else {
         std::copy(fill.color, fill.color + 3, p->m_style.strokeColor);
       }
@@ -507,6 +517,7 @@ void devStrokePath(fz_context* ctx, fz_device*, const fz_path* path, const fz_st
     p->m_style.lineWidth = stroke ? stroke->linewidth : 1.0;
     std::copy(rgb, rgb + 3, p->m_style.strokeColor);
     p->m_style.strokeOpacity = alpha;
+    setDashes(p->m_style, stroke);
     deliverPath(w, *p);
   } catch (...) {
     w.failed = true;

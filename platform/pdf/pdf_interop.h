@@ -41,6 +41,12 @@ struct PDFPathStyle {
   bool isStroked = false;            // the path is stroked (a fill-only path repeats its fill colour)
   std::uint8_t reserved3[3] = {};
   double strokeOpacity = 1.0;
+  // The stroke's dash array (path space, before its matrix; at most kMaxDashes entries, none
+  // for a solid stroke) and its phase.
+  static constexpr int kMaxDashes = 16;
+  int dashCount = 0;
+  double dashes[kMaxDashes] = {};
+  double dashPhase = 0.0;
 };
 static_assert(offsetof(PDFPathStyle, fillColor) == 8);
 static_assert(offsetof(PDFPathStyle, fillOpacity) == 16);

@@ -239,6 +239,22 @@ TEST_F(ImageTest, AnImageTooLargeForMemoryIsCountedAsNotFitted) {
   EXPECT_TRUE(k->hadImages);
 }
 
+// A PDF whose file name holds a backslash (an ordinary character of a name here) gets its
+// images beside it, named after it.
+TEST_F(ImageTest, ABackslashInThePdfsNameKeepsItsImages) {
+  EngineScope engine;
+  ASSERT_TRUE(engine.ok);
+  const fs::path pdf = dir / "plan\\rev.pdf";
+  fs::copy_file(fixture("images.pdf"), pdf);
+  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(pdf.string()), std::u16string());
+  ASSERT_TRUE(doc);
+  auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
+  ASSERT_TRUE(k->translateToKrt(1));
+  ASSERT_EQ(k->rasterImageIds.size(), 3u);
+  for (VxDbObjectId id : k->rasterImageIds) EXPECT_FALSE(id.isNull());
+  EXPECT_TRUE(fs::is_regular_file(dir / "plan\\rev.png"));
+}
+
 TEST_F(ImageTest, AnExistingDictionaryKeyLeavesThatImageOut) {
   fs::create_directories(dir);
   EngineScope engine;

@@ -202,4 +202,45 @@ TEST_F(ShapesTest, DrawOrderFollowsThePagesPaintingOrder) {
   EXPECT_LT(place(lowerLine), place(square)) << "the square hides the line on the page";
 }
 
+// With dashed linetypes on (PDFIMPORTMODE 16), a stroke's own dash array becomes a linetype of
+// that pattern (in drawing units; an odd array repeats); a solid stroke keeps none.
+TEST_F(ShapesTest, DashArraysBecomeLinetypesOfTheirPattern) {
+  const PdfImportResult r = import(3, 16 | 6, "paths.pdf", 8, false);
+  const std::vector<VxDbObjectId> lines = ofKind<VxDbPolyline>(r.ids);
+  ASSERT_EQ(lines.size(), 3u);
+  const double unit = 1.0 / 72;
+  const std::vector<double> expected[3] = {{6 * unit, -3 * unit}, {2 * unit, -2 * unit}, {}};
+  for (size_t i = 0; i < 3; ++i) {
+    VxDbObjectPointer<VxDbPolyline> line(lines[i], VxDb::kForRead);
+    ASSERT_TRUE(line);
+    VxDbObjectPointer<VxDbLinetypeTableRecord> linetype(line->linetypeId(), VxDb::kForRead);
+    ASSERT_TRUE(linetype) << i;
+    std::vector<double> pattern;
+    for (int d = 0; d < linetype->numDashes(); ++d) pattern.push_back(linetype->dashLengthAt(d));
+    ASSERT_EQ(pattern.size(), expected[i].size()) << i << " " << linetype->getName().toUtf8();
+    for (size_t d = 0; d < pattern.size(); ++d) EXPECT_NEAR(pattern[d], expected[i][d], 1e-9) << i;
+  }
+}
+
+// An arc drawn there and back again in one path is one arc; filled it encloses nothing.
+TEST_F(ShapesTest, ARetracedArcIsOneArcAndItsFillNothing) {
+  const PdfImportResult r = import(6, 2);
+  EXPECT_EQ(ofKind<VxDbArc>(r.ids).size(), 1u);
+  EXPECT_TRUE(ofKind<VxDbHatch>(r.ids).empty());
+  EXPECT_TRUE(ofKind<VxDbSolid>(r.ids).empty());
+  EXPECT_EQ(r.ids.size(), 1u);
+}
+
+// The saved drawing says its units (inches, where the import lands), read back by an
+// independent reader.
+TEST_F(ShapesTest, TheSavedDrawingSaysItsUnits) {
+  ASSERT_FALSE(import(1, 6, "shapes.pdf", 8, false).ids.empty());
+  const fs::path dxf = fs::temp_directory_path() / ("shapes-units-" + std::to_string(::getpid()) + ".dxf");
+  ASSERT_EQ(db->saveAs(VxString::fromUtf8(dxf.string())), Vexo::eOk);
+  const std::string check = "/usr/bin/python3 -c 'import ezdxf, sys; sys.exit(0 if ezdxf.readfile(\"" +
+                            dxf.string() + "\").header.get(\"$INSUNITS\") == 1 else 1)'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  fs::remove(dxf);
+}
+
 }  // namespace

@@ -137,6 +137,12 @@ bool makeShapes() {
       "0 0 0 RG 10 100 m 290 100 l S\n"                              // path 3: a line ...
       "1 1 1 rg 100 80 100 40 re f\n"                                // path 4: ... partly hidden
       "q /Faint gs 1 0 0 rg 20 20 m 60 20 l 70 50 l 40 70 l 10 50 l h f Q\n";  // path 5
+  // Page 6: a quarter arc of radius 50 about (100, 100) drawn there and back again in one path,
+  // stroked (above) and filled (below, which encloses nothing).
+  pages.emplace_back();
+  pages[5].content =
+      "0 0 0 RG 1 w 150 100 m 150 127.614 127.614 150 100 150 c 127.614 150 150 127.614 150 100 c S\n"
+      "0 0 0 rg 150 20 m 150 47.614 127.614 70 100 70 c 127.614 70 150 47.614 150 20 c f\n";
   return save("shapes.pdf", VxTools::writeDocument(w, pages));
 }
 

@@ -171,7 +171,15 @@ TEST_F(DxfTest, DamagedFilesGiveClearErrorsAndChangeNothing) {
     return s;
   };
   const Damage cases[] = {
-      {"truncated in the middle", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "no ENDSEC"},
+      {"truncated in the middle",
+       [](const std::string& s) {
+         // Cut at the end of a whole pair near the middle, so the header's length does not matter.
+         size_t at = 0, lines = 0;
+         for (size_t i = 0; i < s.size() / 2; ++i)
+           if (s[i] == '\n' && ++lines % 2 == 0) at = i + 1;
+         return s.substr(0, at);
+       },
+       "without EOF"},
       {"truncated inside a pair", [](const std::string& s) { return s.substr(0, s.find("AcDbPolyline") + 5); }, "no ENDBLK"},
       {"no EOF", [](const std::string& s) { return s.substr(0, s.rfind("EOF")); }, "ends in the middle"},
       {"no EOF after the last section", [](const std::string& s) { return s.substr(0, s.rfind("0\nEOF")); }, "without EOF"},
