@@ -1068,7 +1068,7 @@ Vexo::ErrorStatus vxdxfReadFile(VxDbDatabase* db, const VxString& path, VxString
   std::string text;
   VxString reason;
   if (!PAL::FileSystem::readRegularFile(path, kMaxFileBytes, text, &reason)) {
-    if (error) *error = VxString::fromUtf8("cannot open " + path.toUtf8() + ": ") + reason;
+    if (error) *error = reason;
     return Vexo::eCannotOpenFile;
   }
   Vexo::ErrorStatus es = vxdxfReadString(db, text, error);
