@@ -15,6 +15,12 @@ VX_RX_DEFINE_MEMBERS(VxDbSpline, VxDbCurve)
 VX_RX_DEFINE_MEMBERS(VxDbSolid, VxDbEntity)
 VX_RX_DEFINE_MEMBERS(VxDbHatch, VxDbEntity)
 VX_RX_DEFINE_MEMBERS(VxDbMText, VxDbEntity)
+VX_RX_DEFINE_MEMBERS(VxDbText, VxDbEntity)
+VX_RX_DEFINE_MEMBERS(VxDbPoint, VxDbEntity)
+VX_RX_DEFINE_MEMBERS(VxDb2dPolyline, VxDbCurve)
+VX_RX_DEFINE_MEMBERS(VxDb3dPolyline, VxDbCurve)
+VX_RX_DEFINE_MEMBERS(VxDbRawEntity, VxDbEntity)
+VX_RX_DEFINE_MEMBERS(VxDbRawObject, VxDbObject)
 VX_RX_DEFINE_MEMBERS(VxDbRasterImageDef, VxDbObject)
 VX_RX_DEFINE_MEMBERS(VxDbRasterImageDefReactor, VxDbObject)
 VX_RX_DEFINE_MEMBERS(VxDbRasterImage, VxDbEntity)
@@ -52,6 +58,12 @@ namespace {
   VxDbSolid::desc();
   VxDbHatch::desc();
   VxDbMText::desc();
+  VxDbText::desc();
+  VxDbPoint::desc();
+  VxDb2dPolyline::desc();
+  VxDb3dPolyline::desc();
+  VxDbRawEntity::desc();
+  VxDbRawObject::desc();
   VxDbRasterImageDef::desc();
   VxDbRasterImageDefReactor::desc();
   VxDbRasterImage::desc();

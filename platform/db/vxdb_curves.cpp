@@ -6,9 +6,6 @@
 
 namespace {
 
-bool finite(const VxGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool usableNormal(const VxGeVector3d& n) { return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) && n.length() > 1e-12; }
-
 // Number of chords for a sweep on radius r with chord error below tol.
 int arcSteps(double r, double sweep, double tol) {
   if (r <= 0 || sweep <= 0) return 1;
@@ -38,27 +35,16 @@ void conjugateToAxes(const VxGeVector3d& U, const VxGeVector3d& V, VxGeVector3d&
 // ---- line
 
 Vexo::ErrorStatus VxDbLine::setStartPoint(const VxGePoint3d& p) {
-  if (!finite(p)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_start = p;
-  return Vexo::eOk;
+  return setChecked(m_start, p, vxdbIsFinite(p));
 }
 Vexo::ErrorStatus VxDbLine::setEndPoint(const VxGePoint3d& p) {
-  if (!finite(p)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_end = p;
-  return Vexo::eOk;
+  return setChecked(m_end, p, vxdbIsFinite(p));
 }
 Vexo::ErrorStatus VxDbLine::setNormal(const VxGeVector3d& n) {
-  if (!usableNormal(n)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = n.normal();
-  return Vexo::eOk;
+  return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 Vexo::ErrorStatus VxDbLine::setThickness(double t) {
-  assertWriteEnabled();
-  m_thickness = t;
-  return Vexo::eOk;
+  return setChecked(m_thickness, t);
 }
 
 Vexo::ErrorStatus VxDbLine::getPointAtParam(double p, VxGePoint3d& pt) const {
@@ -87,34 +73,23 @@ Vexo::ErrorStatus VxDbLine::transformBy(const VxGeMatrix3d& m) {
   assertWriteEnabled();
   m_start = m * m_start, m_end = m * m_end;
   VxGeVector3d n = m * m_normal;
-  if (usableNormal(n)) m_normal = n.normal();
+  if (vxdbIsUsableNormal(n)) m_normal = n.normal();
   return Vexo::eOk;
 }
 
 // ---- circle
 
 Vexo::ErrorStatus VxDbCircle::setCenter(const VxGePoint3d& c) {
-  if (!finite(c)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_center = c;
-  return Vexo::eOk;
+  return setChecked(m_center, c, vxdbIsFinite(c));
 }
 Vexo::ErrorStatus VxDbCircle::setRadius(double r) {
-  if (!(r > 0) || !std::isfinite(r)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_radius = r;
-  return Vexo::eOk;
+  return setChecked(m_radius, r, r > 0 && std::isfinite(r));
 }
 Vexo::ErrorStatus VxDbCircle::setNormal(const VxGeVector3d& n) {
-  if (!usableNormal(n)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = n.normal();
-  return Vexo::eOk;
+  return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 Vexo::ErrorStatus VxDbCircle::setThickness(double t) {
-  assertWriteEnabled();
-  m_thickness = t;
-  return Vexo::eOk;
+  return setChecked(m_thickness, t);
 }
 
 Vexo::ErrorStatus VxDbCircle::getPointAtParam(double p, VxGePoint3d& pt) const {
@@ -137,9 +112,7 @@ Vexo::ErrorStatus VxDbCircle::getDistAtParam(double p, double& dist) const {
 }
 
 Vexo::ErrorStatus VxDbCircle::reverseCurve() {
-  assertWriteEnabled();
-  m_normal = -m_normal;
-  return Vexo::eOk;
+  return setChecked(m_normal, -m_normal);
 }
 
 void VxDbCircle::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) const {
@@ -152,7 +125,7 @@ Vexo::ErrorStatus VxDbCircle::transformBy(const VxGeMatrix3d& m) {
   if (!m.isUniScaledOrtho()) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d ax = m_normal.perpVector(), ay = m_normal.crossProduct(ax);
   VxGeVector3d n = (m * ax).crossProduct(m * ay);
-  if (!usableNormal(n)) return Vexo::eInvalidInput;
+  if (!vxdbIsUsableNormal(n)) return Vexo::eInvalidInput;
   assertWriteEnabled();
   m_center = m * m_center;
   m_radius *= m.scale();
@@ -167,7 +140,7 @@ Vexo::ErrorStatus VxDbCircle::getTransformedCopy(const VxGeMatrix3d& m, std::uni
   double ratio = 1, t0 = 0;
   conjugateToAxes(U, V, major, ratio, t0);
   VxGeVector3d n = U.crossProduct(V);
-  if (!usableNormal(n) || ratio <= 0) return Vexo::eInvalidInput;
+  if (!vxdbIsUsableNormal(n) || ratio <= 0) return Vexo::eInvalidInput;
   auto e = std::make_unique<VxDbEllipse>(m * m_center, n.normal(), major, ratio, 0, 2 * M_PI);
   e->setPropertiesFrom(this);
   out = std::move(e);
@@ -190,39 +163,22 @@ VxDbArc::VxDbArc(const VxGePoint3d& center, const VxGeVector3d& normal, double r
       m_end(vxgeNormalizeAngle(endAngle)) {}
 
 Vexo::ErrorStatus VxDbArc::setCenter(const VxGePoint3d& c) {
-  if (!finite(c)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_center = c;
-  return Vexo::eOk;
+  return setChecked(m_center, c, vxdbIsFinite(c));
 }
 Vexo::ErrorStatus VxDbArc::setRadius(double r) {
-  if (!(r > 0) || !std::isfinite(r)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_radius = r;
-  return Vexo::eOk;
+  return setChecked(m_radius, r, r > 0 && std::isfinite(r));
 }
 Vexo::ErrorStatus VxDbArc::setStartAngle(double a) {
-  if (!std::isfinite(a)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_start = vxgeNormalizeAngle(a);
-  return Vexo::eOk;
+  return setChecked(m_start, vxgeNormalizeAngle(a), std::isfinite(a));
 }
 Vexo::ErrorStatus VxDbArc::setEndAngle(double a) {
-  if (!std::isfinite(a)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_end = vxgeNormalizeAngle(a);
-  return Vexo::eOk;
+  return setChecked(m_end, vxgeNormalizeAngle(a), std::isfinite(a));
 }
 Vexo::ErrorStatus VxDbArc::setNormal(const VxGeVector3d& n) {
-  if (!usableNormal(n)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = n.normal();
-  return Vexo::eOk;
+  return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 Vexo::ErrorStatus VxDbArc::setThickness(double t) {
-  assertWriteEnabled();
-  m_thickness = t;
-  return Vexo::eOk;
+  return setChecked(m_thickness, t);
 }
 
 double VxDbArc::totalAngle() const {
@@ -286,7 +242,7 @@ Vexo::ErrorStatus VxDbArc::transformBy(const VxGeMatrix3d& m) {
   getPointAtParam(m_start, s), getPointAtParam(m_start + totalAngle(), e);
   VxGeVector3d ax = m_normal.perpVector(), ay = m_normal.crossProduct(ax);
   VxGeVector3d n = (m * ax).crossProduct(m * ay);
-  if (!usableNormal(n)) return Vexo::eInvalidInput;
+  if (!vxdbIsUsableNormal(n)) return Vexo::eInvalidInput;
   bool full = totalAngle() >= 2 * M_PI - 1e-15;
   assertWriteEnabled();
   m_center = m * m_center;
@@ -306,7 +262,7 @@ Vexo::ErrorStatus VxDbArc::getTransformedCopy(const VxGeMatrix3d& m, std::unique
   double ratio = 1, t0 = 0;
   conjugateToAxes(U, V, major, ratio, t0);
   VxGeVector3d n = U.crossProduct(V);
-  if (!usableNormal(n) || ratio <= 0) return Vexo::eInvalidInput;
+  if (!vxdbIsUsableNormal(n) || ratio <= 0) return Vexo::eInvalidInput;
   auto e = std::make_unique<VxDbEllipse>(m * m_center, n.normal(), major, ratio, m_start - t0,
                                          m_start + totalAngle() - t0);
   e->setPropertiesFrom(this);
@@ -323,8 +279,8 @@ VxDbEllipse::VxDbEllipse(const VxGePoint3d& center, const VxGeVector3d& unitNorm
 
 Vexo::ErrorStatus VxDbEllipse::set(const VxGePoint3d& center, const VxGeVector3d& unitNormal, const VxGeVector3d& majorAxis,
                                    double radiusRatio, double startAngle, double endAngle) {
-  if (!finite(center) || !usableNormal(unitNormal) || majorAxis.length() <= 0 || !(radiusRatio > 0) ||
-      radiusRatio > 1 + 1e-12 || !std::isfinite(startAngle) || !std::isfinite(endAngle))
+  if (!vxdbIsFinite(center) || !vxdbIsUsableNormal(unitNormal) || majorAxis.length() <= 0 ||
+      !(radiusRatio > 0) || radiusRatio > 1 + 1e-12 || !std::isfinite(startAngle) || !std::isfinite(endAngle))
     return Vexo::eInvalidInput;
   assertWriteEnabled();
   m_center = center;
@@ -391,7 +347,7 @@ Vexo::ErrorStatus VxDbEllipse::transformBy(const VxGeMatrix3d& m) {
   double ratio = 1, t0 = 0;
   conjugateToAxes(U, V, major, ratio, t0);
   VxGeVector3d n = U.crossProduct(V);
-  if (!usableNormal(n) || ratio <= 0) return Vexo::eInvalidInput;
+  if (!vxdbIsUsableNormal(n) || ratio <= 0) return Vexo::eInvalidInput;
   bool full = isClosed();
   double s = m_start - t0, e = m_end - t0;
   return set(m * m_center, n.normal(), major, ratio, full ? 0 : s, full ? 2 * M_PI : e);

@@ -226,6 +226,7 @@ void VxDbDatabase::clearForRead() {
   m_blockTable = m_layerTable = m_linetypeTable = m_textStyleTable = m_namedObjects = {};
   m_modelSpace = m_paperSpace = m_layerZero = m_clayer = m_textStyle = {};
   m_ltByLayer = m_ltByBlock = m_ltContinuous = {};
+  m_fileClasses.clear();
 }
 
 VxDbStub* VxDbDatabase::stubForHandle(VxDbHandle handle) {
@@ -245,6 +246,23 @@ bool VxDbDatabase::placeObject(VxDbHandle handle, std::unique_ptr<VxDbObject> ob
   obj->m_id = VxDbObjectId(s);
   s->object = std::move(obj);
   return true;
+}
+
+bool VxDbDatabase::rehandleForRead(VxDbHandle from, VxDbHandle to) {
+  auto it = m_byHandle.find(from);
+  if (it == m_byHandle.end() || m_byHandle.count(to)) return false;
+  VxDbStub* s = it->second;
+  m_byHandle.erase(it);
+  s->handle = to;
+  m_byHandle[to] = s;
+  if (to >= m_nextHandle) m_nextHandle = to + 1;
+  return true;
+}
+
+void VxDbDatabase::resetHandseedForRead() {
+  m_nextHandle = 1;
+  for (const auto& [handle, stub] : m_byHandle)
+    if (handle >= m_nextHandle) m_nextHandle = handle + 1;
 }
 
 void VxDbDatabase::setWellKnownIds(VxDbObjectId bt, VxDbObjectId lt, VxDbObjectId ltt, VxDbObjectId st,
@@ -283,6 +301,7 @@ void VxDbDatabase::takeContentsOf(VxDbDatabase& other) {
   m_clayer = other.m_clayer, m_textStyle = other.m_textStyle;
   m_ltByLayer = other.m_ltByLayer, m_ltByBlock = other.m_ltByBlock, m_ltContinuous = other.m_ltContinuous;
   m_paperCurrent = false;
+  m_fileClasses = std::move(other.m_fileClasses);
   other.clearForRead();
   m_transactions = std::make_unique<VxDbTransactionManager>(this);
 }

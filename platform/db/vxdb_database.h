@@ -9,8 +9,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "db/vxdb_classic.h"
 #include "db/vxdb_entities.h"
 #include "db/vxdb_join.h"
+#include "db/vxdb_raw.h"
 #include "db/vxdb_reactor.h"
 #include "db/vxdb_tables.h"
 
@@ -132,12 +134,22 @@ public:
   // For the file layer: places an object under a handle read from a file; false when the
   // handle already holds one.
   bool placeObject(VxDbHandle handle, std::unique_ptr<VxDbObject> obj);
+  // For the file layer: gives the object under one handle another, free handle (for objects of
+  // files that have no handles, once every handle of the file is known); false when from
+  // holds nothing or to is taken.
+  bool rehandleForRead(VxDbHandle from, VxDbHandle to);
+  // For the file layer: the next handle given out follows the highest one in use.
+  void resetHandseedForRead();
   // For the file layer: takes the well-known ids from the tables and spaces after a read.
   void setWellKnownIds(VxDbObjectId blockTable, VxDbObjectId layerTable, VxDbObjectId linetypeTable,
                        VxDbObjectId textStyleTable, VxDbObjectId namedObjects);
   // For the file layer: moves every object from another database into this one (after a
   // successful read into a scratch database), replacing this one's contents.
   void takeContentsOf(VxDbDatabase& other);
+  // For the file layer: the class records of the file read last, kept to be written back
+  // beside the writer's own.
+  const std::vector<VxDbRawRecord>& fileClasses() const { return m_fileClasses; }
+  void setFileClasses(std::vector<VxDbRawRecord> classes) { m_fileClasses = std::move(classes); }
 
 private:
   friend class VxDbObject;
@@ -160,6 +172,7 @@ private:
   bool m_paperCurrent = false;
   uint64_t m_nameEpoch = 0;
   VxString m_fileName;
+  std::vector<VxDbRawRecord> m_fileClasses;
   VxDbReactorList m_reactors{this};
   std::unique_ptr<VxDbTransactionManager> m_transactions;
 };

@@ -9,19 +9,6 @@
 #include "db/vxdb_database.h"
 
 namespace {
-bool finite(const VxGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool usable(const VxGeVector3d& n) { return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) && n.length() > 1e-12; }
-
-// Maps plane points of a planar entity through m: the new plane normal and the matrix from
-// old plane coordinates to new plane coordinates (with the new elevation in z).
-bool planeTransform(const VxGeVector3d& normal, const VxGeMatrix3d& m, VxGeVector3d& newNormal, VxGeMatrix3d& full) {
-  VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(normal);
-  VxGeVector3d n = (m * (toWorld * VxGeVector3d::kXAxis)).crossProduct(m * (toWorld * VxGeVector3d::kYAxis));
-  if (!usable(n)) return false;
-  newNormal = n.normal();
-  full = VxGeMatrix3d::worldToPlane(newNormal) * m * toWorld;
-  return true;
-}
 
 // Angle of the plane's x axis after a plane transform.
 double rotationOf(const VxGeMatrix3d& full) {
@@ -44,23 +31,18 @@ Vexo::ErrorStatus VxDbSolid::getPointAt(unsigned i, VxGePoint3d& p) const {
 
 Vexo::ErrorStatus VxDbSolid::setPointAt(unsigned i, const VxGePoint3d& p) {
   if (i > 3) return Vexo::eIndexOutOfRange;
-  if (!finite(p)) return Vexo::eInvalidInput;
+  if (!vxdbIsFinite(p)) return Vexo::eInvalidInput;
   assertWriteEnabled();
   m_points[i] = p;
   return Vexo::eOk;
 }
 
 Vexo::ErrorStatus VxDbSolid::setNormal(const VxGeVector3d& n) {
-  if (!usable(n)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = n.normal();
-  return Vexo::eOk;
+  return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 
 Vexo::ErrorStatus VxDbSolid::setThickness(double t) {
-  assertWriteEnabled();
-  m_thickness = t;
-  return Vexo::eOk;
+  return setChecked(m_thickness, t);
 }
 
 std::vector<VxGePoint3d> VxDbSolid::outline() const {
@@ -73,7 +55,7 @@ Vexo::ErrorStatus VxDbSolid::transformBy(const VxGeMatrix3d& m) {
   for (auto& p : m_points) p = m * p;
   VxGeVector3d n = m * m_normal;
   if (m.det() < 0) n = -n;
-  if (usable(n)) m_normal = n.normal();
+  if (vxdbIsUsableNormal(n)) m_normal = n.normal();
   return Vexo::eOk;
 }
 
@@ -138,28 +120,19 @@ Vexo::ErrorStatus VxDbHatch::setPattern(HatchPatternType type, const VxString& n
 }
 
 Vexo::ErrorStatus VxDbHatch::setAssociative(bool a) {
-  assertWriteEnabled();
-  m_associative = a;
-  return Vexo::eOk;
+  return setChecked(m_associative, a);
 }
 
 Vexo::ErrorStatus VxDbHatch::setHatchStyle(HatchStyle s) {
-  assertWriteEnabled();
-  m_style = s;
-  return Vexo::eOk;
+  return setChecked(m_style, s);
 }
 
 Vexo::ErrorStatus VxDbHatch::setElevation(double e) {
-  assertWriteEnabled();
-  m_elevation = e;
-  return Vexo::eOk;
+  return setChecked(m_elevation, e);
 }
 
 Vexo::ErrorStatus VxDbHatch::setNormal(const VxGeVector3d& n) {
-  if (!usable(n)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = n.normal();
-  return Vexo::eOk;
+  return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 
 Vexo::ErrorStatus VxDbHatch::appendLoop(int type, const std::vector<VxGePoint2d>& vertices, const std::vector<double>& bulges) {
@@ -288,7 +261,7 @@ Vexo::ErrorStatus VxDbHatch::transformBy(const VxGeMatrix3d& m) {
   if (!uniform && curved) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d n;
   VxGeMatrix3d full;
-  if (!planeTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
+  if (!vxdbPlaneTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
   assertWriteEnabled();
   double s = uniform ? m.scale() : 1, rot = rotationOf(full);
   auto map = [&](const VxGePoint2d& p) { return (full * VxGePoint3d(p, m_elevation)).convert2d(); };
@@ -325,62 +298,34 @@ void VxDbHatch::getOutline(double tol, std::vector<std::vector<VxGePoint3d>>& ru
 }
 
 Vexo::ErrorStatus VxDbHatch::getGeomExtents(VxDbExtents& ext) const {
-  std::vector<std::vector<VxGePoint3d>> runs;
-  bool closed = false;
-  getOutline(1e-6, runs, closed);
-  ext = VxDbExtents();
-  for (const auto& r : runs)
-    for (const auto& p : r) ext.addPoint(p);
-  return ext.isEmpty() ? Vexo::eInvalidInput : Vexo::eOk;
+  return outlineExtents(ext);
 }
 
 // ---- mtext
 
 Vexo::ErrorStatus VxDbMText::setLocation(const VxGePoint3d& p) {
-  if (!finite(p)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_location = p;
-  return Vexo::eOk;
+  return setChecked(m_location, p, vxdbIsFinite(p));
 }
 Vexo::ErrorStatus VxDbMText::setTextHeight(double h) {
-  if (!(h > 0) || !std::isfinite(h)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_height = h;
-  return Vexo::eOk;
+  return setChecked(m_height, h, h > 0 && std::isfinite(h));
 }
 Vexo::ErrorStatus VxDbMText::setWidth(double w) {
-  if (!(w >= 0) || !std::isfinite(w)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_width = w;
-  return Vexo::eOk;
+  return setChecked(m_width, w, w >= 0 && std::isfinite(w));
 }
 Vexo::ErrorStatus VxDbMText::setRotation(double r) {
-  if (!std::isfinite(r)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_rotation = r;
-  return Vexo::eOk;
+  return setChecked(m_rotation, r, std::isfinite(r));
 }
 Vexo::ErrorStatus VxDbMText::setAttachment(int a) {
-  if (a < 1 || a > 9) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_attachment = static_cast<AttachmentPoint>(a);
-  return Vexo::eOk;
+  return setChecked(m_attachment, static_cast<AttachmentPoint>(a), a >= 1 && a <= 9);
 }
 Vexo::ErrorStatus VxDbMText::setTextStyle(VxDbObjectId style) {
-  assertWriteEnabled();
-  m_style = style;
-  return Vexo::eOk;
+  return setChecked(m_style, style);
 }
 Vexo::ErrorStatus VxDbMText::setNormal(const VxGeVector3d& n) {
-  if (!usable(n)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = n.normal();
-  return Vexo::eOk;
+  return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 Vexo::ErrorStatus VxDbMText::setContents(const VxString& text) {
-  assertWriteEnabled();
-  m_contents = text;
-  return Vexo::eOk;
+  return setChecked(m_contents, text);
 }
 
 VxGeVector3d VxDbMText::direction() const {
@@ -427,7 +372,7 @@ VxString VxDbMText::text() const {
 Vexo::ErrorStatus VxDbMText::transformBy(const VxGeMatrix3d& m) {
   VxGeVector3d n;
   VxGeMatrix3d full;
-  if (!planeTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
+  if (!vxdbPlaneTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
   VxGeVector3d dir = full * VxGeVector3d(std::cos(m_rotation), std::sin(m_rotation), 0);
   VxGeVector3d up = full * VxGeVector3d(-std::sin(m_rotation), std::cos(m_rotation), 0);
   assertWriteEnabled();
@@ -440,12 +385,7 @@ Vexo::ErrorStatus VxDbMText::transformBy(const VxGeMatrix3d& m) {
 }
 
 Vexo::ErrorStatus VxDbMText::getGeomExtents(VxDbExtents& ext) const {
-  std::vector<std::vector<VxGePoint3d>> runs;
-  bool closed = false;
-  getOutline(0, runs, closed);
-  ext = VxDbExtents();
-  for (const auto& p : runs[0]) ext.addPoint(p);
-  return Vexo::eOk;
+  return outlineExtents(ext);
 }
 
 void VxDbMText::getOutline(double, std::vector<std::vector<VxGePoint3d>>& runs, bool& closed) const {
@@ -476,10 +416,7 @@ Vexo::ErrorStatus VxDbRasterImageDef::setSourceFileName(const VxString& path) {
 }
 
 Vexo::ErrorStatus VxDbRasterImageDef::setSize(double w, double h) {
-  if (!(w > 0) || !(h > 0)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_size = {w, h};
-  return Vexo::eOk;
+  return setChecked(m_size, VxGeVector2d(w, h), w > 0 && h > 0);
 }
 
 Vexo::ErrorStatus VxDbRasterImageDef::load() {
@@ -550,13 +487,12 @@ Vexo::ErrorStatus VxDbRasterImage::setImageDefId(VxDbObjectId def) {
 }
 
 Vexo::ErrorStatus VxDbRasterImage::setReactorId(VxDbObjectId r) {
-  assertWriteEnabled();
-  m_reactor = r;
-  return Vexo::eOk;
+  return setChecked(m_reactor, r);
 }
 
 Vexo::ErrorStatus VxDbRasterImage::setOrientation(const VxGePoint3d& origin, const VxGeVector3d& u, const VxGeVector3d& v) {
-  if (!finite(origin) || !usable(u) || !usable(v) || u.isParallelTo(v)) return Vexo::eInvalidInput;
+  if (!vxdbIsFinite(origin) || !vxdbIsUsableNormal(u) || !vxdbIsUsableNormal(v) || u.isParallelTo(v))
+    return Vexo::eInvalidInput;
   assertWriteEnabled();
   m_origin = origin, m_u = u, m_v = v;
   return Vexo::eOk;
@@ -567,10 +503,7 @@ void VxDbRasterImage::getOrientation(VxGePoint3d& origin, VxGeVector3d& u, VxGeV
 }
 
 Vexo::ErrorStatus VxDbRasterImage::setImageSize(double w, double h) {
-  if (!(w > 0) || !(h > 0)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_size = {w, h};
-  return Vexo::eOk;
+  return setChecked(m_size, VxGeVector2d(w, h), w > 0 && h > 0);
 }
 
 Vexo::ErrorStatus VxDbRasterImage::transformBy(const VxGeMatrix3d& m) {
@@ -600,28 +533,16 @@ Vexo::ErrorStatus VxDbBlockReference::setBlockTableRecord(VxDbObjectId block) {
   return Vexo::eOk;
 }
 Vexo::ErrorStatus VxDbBlockReference::setPosition(const VxGePoint3d& p) {
-  if (!finite(p)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_position = p;
-  return Vexo::eOk;
+  return setChecked(m_position, p, vxdbIsFinite(p));
 }
 Vexo::ErrorStatus VxDbBlockReference::setScaleFactors(const VxGeScale3d& s) {
-  if (s.sx == 0 || s.sy == 0 || s.sz == 0 || !std::isfinite(s.sx * s.sy * s.sz)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_scale = s;
-  return Vexo::eOk;
+  return setChecked(m_scale, s, s.sx != 0 && s.sy != 0 && s.sz != 0 && std::isfinite(s.sx * s.sy * s.sz));
 }
 Vexo::ErrorStatus VxDbBlockReference::setRotation(double r) {
-  if (!std::isfinite(r)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_rotation = r;
-  return Vexo::eOk;
+  return setChecked(m_rotation, r, std::isfinite(r));
 }
 Vexo::ErrorStatus VxDbBlockReference::setNormal(const VxGeVector3d& n) {
-  if (!usable(n)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = n.normal();
-  return Vexo::eOk;
+  return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 
 namespace {
@@ -648,7 +569,7 @@ Vexo::ErrorStatus VxDbBlockReference::transformBy(const VxGeMatrix3d& m) {
   if (!m.isUniScaledOrtho()) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d n;
   VxGeMatrix3d full;
-  if (!planeTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
+  if (!vxdbPlaneTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
   assertWriteEnabled();
   double s = m.scale();
   m_position = m * m_position;
@@ -708,15 +629,11 @@ Vexo::ErrorStatus VxDbBlockReference::getGeomExtents(VxDbExtents& ext) const {
 // ---- underlays
 
 Vexo::ErrorStatus VxDbUnderlayDefinition::setSourceFileName(const VxString& path) {
-  assertWriteEnabled();
-  m_path = path;
-  return Vexo::eOk;
+  return setChecked(m_path, path);
 }
 
 Vexo::ErrorStatus VxDbUnderlayDefinition::setItemName(const VxString& item) {
-  assertWriteEnabled();
-  m_item = item;
-  return Vexo::eOk;
+  return setChecked(m_item, item);
 }
 
 Vexo::ErrorStatus VxDbUnderlayReference::setDefinitionId(VxDbObjectId def) {
@@ -727,46 +644,25 @@ Vexo::ErrorStatus VxDbUnderlayReference::setDefinitionId(VxDbObjectId def) {
   return Vexo::eOk;
 }
 Vexo::ErrorStatus VxDbUnderlayReference::setPosition(const VxGePoint3d& p) {
-  if (!finite(p)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_position = p;
-  return Vexo::eOk;
+  return setChecked(m_position, p, vxdbIsFinite(p));
 }
 Vexo::ErrorStatus VxDbUnderlayReference::setScaleFactors(const VxGeScale3d& s) {
-  if (s.sx == 0 || s.sy == 0 || s.sz == 0 || !std::isfinite(s.sx * s.sy * s.sz)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_scale = s;
-  return Vexo::eOk;
+  return setChecked(m_scale, s, s.sx != 0 && s.sy != 0 && s.sz != 0 && std::isfinite(s.sx * s.sy * s.sz));
 }
 Vexo::ErrorStatus VxDbUnderlayReference::setRotation(double r) {
-  if (!std::isfinite(r)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_rotation = r;
-  return Vexo::eOk;
+  return setChecked(m_rotation, r, std::isfinite(r));
 }
 Vexo::ErrorStatus VxDbUnderlayReference::setNormal(const VxGeVector3d& n) {
-  if (!usable(n)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_normal = n.normal();
-  return Vexo::eOk;
+  return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 Vexo::ErrorStatus VxDbUnderlayReference::setClipBoundary(const std::vector<VxGePoint2d>& points) {
-  if (points.size() == 1) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_clip = points;
-  return Vexo::eOk;
+  return setChecked(m_clip, points, points.size() != 1);
 }
 Vexo::ErrorStatus VxDbUnderlayReference::setContrast(int c) {
-  if (c < 20 || c > 100) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_contrast = c;
-  return Vexo::eOk;
+  return setChecked(m_contrast, c, c >= 20 && c <= 100);
 }
 Vexo::ErrorStatus VxDbUnderlayReference::setFade(int f) {
-  if (f < 0 || f > 80) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_fade = f;
-  return Vexo::eOk;
+  return setChecked(m_fade, f, f >= 0 && f <= 80);
 }
 
 VxGeMatrix3d VxDbUnderlayReference::transform() const {
@@ -777,7 +673,7 @@ Vexo::ErrorStatus VxDbUnderlayReference::transformBy(const VxGeMatrix3d& m) {
   if (!m.isUniScaledOrtho() || m.det() < 0) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d n;
   VxGeMatrix3d full;
-  if (!planeTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
+  if (!vxdbPlaneTransform(m_normal, m, n, full)) return Vexo::eInvalidInput;
   assertWriteEnabled();
   double s = m.scale();
   m_position = m * m_position;

@@ -34,9 +34,7 @@ Vexo::ErrorStatus VxDbEntity::setLayer(const VxString& name, bool doSubents) {
 }
 
 Vexo::ErrorStatus VxDbEntity::setColor(const VxCmColor& c, bool) {
-  assertWriteEnabled();
-  m_color = c;
-  return Vexo::eOk;
+  return setChecked(m_color, c);
 }
 
 Vexo::ErrorStatus VxDbEntity::setColorIndex(uint16_t index, bool) {
@@ -74,30 +72,19 @@ Vexo::ErrorStatus VxDbEntity::setLinetype(const VxString& name, bool doSubents) 
 }
 
 Vexo::ErrorStatus VxDbEntity::setLinetypeScale(double s, bool) {
-  if (!(s > 0) || !std::isfinite(s)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_linetypeScale = s;
-  return Vexo::eOk;
+  return setChecked(m_linetypeScale, s, s > 0 && std::isfinite(s));
 }
 
 Vexo::ErrorStatus VxDbEntity::setLineWeight(VxDb::LineWeight w, bool) {
-  if (VxDb::nearestLineWeight(w) != w) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_lineWeight = w;
-  return Vexo::eOk;
+  return setChecked(m_lineWeight, w, VxDb::nearestLineWeight(w) == w);
 }
 
 Vexo::ErrorStatus VxDbEntity::setTransparency(const VxCmTransparency& t, bool) {
-  if (t.method() == VxCmTransparency::kErrorValue) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_transparency = t;
-  return Vexo::eOk;
+  return setChecked(m_transparency, t, t.method() != VxCmTransparency::kErrorValue);
 }
 
 Vexo::ErrorStatus VxDbEntity::setVisibility(VxDb::Visibility v, bool) {
-  assertWriteEnabled();
-  m_visibility = v;
-  return Vexo::eOk;
+  return setChecked(m_visibility, v);
 }
 
 Vexo::ErrorStatus VxDbEntity::setPropertiesFrom(const VxDbEntity* o, bool) {
@@ -149,6 +136,26 @@ Vexo::ErrorStatus VxDbEntity::explode(std::vector<std::unique_ptr<VxDbEntity>>&)
 void VxDbEntity::getOutline(double, std::vector<std::vector<VxGePoint3d>>& runs, bool& closed) const {
   runs.clear();
   closed = false;
+}
+
+Vexo::ErrorStatus VxDbEntity::outlineExtents(VxDbExtents& ext, double chordTol) const {
+  std::vector<std::vector<VxGePoint3d>> runs;
+  bool closed = false;
+  getOutline(chordTol, runs, closed);
+  ext = VxDbExtents();
+  for (const auto& r : runs)
+    for (const auto& p : r) ext.addPoint(p);
+  return ext.isEmpty() ? Vexo::eInvalidInput : Vexo::eOk;
+}
+
+bool vxdbPlaneTransform(const VxGeVector3d& normal, const VxGeMatrix3d& m, VxGeVector3d& newNormal,
+                        VxGeMatrix3d& full) {
+  VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(normal);
+  VxGeVector3d n = (m * (toWorld * VxGeVector3d::kXAxis)).crossProduct(m * (toWorld * VxGeVector3d::kYAxis));
+  if (!vxdbIsUsableNormal(n)) return false;
+  newNormal = n.normal();
+  full = VxGeMatrix3d::worldToPlane(newNormal) * m * toWorld;
+  return true;
 }
 
 namespace {

@@ -12,6 +12,23 @@
 
 class VxDbPolyline;
 
+// The checks of the values entity setters take: finite numbers and points, and normals that
+// have a direction.
+inline bool vxdbIsFinite(double d) {
+  return std::isfinite(d);
+}
+inline bool vxdbIsFinite(const VxGePoint3d& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+inline bool vxdbIsUsableNormal(const VxGeVector3d& n) {
+  return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) && n.length() > 1e-12;
+}
+// Maps plane points of a planar entity through m: the new plane normal and the matrix from
+// old plane coordinates to new plane coordinates (with the new elevation in z); false when m
+// flattens the plane.
+bool vxdbPlaneTransform(const VxGeVector3d& normal, const VxGeMatrix3d& m, VxGeVector3d& newNormal,
+                        VxGeMatrix3d& full);
+
 class VxDbEntity : public VxDbObject {
   VXDB_DECLARE_CAST(VxDbEntity)
 public:
@@ -72,6 +89,8 @@ public:
   bool isHighlighted() const { return m_highlighted; }
 
 protected:
+  // The extents of every point of the outline (eInvalidInput when it has none).
+  Vexo::ErrorStatus outlineExtents(VxDbExtents& ext, double chordTol = 1e-6) const;
   VxDbEntity(const VxDbEntity&) = default;
   VxDbEntity& operator=(const VxDbEntity&) = default;
   void onAddedToDatabase(VxDbDatabase* db) override;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "common/vx_status.h"
 #include "common/vx_string.h"
@@ -137,6 +138,15 @@ public:
   void recordGraphicsModified(bool = true) { assertWriteEnabled(); }
 
 protected:
+  // The one form of the setters: when the value passed its check, records the undo state
+  // (assertWriteEnabled) and stores it; otherwise eInvalidInput and nothing changes.
+  template <class T, class V>
+  Vexo::ErrorStatus setChecked(T& member, V&& value, bool valid = true) {
+    if (!valid) return Vexo::eInvalidInput;
+    assertWriteEnabled();
+    member = std::forward<V>(value);
+    return Vexo::eOk;
+  }
   VxDbObject(const VxDbObject& o) : m_owner(o.m_owner), m_extDict(o.m_extDict), m_erased(o.m_erased) {}
   VxDbObject& operator=(const VxDbObject& o) {
     m_owner = o.m_owner, m_extDict = o.m_extDict, m_erased = o.m_erased;

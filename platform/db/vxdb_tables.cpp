@@ -164,19 +164,14 @@ void VxDbLayerTableRecord::setColor(const VxCmColor& c) {
 }
 
 Vexo::ErrorStatus VxDbLayerTableRecord::setLineWeight(VxDb::LineWeight w) {
-  if (w == VxDb::kLnWtByLayer || w == VxDb::kLnWtByBlock || VxDb::nearestLineWeight(w) != w) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_lineWeight = w;
-  return Vexo::eOk;
+  return setChecked(m_lineWeight, w,
+                    w != VxDb::kLnWtByLayer && w != VxDb::kLnWtByBlock && VxDb::nearestLineWeight(w) == w);
 }
 
 void VxDbLayerTableRecord::setLinetypeObjectId(VxDbObjectId id) { assertWriteEnabled(), m_linetype = id; }
 
 Vexo::ErrorStatus VxDbLayerTableRecord::setTransparency(const VxCmTransparency& t) {
-  if (!t.isByAlpha()) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_transparency = t;
-  return Vexo::eOk;
+  return setChecked(m_transparency, t, t.isByAlpha());
 }
 
 void VxDbLayerTableRecord::setIsOff(bool v) { assertWriteEnabled(), m_off = v; }
@@ -190,17 +185,13 @@ Vexo::ErrorStatus VxDbLayerTableRecord::setIsFrozen(bool v) {
 }
 
 Vexo::ErrorStatus VxDbLayerTableRecord::setIsPlottable(bool v) {
-  assertWriteEnabled();
-  m_plottable = v;
-  return Vexo::eOk;
+  return setChecked(m_plottable, v);
 }
 
 // ---- linetype
 
 Vexo::ErrorStatus VxDbLinetypeTableRecord::setComments(const VxString& c) {
-  assertWriteEnabled();
-  m_comments = c;
-  return Vexo::eOk;
+  return setChecked(m_comments, c);
 }
 
 Vexo::ErrorStatus VxDbLinetypeTableRecord::setNumDashes(int n) {
@@ -211,10 +202,7 @@ Vexo::ErrorStatus VxDbLinetypeTableRecord::setNumDashes(int n) {
 }
 
 Vexo::ErrorStatus VxDbLinetypeTableRecord::setPatternLength(double l) {
-  if (!(l >= 0) || !std::isfinite(l)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_patternLength = l;
-  return Vexo::eOk;
+  return setChecked(m_patternLength, l, l >= 0 && std::isfinite(l));
 }
 
 double VxDbLinetypeTableRecord::dashLengthAt(int i) const {
@@ -232,14 +220,10 @@ Vexo::ErrorStatus VxDbLinetypeTableRecord::setDashLengthAt(int i, double l) {
 // ---- text style
 
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setFileName(const VxString& f) {
-  assertWriteEnabled();
-  m_file = f;
-  return Vexo::eOk;
+  return setChecked(m_file, f);
 }
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setBigFontFileName(const VxString& f) {
-  assertWriteEnabled();
-  m_bigFont = f;
-  return Vexo::eOk;
+  return setChecked(m_bigFont, f);
 }
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setFont(const VxString& typeface, bool bold, bool italic, int charset,
                                                     int pitch, int family, bool) {
@@ -256,28 +240,16 @@ Vexo::ErrorStatus VxDbTextStyleTableRecord::font(VxString& typeface, bool& bold,
   return Vexo::eOk;
 }
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setTextSize(double s) {
-  if (!(s >= 0) || !std::isfinite(s)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_size = s;
-  return Vexo::eOk;
+  return setChecked(m_size, s, s >= 0 && std::isfinite(s));
 }
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setPriorSize(double s) {
-  if (!(s >= 0) || !std::isfinite(s)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_priorSize = s;
-  return Vexo::eOk;
+  return setChecked(m_priorSize, s, s >= 0 && std::isfinite(s));
 }
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setXScale(double s) {
-  if (!(s > 0) || !std::isfinite(s)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_xScale = s;
-  return Vexo::eOk;
+  return setChecked(m_xScale, s, s > 0 && std::isfinite(s));
 }
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setObliquingAngle(double a) {
-  if (!std::isfinite(a)) return Vexo::eInvalidInput;
-  assertWriteEnabled();
-  m_oblique = a;
-  return Vexo::eOk;
+  return setChecked(m_oblique, a, std::isfinite(a));
 }
 void VxDbTextStyleTableRecord::setFlagBits(int f) { assertWriteEnabled(), m_flags = f & 6; }
 void VxDbTextStyleTableRecord::setIsVertical(bool v) { assertWriteEnabled(), m_vertical = v; }
@@ -318,15 +290,11 @@ Vexo::ErrorStatus VxDbBlockTableRecord::newIterator(std::unique_ptr<VxDbBlockTab
 }
 
 Vexo::ErrorStatus VxDbBlockTableRecord::setComments(const VxString& c) {
-  assertWriteEnabled();
-  m_comments = c;
-  return Vexo::eOk;
+  return setChecked(m_comments, c);
 }
 
 Vexo::ErrorStatus VxDbBlockTableRecord::setOrigin(const VxGePoint3d& p) {
-  assertWriteEnabled();
-  m_origin = p;
-  return Vexo::eOk;
+  return setChecked(m_origin, p);
 }
 
 bool VxDbBlockTableRecord::isLayout() const {

@@ -148,6 +148,7 @@ struct Groups {
   std::string type;
   size_t line = 0;
   std::vector<Pair> pairs;
+  std::vector<Pair> all;  // every pair as read, for records kept as they are
   VxDbHandle handle = 0, owner = 0, xdict = 0;
   std::vector<VxDbHandle> reactors;
   const Pair* first(int code) const {
@@ -178,6 +179,33 @@ VxDxfGroupView groupView(const Groups& g) {
   return view;
 }
 
+// The record as read, without its handle and owner (the database gives those back).
+VxDbRawRecord rawRecord(const Groups& g) {
+  VxDbRawRecord r;
+  r.type = g.type;
+  bool handleSeen = false, ownerSeen = false;
+  int depth = 0;
+  r.groups.reserve(g.all.size());
+  for (const Pair& p : g.all) {
+    if (p.code == 102) {
+      std::string_view v = trim(p.value);
+      depth = !v.empty() && v[0] == '{' ? depth + 1 : std::max(depth - 1, 0);
+    }
+    if (!handleSeen && (p.code == 5 || p.code == 105) && depth == 0) {
+      handleSeen = true;
+      r.handleCode = p.code;
+      continue;
+    }
+    if (!ownerSeen && p.code == 330 && depth == 0) {
+      ownerSeen = true;
+      r.ownerAt = r.groups.size();
+      continue;
+    }
+    r.groups.push_back({p.code, std::string(p.value)});
+  }
+  return r;
+}
+
 class Reader {
 public:
   Reader(VxDbDatabase* scratch, std::string_view text) : m_db(scratch), m_lex(text) {}
@@ -197,13 +225,22 @@ private:
   };
   std::vector<Pending> m_pending;
   std::vector<std::pair<VxDbLayerTableRecord*, VxString>> m_layerLinetypes;
-  VxDbHandle m_freshHandle = 0x7F00000000ull;
+  // Objects of files without handles are placed under handles above every handle a file may
+  // hold, and given handles after the file's own once the file is read.
+  static constexpr VxDbHandle kFirstFreshHandle = kMaxHandle + 1;
+  VxDbHandle m_freshHandle = kFirstFreshHandle;
   // Objects of the standard entries of the named objects dictionary, which the writer
   // makes afresh (groups, layouts, plot styles).
   std::unordered_set<VxDbHandle> m_regenerated;
   std::unordered_map<std::u16string, VxDbHandle> m_blockByName;
+  std::vector<VxDbRawRecord> m_classes;
+  VxDbHandle m_groupDictionary = 0;
 
   Groups groups();
+  void classesSection();
+  // The records after an entity that belong to it, up to and including SEQEND.
+  std::vector<Groups> followers(const Groups& owner);
+  std::unique_ptr<VxDbEntity> makePolyline(const Groups& g, const std::vector<Groups>& vertices, const VxGeVector3d& normal);
   void header();
   void skipSection();
   void tables();
@@ -226,6 +263,7 @@ Groups Reader::groups() {
   bool inReactors = false, inXdict = false, inOther = false;
   while (!m_lex.done() && m_lex.peek().code != 0) {
     Pair p = m_lex.next();
+    g.all.push_back(p);
     if (p.code == 102) {
       std::string_view v = trim(p.value);
       if (v == "{ACAD_REACTORS") inReactors = true;
@@ -257,6 +295,15 @@ void Reader::skipSection() {
     if (p.code == 0 && trim(p.value) == "ENDSEC") return;
   }
   fail(0, "a section has no ENDSEC");
+}
+
+void Reader::classesSection() {
+  while (true) {
+    if (m_lex.done()) fail(0, "the CLASSES section has no ENDSEC");
+    Groups g = groups();
+    if (g.type == "ENDSEC") return;
+    if (g.type == "CLASS") m_classes.push_back(rawRecord(g));
+  }
 }
 
 void Reader::header() {
@@ -363,7 +410,15 @@ void Reader::tables() {
     } else if (g.type == "BLOCK_RECORD") {
       rec = std::make_unique<VxDbBlockTableRecord>(), table = m_blockTable;
     } else {
-      continue;  // viewports, views, UCS, application ids, dimension styles: regenerated
+      // Records of the tables the writer makes: kept as read, but for the viewports and the
+      // entries the writer always makes itself.
+      std::string_view nm = np ? trim(np->value) : "";
+      bool own = g.type == "VPORT" ||
+                 (g.type == "APPID" && (nm == "ACAD" || nm == "AcCmTransparency" || nm == kVxDxfUnderlayApp)) ||
+                 (g.type == "DIMSTYLE" && nm == "Standard");
+      if (own || !np || (g.type != "APPID" && g.type != "DIMSTYLE" && g.type != "VIEW" && g.type != "UCS")) continue;
+      place(g, std::make_unique<VxDbRawObject>(rawRecord(g), g.type));
+      continue;
     }
     if (!np) fail(g.line, g.type + " has no name");
     VxString n = name(*np, g.type == "BLOCK_RECORD");
@@ -653,11 +708,81 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     ent = vxdxfReadUnderlayEntity(t, groupView(g), normal, definition, error);
     if (!ent) fail(g.line, error);
     if (definition) pend.block = VxString::fromUtf8("\x02" + std::to_string(definition));
+  } else if (t == "TEXT") {
+    auto tx = std::make_unique<VxDbText>();
+    tx->setNormal(normal);
+    tx->setPosition(toWorld * g.pt(10));
+    tx->setAlignmentPoint(toWorld * g.pt(11, g.pt(10)));
+    if (tx->setHeight(g.d(40, 0.2)) != Vexo::eOk) fail(g.line, "a text has no positive height");
+    tx->setRotation(g.d(50) * kDeg);
+    if (g.d(41, 1) > 0) tx->setWidthFactor(g.d(41, 1));
+    tx->setOblique(g.d(51) * kDeg);
+    tx->setThickness(g.d(39));
+    tx->setHorizontalMode(static_cast<int>(std::clamp<long long>(g.i(72), 0, 5)));
+    tx->setVerticalMode(static_cast<int>(std::clamp<long long>(g.i(73), 0, 3)));
+    long long gen = g.i(71);
+    tx->mirrorInX(gen & 2);
+    tx->mirrorInY(gen & 4);
+    if (const Pair* v = g.first(1)) tx->setTextString(str(*v));
+    if (const Pair* st = g.first(7)) pend.style = name(*st);
+    ent = std::move(tx);
+  } else if (t == "POINT") {
+    auto pt = std::make_unique<VxDbPoint>(g.pt(10));
+    pt->setNormal(normal);
+    pt->setThickness(g.d(39));
+    pt->setEcsRotation(g.d(50) * kDeg);
+    ent = std::move(pt);
   } else {
-    return nullptr;  // kinds this drawing does not hold are left out
+    // Kinds this database does not model are kept as read.
+    ent = std::make_unique<VxDbRawEntity>(rawRecord(g));
   }
   entityCommon(g, ent.get(), pend);
   return ent;
+}
+
+std::vector<Groups> Reader::followers(const Groups& owner) {
+  std::vector<Groups> out;
+  while (true) {
+    if (m_lex.done()) fail(owner.line, owner.type + " has no SEQEND");
+    std::string_view next = trim(m_lex.peek().value);
+    if (m_lex.peek().code == 0 && (next == "ENDBLK" || next == "ENDSEC" || next == "EOF"))
+      fail(owner.line, owner.type + " has no SEQEND");
+    out.push_back(groups());
+    if (out.back().type == "SEQEND") return out;
+  }
+}
+
+std::unique_ptr<VxDbEntity> Reader::makePolyline(const Groups& g, const std::vector<Groups>& records, const VxGeVector3d& normal) {
+  long long flags = g.i(70);
+  if (flags & 8) {
+    auto pl = std::make_unique<VxDb3dPolyline>();
+    for (const Groups& v : records)
+      if (v.type == "VERTEX") pl->appendVertex(v.pt(10));
+    pl->setClosed(flags & 1);
+    return pl;
+  }
+  auto pl = std::make_unique<VxDb2dPolyline>();
+  pl->setNormal(normal);
+  pl->setElevation(g.pt(10).z);
+  pl->setThickness(g.d(39));
+  double w0 = g.d(40), w1 = g.d(41);
+  if (pl->setDefaultWidths(w0, w1) != Vexo::eOk) fail(g.line, "a polyline has a negative width");
+  pl->setFit(static_cast<int>(flags), static_cast<int>(g.i(75)));
+  pl->setLinetypeGeneration(flags & 128);
+  for (const Groups& v : records) {
+    if (v.type != "VERTEX") continue;
+    VxDb2dPolyline::Vertex vx;
+    VxGePoint3d at = v.pt(10);
+    vx.point = {at.x, at.y};
+    vx.startWidth = v.d(40, w0);
+    vx.endWidth = v.d(41, w1);
+    vx.bulge = v.d(42);
+    vx.flags = static_cast<int>(v.i(70)) & (VxDb2dPolyline::kFitVertex | VxDb2dPolyline::kTangent |
+                                            VxDb2dPolyline::kSplineVertex | VxDb2dPolyline::kSplineFrame);
+    if (vx.startWidth < 0 || vx.endWidth < 0 || pl->appendVertex(vx) != Vexo::eOk) fail(v.line, "a vertex is invalid");
+  }
+  pl->setClosed(flags & 1);
+  return pl;
 }
 
 void Reader::entitiesSection(VxDbHandle owner, bool untilEndblk) {
@@ -673,9 +798,30 @@ void Reader::entitiesSection(VxDbHandle owner, bool untilEndblk) {
     }
     Groups g = groups();
     if (g.type == "ENDSEC" || g.type == "EOF") fail(g.line, "the section ends inside a block");
+    if (g.type == "SEQEND" || g.type == "VERTEX" || g.type == "ATTRIB")
+      fail(g.line, g.type + " without the entity it belongs to");
+    if (g.type.empty() || g.type == "SECTION" || g.type == "BLOCK" || g.type == "ENDBLK" || g.type == "TABLE" ||
+        g.type == "ENDTAB" || g.type == "CLASS")
+      fail(g.line, "an entity was expected, found \"" + g.type.substr(0, 40) + "\"");
     Pending pend{};
-    std::unique_ptr<VxDbEntity> ent = makeEntity(g, pend);
-    if (!ent) continue;
+    std::unique_ptr<VxDbEntity> ent;
+    if (g.type == "POLYLINE" || g.i(66) == 1) {
+      // Vertices or attributes follow. Plain 2D and 3D polylines are modelled; meshes and
+      // references with attributes are kept as read, with what follows them.
+      std::vector<Groups> more = followers(g);
+      if (g.type == "POLYLINE" && !(g.i(70) & (16 | 64))) {
+        VxGeVector3d normal = g.first(210) ? VxGeVector3d(g.d(210), g.d(220), g.d(230, 1)).normal() : VxGeVector3d::kZAxis;
+        if (std::fabs(normal.length() - 1) > 1e-9) fail(g.line, "POLYLINE has a zero normal");
+        ent = makePolyline(g, more, normal);
+      } else {
+        std::vector<VxDbRawRecord> kept;
+        for (const Groups& f : more) kept.push_back(rawRecord(f));
+        ent = std::make_unique<VxDbRawEntity>(rawRecord(g), std::move(kept));
+      }
+      entityCommon(g, ent.get(), pend);
+    } else {
+      ent = makeEntity(g, pend);
+    }
     VxDbHandle blockHandle = owner;
     if (!untilEndblk) {
       // Entities of the ENTITIES section belong to model space unless they say paper space.
@@ -720,26 +866,32 @@ void Reader::objectsSection() {
     Groups g = groups();
     if (g.type == "ENDSEC") return;
     std::unique_ptr<VxDbObject> obj;
-    if (m_regenerated.count(g.handle)) continue;
+    // What the writer makes afresh, and what hangs from it (the layouts, the placeholder).
+    if (m_regenerated.count(g.handle) || m_regenerated.count(g.owner)) continue;
     if (g.type == "DICTIONARY") {
       auto d = std::make_unique<VxDbDictionary>();
       bool nod = m_nod == 0;
+      size_t entries = 0;
       for (size_t k = 0; k + 1 < g.pairs.size(); ++k)
         if (g.pairs[k].code == 3 && (g.pairs[k + 1].code == 350 || g.pairs[k + 1].code == 360)) {
+          ++entries;
           VxString key = str(g.pairs[k]);
           if (!vxdbIsValidSymbolName(key, true)) fail(g.pairs[k].line, "invalid dictionary key");
           if (key.compareNoCase(u"ACAD_SORTENTS") == 0) key = u"VEXO_SORTENTS";  // the drawing's own name
           VxDbHandle h = hex(g.pairs[k + 1]);
-          if (nod && (key == VxString(u"ACAD_GROUP") || key == VxString(u"ACAD_LAYOUT") ||
-                      key == VxString(u"ACAD_PLOTSTYLENAME"))) {
+          // The layouts and plot styles are made afresh by the writer.
+          if (nod && (key == VxString(u"ACAD_LAYOUT") || key == VxString(u"ACAD_PLOTSTYLENAME"))) {
             m_regenerated.insert(h);
             continue;
           }
+          if (nod && key == VxString(u"ACAD_GROUP")) m_groupDictionary = h;
           VxDbFileAccess::addEntry(d.get(), key, idOf(h));
         }
       if (nod) {
         m_nod = g.handle;
         g.owner = 0;
+      } else if (g.handle == m_groupDictionary && entries == 0) {
+        continue;  // an empty group dictionary is made afresh too (its entry then goes)
       }
       obj = std::move(d);
     } else if (g.type == "IMAGEDEF") {
@@ -764,8 +916,12 @@ void Reader::objectsSection() {
         if (g.pairs[k].code == 100 && k + 1 < g.pairs.size() && g.pairs[k + 1].code == 330) s->setBlockId(idOf(hex(g.pairs[k + 1])));
       s->setSortHandles(std::move(order));
       obj = std::move(s);
+    } else if (g.type == "IMAGEDEF_REACTOR") {
+      continue;  // regenerated by the writer, one for each image
     } else {
-      continue;  // layouts, placeholders, groups, image reactors: regenerated by the writer
+      // Kept as read. Layouts and the plot-style placeholder hang from dictionaries the writer
+      // makes afresh, so they are left out when it writes.
+      obj = std::make_unique<VxDbRawObject>(rawRecord(g));
     }
     place(g, std::move(obj));
   }
@@ -787,6 +943,7 @@ void Reader::run() {
     else if (sn == "BLOCKS") blocksSection();
     else if (sn == "ENTITIES") entitiesSection(0, false);
     else if (sn == "OBJECTS") objectsSection();
+    else if (sn == "CLASSES") classesSection();
     else skipSection();
   }
   if (!sawEof) fail(0, "the file ends without EOF");
@@ -795,6 +952,14 @@ void Reader::run() {
 
 void Reader::finish() {
   if (!m_blockTable || !m_layerTable || !m_ltTable || !m_styleTable) throw ReadError{"the drawing lacks a symbol table"};
+  if (m_freshHandle != kFirstFreshHandle) {
+    VxDbHandle top = 0;
+    for (VxDbObjectId id : m_db->allObjectIds())
+      if (id.handle() < kFirstFreshHandle) top = std::max(top, id.handle());
+    for (VxDbHandle h = kFirstFreshHandle; h < m_freshHandle; ++h)
+      if (!m_db->rehandleForRead(h, ++top)) throw ReadError{"the drawing's handles cannot be given out"};
+    m_db->resetHandseedForRead();
+  }
   if (!m_nod) {
     auto d = std::make_unique<VxDbDictionary>();
     Groups g;
@@ -831,6 +996,9 @@ void Reader::finish() {
     if (auto m = VxDbMText::cast(p.ent)) {
       VxDbObjectId st = lookup(m_db->textStyleTableId(), p.style);
       m->setTextStyle(st.isNull() ? m_db->textstyle() : st);
+    } else if (auto tx = VxDbText::cast(p.ent)) {
+      VxDbObjectId st = lookup(m_db->textStyleTableId(), p.style);
+      tx->setTextStyle(st.isNull() ? m_db->textstyle() : st);
     } else if (auto br = VxDbBlockReference::cast(p.ent)) {
       VxDbObjectId b = lookup(m_db->blockTableId(), p.block);
       if (b.isNull()) throw ReadError{"a block reference names the missing block \"" + p.block.toUtf8() + "\""};
@@ -847,6 +1015,7 @@ void Reader::finish() {
       }
     }
   }
+  m_db->setFileClasses(std::move(m_classes));
   if (!m_clayer.isEmpty()) {
     VxDbObjectId cl = m_db->layerId(m_clayer);
     if (!cl.isNull()) m_db->setClayer(cl);
@@ -897,7 +1066,7 @@ Vexo::ErrorStatus vxdxfReadFile(VxDbDatabase* db, const VxString& path, VxString
   std::string text;
   VxString reason;
   if (!PAL::FileSystem::readRegularFile(path, kMaxFileBytes, text, &reason)) {
-    if (error) *error = VxString::fromUtf8("cannot open " + path.toUtf8() + ": ") + reason;
+    if (error) *error = reason;
     return Vexo::eCannotOpenFile;
   }
   Vexo::ErrorStatus es = vxdxfReadString(db, text, error);

@@ -115,7 +115,11 @@ private:
   std::unordered_map<VxDbHandle, VxDbHandle> m_blockBegin, m_blockEnd;
   std::unordered_map<VxDbHandle, VxDbHandle> m_imageReactor;  // image -> synthesised reactor
   std::unordered_map<VxDbHandle, std::vector<VxDbHandle>> m_reactorsOf;  // object -> reactor owners
-  size_t m_regionRings = 0;  // handles the region rings take beyond their region's own
+  // Handles given out while entities are written: region rings beyond their region's own,
+  // polyline vertices and the records that follow kept entities.
+  size_t m_lateHandles = 0;
+  // Kept records of the tables the writer makes, by table.
+  std::unordered_map<std::string, std::vector<const VxDbRawObject*>> m_rawRecords;
 
   void header();
   void classes();
@@ -132,6 +136,11 @@ private:
   void layout(VxDbHandle h, const char* name, int order, VxDbHandle block);
   void hatchBody(const VxDbHatch* hatch);
   void regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper);
+  void raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner);
+  // The kept records of a table the writer makes, owned by the table written.
+  int rawRecordCount(const char* table) const;
+  void rawRecords(const char* table, VxDbHandle tableHandle);
+  void vertexHead(const char* sub, const VxDbEntity* owner, bool paper);
   VxDbHandle ownerOf(const VxDbObject* obj) { return obj->ownerId().handle(); }
 };
 
@@ -209,7 +218,7 @@ void Writer::header() {
   o.text(7, ts ? ts->getName() : VxString(u"Standard"));
   o.str(9, "$HANDSEED");
   // Above every handle written, including the rings of regions handed out while writing.
-  o.h(5, o.next + m_regionRings);
+  o.h(5, o.next + m_lateHandles);
   o.str(0, "ENDSEC");
 }
 
@@ -244,6 +253,15 @@ void Writer::classes() {
                      std::string_view(c.name) == "TVQUNDERLAY"
                  ? 1
                  : 0);
+  }
+  // The classes of the file read, for the records kept from it.
+  for (const VxDbRawRecord& c : m_db->fileClasses()) {
+    auto name = std::find_if(c.groups.begin(), c.groups.end(), [](const VxDbRawGroup& g) { return g.code == 1; });
+    if (name == c.groups.end() ||
+        std::any_of(std::begin(list), std::end(list), [&](const Cls& own) { return name->value == own.name; }))
+      continue;
+    o.str(0, "CLASS");
+    for (const VxDbRawGroup& g : c.groups) o.str(g.code, g.value);
   }
   o.str(0, "ENDSEC");
 }
@@ -330,13 +348,15 @@ void Writer::tables() {
   }
   o.str(0, "ENDTAB");
 
-  tableHead("VIEW", hView, 0);
+  tableHead("VIEW", hView, rawRecordCount("VIEW"));
+  rawRecords("VIEW", hView);
   o.str(0, "ENDTAB");
-  tableHead("UCS", hUcs, 0);
+  tableHead("UCS", hUcs, rawRecordCount("UCS"));
+  rawRecords("UCS", hUcs);
   o.str(0, "ENDTAB");
 
   bool vexoApp = hAppVexo != 0;
-  tableHead("APPID", hAppid, vexoApp ? 3 : 2);
+  tableHead("APPID", hAppid, (vexoApp ? 3 : 2) + rawRecordCount("APPID"));
   for (auto [h, name] : {std::pair{hAppAcad, "ACAD"}, std::pair{hAppTransp, "AcCmTransparency"},
                          std::pair{hAppVexo, kVxDxfUnderlayApp}}) {
     if (h == hAppVexo && !vexoApp) continue;
@@ -348,9 +368,10 @@ void Writer::tables() {
     o.str(2, name);
     o.i(70, 0);
   }
+  rawRecords("APPID", hAppid);
   o.str(0, "ENDTAB");
 
-  tableHead("DIMSTYLE", hDimstyle, 1, "AcDbDimStyleTable");
+  tableHead("DIMSTYLE", hDimstyle, 1 + rawRecordCount("DIMSTYLE"), "AcDbDimStyleTable");
   o.i(71, 0);
   o.str(0, "DIMSTYLE");
   o.h(105, hDimStandard);
@@ -359,6 +380,7 @@ void Writer::tables() {
   o.str(100, "AcDbDimStyleTableRecord");
   o.str(2, "Standard");
   o.i(70, 0);
+  rawRecords("DIMSTYLE", hDimstyle);
   o.str(0, "ENDTAB");
 
   auto blocks = get<VxDbBlockTable>(m_db->blockTableId());
@@ -441,6 +463,39 @@ void Writer::regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper
     for (const auto& v : pl->vertices()) o.p2(10, v.point);
     if (!zNormal(pl->normal())) o.v(210, pl->normal());
   }
+}
+
+void Writer::raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner) {
+  o.str(0, r.type);
+  o.h(r.handleCode, handle);
+  for (size_t k = 0; k <= r.groups.size(); ++k) {
+    if (k == r.ownerAt) o.h(330, owner);
+    if (k < r.groups.size()) o.str(r.groups[k].code, r.groups[k].value);
+  }
+}
+
+int Writer::rawRecordCount(const char* table) const {
+  auto it = m_rawRecords.find(table);
+  return it == m_rawRecords.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+void Writer::rawRecords(const char* table, VxDbHandle tableHandle) {
+  auto it = m_rawRecords.find(table);
+  if (it == m_rawRecords.end()) return;
+  for (const VxDbRawObject* rec : it->second) {
+    VxDbRawRecord r = rec->record();
+    if (r.ownerAt == VxDbRawRecord::kNoOwner) r.ownerAt = 0;
+    raw(r, rec->handle(), tableHandle);
+  }
+}
+
+void Writer::vertexHead(const char* type, const VxDbEntity* owner, bool paper) {
+  o.str(0, type);
+  o.h(5, o.newHandle());
+  o.h(330, owner->handle());
+  o.str(100, "AcDbEntity");
+  if (paper) o.i(67, 1);
+  o.text(8, owner->layer());
 }
 
 void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
@@ -590,6 +645,73 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     vxdxfUnderlayEntityGroups(e, type, groups);
     entityCommon(type.c_str(), e, owner, paper);
     for (const auto& [code, value] : groups) o.str(code, value);
+  } else if (auto tx = VxDbText::cast(e)) {
+    entityCommon("TEXT", e, owner, paper);
+    o.str(100, "AcDbText");
+    VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(tx->normal());
+    if (tx->thickness() != 0) o.d(39, tx->thickness());
+    o.p(10, toPlane * tx->position());
+    o.d(40, tx->height());
+    o.text(1, tx->textString());
+    if (tx->rotation() != 0) o.d(50, tx->rotation() * kRad);
+    if (tx->widthFactor() != 1) o.d(41, tx->widthFactor());
+    if (tx->oblique() != 0) o.d(51, tx->oblique() * kRad);
+    auto st = get<VxDbTextStyleTableRecord>(tx->textStyle());
+    o.text(7, st ? st->getName() : VxString(u"Standard"));
+    int gen = (tx->isMirroredInX() ? 2 : 0) | (tx->isMirroredInY() ? 4 : 0);
+    if (gen) o.i(71, gen);
+    if (tx->horizontalMode() != VxDbText::kLeft) o.i(72, tx->horizontalMode());
+    if (tx->horizontalMode() != VxDbText::kLeft || tx->verticalMode() != VxDbText::kBaseline)
+      o.p(11, toPlane * tx->alignmentPoint());
+    if (!zNormal(tx->normal())) o.v(210, tx->normal());
+    o.str(100, "AcDbText");
+    if (tx->verticalMode() != VxDbText::kBaseline) o.i(73, tx->verticalMode());
+  } else if (auto pt = VxDbPoint::cast(e)) {
+    entityCommon("POINT", e, owner, paper);
+    o.str(100, "AcDbPoint");
+    o.p(10, pt->position());
+    if (pt->thickness() != 0) o.d(39, pt->thickness());
+    if (!zNormal(pt->normal())) o.v(210, pt->normal());
+    if (pt->ecsRotation() != 0) o.d(50, pt->ecsRotation() * kRad);
+  } else if (auto p2 = VxDb2dPolyline::cast(e)) {
+    entityCommon("POLYLINE", e, owner, paper);
+    o.str(100, "AcDb2dPolyline");
+    o.i(66, 1);
+    o.p(10, VxGePoint3d(0, 0, p2->elevation()));
+    if (p2->thickness() != 0) o.d(39, p2->thickness());
+    o.i(70, (p2->isClosed() ? 1 : 0) | p2->fitFlags() | (p2->hasLinetypeGeneration() ? 128 : 0));
+    if (p2->defaultStartWidth() != 0) o.d(40, p2->defaultStartWidth());
+    if (p2->defaultEndWidth() != 0) o.d(41, p2->defaultEndWidth());
+    if (p2->curveType() != 0) o.i(75, p2->curveType());
+    if (!zNormal(p2->normal())) o.v(210, p2->normal());
+    for (const VxDb2dPolyline::Vertex& v : p2->vertices()) {
+      vertexHead("VERTEX", e, paper);
+      o.str(100, "AcDbVertex");
+      o.str(100, "AcDb2dVertex");
+      o.p(10, VxGePoint3d(v.point.x, v.point.y, 0));  // the elevation is the polyline's
+      if (v.startWidth != 0) o.d(40, v.startWidth);
+      if (v.endWidth != 0) o.d(41, v.endWidth);
+      if (v.bulge != 0) o.d(42, v.bulge);
+      o.i(70, v.flags);
+    }
+    vertexHead("SEQEND", e, paper);
+  } else if (auto p3 = VxDb3dPolyline::cast(e)) {
+    entityCommon("POLYLINE", e, owner, paper);
+    o.str(100, "AcDb3dPolyline");
+    o.i(66, 1);
+    o.p(10, VxGePoint3d());
+    o.i(70, 8 | (p3->isClosed() ? 1 : 0));
+    for (const VxGePoint3d& v : p3->vertices()) {
+      vertexHead("VERTEX", e, paper);
+      o.str(100, "AcDbVertex");
+      o.str(100, "AcDb3dPolylineVertex");
+      o.p(10, v);
+      o.i(70, 32);
+    }
+    vertexHead("SEQEND", e, paper);
+  } else if (auto re = VxDbRawEntity::cast(e)) {
+    raw(re->record(), re->handle(), owner);
+    for (const VxDbRawRecord& f : re->followers()) raw(f, o.newHandle(), re->handle());
   } else if (auto rg = VxDbRegion::cast(e)) {
     regionAsPolylines(rg, owner, paper);
   }
@@ -761,6 +883,8 @@ void Writer::object(VxDbObject* obj) {
     vxdxfUnderlayObjectGroups(obj, type, groups);
     common(type.c_str(), obj, ownerOf(obj));
     for (const auto& [code, value] : groups) o.str(code, value);
+  } else if (auto ro = VxDbRawObject::cast(obj)) {
+    raw(ro->record(), obj->handle(), ownerOf(obj));
   } else if (auto so = VxDbSortentsTable::cast(obj)) {
     common("SORTENTSTABLE", obj, ownerOf(obj));
     o.str(100, "AcDbSortentsTable");
@@ -817,7 +941,15 @@ std::string Writer::run() {
       VxDbHandle reactor = m_imageReactor.count(id.handle()) ? m_imageReactor[id.handle()] : im->reactorId().handle();
       if (!im->imageDefId().isNull()) m_reactorsOf[im->imageDefId().handle()].push_back(reactor);
     } else if (auto rg = VxDbRegion::cast(obj)) {
-      for (const auto& a : rg->areas()) m_regionRings += a.holes.size() + 1;
+      for (const auto& a : rg->areas()) m_lateHandles += a.holes.size() + 1;
+    } else if (auto p2 = VxDb2dPolyline::cast(obj)) {
+      m_lateHandles += p2->numVerts() + 1;
+    } else if (auto p3 = VxDb3dPolyline::cast(obj)) {
+      m_lateHandles += p3->numVerts() + 1;
+    } else if (auto re = VxDbRawEntity::cast(obj)) {
+      m_lateHandles += re->followers().size();
+    } else if (auto ro = VxDbRawObject::cast(obj); ro && !ro->table().empty()) {
+      m_rawRecords[ro->table()].push_back(ro);
     } else if (obj->ownerId().stub() && VxDbDictionary::cast(obj->ownerId().stub()->object.get())) {
       m_reactorsOf[id.handle()].insert(m_reactorsOf[id.handle()].begin(), obj->ownerId().handle());
     }

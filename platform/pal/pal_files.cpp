@@ -181,6 +181,8 @@ bool FileSystem::replaceFile(const VxString& path, std::string_view bytes, VxStr
   if (exists) {
     if (S_ISDIR(st.st_mode)) return refuse(reason, "it is a folder");
     if (!S_ISREG(st.st_mode)) return refuse(reason, "it exists and is not a regular file");
+    // Read-only for everyone is the owner's word, which holds for the superuser too.
+    if ((st.st_mode & 0222) == 0) return refuse(reason, "the file is read-only");
     if (::access(target.c_str(), W_OK) != 0) return refuse(reason, "the file is read-only (" + systemReason(errno) + ")");
   }
   std::string folder = folderOf(target);

@@ -38,7 +38,8 @@ struct FileSystem {
   // exclusively beside the target, are flushed to the disk and renamed over it. A symbolic
   // link is saved through, to the file it names; an existing file keeps its permissions. An
   // empty name, a name holding a NUL character, a target that exists and is not a regular
-  // file and a file the user may not write are refused: false, with the reason in reason.
+  // file, a file the user may not write and one that nobody may write (even for the
+  // superuser) are refused: false, with the reason in reason.
   static bool replaceFile(const VxString& path, std::string_view bytes, VxString* reason = nullptr);
 };
 

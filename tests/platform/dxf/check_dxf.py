@@ -19,7 +19,7 @@ def main(path, kind):
         for e in msp:
             counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
         want = {"LINE": 1, "LWPOLYLINE": 2, "CIRCLE": 1, "ARC": 1, "ELLIPSE": 1, "SPLINE": 1, "SOLID": 1,
-                "HATCH": 1, "MTEXT": 1, "IMAGE": 1, "INSERT": 1, "PDFUNDERLAY": 1}
+                "HATCH": 1, "MTEXT": 1, "IMAGE": 1, "INSERT": 1, "PDFUNDERLAY": 1, "TEXT": 1, "POINT": 1, "POLYLINE": 2}
         if counts != want:
             problems.append("model space holds %s, expected %s" % (counts, want))
         layer = doc.layers.get("PDF_Geometry \u00e9")
@@ -75,6 +75,22 @@ def main(path, kind):
             elif t == "INSERT":
                 if e.dxf.name != "Glyph 0041" or e.dxf.xscale != 2 or len(doc.blocks.get("Glyph 0041")) != 2:
                     problems.append("block reference")
+            elif t == "TEXT":
+                if (e.dxf.text != "Room 12" or e.dxf.halign != 1 or e.dxf.valign != 2 or e.dxf.style != "PDF Arial Bold"
+                        or abs(e.dxf.width - 0.8) > 1e-12 or tuple(e.dxf.extrusion) != (0, 0, -1)
+                        or not e.dxf.align_point.isclose((-3, 2, 0)) or abs(e.dxf.rotation - 28.64788975654116) > 1e-9):
+                    problems.append("text %s" % e.dxfattribs())
+            elif t == "POINT":
+                if tuple(e.dxf.location) != (4, 5, 6) or e.dxf.color != 1:
+                    problems.append("point %s" % e.dxfattribs())
+            elif t == "POLYLINE" and e.get_mode() == "AcDb2dPolyline":
+                got = [(tuple(v.dxf.location)[:2], v.dxf.start_width, v.dxf.end_width, v.dxf.bulge) for v in e.vertices]
+                if (got != [((0, 0), 0.1, 0.2, 0.5), ((10, 0), 0.2, 0.1, 0), ((10, 10), 0, 0, -1)] or not e.is_closed
+                        or e.dxf.elevation.z != 2.5):
+                    problems.append("2D polyline %s" % got)
+            elif t == "POLYLINE":
+                if [tuple(v.dxf.location) for v in e.vertices] != [(0, 0, 0), (1, 0, 1), (1, 1, 2)] or e.is_closed:
+                    problems.append("3D polyline %s" % e.get_mode())
             elif t == "PDFUNDERLAY":
                 d = e.get_underlay_def()
                 if d is None or d.dxf.filename != "plans/plan.pdf" or d.dxf.name != "1":

@@ -209,4 +209,28 @@ void buildSampleDrawing(VxDbDatabase& db, const std::string& imagePath) {
   sort->moveToBottom({ents.at(7)});
   sort->close();
   xdict->close();
+
+  // The classic kinds, last so the handles above stay as they are: a centred text on a
+  // flipped plane, a point, a 2D polyline with widths and bulges above the ground, a 3D one.
+  auto single = std::make_unique<VxDbText>(VxGePoint3d(1, 2, 0), u"Room 12", 2.5, 0.5);
+  single->setNormal(VxGeVector3d(0, 0, -1));
+  single->setHorizontalMode(VxDbText::kCenter);
+  single->setVerticalMode(VxDbText::kMiddle);
+  single->setAlignmentPoint(VxGePoint3d(3, 2, 0));
+  single->setWidthFactor(0.8);
+  single->setTextStyle(styleId);
+  append(ms, std::move(single));
+  auto point = std::make_unique<VxDbPoint>(VxGePoint3d(4, 5, 6));
+  point->setColorIndex(1);
+  append(ms, std::move(point));
+  auto old = std::make_unique<VxDb2dPolyline>();
+  old->appendVertex({VxGePoint2d(0, 0), 0.5, 0.1, 0.2, 0});
+  old->appendVertex({VxGePoint2d(10, 0), 0, 0.2, 0.1, 0});
+  old->appendVertex({VxGePoint2d(10, 10), -1, 0, 0, 0});
+  old->setClosed(true);
+  old->setElevation(2.5);
+  append(ms, std::move(old));
+  auto spatial = std::make_unique<VxDb3dPolyline>();
+  for (const VxGePoint3d& p : {VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 1), VxGePoint3d(1, 1, 2)}) spatial->appendVertex(p);
+  append(ms, std::move(spatial));
 }

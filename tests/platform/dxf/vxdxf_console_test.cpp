@@ -55,7 +55,6 @@ TEST(DxfConsole, SaveAndOpenRefuseWhatIsNotARegularFile) {
   ASSERT_EQ(::mkfifo((dir / "fifo.dxf").c_str(), 0600), 0);  // nobody writes or reads it
   std::ofstream(dir / "readonly.dxf") << "keep";
   fs::permissions(dir / "readonly.dxf", fs::perms(0444));
-  const bool root = ::geteuid() == 0;
   struct Case {
     const char* name;
     std::string script;
@@ -75,14 +74,13 @@ TEST(DxfConsole, SaveAndOpenRefuseWhatIsNotARegularFile) {
   }
   EXPECT_TRUE(fs::is_fifo(dir / "fifo.dxf"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  if (!root) {
-    EXPECT_EQ(run(dir, "SAVEAS readonly.dxf\n"), 1);
-    EXPECT_NE(output(dir).find("read-only"), std::string::npos) << output(dir);
-    std::ifstream in(dir / "readonly.dxf");
-    std::string kept;
-    in >> kept;
-    EXPECT_EQ(kept, "keep");
-  }
+  // Read-only: refused, whoever runs it.
+  EXPECT_EQ(run(dir, "SAVEAS readonly.dxf\n"), 1);
+  EXPECT_NE(output(dir).find("read-only"), std::string::npos) << output(dir);
+  std::ifstream in(dir / "readonly.dxf");
+  std::string kept;
+  in >> kept;
+  EXPECT_EQ(kept, "keep");
   // Saved through a link: the link stays and the file it names is the drawing.
   std::ofstream(dir / "real.dxf") << "old";
   fs::create_symlink("real.dxf", dir / "link.dxf");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "dxf/vxdxf_file.h"
@@ -55,7 +56,7 @@ TEST_F(DxfTest, ReadingBackGivesAnEqualDrawing) {
   ASSERT_EQ(vxdbOpenObject(ms, back.modelSpaceId(), VxDb::kForRead), Vexo::eOk);
   std::vector<VxDbObjectId> ids = ms->entityIds();
   ms->close();
-  ASSERT_EQ(ids.size(), 13u);
+  ASSERT_EQ(ids.size(), 17u);
   VxDbObjectPointer<VxDbPolyline> pl(ids[1], VxDb::kForRead);
   ASSERT_TRUE(pl);
   double b = 0, sw = 0, ew = 0;
@@ -101,6 +102,61 @@ TEST_F(DxfTest, ReadsDrawingsWrittenByAnotherProgram) {
     std::string check = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + back.string() + "'";
     EXPECT_EQ(std::system(check.c_str()), 0) << version;
   }
+}
+
+TEST_F(DxfTest, OpenThenSaveKeepsEveryEntityAndObject) {
+  fs::path file = dir / "every.dxf";
+  std::string make = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/make_ezdxf_every_kind.py '" + file.string() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  VxDbDatabase db(false, true);
+  VxString error;
+  ASSERT_EQ(vxdxfReadFile(&db, VxString::fromUtf8(file.string()), &error), Vexo::eOk) << error.toUtf8();
+  // Text, points and vertex polylines are modelled; the kinds the database does not model are kept.
+  VxDbObjectPointer<VxDbBlockTableRecord> ms(db.modelSpaceId(), VxDb::kForRead);
+  std::map<std::string, int> kinds;
+  for (VxDbObjectId id : ms->entityIds()) {
+    VxDbObject* o = id.stub()->object.get();
+    auto raw = VxDbRawEntity::cast(o);
+    ++kinds[raw ? "raw " + raw->kind() : std::string(o->className())];
+  }
+  EXPECT_EQ(kinds, (std::map<std::string, int>{
+                       {"VxDbLine", 1}, {"VxDbPolyline", 1}, {"VxDbCircle", 1}, {"VxDbArc", 1}, {"VxDbEllipse", 1},
+                       {"VxDbSpline", 1}, {"VxDbMText", 1}, {"VxDbHatch", 1}, {"VxDbSolid", 1}, {"VxDbText", 2},
+                       {"VxDbPoint", 1}, {"VxDb2dPolyline", 1}, {"VxDb3dPolyline", 1}, {"VxDbBlockReference", 1},
+                       {"raw 3DFACE", 1}, {"raw LEADER", 1}, {"raw XLINE", 1}, {"raw RAY", 1}, {"raw TRACE", 1},
+                       {"raw DIMENSION", 1}, {"raw MLINE", 1}, {"raw POLYLINE", 1}, {"raw WIPEOUT", 1},
+                       {"raw MESH", 1}, {"raw INSERT", 1}}));
+  for (VxDbObjectId id : ms->entityIds()) {
+    if (auto pl = VxDb2dPolyline::cast(id.stub()->object.get())) {
+      ASSERT_EQ(pl->numVerts(), 3u);
+      EXPECT_EQ(pl->vertices()[0], (VxDb2dPolyline::Vertex{VxGePoint2d(0, 0), 0.5, 0.1, 0.2, 0}));
+      EXPECT_EQ(pl->elevation(), 2.5);
+      EXPECT_TRUE(pl->isClosed());
+      double end = 0;
+      VxGePoint3d p;
+      ASSERT_EQ(pl->getEndParam(end), Vexo::eOk);
+      EXPECT_EQ(end, 3.0);
+      ASSERT_EQ(pl->getPointAtParam(1.0, p), Vexo::eOk);
+      EXPECT_TRUE(p.isEqualTo(VxGePoint3d(1, 0, 2.5)));
+    } else if (auto tx = VxDbText::cast(id.stub()->object.get()); tx && tx->textString() == VxString(u"Hello")) {
+      EXPECT_TRUE(tx->position().isEqualTo(VxGePoint3d(1, 2, 0)));
+      EXPECT_DOUBLE_EQ(tx->rotation(), 30 * M_PI / 180);
+      EXPECT_EQ(tx->height(), 2.5);
+      EXPECT_EQ(tx->layer(), VxString(u"T"));
+      VxDbObjectPointer<VxDbTextStyleTableRecord> style(tx->textStyle(), VxDb::kForRead);
+      EXPECT_EQ(style->getName(), VxString(u"OpenSans"));
+    }
+  }
+  ms.reset();
+  fs::path saved = dir / "saved.dxf";
+  ASSERT_EQ(db.saveAs(VxString::fromUtf8(saved.string())), Vexo::eOk);
+  std::string compare = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/compare_dxf.py '" + file.string() +
+                        "' '" + saved.string() + "'";
+  EXPECT_EQ(std::system(compare.c_str()), 0);
+  // What was kept is kept again, unchanged, by the next round.
+  VxDbDatabase again(false, true);
+  ASSERT_EQ(vxdxfReadFile(&again, VxString::fromUtf8(saved.string()), &error), Vexo::eOk) << error.toUtf8();
+  EXPECT_EQ(text(again), text(db));
 }
 
 TEST_F(DxfTest, WritingNeverLeavesABrokenFile) {
@@ -171,15 +227,8 @@ TEST_F(DxfTest, DamagedFilesGiveClearErrorsAndChangeNothing) {
     return s;
   };
   const Damage cases[] = {
-      {"truncated in the middle",
-       [](const std::string& s) {
-         // Cut at the end of a whole pair near the middle, so the header's length does not matter.
-         size_t at = 0, lines = 0;
-         for (size_t i = 0; i < s.size() / 2; ++i)
-           if (s[i] == '\n' && ++lines % 2 == 0) at = i + 1;
-         return s.substr(0, at);
-       },
-       "without EOF"},
+      {"truncated in the middle", [](const std::string& s) { return s.substr(0, s.find("0\nENDSEC\n0\nSECTION\n2\nOBJECTS")); },
+       "no ENDSEC"},
       {"truncated inside a pair", [](const std::string& s) { return s.substr(0, s.find("AcDbPolyline") + 5); }, "no ENDBLK"},
       {"no EOF", [](const std::string& s) { return s.substr(0, s.rfind("EOF")); }, "ends in the middle"},
       {"no EOF after the last section", [](const std::string& s) { return s.substr(0, s.rfind("0\nEOF")); }, "without EOF"},
@@ -194,6 +243,10 @@ TEST_F(DxfTest, DamagedFilesGiveClearErrorsAndChangeNothing) {
        "out of range"},
       {"missing block", [&](const std::string& s) { return replace(s, "\n2\nGlyph 0041\n10\n100", "\n2\nNope\n10\n100"); }, "missing block"},
       {"spline knots do not agree", [&](const std::string& s) { return replace(s, "\n72\n8\n", "\n72\n9\n"); }, "spline"},
+      {"vertices without their end", [&](const std::string& s) { return replace(s, "\nSEQEND\n", "\nENDBLK\n"); }, "no SEQEND"},
+      {"a vertex on its own", [&](const std::string& s) { return replace(s, "\nPOLYLINE\n", "\nVERTEX\n"); }, "without the entity"},
+      {"a vertex that is not a number", [&](const std::string& s) { return replace(s, "\nAcDb2dVertex\n10\n", "\nAcDb2dVertex\n10\nx"); },
+       "number"},
       {"empty file", [](const std::string&) { return std::string(); }, "EOF"},
       {"binary noise", [](const std::string&) { return std::string("\x00\xff\x12\n\n\n", 6); }, "group code"},
   };
@@ -254,39 +307,48 @@ namespace {
 TEST(DxfDamage, MutatedDrawingsNeverCrashTheReader) {
   VxDbDatabase source;
   buildSampleDrawing(source, "image.png");
-  std::string good;
-  ASSERT_EQ(vxdxfWriteString(&source, good), Vexo::eOk);
-  uint64_t seed = 12345;
-  auto rnd = [&](uint64_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return n ? static_cast<size_t>((seed >> 33) % n) : 0;
-  };
-  const char noise[] = "0\n-1\n99999999999999999999\n1e308\nnan\n\x01\xff 5\n330\nZZ\n";
-  int read = 0;
-  for (int i = 0; i < 1500; ++i) {
-    std::string s = good;
-    int edits = 1 + static_cast<int>(rnd(4));
-    for (int k = 0; k < edits; ++k) {
-      size_t at = rnd(s.size());
-      switch (rnd(4)) {
-        case 0: s[at] = noise[rnd(sizeof noise - 1)]; break;
-        case 1: s.erase(at, rnd(64)); break;
-        case 2: s.insert(at, s.substr(rnd(s.size()), rnd(200))); break;
-        default: s.resize(at); break;
+  std::string ours;
+  ASSERT_EQ(vxdxfWriteString(&source, ours), Vexo::eOk);
+  // And a drawing of another program, with the kinds that are kept as read.
+  std::ifstream in(VX_TEST_SOURCE_DIR "/tests/platform/dxf/fuzz/corpus/classic_and_kept_kinds.dxf", std::ios::binary);
+  std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(theirs.empty());
+  for (const std::string& good : {ours, theirs}) {
+    uint64_t seed = 12345;
+    auto rnd = [&](uint64_t n) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return n ? static_cast<size_t>((seed >> 33) % n) : 0;
+    };
+    const char noise[] = "0\n-1\n99999999999999999999\n1e308\nnan\n\x01\xff 5\n330\nZZ\n";
+    int read = 0;
+    for (int i = 0; i < 1500; ++i) {
+      std::string s = good;
+      int edits = 1 + static_cast<int>(rnd(4));
+      for (int k = 0; k < edits; ++k) {
+        size_t at = rnd(s.size());
+        switch (rnd(4)) {
+          case 0: s[at] = noise[rnd(sizeof noise - 1)]; break;
+          case 1: s.erase(at, rnd(64)); break;
+          case 2: s.insert(at, s.substr(rnd(s.size()), rnd(200))); break;
+          default: s.resize(at); break;
+        }
+      }
+      VxDbDatabase db(false);
+      VxString error;
+      if (vxdxfReadString(&db, s, &error) == Vexo::eOk) {
+        ++read;
+        std::string again;
+        EXPECT_EQ(vxdxfWriteString(&db, again), Vexo::eOk);
+        // What is written can always be read again.
+        VxDbDatabase back(false);
+        EXPECT_EQ(vxdxfReadString(&back, again, &error), Vexo::eOk) << error.toUtf8();
+      } else {
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(db.allObjectIds().empty());
       }
     }
-    VxDbDatabase db(false);
-    VxString error;
-    if (vxdxfReadString(&db, s, &error) == Vexo::eOk) {
-      ++read;
-      std::string again;
-      EXPECT_EQ(vxdxfWriteString(&db, again), Vexo::eOk);
-    } else {
-      EXPECT_FALSE(error.isEmpty());
-      EXPECT_TRUE(db.allObjectIds().empty());
-    }
+    EXPECT_GT(read, 0);
   }
-  EXPECT_GT(read, 0);
 }
 
 }  // namespace

@@ -102,7 +102,6 @@ TEST_F(PalUserFiles, ReplaceKeepsModeWritesThroughLinksAndRefusesWhatIsNotAFile)
   std::filesystem::permissions(dir / "readonly.dxf", std::filesystem::perms(0444));
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(dir / "folder");
-  const bool root = ::geteuid() == 0;  // root may write a read-only file
 
   struct Case {
     const char* name;
@@ -148,12 +147,11 @@ TEST_F(PalUserFiles, ReplaceKeepsModeWritesThroughLinksAndRefusesWhatIsNotAFile)
     }
     c.check();
   }
+  // Read-only for everyone: refused, for the superuser too.
   VxString reason;
-  EXPECT_EQ(PAL::FileSystem::replaceFile(at("readonly.dxf"), "new", &reason), root);
-  if (!root) {
-    EXPECT_NE(reason.toUtf8().find("read-only"), std::string::npos) << reason.toUtf8();
-    EXPECT_EQ(contents(dir / "readonly.dxf"), "old");
-  }
+  EXPECT_FALSE(PAL::FileSystem::replaceFile(at("readonly.dxf"), "new", &reason));
+  EXPECT_NE(reason.toUtf8().find("read-only"), std::string::npos) << reason.toUtf8();
+  EXPECT_EQ(contents(dir / "readonly.dxf"), "old");
   EXPECT_EQ(names(), (std::set<std::string>{"dangling.dxf", "fifo", "folder", "link.dxf", "made-through-link.dxf",
                                             "named.dxf", "new.dxf", "private.dxf", "readonly.dxf"}));
 }

@@ -97,7 +97,7 @@ TEST(PrinterBadPackage, EveryDamagedPackageFailsWithAMessageAndNeverCrashes) {
                    "does not hold"});
   cases.push_back({"a truncated stream",
                    packageWith(folder, "truncated.tvq", manifestNaming("sheets/cut.n3r"), {{"sheets/cut.n3r", truncated}}),
-                   RNZ::kKyOk, RNZ::kKyFailed, "truncated"});
+                   RNZ::kKyOk, RNZ::kKyFailed, "the sheet's stream is"});  // truncated, or damaged where it was cut
   cases.push_back({"a stream that is not N3R",
                    packageWith(folder, "garbage.tvq", manifestNaming("sheets/junk.n3r"),
                                {{"sheets/junk.n3r", {'j', 'u', 'n', 'k'}}}),

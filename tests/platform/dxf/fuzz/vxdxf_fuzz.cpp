@@ -1,5 +1,6 @@
-// The DXF reader under libFuzzer: any bytes either read into a database that writes again or
-// fail with a message, and a failed read leaves the database empty.
+// The DXF reader under libFuzzer: any bytes either read into a database that writes a file
+// this reader reads again, or fail with a message, and a failed read leaves the database
+// empty.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (vxdxfReadString(&db, text, &error) == Vexo::eOk) {
     std::string out;
     if (vxdxfWriteString(&db, out) != Vexo::eOk) std::abort();
+    VxDbDatabase back(false);
+    if (vxdxfReadString(&back, out, &error) != Vexo::eOk) std::abort();
   } else if (error.isEmpty() || !db.allObjectIds().empty()) {
     std::abort();
   }
