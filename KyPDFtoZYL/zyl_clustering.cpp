@@ -3,6 +3,7 @@
 #include "KyPDFtoZYL/zyl_clustering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -80,6 +81,11 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       index.insert(k, slots[k].extents);
   }
 
+  // The tallest a cluster may grow outside calibration: a character cell of the reference
+  // height (with a little room), when the font gives the cell.
+  double maxHeight = 0.0;
+  if (!r.calibrating && r.referenceHeight > 0.0 && r.font && r.font->above > 0)
+    maxHeight = 1.1 * r.referenceHeight * (double(r.font->above) + std::max<int16_t>(r.font->below, 0)) / r.font->above;
   std::unordered_set<VxDbObjectId> placed;
   std::vector<size_t> near;
   for (size_t k = 0; k < ids.size(); ++k) {
@@ -96,37 +102,67 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
     else
       growBox(b, r.meanCharGap == -1.0 ? d : 0.55 * r.meanCharGap, 0.5 * r.referenceHeight);
 
-    // The curve joins the first cluster its grown box reaches (a cluster reaches by the
+    // The curve joins the nearest cluster its grown box reaches (a cluster reaches by the
     // curve's own growth d); every further cluster reached, also through the clusters taken
-    // in, merges into that one.
+    // in, merges into that one. Once the text's height is known, no cluster grows taller
+    // than a character cell: a stroke does not reach into the line above or below.
+    auto fitsCell = [&](const VxDbExtents& a, const VxDbExtents& c) {
+      if (!(maxHeight > 0.0))
+        return true;
+      VxDbExtents u = a;
+      u.addExt(c);
+      return boxHeight(u) <= maxHeight;
+    };
+    auto gapTo = [&e](const VxDbExtents& c) {
+      const double gx = std::max({0.0, c.minPoint().x - e.maxPoint().x, e.minPoint().x - c.maxPoint().x});
+      const double gy = std::max({0.0, c.minPoint().y - e.maxPoint().y, e.minPoint().y - c.maxPoint().y});
+      return std::hypot(gx, gy);
+    };
     long joined = -1;
-    for (bool grew = true; grew;) {
+    {
+      VxDbExtents probe = b;
+      growBox(probe, d, d);
+      index.query(probe, near);
+      double best = 0.0;
+      for (size_t j : near) {
+        if (!fitsCell(slots[j].extents, e))
+          continue;
+        const double gap = gapTo(slots[j].extents);
+        if (joined < 0 || gap < best) {
+          joined = static_cast<long>(j);
+          best = gap;
+        }
+      }
+      if (joined >= 0) {
+        VxPdfCluster& into = slots[static_cast<size_t>(joined)];
+        VxDbExtents c = into.extents;
+        growBox(c, d, d);
+        b.addExt(c);
+        into.extents.addExt(e);
+        into.entityIds.push_back(id);
+        members.insert(id);
+        index.update(static_cast<size_t>(joined), into.extents);
+      }
+    }
+    for (bool grew = joined >= 0; grew;) {
       grew = false;
       VxDbExtents probe = b;
       growBox(probe, d, d);
       index.query(probe, near);
       for (size_t j : near) {
-        if (static_cast<long>(j) == joined)
+        VxPdfCluster& into = slots[static_cast<size_t>(joined)];
+        if (static_cast<long>(j) == joined || !fitsCell(into.extents, slots[j].extents))
           continue;
         VxDbExtents c = slots[j].extents;
         growBox(c, d, d);
-        if (joined < 0) {
-          joined = static_cast<long>(j);
-          slots[j].extents.addExt(e);
-          slots[j].entityIds.push_back(id);
-          members.insert(id);
-        } else {
-          VxPdfCluster& into = slots[static_cast<size_t>(joined)];
-          into.entityIds.insert(into.entityIds.end(), slots[j].entityIds.begin(), slots[j].entityIds.end());
-          into.extents.addExt(slots[j].extents);
-          alive[j] = false;
-          index.remove(j);
-        }
+        into.entityIds.insert(into.entityIds.end(), slots[j].entityIds.begin(), slots[j].entityIds.end());
+        into.extents.addExt(slots[j].extents);
+        alive[j] = false;
+        index.remove(j);
         b.addExt(c);
         grew = true;
       }
-      if (joined >= 0)
-        index.update(static_cast<size_t>(joined), slots[static_cast<size_t>(joined)].extents);
+      index.update(static_cast<size_t>(joined), slots[static_cast<size_t>(joined)].extents);
     }
     if (joined < 0 && !members.count(id)) {
       VxPdfCluster cluster;

@@ -55,7 +55,7 @@ void BM_RecogniseParagraph(benchmark::State& state) {
     auto db = std::make_unique<VxDbDatabase>();
     services->setWorkingDatabase(db.get());
     RecogScene scene(*db, font);
-    for (size_t k = 0; k < lines.size(); ++k) scene.text(lines[k], 2.5, {0, -1.5 * 2.5 * double(k), 0});
+    for (size_t k = 0; k < lines.size(); ++k) scene.text(lines[k], 2.5, {0, -1.4 * 2.5 * double(k), 0});
     const VxPdfZylText::SettingsDefaults defaults{VxString()};
     auto data = std::make_unique<VxPdfZylTextSettingsData>(VxPdfZylTextSettingsData::fromDefaults(defaults));
     data->fonts.push_back({1, simplex});

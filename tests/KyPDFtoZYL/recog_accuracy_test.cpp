@@ -221,11 +221,12 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
     tallies["angles"] = recognise("angles");
   }
 
-  // A paragraph of 300 words with tight line spacing.
+  // A paragraph of 300 words with tight line spacing: 1.4 text heights from line to line, so
+  // that the descenders of one line end 0.07 text heights above the capitals of the next.
   {
     RecogScene& s = scene();
     const std::vector<std::string> lines = sceneLines(sceneWords(300), 60);
-    for (size_t k = 0; k < lines.size(); ++k) s.text(lines[k], 2.5, {0, -1.5 * 2.5 * double(k), 0});
+    for (size_t k = 0; k < lines.size(); ++k) s.text(lines[k], 2.5, {0, -1.4 * 2.5 * double(k), 0});
     tallies["paragraph"] = recognise("paragraph");
   }
 
