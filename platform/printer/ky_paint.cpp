@@ -127,6 +127,14 @@ bool paintPlaceholder(const KyPaintContext& c, const KyPrimitive& p) {
   return true;
 }
 
+std::vector<GK_Point> windowPoints(const VxGeMatrix3d& T, const std::vector<KyIntPoint>& points) {
+  std::vector<GK_Point> out;
+  out.reserve(points.size());
+  for (const KyIntPoint& q : points)
+    out.push_back(kyToWindow(T, q.x, q.y));
+  return out;
+}
+
 }  // namespace
 
 GK_Point kyToWindow(const VxGeMatrix3d& T, double x, double y) {
@@ -139,23 +147,17 @@ void kyPaintPrimitive(const KyPaintContext& c, const KyPrimitive& p) {
   style.line_weight = weight(c, p.lineWeight);
   switch (p.kind) {
     case KyPrimitive::kPolyline: {
-      std::vector<GK_Point> points;
-      points.reserve(p.points.size());
-      for (const KyIntPoint& q : p.points)
-        points.push_back(kyToWindow(c.T, q.x, q.y));
+      const std::vector<GK_Point> points = windowPoints(c.T, p.points);
       c.renderer->draw_polyline(*c.rendition, style, static_cast<int>(points.size()), points.data());
       break;
     }
     case KyPrimitive::kPolygon: {
-      // Each contour is painted as a filled polygon of its own.
-      std::size_t start = 0;
-      for (int n : p.counts) {
-        std::vector<GK_Point> points;
-        for (int i = 0; i < n; ++i)
-          points.push_back(kyToWindow(c.T, p.points[start + i].x, p.points[start + i].y));
+      // Several contours make one even-odd area (a contour inside another is a hole).
+      const std::vector<GK_Point> points = windowPoints(c.T, p.points);
+      if (p.counts.size() == 1)
         c.renderer->draw_polygon(*c.rendition, style, static_cast<int>(points.size()), points.data());
-        start += static_cast<std::size_t>(n);
-      }
+      else
+        c.renderer->draw_contours(*c.rendition, style, static_cast<int>(p.counts.size()), p.counts.data(), points.data());
       break;
     }
     case KyPrimitive::kEllipse: {
