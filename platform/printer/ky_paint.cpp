@@ -29,9 +29,13 @@ std::uint32_t paintColor(const KyPaintContext& c, std::uint32_t color) {
   return a << 24 | (color & 0xFFFFFFu);
 }
 
+// Line weights and text sizes beyond any screen are kept at this many pixels, so that a damaged
+// stream cannot make a renderer stroke or rasterise without end.
+constexpr double kMaxPixels = 16384.0;
+
 double weight(const KyPaintContext& c, double lineWeight) {
   const double scale = std::sqrt(std::abs(c.T.entry[0][0] * c.T.entry[1][1] - c.T.entry[0][1] * c.T.entry[1][0]));
-  return lineWeight * scale;
+  return std::min(lineWeight * scale, kMaxPixels);
 }
 
 // The device rectangle of the visible part: the image rectangle cut by the window and the
@@ -203,7 +207,7 @@ void kyPaintPrimitive(const KyPaintContext& c, const KyPrimitive& p) {
       t.family = p.family;
       t.origin = kyToWindow(c.T, p.centre.x, p.centre.y);
       t.angle = std::atan2(-along.y, along.x);
-      t.height = p.height * length(up);
+      t.height = std::min(p.height * length(up), kMaxPixels);
       t.width_factor = p.widthScale / 1024.0 * length(along) / length(up);
       c.renderer->draw_text(*c.rendition, style, c.fonts, t);
       break;
