@@ -3,7 +3,11 @@
 #include "KyPDFtoZYL/zyl_clustering.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <unordered_set>
 
+#include "KyPDFtoZYL/zyl_box_index.h"
 #include "KyPDFtoZYL/zyl_glyph_geometry.h"
 #include "KyPDFtoZYL/zyl_identify.h"
 #include "KyPDFtoZYL/zyl_signature.h"
@@ -16,19 +20,6 @@ bool breakSeen(ZylTextRecognizer& r) {
   if (r.aborted || vxedUsrBrk() == 1)
     r.aborted = true;
   return r.aborted;
-}
-
-bool isMemberOfAnyCluster(const ZylTextRecognizer& r, const VxDbObjectId& id) {
-  for (const VxPdfCluster& c : r.clusters)
-    if (std::find(c.entityIds.begin(), c.entityIds.end(), id) != c.entityIds.end())
-      return true;
-  return false;
-}
-
-VxDbExtents grown(const VxDbExtents& box, double d) {
-  VxDbExtents b = box;
-  growBox(b, d, d);
-  return b;
 }
 
 }  // namespace
@@ -53,16 +44,51 @@ void mergeClusters(ZylTextRecognizer& r, size_t i, size_t j) {
 void clusterSelectedEntities(ZylTextRecognizer& r) {
   if (r.entityIds.empty())
     return;
-  std::vector<VxDbObjectId> placed;
   const std::vector<VxDbObjectId> ids = r.entityIds;
-  for (const VxDbObjectId& id : ids) {
+  // The curves' boxes first: they also size the grid the clusters are found in.
+  std::vector<std::optional<VxDbExtents>> boxes(ids.size());
+  std::vector<double> sizes;
+  for (size_t k = 0; k < ids.size(); ++k) {
     if (breakSeen(r))
       return;
-    VxDbObjectPointer<VxDbEntity> ent(id, VxDb::kForRead);
+    VxDbObjectPointer<VxDbEntity> ent(ids[k], VxDb::kForRead);
     if (!ent)
       continue;
     VxDbExtents e;
     addEntityExtents(ent.get(), e, false);
+    boxes[k] = e;
+    if (!e.isEmpty())
+      sizes.push_back(std::max(boxWidth(e), boxHeight(e)));
+  }
+  double cell = 1.0;
+  if (!sizes.empty()) {
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    cell = std::max(2.0 * sizes[sizes.size() / 2], r.referenceHeight);
+  }
+
+  // Clusters live in slots: those the recognizer had, then the new ones. Only unrecognised
+  // clusters are in the grid, by their extents.
+  std::vector<VxPdfCluster> slots = std::move(r.clusters);
+  r.clusters.clear();
+  const size_t before = slots.size();
+  std::vector<bool> alive(slots.size(), true);
+  ZylBoxIndex index(cell);
+  std::unordered_set<VxDbObjectId> members;
+  for (size_t k = 0; k < slots.size(); ++k) {
+    members.insert(slots[k].entityIds.begin(), slots[k].entityIds.end());
+    if (slots[k].charCode == 0)
+      index.insert(k, slots[k].extents);
+  }
+
+  std::unordered_set<VxDbObjectId> placed;
+  std::vector<size_t> near;
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (breakSeen(r))
+      return;
+    if (!boxes[k])
+      continue;
+    const VxDbObjectId& id = ids[k];
+    const VxDbExtents& e = *boxes[k];
     const double d = e.diagonal() / 60.0;
     VxDbExtents b = e;
     if (r.calibrating)
@@ -70,55 +96,63 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
     else
       growBox(b, r.meanCharGap == -1.0 ? d : 0.55 * r.meanCharGap, 0.5 * r.referenceHeight);
 
+    // The curve joins the first cluster its grown box reaches (a cluster reaches by the
+    // curve's own growth d); every further cluster reached, also through the clusters taken
+    // in, merges into that one.
     long joined = -1;
-    for (size_t j = 0; j < r.clusters.size();) {
-      if (r.clusters[j].charCode != 0) {
-        ++j;
-        continue;
-      }
-      if (breakSeen(r))
-        return;
-      const VxDbExtents c = grown(r.clusters[j].extents, d);
-      if (!boxesOverlap2d(b, c)) {
-        ++j;
-        continue;
-      }
-      if (joined < 0) {
-        joined = static_cast<long>(j);
-        r.clusters[j].extents.addExt(e);
-        r.clusters[j].entityIds.push_back(id);
-        placed.push_back(id);
-        b.addExt(c);
-        ++j;
-      } else {
-        // The next cluster moves into position j.
-        mergeClusters(r, static_cast<size_t>(joined), j);
-        b.addExt(c);
-      }
-    }
-
-    if (joined < 0) {
-      if (!isMemberOfAnyCluster(r, id))
-        addClusterOfEntities(r, {id}, e);
-      placed.push_back(id);
-    } else if (joined >= 1) {
-      VxDbExtents c0 = grown(r.clusters[static_cast<size_t>(joined)].extents, d);
-      for (long j = 0; j < joined; ++j) {
-        const VxDbExtents c = grown(r.clusters[static_cast<size_t>(j)].extents, d);
-        if (!boxesOverlap2d(c0, c))
+    for (bool grew = true; grew;) {
+      grew = false;
+      VxDbExtents probe = b;
+      growBox(probe, d, d);
+      index.query(probe, near);
+      for (size_t j : near) {
+        if (static_cast<long>(j) == joined)
           continue;
-        mergeClusters(r, static_cast<size_t>(joined), static_cast<size_t>(j));
-        --joined;
-        --j;
-        c0.addExt(c);
+        VxDbExtents c = slots[j].extents;
+        growBox(c, d, d);
+        if (joined < 0) {
+          joined = static_cast<long>(j);
+          slots[j].extents.addExt(e);
+          slots[j].entityIds.push_back(id);
+          members.insert(id);
+        } else {
+          VxPdfCluster& into = slots[static_cast<size_t>(joined)];
+          into.entityIds.insert(into.entityIds.end(), slots[j].entityIds.begin(), slots[j].entityIds.end());
+          into.extents.addExt(slots[j].extents);
+          alive[j] = false;
+          index.remove(j);
+        }
+        b.addExt(c);
+        grew = true;
       }
+      if (joined >= 0)
+        index.update(static_cast<size_t>(joined), slots[static_cast<size_t>(joined)].extents);
     }
+    if (joined < 0 && !members.count(id)) {
+      VxPdfCluster cluster;
+      cluster.entityIds = {id};
+      cluster.extents = e;
+      slots.push_back(std::move(cluster));
+      alive.push_back(true);
+      index.insert(slots.size() - 1, e);
+      members.insert(id);
+    }
+    placed.insert(id);
   }
-  for (const VxDbObjectId& id : placed) {
-    auto it = std::find(r.entityIds.begin(), r.entityIds.end(), id);
-    if (it != r.entityIds.end())
-      r.entityIds.erase(it);
-  }
+
+  // New clusters first (the newest at the front), then those the recognizer had.
+  r.clusters.reserve(slots.size());
+  for (size_t k = slots.size(); k-- > before;)
+    if (alive[k])
+      r.clusters.push_back(std::move(slots[k]));
+  for (size_t k = 0; k < before; ++k)
+    if (alive[k])
+      r.clusters.push_back(std::move(slots[k]));
+  std::vector<VxDbObjectId> left;
+  for (const VxDbObjectId& id : r.entityIds)
+    if (!placed.count(id))
+      left.push_back(id);
+  r.entityIds.swap(left);
 }
 
 void tryMergeGroup(ZylTextRecognizer& r, const std::vector<size_t>& group) {
@@ -145,43 +179,104 @@ void tryMergeGroup(ZylTextRecognizer& r, const std::vector<size_t>& group) {
   r.clusters.insert(r.clusters.begin(), std::move(merged));
 }
 
-void groupRecognizedClusters(ZylTextRecognizer& r) {
-  std::vector<std::vector<size_t>> tried;
-  for (size_t i = 0; i < r.clusters.size();) {
-    if (breakSeen(r))
-      return;
-    std::vector<size_t> g{i};
-    const VxPdfCluster& ci = r.clusters[i];
-    if (ci.charCode == 0) {
-      ++i;
-      continue;
-    }
-    VxDbExtents box = ci.cellExtents;
-    if (ci.charCode == 0x27 && ci.font && ci.font->above != 0 && !box.isEmpty()) {
-      // An apostrophe's cell reaches to the next character's start, so that a second one
-      // next to it is found.
-      ZylGlyphGeometry glyph;
-      glyph.build(ci.font->above, *ci.font, ci.charCode, false);
-      const double ink = glyph.extents.isEmpty() ? 0.0 : glyph.extents.maxPoint().x - glyph.extents.minPoint().x;
-      const double h = characterMetrics(ci, r.referenceHeight).height;
-      const double aspect = ci.aspectRatio == -1.0 ? 1.0 : ci.aspectRatio;
-      const double a = (glyph.pen.x - ink) * h * aspect * 1.1 / ci.font->above;
-      VxGePoint3d lo = box.minPoint(), hi = box.maxPoint();
-      if (a > 0)
-        hi.x += a;
-      else
-        lo.x += a;
-      box = VxDbExtents(lo, hi);
-    }
-    for (size_t j = 0; j < r.clusters.size(); ++j)
-      if (j != i && boxesOverlap2d(r.clusters[j].extents, box))
-        g.push_back(j);
-    if (g.size() == 1 || std::find(tried.begin(), tried.end(), g) != tried.end()) {
-      ++i;
-      continue;
-    }
-    tryMergeGroup(r, g);
-    tried.push_back(std::move(g));
-    i = 0;
+namespace {
+
+// The box a recognised character looks for its companions in: its cell, and for an apostrophe
+// the cell stretched to where the next character would start.
+VxDbExtents companionBox(const ZylTextRecognizer& r, const VxPdfCluster& ci) {
+  VxDbExtents box = ci.cellExtents;
+  if (ci.charCode == 0x27 && ci.font && ci.font->above != 0 && !box.isEmpty()) {
+    // An apostrophe's cell reaches to the next character's start, so that a second one
+    // next to it is found.
+    const ZylGlyphMetrics& glyph = glyphMetricsAtAbove(*ci.font, ci.charCode);
+    const double ink = glyph.extents.isEmpty() ? 0.0 : glyph.extents.maxPoint().x - glyph.extents.minPoint().x;
+    const double h = characterMetrics(ci, r.referenceHeight).height;
+    const double aspect = ci.aspectRatio == -1.0 ? 1.0 : ci.aspectRatio;
+    const double a = (glyph.pen.x - ink) * h * aspect * 1.1 / ci.font->above;
+    VxGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+    if (a > 0)
+      hi.x += a;
+    else
+      lo.x += a;
+    box = VxDbExtents(lo, hi);
   }
+  return box;
+}
+
+}  // namespace
+
+void groupRecognizedClusters(ZylTextRecognizer& r) {
+  // Each recognised character is offered once with what overlaps its cell; a merge that makes
+  // another glyph replaces its members, and only the characters around it are offered again.
+  // Clusters live in slots (a merged one takes a new slot) indexed by their extents.
+  std::vector<VxPdfCluster> slots = std::move(r.clusters);
+  r.clusters.clear();
+  const size_t original = slots.size();
+  std::vector<bool> alive(slots.size(), true);
+  double pitch = 0.0;
+  for (const VxPdfCluster& c : slots) pitch = std::max(pitch, boxHeight(c.cellExtents));
+  ZylBoxIndex index(pitch > 0.0 ? pitch : 1.0);
+  for (size_t k = 0; k < slots.size(); ++k) index.insert(k, slots[k].extents);
+
+  std::vector<size_t> work;
+  for (size_t k = slots.size(); k-- > 0;)
+    if (slots[k].charCode != 0)
+      work.push_back(k);  // taken from the back: slot 0 first
+  std::set<std::vector<size_t>> tried;
+  std::vector<size_t> near, around;
+  std::vector<size_t> mergedSlots;  // newest last
+  while (!work.empty()) {
+    if (breakSeen(r))
+      break;
+    const size_t i = work.back();
+    work.pop_back();
+    if (!alive[i] || slots[i].charCode == 0)
+      continue;
+    index.query(companionBox(r, slots[i]), near);
+    std::vector<size_t> g{i};
+    for (size_t j : near)
+      if (j != i)
+        g.push_back(j);
+    if (g.size() == 1 || !tried.insert(g).second)
+      continue;
+
+    VxPdfCluster merged = slots[g[0]];
+    for (size_t k = 1; k < g.size(); ++k) {
+      const auto& ids = slots[g[k]].entityIds;
+      merged.entityIds.insert(merged.entityIds.end(), ids.begin(), ids.end());
+    }
+    clusterSignature(merged);
+    const std::vector<uint16_t> excluded{merged.charCode};
+    identifyOneCluster(r, merged, excluded, true);
+    if (merged.charCode == excluded.front())
+      continue;
+
+    VxDbExtents reach = merged.extents;
+    for (size_t k : g) {
+      alive[k] = false;
+      index.remove(k);
+      reach.addExt(slots[k].cellExtents);
+    }
+    const size_t slot = slots.size();
+    slots.push_back(std::move(merged));
+    alive.push_back(true);
+    index.insert(slot, slots[slot].extents);
+    mergedSlots.push_back(slot);
+    // The characters whose cells may reach the new cluster are offered again.
+    const double margin = std::max(boxHeight(slots[slot].cellExtents), boxHeight(reach));
+    growBox(reach, margin, margin);
+    index.query(reach, around);
+    for (size_t k = around.size(); k-- > 0;)
+      if (slots[around[k]].charCode != 0)
+        work.push_back(around[k]);
+  }
+
+  // Merged clusters first (the newest at the front), then the others in their order.
+  r.clusters.reserve(slots.size());
+  for (size_t k = mergedSlots.size(); k-- > 0;)
+    if (alive[mergedSlots[k]])
+      r.clusters.push_back(std::move(slots[mergedSlots[k]]));
+  for (size_t k = 0; k < original; ++k)
+    if (alive[k])
+      r.clusters.push_back(std::move(slots[k]));
 }

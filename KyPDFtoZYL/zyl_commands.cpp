@@ -11,6 +11,7 @@
 #include "KyPDFtoZYL/zyl_settings_store.h"
 #include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxed_output.h"
+#include "ed/vxed_registry.h"
 #include "frame/vxtvq_commands.h"
 #include "frame/vxtvq_frame.h"
 #include "rx/vxrx_variables.h"
@@ -24,7 +25,11 @@ constexpr unsigned kMsgAddFonts = 4403;
 constexpr unsigned kMsgRemoveFonts = 4404;
 constexpr unsigned kMsgBestFont = 4405;
 constexpr unsigned kMsgAddFailed = 4500;
+constexpr unsigned kMsgAddUnsupported = 4501;
 constexpr unsigned kMsgAddFailedCount = 4503;
+constexpr unsigned kMsgUnsupportedCount = 4505;
+constexpr unsigned kMsgRemoveDrawingFailed = 4520;
+constexpr unsigned kMsgRemoveFailed = 4521;
 constexpr unsigned kMsgFontEnabled = 4522;
 constexpr unsigned kMsgFontDisabled = 4523;
 constexpr unsigned kMsgRemoveFailedCount = 4524;
@@ -35,6 +40,7 @@ short shortVariable(const char16_t* name, short fallback) {
 
 // A changed variable is read into the settings and everything written back.
 void loadAndSave(VxPdfZylText::ISettingsManager& manager) {
+  const VxEdProfileLock lock;
   if (manager.load())
     manager.save();
 }
@@ -77,12 +83,15 @@ bool isWildcard(const VxString& text, char16_t c) {
   return (text.length() == 1 && text[0] == c) || (text.length() == 2 && text[0] == u'_' && text[1] == c);
 }
 
-// The typed fonts added at the end of the list, enabled, with their cache drawings.
+// The typed fonts added at the end of the list, enabled, with their cache drawings. The
+// profile stays locked from the load to the save, so that fonts added by another process
+// meanwhile are kept.
 void addTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourceInstance& resource,
                    const VxString& text) {
   const std::vector<VxString> names = splitFontFileList(text);
   if (names.empty())
     return;
+  const VxEdProfileLock lock;
   manager.load();
   IVxPdfZylTextSettings& settings = manager.getSettings();
   std::vector<FontAdditionResult> results;
@@ -90,17 +99,20 @@ void addTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourceIn
   settings.buildFontCacheDrawings(results);
   manager.save();
   std::vector<VxString> lines;
-  uint32_t failed = 0;
+  uint32_t failed = 0, unsupported = 0;
   for (size_t i = 0; i < results.size() && i < names.size(); ++i) {
     if (results[i].status != FontAdditionResult::kFailed)
       continue;
     ++failed;
-    lines.push_back(VxString());
-    loadMessage(lines.back(), resource, kMsgAddFailed, names[i].c_str());
+    formatFailureMessage(lines, unsupported, names[i], results[i], resource);
   }
   if (failed) {
     lines.push_back(VxString());
     loadMessage(lines.back(), resource, kMsgAddFailedCount, failed);
+  }
+  if (unsupported) {
+    lines.push_back(VxString());
+    loadMessage(lines.back(), resource, kMsgUnsupportedCount, unsupported);
   }
   printLines(lines);
 }
@@ -120,6 +132,7 @@ void listConfiguredFonts(VxPdfZylText::ISettingsManager& manager, const VxRxReso
 // The typed fonts ("*" all, "?" lists them) taken off the list with their cache drawings.
 void removeTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourceInstance& resource,
                       const VxString& typed) {
+  const VxEdProfileLock lock;
   if (!manager.load())
     return;
   VxString text = typed;
@@ -147,10 +160,12 @@ void removeTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourc
   settings.removeFontEntries(results);
   manager.save();
   uint32_t failed = 0;
-  for (const FontRemovalResult& r : results)
-    if (r.status == FontRemovalResult::kDrawingNotDeleted)
-      ++failed;
   std::vector<VxString> lines;
+  for (size_t i = 0; i < results.size() && i < keys.size(); ++i)
+    if (results[i].status == FontRemovalResult::kDrawingNotDeleted) {
+      ++failed;
+      formatRemovalFailure(lines, keys[i], results[i], resource);
+    }
   if (failed) {
     lines.push_back(VxString());
     loadMessage(lines.back(), resource, kMsgRemoveFailedCount, failed);
@@ -161,6 +176,31 @@ void removeTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourc
 VxRxResourceInstance moduleResource() { return VxRxResourceInstance(vxtvqResourceModule()); }
 
 }  // namespace
+
+void formatFailureMessage(std::vector<VxString>& lines, uint32_t& unsupported, const VxString& typed,
+                          const FontAdditionResult& result, const VxRxResourceInstance& resource) {
+  lines.push_back(VxString());
+  if (const auto* refused = dynamic_cast<const VxPdfZylText::AddFontUnsupportedFailure*>(result.failure.get())) {
+    ++unsupported;
+    ZylFontKey key = refused->candidate.key;
+    if (key.fontName.isEmpty())
+      key.fontName = VxString(u"?");
+    loadMessage(lines.back(), resource, kMsgAddUnsupported, displayName(key).c_str());
+    return;
+  }
+  loadMessage(lines.back(), resource, kMsgAddFailed, typed.c_str(), fontFailureReason(*result.failure).c_str());
+}
+
+void formatRemovalFailure(std::vector<VxString>& lines, const ZylFontKey& key, const FontRemovalResult& result,
+                          const VxRxResourceInstance& resource) {
+  lines.push_back(VxString());
+  if (const auto* drawing = dynamic_cast<const VxPdfZylText::RemoveFontDrawingFailure*>(result.failure.get())) {
+    loadMessage(lines.back(), resource, kMsgRemoveDrawingFailed, displayName(key).c_str(),
+                drawing->candidate.cacheDrawingPath.c_str());
+    return;
+  }
+  loadMessage(lines.back(), resource, kMsgRemoveFailed, displayName(key).c_str());
+}
 
 int runPrompter(IVxEdPrompter& prompter) {
   if (!prompter.setUpPrompt())

@@ -32,6 +32,22 @@ VxString& loadMessage(VxString& out, const VxRxResourceInstance& resource, unsig
   return out;
 }
 
+struct FontAdditionResult;
+struct FontRemovalResult;
+struct ZylFontKey;
+namespace VxPdfZylText {
+class IFailure;
+}
+
+// One line for a font that could not be added: message 4501 with its display name for a font
+// refused as unsupported (counted), else message 4500 with the typed text and the reason.
+void formatFailureMessage(std::vector<VxString>& lines, uint32_t& unsupported, const VxString& typed,
+                          const FontAdditionResult& result, const VxRxResourceInstance& resource);
+// One line for a font that could not be removed: message 4520 with its display name and the
+// cache drawing's path when the drawing could not be deleted, else message 4521.
+void formatRemovalFailure(std::vector<VxString>& lines, const ZylFontKey& key, const FontRemovalResult& result,
+                          const VxRxResourceInstance& resource);
+
 // One command-line prompt and what is done with its answer.
 class IVxEdPrompter {
 public:

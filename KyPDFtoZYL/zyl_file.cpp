@@ -53,6 +53,7 @@ VxDbZylFile::VxDbZylFile(const VxString& path, NoLoad) : path(path) {}
 VxDbZylFile::~VxDbZylFile() = default;
 
 bool VxDbZylFile::load() {
+  metricsAtAbove.clear();
   bool ok = readHeader();
   if (ok) {
     switch (fileType) {

@@ -9,6 +9,7 @@
 
 #include "KyPDFtoZYL/zyl_font_input.h"
 #include "common/vx_string.h"
+#include "ge/vxge_extents.h"
 
 // Kinds of ZYL file, as stored in VxDbZylFile::fileType.
 enum ZylFileType : int32_t {
@@ -38,6 +39,14 @@ public:
   int16_t length = 0;   // byte count of the definition as kept (never above 2000)
   uint32_t offset = 0;
   std::vector<uint8_t> bytes;
+};
+
+// What the text recognition measures of a glyph drawn at the font's above value: the draw's
+// status (0 drawn), its 2D extents and the final pen position.
+struct ZylGlyphMetrics {
+  int status = 3;
+  VxDbExtents2d extents;
+  VxGePoint2d pen;
 };
 
 // One font file read into memory. The constructor loads the file; callers test `shapes` for
@@ -83,6 +92,10 @@ public:
   ZylFontInput file;
   double spaceAdvance = 0.0;
   double maxTop = 0.0;
+  // Glyph metrics measured so far (see glyphMetricsAtAbove), with the shape count they were
+  // measured for; emptied when the font is loaded again.
+  mutable std::map<uint16_t, ZylGlyphMetrics> metricsAtAbove;
+  mutable size_t metricsShapeCount = 0;
 
 private:
   // Reads one definition of `length` bytes at the current position into `shape`; keeps at most

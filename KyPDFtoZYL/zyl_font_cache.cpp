@@ -2,6 +2,13 @@
 // drawing file) and the glyph templates built from them, cached per drawing for one run.
 #include "KyPDFtoZYL/zyl_font_cache.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "KyPDFtoZYL/zyl_glyph_geometry.h"
 #include "KyPDFtoZYL/zyl_signature.h"
@@ -84,6 +91,78 @@ void setFont(ZylTextRecognizer& r, const VxString& fontName, const VxString& big
   }
   r.fontCacheRecord = std::move(record);
   r.boldFont = fontName == VxString(u"bold");
+}
+
+size_t collectFontFileCharacterCodes(const VxString& path, std::vector<uint16_t>& codes) {
+  VxDbZylFile font(path, VxDbZylFile::NoLoad{});
+  font.load();
+  for (const auto& entry : font.shapes)
+    codes.push_back(entry.first);
+  return font.shapes.size();
+}
+
+namespace {
+
+// FNV-1a over the file's bytes, at most kMaxDigested of them (more than any font holds); false
+// when the file cannot be read as a regular file.
+constexpr std::uintmax_t kMaxDigested = 64u << 20;
+bool digestFile(const std::string& path, std::string& hex) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  uint64_t h = 1469598103934665603ull;
+  char buffer[1 << 14];
+  std::uintmax_t total = 0;
+  while (in && total < kMaxDigested) {
+    in.read(buffer, sizeof buffer);
+    const std::streamsize got = in.gcount();
+    for (std::streamsize k = 0; k < got; ++k) {
+      h ^= static_cast<unsigned char>(buffer[k]);
+      h *= 1099511628211ull;
+    }
+    total += static_cast<std::uintmax_t>(got);
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  hex = text;
+  return true;
+}
+
+}  // namespace
+
+bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, uint32_t& status) {
+  namespace fs = std::filesystem;
+  path.empty();
+  const VxString& source = candidate.bigFontPath.isEmpty() ? candidate.fontPath : candidate.bigFontPath;
+  std::string digest;
+  if (source.isEmpty() || candidate.cacheDrawingPath.isEmpty() || !digestFile(source.toUtf8(), digest))
+    return false;
+  fs::path cache(candidate.cacheDrawingPath.toUtf8());
+  cache.replace_filename(cache.stem().string() + "-" + digest + ".krt");
+  std::error_code ec;
+  if (fs::is_regular_file(cache, ec)) {
+    path = VxString::fromUtf8(cache.string());
+    return true;
+  }
+  fs::create_directories(cache.parent_path(), ec);
+  // Made under a name of this process's own and renamed into place, so that two runs making
+  // the same drawing never read a half-written one.
+  const fs::path partial = cache.string() + "." + std::to_string(::getpid()) + ".part";
+  if (!makeFontCacheDrawing(status, source, VxString::fromUtf8(partial.string()))) {
+    fs::remove(partial, ec);
+    return false;
+  }
+  fs::rename(partial, cache, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    if (!fs::is_regular_file(cache, ec))
+      return false;
+  }
+  path = VxString::fromUtf8(cache.string());
+  return true;
 }
 
 size_t collectFontCharacterCodes(const ZylFontCacheRecord& record, std::vector<uint16_t>& codes,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "KyPDFtoZYL/zyl_font_candidate.h"
 #include "KyPDFtoZYL/zyl_recognizer.h"
 #include "rx/vxdb_host_services.h"
 
@@ -33,6 +34,17 @@ bool makeFontCacheDrawing(uint32_t& status, const VxString& fontPath, const VxSt
 // "bold" exactly.
 void setFont(ZylTextRecognizer& recognizer, const VxString& fontName, const VxString& bigFontName,
              const VxString& cachePath);
+
+// Every shape code (0 included) of the font file at path, ascending; returns how many.
+size_t collectFontFileCharacterCodes(const VxString& path, std::vector<uint16_t>& codes);
+
+// The cache drawing of a candidate for the font file's present content: the candidate's cache
+// path with a digest of the file's bytes before ".krt", made (folder included) when it is not
+// there yet, so that a replaced font file never meets the drawing of its old content. The file
+// is the big font when there is one. False (path empty) when the font file cannot be read or
+// the drawing cannot be made (status then as makeFontCacheDrawing leaves it: 103 after a user
+// break).
+bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, uint32_t& status);
 
 // Every shape code (0 included) of the record's font, ascending; returns how many. 0 when the
 // font's file cannot be found or has no shapes.

@@ -32,6 +32,14 @@ bool parsePath(const VxString& text, fs::path& out) {
 
 VxString toVx(const fs::path& p) { return VxString::fromUtf8(p.string()); }
 
+// The name a font file goes by: its file name without the extension ".zyl" (any case), so
+// that "txt", found as txt.zyl or given by path, is the one font "txt".
+VxString fontNameOfFile(const fs::path& p) {
+  const std::string ext = p.extension().string();
+  const bool zyl = ext.size() == 4 && ext[0] == '.' && (ext[1] | 32) == 'z' && (ext[2] | 32) == 'y' && (ext[3] | 32) == 'l';
+  return VxString::fromUtf8(zyl ? p.stem().string() : p.filename().string());
+}
+
 bool hasFolderOrIsAbsolute(const fs::path& p) { return p.has_parent_path() || p.is_absolute(); }
 
 bool fullPath(const fs::path& p, fs::path& out) {
@@ -156,11 +164,11 @@ bool ZylFontResolver::setFontComponent(VxString& name, VxString& path, const VxS
     return true;
   fs::path parsed;
   if (parsePath(text, parsed) && hasFolderOrIsAbsolute(parsed)) {
-    name = VxString::fromUtf8(parsed.filename().string());
+    name = fontNameOfFile(parsed);
     path = toVx(parsed);
     return true;
   }
-  name = parsePath(text, parsed) ? VxString::fromUtf8(parsed.filename().string()) : text;
+  name = parsePath(text, parsed) ? fontNameOfFile(parsed) : text;
   VxString found;
   if (lookUpFontFile(found, name, services) == VXED_NORMAL)
     path = found;
@@ -201,10 +209,10 @@ bool ZylFontResolver::resolveFromPath(const VxString& path) {
   if (!classifyZylFontFile(flags, fullText) || !(flags & kZylFlagBigFont)) {
     bigFontName.empty();
     bigFontPath.empty();
-    fontName = VxString::fromUtf8(full.filename().string());
+    fontName = fontNameOfFile(full);
     fontPath = fullText;
   } else {
-    bigFontName = VxString::fromUtf8(full.filename().string());
+    bigFontName = fontNameOfFile(full);
     bigFontPath = fullText;
     setFontComponent(fontName, fontPath, VxString(u"txt"));
   }

@@ -450,3 +450,19 @@ void ZylGlyphGeometry::subshape(const VxDbZylFile& font) {
   child.entities.clear();
   extents.addExt(child.extents);
 }
+
+const ZylGlyphMetrics& glyphMetricsAtAbove(const VxDbZylFile& font, uint16_t code) {
+  if (font.metricsShapeCount != font.shapes.size()) {
+    font.metricsAtAbove.clear();
+    font.metricsShapeCount = font.shapes.size();
+  }
+  auto it = font.metricsAtAbove.find(code);
+  if (it != font.metricsAtAbove.end())
+    return it->second;
+  ZylGlyphGeometry glyph;
+  ZylGlyphMetrics m;
+  m.status = glyph.build(font.above, font, code, false);
+  m.extents = glyph.extents;
+  m.pen = glyph.pen;
+  return font.metricsAtAbove.emplace(code, m).first->second;
+}

@@ -76,3 +76,7 @@ private:
   // Bytes left to run, shared by a glyph and all its subshapes.
   std::shared_ptr<int> m_budget;
 };
+
+// The glyph's metrics at the font's above value (build(font.above, font, code, false)),
+// measured once per font and code.
+const ZylGlyphMetrics& glyphMetricsAtAbove(const VxDbZylFile& font, uint16_t code);

@@ -49,9 +49,10 @@ bool matchClusterSignature(const ZylTextRecognizer& r, const GlyphSignature& sig
 void applyGlyphMatch(const ZylTextRecognizer& r, VxPdfCluster& cluster, const GlyphMatch& match) {
   double heightRatio = 0.0, bottomRatio = 0.0;
   if (r.font) {
-    ZylGlyphGeometry glyph;
     // A font whose above value is 0 draws nothing measurable: the ratios stay 0.
-    if (r.font->above != 0 && glyph.build(r.font->above, *r.font, match.code, false) == 0 && !glyph.extents.isEmpty()) {
+    const ZylGlyphMetrics* measured = r.font->above != 0 ? &glyphMetricsAtAbove(*r.font, match.code) : nullptr;
+    if (measured && measured->status == 0 && !measured->extents.isEmpty()) {
+      const ZylGlyphMetrics& glyph = *measured;
       const double above = r.font->above;
       const double lo = glyph.extents.minPoint().y, hi = glyph.extents.maxPoint().y;
       heightRatio = (hi - lo) / above;

@@ -20,6 +20,7 @@
 #include "ed/vxed_selection.h"
 #include "ed/vxed_view.h"
 #include "rx/vxdb_host_services.h"
+#include "rx/vxed_command_stack.h"
 
 namespace fs = std::filesystem;
 
@@ -61,12 +62,6 @@ VxString message(const VxRxResourceInstance& resource, unsigned id) {
 void advance(FontAttemptContext& c, double by) {
   c.pos = static_cast<int32_t>(c.pos + by);
   vxedSetStatusBarProgressMeterPos(c.pos);
-}
-
-double regionRate(const ZylTextRecognizer& r) {
-  return r.regionEntityCount > 0
-             ? double(r.regionEntityCount - static_cast<int32_t>(r.entityIds.size())) / r.regionEntityCount
-             : 0.0;
 }
 
 }  // namespace
@@ -129,10 +124,24 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
   ZylTextRecognizer r;
   r.threshold = c.threshold;
   r.useCurrentLayer = c.useCurrentLayer;
-  if (candidate.cacheDrawingPath.isEmpty())
-    return 0;
+  const VxString& fontName = candidate.key.fontName;
   std::error_code ec;
-  const VxString cacheFull = VxString::fromUtf8(fs::absolute(candidate.cacheDrawingPath.toUtf8(), ec).string());
+  if (candidate.fontPath.isEmpty() || !fs::is_regular_file(candidate.fontPath.toUtf8(), ec)) {
+    vxutPrintf(u"ZYL font %s cannot be used: its file %s was not found\n", fontName.c_str(),
+               candidate.fontPath.isEmpty() ? u"(not on the search path)" : candidate.fontPath.c_str());
+    return 2;
+  }
+  VxString cachePath;
+  uint32_t cacheStatus = 0;
+  if (!ensureFontCacheDrawing(candidate, cachePath, cacheStatus)) {
+    if (cacheStatus == kFontCacheUserBreak) {
+      attempt.cancelled = true;
+      return 1;
+    }
+    vxutPrintf(u"ZYL font %s cannot be used: its cache drawing could not be made\n", fontName.c_str());
+    return 0;
+  }
+  const VxString cacheFull = VxString::fromUtf8(fs::absolute(cachePath.toUtf8(), ec).string());
   if (ec)
     return 0;
   r.entityIds = region;
@@ -140,13 +149,11 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
   IdentifiedClusters identified;
   setFont(r, candidate.key.fontName, candidate.key.bigFontName, cacheFull);
   std::vector<uint16_t> codes;
-  if (collectFontCharacterCodes(*r.fontCacheRecord, codes, services) == 0)
+  if (collectFontFileCharacterCodes(candidate.fontPath, codes) == 0) {
+    vxutPrintf(u"ZYL font %s cannot be used: it holds no shapes\n", fontName.c_str());
     return 0;
-  advance(c, c.step);
-  if (candidate.fontPath.isEmpty() || !fs::exists(candidate.fontPath.toUtf8(), ec)) {
-    vxutPrintf(u"ZYL font file missing: %s\n", candidate.fontPath.c_str());
-    return 2;
   }
+  advance(c, c.step);
   const fs::path fontFull = fs::absolute(candidate.fontPath.toUtf8(), ec);
   if (ec)
     return 0;
@@ -168,22 +175,30 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
     dissolveAllClusters(r);
     return 0;
   }
-  if (r.aborted)
+  if (r.aborted) {
+    attempt.cancelled = true;
     return 1;
+  }
   runRecognitionPass(r, identified, cacheFull, calibrationFailed, glyphs);
   advance(c, c.step);
-  if (r.aborted)
+  if (r.aborted) {
+    attempt.cancelled = true;
     return 1;
+  }
   r.committing = true;
   runRecognitionPass(r, identified, cacheFull, calibrationFailed, glyphs);
   advance(c, c.step);
-  if (r.aborted)
+  if (r.aborted) {
+    attempt.cancelled = true;
     return 1;
+  }
 
   dissolveAllClusters(r);
-  const double rate = regionRate(r);
+  const double rate = r.textRate;
   attempt.unconverted = static_cast<int32_t>(r.entityIds.size());
-  const bool passes = c.bestMode ? rate == 1.0 : rate >= c.threshold;
+  // In best-font mode every font is scored first (the best is tried again to keep its text):
+  // the higher rate wins, and between equal rates the closer glyph matches.
+  const bool passes = !c.bestMode && rate >= c.threshold;
   if (passes) {
     attempt.message = VxString::format(message(c.resource, kMsgRegionRecognised).c_str(), c.regionIndex + 1,
                                        candidate.key.fontName.c_str(), static_cast<int>(rate * 100));
@@ -195,9 +210,13 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
     attempt.success = true;
     return 1;
   }
-  if (rate * 100 > attempt.bestRate) {
+  const bool better = rate * 100 > attempt.bestRate + 1e-9 ||
+                      (rate > 0.0 && std::fabs(rate * 100 - attempt.bestRate) <= 1e-9 && r.meanMatchRing < attempt.bestRing);
+  if (better) {
     attempt.bestRate = rate * 100;
     attempt.bestName = candidate.key.fontName;
+    attempt.bestKey = candidate.key.key;
+    attempt.bestRing = r.meanMatchRing;
   }
   return 0;
 }
@@ -220,7 +239,13 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
   VxDbHostApplicationServices* services = vxdbHostApplicationServices();
 
   for (const ZylFontCandidate& font : fonts) {
+    if (vxedUsrBrk() == 1)
+      attempt.cancelled = true;
+    if (attempt.cancelled)
+      return false;
     const int r = tryOneFont(font, c, region, services, attempt);
+    if (attempt.cancelled)
+      return false;
     if (r == 1)
       break;
     if (r == 2)
@@ -231,10 +256,14 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
       return true;
     if (attempt.bestRate >= c.threshold * 100) {
       c.bestMode = false;
-      const VxString best = attempt.bestName;
+      const VxString best = attempt.bestKey;
       for (const ZylFontCandidate& font : fonts)
-        if (font.key.fontName == best)
+        if (font.key.key == best) {
           tryOneFont(font, c, region, services, attempt);
+          break;
+        }
+      if (attempt.cancelled)
+        return false;
     }
   }
   if (attempt.success)
@@ -280,6 +309,63 @@ void setHighlight(const std::vector<VxDbObjectId>& ids, bool on) {
 
 }  // namespace
 
+void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings& settings,
+                     const VxRxResourceInstance& resource, RecognitionOutcome& outcome) {
+  outcome = RecognitionOutcome();
+  VxDbHostApplicationServices* services = vxdbHostApplicationServices();
+  TransactionGuard transaction(services->workingDatabase());
+  vxedSetStatusBarProgressMeter(message(resource, kMsgProgress).c_str(), 0, 100);
+  vxedSetStatusBarProgressMeterPos(25);
+  for (size_t i = ids.size(); i-- > 0;) {
+    VxDbObjectPointer<VxDbEntity> e(ids[i], VxDb::kForRead);
+    if (e && !e->isKindOf<VxDbCurve>())
+      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  vxedSetStatusBarProgressMeterPos(50);
+  std::vector<std::unique_ptr<TextRegion>> regions;
+  Vexo::ErrorStatus es = prefilterSelection(ids);
+  vxedSetStatusBarProgressMeterPos(75);
+  outcome.totalCount = ids.size();
+  if (es == Vexo::eOk)
+    es = partitionIntoRegions(ids, regions);
+  vxedSetStatusBarProgressMeterPos(100);
+  if (es == Vexo::eUserBreak) {
+    outcome.cancelled = true;
+    vxedRestoreStatusBar();
+    return;
+  }
+
+  const uint32_t n = static_cast<uint32_t>(regions.size());
+  outcome.regionCount = n;
+  for (uint32_t i = 0; i < n; ++i) {
+    vxedSetStatusBarProgressMeter(VxString::format(message(resource, kMsgRegionProgress).c_str(), i + 1, n).c_str(), 0,
+                                  100);
+    RegionAttempt attempt;
+    const bool recognised = tryFonts(i, regions[i]->entityIds, settings, resource, attempt);
+    if (attempt.cancelled) {
+      outcome = RecognitionOutcome();
+      outcome.cancelled = true;
+      vxedRestoreStatusBar();
+      return;
+    }
+    if (recognised) {
+      ++outcome.successCount;
+      outcome.allCreated.insert(outcome.allCreated.end(), attempt.createdIds.begin(), attempt.createdIds.end());
+      if (std::find(outcome.usedFonts.begin(), outcome.usedFonts.end(), attempt.bestName) == outcome.usedFonts.end())
+        outcome.usedFonts.push_back(attempt.bestName);
+    }
+    outcome.unconvertedTotal += attempt.unconverted;
+    if (attempt.bestRate > outcome.overallBestRate) {
+      outcome.overallBestRate = attempt.bestRate;
+      outcome.overallBestName = attempt.bestName;
+    }
+    outcome.regionMessages.push_back(attempt.message);
+  }
+  regions.clear();
+  vxedRestoreStatusBar();
+  transaction.end();
+}
+
 bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource,
                    VxPdfZylText::ISettingsManager& manager, VxEdPromptSelection::KeywordCallback* onSettings) {
   IVxPdfZylTextSettings& settings = manager.getSettings();
@@ -298,47 +384,23 @@ bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource
     recordSettingsTelemetry(settings, record);
     return false;
   }
-  vxedSetStatusBarProgressMeter(message(resource, kMsgProgress).c_str(), 0, 100);
-  vxedSetStatusBarProgressMeterPos(25);
-  for (size_t i = ids.size(); i-- > 0;) {
-    VxDbObjectPointer<VxDbEntity> e(ids[i], VxDb::kForRead);
-    if (e && !e->isKindOf<VxDbCurve>())
-      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+  RecognitionOutcome outcome;
+  recognizeCurves(ids, settings, resource, outcome);
+  if (outcome.cancelled) {
+    recordSettingsTelemetry(settings, record);
+    clearGlyphTemplateCache();
+    vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+    return false;
   }
-  vxedSetStatusBarProgressMeterPos(50);
-  prefilterSelection(ids);
-  vxedSetStatusBarProgressMeterPos(75);
-  const size_t totalCount = ids.size();
-  std::vector<std::unique_ptr<TextRegion>> regions;
-  partitionIntoRegions(ids, regions);
-  vxedSetStatusBarProgressMeterPos(100);
-
-  uint32_t successCount = 0;
-  int64_t unconvertedTotal = 0;
-  std::vector<VxDbObjectId> allCreated;
-  std::vector<VxString> usedFonts, regionMessages;
-  VxString overallBestName;
-  double overallBestRate = 0.0;
-  const uint32_t n = static_cast<uint32_t>(regions.size());
-  for (uint32_t i = 0; i < n; ++i) {
-    vxedSetStatusBarProgressMeter(VxString::format(message(resource, kMsgRegionProgress).c_str(), i + 1, n).c_str(), 0,
-                                  100);
-    RegionAttempt attempt;
-    if (tryFonts(i, regions[i]->entityIds, settings, resource, attempt)) {
-      ++successCount;
-      allCreated.insert(allCreated.end(), attempt.createdIds.begin(), attempt.createdIds.end());
-      if (std::find(usedFonts.begin(), usedFonts.end(), attempt.bestName) == usedFonts.end())
-        usedFonts.push_back(attempt.bestName);
-    }
-    unconvertedTotal += attempt.unconverted;
-    if (attempt.bestRate > overallBestRate) {
-      overallBestRate = attempt.bestRate;
-      overallBestName = attempt.bestName;
-    }
-    regionMessages.push_back(attempt.message);
-  }
-  regions.clear();
-  vxedRestoreStatusBar();
+  const size_t totalCount = outcome.totalCount;
+  const uint32_t successCount = outcome.successCount;
+  const int64_t unconvertedTotal = outcome.unconvertedTotal;
+  const std::vector<VxDbObjectId>& allCreated = outcome.allCreated;
+  const std::vector<VxString>& usedFonts = outcome.usedFonts;
+  const std::vector<VxString>& regionMessages = outcome.regionMessages;
+  const VxString& overallBestName = outcome.overallBestName;
+  const double overallBestRate = outcome.overallBestRate;
+  const uint32_t n = outcome.regionCount;
 
   const double percentNotConverted = totalCount ? unconvertedTotal * 100.0 / double(totalCount) : 0.0;
   record.convertTime = static_cast<int32_t>(

@@ -34,7 +34,11 @@ struct RegionAttempt {
   std::vector<VxDbObjectId> createdIds;
   VxString bestName;
   double bestRate = 0.0;  // percent
+  VxString bestKey;        // the key text of the best font
+  double bestRing = 1e300;  // how far its glyphs were from the curves (meanMatchRing; lower is closer)
   bool success = false;
+  // A user break stopped the attempt (its transaction was aborted).
+  bool cancelled = false;
   VxString message;
 };
 
@@ -59,6 +63,27 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& context, c
 // attempt's message says which font came closest (none after a missing font file).
 bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, const IVxPdfZylTextSettings& settings,
               const VxRxResourceInstance& resource, RegionAttempt& attempt);
+
+// What one recognition over a set of curves did, region by region and in total.
+struct RecognitionOutcome {
+  size_t totalCount = 0;  // curves left after the prefilter
+  uint32_t regionCount = 0;
+  uint32_t successCount = 0;
+  int64_t unconvertedTotal = 0;
+  std::vector<VxDbObjectId> allCreated;
+  std::vector<VxString> usedFonts;
+  std::vector<VxString> regionMessages;
+  VxString overallBestName;
+  double overallBestRate = 0.0;
+  // A user break stopped the work: everything the run had done was undone.
+  bool cancelled = false;
+};
+
+// Filters the ids to curves, prefilters them, cuts them into regions and tries the enabled
+// fonts on each region, inside one transaction that a user break aborts (the drawing is then
+// as it was).
+void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings& settings,
+                     const VxRxResourceInstance& resource, RecognitionOutcome& outcome);
 
 class VxPdfZylTextCIP;
 namespace VxPdfZylText {

@@ -61,8 +61,7 @@ void VxPdfCluster::setCharacter(uint16_t code, double aspect, double heightRatio
 
   if (!font || extents.isEmpty())
     return;
-  ZylGlyphGeometry glyph;
-  glyph.build(font->above, *font, code, false);
+  const ZylGlyphMetrics& glyph = glyphMetricsAtAbove(*font, code);
   double gw = 0.0, gh = 0.0;
   if (!glyph.extents.isEmpty()) {
     gw = glyph.extents.maxPoint().x - glyph.extents.minPoint().x;

@@ -51,6 +51,9 @@ public:
   // Copies ids, font and extents, then calls setCharacter with the source's code and values
   // (with code 0 only the code is copied), then copies the signature.
   VxPdfCluster& operator=(const VxPdfCluster& other);
+  // A move keeps every value as it stands (nothing is recomputed).
+  VxPdfCluster(VxPdfCluster&& other) noexcept = default;
+  VxPdfCluster& operator=(VxPdfCluster&& other) noexcept = default;
 
   // Records the identification and derives cellExtents from the font's metrics. Code 0 only
   // clears the code. `font` must be set before a non-zero code is given; without a font the
@@ -80,6 +83,8 @@ struct RecognizedWord {
   double heightRatio = 0.0;
   double refWidth = 0.0;
   double refHeight = 0.0;
+  // The union of the clusters' extents, kept by addClusterToWord.
+  VxDbExtents box;
 };
 
 // An independent part of the selection: curves whose grown boxes touch.
@@ -114,6 +119,12 @@ public:
   std::vector<VxDbObjectId> createdIds;
   bool useCurrentLayer = false;
   bool boldFont = false;
+  // The share of the region's text curves the commit pass converted (see matchAndCreateText).
+  double textRate = 0.0;
+  // How far the converted characters are from the font's glyphs, per character: the match
+  // ring plus ten times the spread of the proportions within each word (0 for text drawn with
+  // the font).
+  double meanMatchRing = 0.0;
 };
 
 // Baseline and character height of an identified cluster; `fallbackHeight` stands in for a

@@ -44,24 +44,26 @@ bool readStoredEntry(const VxString& fontPart, const VxString& bigFontPart, ZylF
   if (font.isEmpty())
     font = VxString(u"txt");
   if (!r.setFontComponent(r.fontName, r.fontPath, font) ||
-      !r.setFontComponent(r.bigFontName, r.bigFontPath, bigFontPart) || !r.formCacheDrawingPath())
+      !r.setFontComponent(r.bigFontName, r.bigFontPath, bigFontPart))
     return false;
+  r.formCacheDrawingPath();
   candidate = r.makeCandidate();
+  // A font whose files cannot be reached now (a folder off line, a cache not made yet) stays
+  // on the list, so that the next save does not lose it; the run says it cannot use it. A
+  // file that is there but is no font of the kind named is dropped.
   try {
-    if (!candidate.key.bigFontName.isEmpty()) {
+    if (!candidate.key.bigFontName.isEmpty() && fileExists(candidate.bigFontPath)) {
       uint32_t flags = 0;
       checkFontFile(flags, candidate, candidate.bigFontPath);
       if (!(flags & kZylFlagBigFont))
         throw GenericFailure(kFontToolsSource, 447);
     }
-    if (candidate.cacheDrawingPath.isEmpty())
-      throw GenericFailure(kFontToolsSource, 451);
-    if (!fileExists(candidate.cacheDrawingPath))
-      throw GenericFailure(kFontToolsSource, 454);
-    uint32_t flags = 0;
-    checkFontFile(flags, candidate, candidate.fontPath);
-    if (!(flags & kZylFlagTextFont))
-      throw GenericFailure(kFontToolsSource, 458);
+    if (fileExists(candidate.fontPath)) {
+      uint32_t flags = 0;
+      checkFontFile(flags, candidate, candidate.fontPath);
+      if (!(flags & kZylFlagTextFont))
+        throw GenericFailure(kFontToolsSource, 458);
+    }
   } catch (const VxPdfZylText::IFailure&) {
     return false;
   }
@@ -185,7 +187,8 @@ bool SettingsFiler::sampleText(VxString& value) {
 
 bool SettingsFiler::threshold(uint32_t& value) {
   int16_t v = 0;
-  if (!readShortVariable(u"PDFZYLTHRESHOLD", v))
+  // A percentage: a value outside 0..100 is not taken.
+  if (!readShortVariable(u"PDFZYLTHRESHOLD", v) || v < 0 || v > 100)
     return false;
   value = static_cast<uint32_t>(static_cast<int32_t>(v));
   return true;

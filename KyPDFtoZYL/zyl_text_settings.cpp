@@ -7,6 +7,8 @@
 #include "KyPDFtoZYL/zyl_file.h"
 #include "KyPDFtoZYL/zyl_font_cache.h"
 #include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "ed/vxed_output.h"
+#include "ed/vxed_registry.h"
 #include "frame/vxtvq_frame.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +39,29 @@ void formCachePaths(const ZylFontCandidate& c, VxString& source, VxString& cache
       throw GenericFailure(VxPdfZylText::kMakeFontKrtSource, 33);
     source = c.fontPath;
   }
+}
+
+// Removes the drawings made for the contents the font file had ("name-<16 hex digits>.krt"
+// beside the cache path "name.krt"); true when one went.
+bool deleteContentKeyedDrawings(const VxString& cachePath) {
+  if (cachePath.isEmpty())
+    return false;
+  const fs::path cache(cachePath.toUtf8());
+  const std::string prefix = cache.stem().string() + "-";
+  std::error_code ec;
+  bool any = false;
+  for (fs::directory_iterator it(cache.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".krt") != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size(), 16);
+    if (digits.find_first_not_of("0123456789abcdef") != std::string::npos)
+      continue;
+    std::error_code rec;
+    any = fs::remove(it->path(), rec) || any;
+  }
+  return any;
 }
 
 }  // namespace
@@ -251,6 +276,9 @@ bool VxPdfZylTextSettings::buildFontCacheDrawing(const ZylFontCandidate& candida
   } catch (const VxPdfZylText::IFailure&) {
     return false;
   }
+  // The cache folder is made on first use.
+  std::error_code ec;
+  fs::create_directories(fs::path(cache.toUtf8()).parent_path(), ec);
   uint32_t status = 0;
   return makeFontCacheDrawing(status, source, cache);
 }
@@ -311,6 +339,7 @@ std::vector<FontRemovalResult>& VxPdfZylTextSettings::deleteFontCacheDrawings(st
       }
       deleted = true;
     }
+    deleted = deleteContentKeyedDrawings(entry->candidate.cacheDrawingPath) || deleted;
     r.status = deleted ? FontRemovalResult::kHandled : FontRemovalResult::kNoDrawing;
     r.key = entry->candidate.key;
     r.candidate = entry->candidate;
@@ -364,7 +393,7 @@ bool VxPdfZylTextSettings::setSampleText(const VxString& text) {
 }
 
 void VxPdfZylTextSettings::setThreshold(uint32_t percent) {
-  if (m_data)
+  if (m_data && percent <= 100)
     m_data->threshold = percent;
 }
 
@@ -410,7 +439,43 @@ bool SettingsManager::save() { return m_filer && m_settings && m_settings->write
 
 }  // namespace VxPdfZylText
 
+VxString fontFailureReason(const VxPdfZylText::IFailure& failure) {
+  using VxPdfZylText::GenericFailure;
+  if (dynamic_cast<const VxPdfZylText::AddFontUnsupportedFailure*>(&failure))
+    return VxString(u"it is not a text font this module can use");
+  if (dynamic_cast<const VxPdfZylText::RemoveFontDrawingFailure*>(&failure))
+    return VxString(u"its cache drawing could not be deleted");
+  const auto* generic = dynamic_cast<const GenericFailure*>(&failure);
+  if (!generic)
+    return VxString(u"it was refused");
+  switch (generic->line) {
+    case 134: return VxString(u"the font list is full");
+    case 138:
+    case 141:
+    case 176:
+    case 200:
+    case 230:
+    case 421:
+    case 425: return VxString(u"no such ZYL font file was found");
+    case 149: return VxString(u"its big font file was not found");
+    case 224: return VxString(u"no file was named");
+    case 429: return VxString(u"its full path could not be formed");
+    case 432: return VxString(u"the file is not a readable ZYL font");
+    case 29:
+    case 33:
+    case 36: return VxString(u"no cache folder could be formed (set XDG_CACHE_HOME or HOME)");
+    case 84: return VxString(u"its cache drawing could not be written");
+    case 64:
+    case 66: return VxString(u"the place in the list is outside it");
+    default: return VxString::format(u"check %u failed", static_cast<unsigned>(generic->line));
+  }
+}
+
 bool addDefaultZylFonts(VxPdfZylText::ISettingsManager& manager) {
+  // Locked from the look at the stored list to the save, so that two first runs at once add
+  // the built-in fonts once.
+  const VxEdProfileLock lock;
+  manager.load();
   IVxPdfZylTextSettings& settings = manager.getSettings();
   if (settings.hasFonts())
     return false;
@@ -418,6 +483,11 @@ bool addDefaultZylFonts(VxPdfZylText::ISettingsManager& manager) {
   for (const BuiltInZylFont& row : builtInZylFonts)
     settings.addFontsByKey(results, {ZylFontKey(VxString(), VxString(row.fontName))}, -1, row.enabled);
   settings.buildFontCacheDrawings(results);
+  // Only the enabled built-in fonts are said to be missing; the others are offered, not asked.
+  for (size_t i = 0; i < results.size() && i < std::size(builtInZylFonts); ++i)
+    if (results[i].status == FontAdditionResult::kFailed && builtInZylFonts[i].enabled)
+      vxutPrintf(u"The built-in font %s cannot be used: %s.\n", builtInZylFonts[i].fontName,
+                 fontFailureReason(*results[i].failure).c_str());
   return manager.save();
 }
 

@@ -135,6 +135,9 @@ private:
   std::unique_ptr<VxPdfZylTextSettingsData> m_data;
 };
 
+// Why a font could not be added or removed, in words, from its failure object.
+VxString fontFailureReason(const VxPdfZylText::IFailure& failure);
+
 // Checks a candidate before it joins the list: the font limit, the font and big-font names and
 // files, big fonts allowed, the paths of the cache drawing and its source. Throws the failure.
 void checkFontToAdd(const VxPdfZylTextSettingsData& data, const ZylFontCandidate& candidate);

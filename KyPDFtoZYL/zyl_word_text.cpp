@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "KyPDFtoZYL/zyl_box_index.h"
 #include "KyPDFtoZYL/zyl_clustering.h"
 #include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "KyPDFtoZYL/zyl_glyph_geometry.h"
@@ -19,6 +20,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Two characters are of one height when they differ by at most this share.
+constexpr double kHeightTolerance = 0.2;
 
 bool broken(ZylTextRecognizer& r) {
   if (r.aborted || vxedUsrBrk() == 1) {
@@ -37,9 +41,9 @@ struct GlyphSpan {
   double advance = 0.0, inkMin = 0.0, inkMax = 0.0;
 };
 GlyphSpan glyphSpan(const VxDbZylFile& font, uint16_t code) {
-  ZylGlyphGeometry g;
+  const ZylGlyphMetrics& g = glyphMetricsAtAbove(font, code);
   GlyphSpan s;
-  if (g.build(font.above, font, code, false) != 0)
+  if (g.status != 0)
     return s;
   s.advance = g.pen.x;
   if (!g.extents.isEmpty()) {
@@ -238,6 +242,118 @@ Vexo::ErrorStatus postRecognizedEntity(std::unique_ptr<VxDbEntity> entity, VxDbO
   return space->appendVxDbEntity(id, entity);
 }
 
+namespace {
+
+// A cluster of one straight stroke (a line, or a polyline of two points without bulge): the
+// shape of I, l, 1 or - in many fonts, and of every frame and divider line.
+bool isPlainStroke(const VxPdfCluster& c) {
+  if (c.entityIds.size() != 1)
+    return false;
+  VxDbObjectPointer<VxDbEntity> e(c.entityIds.front(), VxDb::kForRead);
+  if (!e)
+    return false;
+  if (VxDbLine::cast(e.get()))
+    return true;
+  const VxDbPolyline* p = VxDbPolyline::cast(e.get());
+  return p && p->numVerts() == 2 && !p->isClosed() && p->vertices()[0].bulge == 0.0;
+}
+
+// Words of several characters, not all of them plain strokes: text beyond doubt.
+bool isStrongWord(const RecognizedWord& w) {
+  if (w.clusters.size() < 2 || !(w.charHeight > 0.0))
+    return false;
+  return std::any_of(w.clusters.begin(), w.clusters.end(), [](const VxPdfCluster& c) { return !isPlainStroke(c); });
+}
+
+}  // namespace
+
+double typicalCharacterHeight(const std::vector<RecognizedWord>& words, double fallback) {
+  // One entry per character, so that a word counts by its size.
+  std::vector<double> heights, all;
+  for (const RecognizedWord& w : words) {
+    if (!(w.charHeight > 0.0))
+      continue;
+    const bool strong = isStrongWord(w);
+    for (size_t k = 0; k < w.clusters.size(); ++k) {
+      all.push_back(w.charHeight);
+      if (strong)
+        heights.push_back(w.charHeight);
+    }
+  }
+  if (heights.empty())
+    heights.swap(all);
+  if (heights.empty())
+    return fallback;
+  std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2), heights.end());
+  return heights[heights.size() / 2];
+}
+
+std::vector<bool> wordsWithEvidence(const std::vector<RecognizedWord>& words) {
+  std::vector<double> textHeights;
+  std::vector<bool> out(words.size(), false);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (isStrongWord(words[i])) {
+      out[i] = true;
+      textHeights.push_back(words[i].charHeight);
+    }
+  std::sort(textHeights.begin(), textHeights.end());
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (out[i])
+      continue;
+    // A lone character, or a run of plain strokes, is text only beside text of its height.
+    const double h = words[i].charHeight;
+    if (!(h > 0.0))
+      continue;
+    auto it = std::lower_bound(textHeights.begin(), textHeights.end(), h / (1.0 + kHeightTolerance));
+    out[i] = it != textHeights.end() && *it <= h * (1.0 + kHeightTolerance);
+  }
+  return out;
+}
+
+size_t countCurvesBesideWords(const ZylTextRecognizer& r, const std::vector<size_t>& wordIndices) {
+  if (wordIndices.empty() || r.entityIds.empty())
+    return 0;
+  // Each word's line: its box lengthened by two character heights each way, from a little
+  // below the baseline to above its tallest character.
+  std::vector<VxDbExtents> bands;
+  std::vector<double> heights;
+  double pitch = 0.0;
+  for (size_t i : wordIndices) {
+    const RecognizedWord& w = r.words[i];
+    VxDbExtents box;
+    for (const VxPdfCluster& c : w.clusters) box.addExt(c.extents);
+    const double h = w.charHeight > 0.0 ? w.charHeight : boxHeight(box);
+    if (box.isEmpty() || !(h > 0.0))
+      continue;
+    bands.emplace_back(VxGePoint3d(box.minPoint().x - 2 * h, w.baseline - 0.4 * h, 0),
+                       VxGePoint3d(box.maxPoint().x + 2 * h, w.baseline + 1.2 * h, 0));
+    heights.push_back(h);
+    pitch = std::max(pitch, h);
+  }
+  ZylBoxIndex index(4 * pitch);
+  for (size_t k = 0; k < bands.size(); ++k) index.insert(k, bands[k]);
+  size_t count = 0;
+  std::vector<size_t> near;
+  for (const VxDbObjectId& id : r.entityIds) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    if (!e)
+      continue;
+    VxDbExtents box;
+    addEntityExtents(e.get(), box, false);
+    if (box.isEmpty())
+      continue;
+    const VxGePoint3d mid = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
+    index.query(VxDbExtents(mid, mid), near);
+    const double size = std::max(boxWidth(box), boxHeight(box));
+    for (size_t k : near)
+      if (size <= 1.5 * heights[k]) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
 bool matchAndCreateText(ZylTextRecognizer& r) {
   groupRecognizedClusters(r);
   groupClustersIntoWords(r, r.words);
@@ -247,35 +363,39 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
   };
 
   if (r.calibrating) {
-    std::map<size_t, VxDbExtents> boxes;
+    std::vector<VxDbExtents> boxes(r.words.size());
     size_t largest = 0;
+    double pitch = 0.0;
     for (size_t i = 0; i < r.words.size(); ++i) {
       if (broken(r))
         return stop();
-      VxDbExtents b;
-      for (const VxPdfCluster& c : r.words[i].clusters) b.addExt(c.extents);
-      boxes[i] = b;
+      for (const VxPdfCluster& c : r.words[i].clusters) boxes[i].addExt(c.extents);
+      pitch = std::max(pitch, boxHeight(boxes[i]));
       if (r.words[i].clusters.size() > r.words[largest].clusters.size())
         largest = i;
     }
+    // Overlapping words, found through a grid of their boxes: the one with fewer characters
+    // (the later one on a tie) is dissolved, sweep after sweep until none overlap.
+    ZylBoxIndex index(pitch > 0.0 ? 4.0 * pitch : 1.0);
+    for (size_t i = 0; i < boxes.size(); ++i) index.insert(i, boxes[i]);
     std::vector<size_t> dissolved;  // descending
-    auto isDissolved = [&dissolved](size_t i) { return std::find(dissolved.begin(), dissolved.end(), i) != dissolved.end(); };
+    std::vector<size_t> near;
     for (bool any = true; any;) {
       any = false;
       for (size_t a = 0; a < r.words.size(); ++a) {
         if (broken(r))
           return stop();
-        if (isDissolved(a))
+        if (!index.contains(a))
           continue;
-        for (size_t b = 0; b < r.words.size(); ++b) {
-          if (broken(r))
-            return stop();
-          if (b == a || isDissolved(b) || !boxesOverlap2d(boxes[a], boxes[b]))
+        index.query(boxes[a], near);
+        for (size_t b : near) {
+          if (b == a)
             continue;
           const size_t loser = r.words[a].clusters.size() < r.words[b].clusters.size() ? a : b;
           const std::vector<VxPdfCluster>& cs = r.words[loser].clusters;
           for (size_t k = cs.size(); k-- > 0;) dissolveCluster(r, cs[k]);
           dissolved.insert(std::upper_bound(dissolved.begin(), dissolved.end(), loser, std::greater<>()), loser);
+          index.remove(loser);
           any = true;
           break;
         }
@@ -290,37 +410,84 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
       }
     }
     for (size_t i : dissolved) r.words.erase(r.words.begin() + static_cast<std::ptrdiff_t>(i));
+    r.referenceHeight = typicalCharacterHeight(r.words, r.referenceHeight);
+    std::vector<VxPdfCluster> kept;
     for (const RecognizedWord& w : r.words)
-      for (const VxPdfCluster& c : w.clusters) r.clusters.insert(r.clusters.begin(), c);
+      for (const VxPdfCluster& c : w.clusters) kept.push_back(c);
+    std::reverse(kept.begin(), kept.end());  // each went to the front in turn
+    r.clusters.insert(r.clusters.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     r.words.clear();
     return false;
   }
 
-  if (!r.committing)
+  if (!r.committing) {
+    r.referenceHeight = typicalCharacterHeight(r.words, r.referenceHeight);
     return true;
+  }
 
   dissolveAllClusters(r);
-  const double rate = r.regionEntityCount > 0
-                          ? double(r.regionEntityCount - static_cast<int32_t>(r.entityIds.size())) / r.regionEntityCount
-                          : 0.0;
-  if (r.threshold > rate)
-    return false;
-  const bool anyWord = !r.words.empty();
-  for (const RecognizedWord& w : r.words) {
+  r.textRate = 0.0;
+  // Words without evidence of being text go back to the curves; the rest are made first, so
+  // that a word whose text cannot be made counts as not converted.
+  const std::vector<bool> evidence = wordsWithEvidence(r.words);
+  std::vector<std::pair<size_t, std::unique_ptr<VxDbMText>>> made;
+  std::vector<size_t> convertedWords;
+  for (size_t i = 0; i < r.words.size(); ++i) {
     if (broken(r))
       return stop();
     std::unique_ptr<VxDbMText> m;
-    if (makeWordText(r, w, m) != 0 || !m)
+    if (!evidence[i] || makeWordText(r, r.words[i], m) != 0 || !m) {
+      if (r.aborted)
+        return stop();
+      dissolveWord(r, r.words[i]);
       continue;
+    }
+    made.emplace_back(i, std::move(m));
+    convertedWords.push_back(i);
+  }
+  // How closely the font fits: the match rings, and how far each character's proportions
+  // stray from its word's (text drawn with the font has one proportion throughout; a similar
+  // font reads the same shapes at varying proportions).
+  size_t converted = 0, characters = 0;
+  double closeness = 0.0;
+  for (size_t i : convertedWords) {
+    double logSum = 0.0;
+    size_t logs = 0;
+    for (const VxPdfCluster& c : r.words[i].clusters)
+      if (c.aspectRatio > 0.0) {
+        logSum += std::log(c.aspectRatio);
+        ++logs;
+      }
+    const double meanLog = logs ? logSum / double(logs) : 0.0;
+    for (const VxPdfCluster& c : r.words[i].clusters) {
+      converted += c.entityIds.size();
+      closeness += c.matchRing;
+      if (c.aspectRatio > 0.0)
+        closeness += 10.0 * std::fabs(std::log(c.aspectRatio) - meanLog);
+      ++characters;
+    }
+  }
+  r.meanMatchRing = characters ? closeness / double(characters) : 0.0;
+  const size_t participating = converted + countCurvesBesideWords(r, convertedWords);
+  r.textRate = participating ? double(converted) / double(participating) : 0.0;
+  if (r.threshold > r.textRate || made.empty()) {
+    for (size_t i : convertedWords) dissolveWord(r, r.words[i]);
+    r.words.clear();
+    return false;
+  }
+  for (auto& [i, m] : made) {
     VxDbMText* raw = m.get();
     VxDbObjectId id;
-    if (postRecognizedEntity(std::move(m), id) != Vexo::eOk)
-      continue;  // not posted: the entity is deleted and the word's curves stay
+    if (postRecognizedEntity(std::move(m), id) != Vexo::eOk) {
+      dissolveWord(r, r.words[i]);  // not posted: the entity is deleted and the word's curves stay
+      continue;
+    }
     raw->close();
     if (!id.isNull())
       r.createdIds.push_back(id);
-    for (const VxPdfCluster& c : w.clusters) r.eraseIds.insert(r.eraseIds.end(), c.entityIds.begin(), c.entityIds.end());
+    for (const VxPdfCluster& c : r.words[i].clusters)
+      r.eraseIds.insert(r.eraseIds.end(), c.entityIds.begin(), c.entityIds.end());
   }
   r.words.clear();
-  return anyWord;
+  return true;
 }

@@ -31,10 +31,30 @@ void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbData
 
 // The pass body after identification: groups characters into words, then in pass 1 dissolves
 // the smaller of overlapping words, measures meanCharGap on the largest word and keeps the
-// survivors' characters; in pass 2 keeps the words; in pass 3 (when the region's rate reaches
-// the threshold) makes one MText per word and lists its curves for erasure. False after a
-// user break, in pass 1 and below the threshold; true in pass 2 and after a commit with words.
+// survivors' characters; in pass 2 keeps the words; in pass 3 makes the text of every word
+// that shows it is text (wordsWithEvidence), rates the region over the curves that take part
+// in text (textRate) and, when that reaches the threshold, posts one MText per word and lists
+// its curves for erasure. Passes 1 and 2 leave the typical character height of their words as
+// the reference height. False after a user break, in pass 1 and below the threshold; true in
+// pass 2 and after a commit.
 bool matchAndCreateText(ZylTextRecognizer& r);
+
+// The median character height, character by character, of the words that are text beyond
+// doubt (several characters, not all of them single straight strokes; of all words when there
+// are none; the fallback when no word has a height): an outlier, such as a long line read as
+// a character, does not set the height the next pass clusters with.
+double typicalCharacterHeight(const std::vector<RecognizedWord>& words, double fallback);
+
+// Per word, whether it shows that it is text: several characters not all of which are single
+// straight strokes, or else (a lone character, a run of strokes such as a frame's lines) the
+// height of such a word within 20 %. A lone shape stays geometry.
+std::vector<bool> wordsWithEvidence(const std::vector<RecognizedWord>& words);
+
+// How many of the recognizer's unconverted curves lie on the line of one of the given words
+// (within two character heights of its ends) and are no larger than 1.5 of its character
+// heights: text the font did not read, which counts against the font, unlike the lines and
+// circles beside the text.
+size_t countCurvesBesideWords(const ZylTextRecognizer& r, const std::vector<size_t>& wordIndices);
 
 // Adds the entity to the current space of the working drawing (left open for write there);
 // eMissingPrerequisite without a working drawing.

@@ -66,10 +66,31 @@ void newWord(ZylTextRecognizer& r, std::vector<RecognizedWord>& words, const VxP
   words.insert(words.begin(), std::move(w));
 }
 
+// Two runs of characters on one line are separate texts when the gap between them is wider
+// than this many character heights.
+constexpr double kWordReach = 2.5;
+
+bool withinReach(const VxPdfCluster& c, const RecognizedWord& w, double height) {
+  if (c.extents.isEmpty() || w.clusters.empty())
+    return true;
+  const VxDbExtents& box = w.box;
+  if (box.isEmpty())
+    return true;
+  const double gap = kWordReach * std::max(w.charHeight, height);
+  return c.extents.minPoint().x <= box.maxPoint().x + gap && c.extents.maxPoint().x >= box.minPoint().x - gap;
+}
+
+bool comparableHeights(double a, double b) {
+  if (!(a > 0.0) || !(b > 0.0))
+    return true;
+  return std::max(a, b) <= 2.5 * std::min(a, b);
+}
+
 }  // namespace
 
 void addClusterToWord(RecognizedWord& word, const VxPdfCluster& cluster, double baseline, double charHeight) {
   word.clusters.push_back(cluster);
+  word.box.addExt(cluster.extents);
   const double width = boxWidth(cluster.extents), height = boxHeight(cluster.extents);
   if (word.clusters.size() == 1) {
     word.baseline = baseline;
@@ -113,6 +134,17 @@ AdjacencyResult clusterBaselineTest(const ZylTextRecognizer& r, const VxPdfClust
 }
 
 bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& words) {
+  // Characters are taken from left to right (the walk runs from the end of the list), so that
+  // a word grows along its line and a character far from every word starts its own; flat
+  // characters (a dash) come last, once the words they sit in know their height.
+  std::stable_sort(r.clusters.begin(), r.clusters.end(), [](const VxPdfCluster& a, const VxPdfCluster& b) {
+    const bool aFlat = boxHeight(a.extents) == 0.0, bFlat = boxHeight(b.extents) == 0.0;
+    if (aFlat != bFlat)
+      return aFlat;
+    const double ax = a.extents.isEmpty() ? 0.0 : a.extents.minPoint().x;
+    const double bx = b.extents.isEmpty() ? 0.0 : b.extents.minPoint().x;
+    return ax > bx;
+  });
   for (size_t i = r.clusters.size(); i-- > 0;) {
     if (breakSeen(r))
       return false;
@@ -135,8 +167,14 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
       if (breakSeen(r))
         return false;
       RecognizedWord& w = words[wi];
+      if (!withinReach(c, w, m.height))
+        continue;
       const AdjacencyResult t = clusterAdjacencyTest(c, w, m.baseline, m.height);
       if (!t.overlap && !t.baseline)
+        continue;
+      // A word of another order of height (a long stroke read as a character beside small
+      // text, or a title over notes) neither takes the character nor turns it away.
+      if (!comparableHeights(w.charHeight, m.height))
         continue;
       compatible = true;
       if (t.fits()) {
@@ -180,6 +218,7 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
           CharacterMetrics fm;
           if (clusterBaselineTest(r, f, c, fm).fits()) {
             w.clusters.clear();
+            w.box = VxDbExtents();
             r.referenceHeight = m.height;
             addClusterToWord(w, f, fm.baseline, fm.height);
             addClusterToWord(w, c, m.baseline, m.height);

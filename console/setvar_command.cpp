@@ -12,7 +12,7 @@ void setVarCommand() {
   VxEdInput& input = VxEdInput::current();
   std::string name;
   std::fputs("Variable name: ", stdout);
-  if (!input.nextAnswer(name) ) {
+  if (!input.nextAnswer(name)) {
     std::fputs("\n", stdout);
     vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
     return;
@@ -33,7 +33,7 @@ void setVarCommand() {
   }
   if (!input.interactive()) std::printf("%s\n", value.c_str());
   if (var->setValueFromText(VxString::fromUtf8(value)) != Vexo::eOk) {
-    std::printf("Invalid value \"%s\" for %s.\n", value.c_str(), name.c_str());
+    std::printf("Invalid value \"%s\" for %s: it takes %s.\n", value.c_str(), name.c_str(), var->acceptedText().c_str());
     vxedSetCommandOutcome(VxEdCommandOutcome::failed);
   }
 }

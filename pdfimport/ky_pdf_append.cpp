@@ -2,6 +2,7 @@
 // kind, their extents, and the small operations the walk and the passes share (user break,
 // NOMUTT silencing, the target space, posting and the draw order).
 #include <algorithm>
+#include <unordered_set>
 
 #include "ed/vxed_output.h"
 #include "pdfimport/ky_pdf_to_krt.h"
@@ -53,6 +54,7 @@ bool KyPdfToKrt::appendToTargetSpace() {
   if (!space) return false;
   const size_t step = n / 500;
   size_t threshold = step;
+  appending = true;
   for (size_t i = 0; i < n; ++i) {
     if (threshold < i) {
       pollUserBreak();
@@ -68,6 +70,8 @@ bool KyPdfToKrt::appendToTargetSpace() {
     recordResultId(resident, id);
     resident->close();
   }
+  appending = false;
+  createdSequence.clear();
   vxedSetStatusBarProgressMeterPos(static_cast<int>(n));
   space->close();
   // What was appended belongs to the database; what is left is deleted with the converter.
@@ -78,6 +82,12 @@ bool KyPdfToKrt::appendToTargetSpace() {
 
 void KyPdfToKrt::recordResultId(const VxDbEntity* entity, VxDbObjectId id) {
   if (!entity) return;
+  uint32_t sequence = sequenceOverride.value_or(paintSequence);
+  if (appending) {
+    const auto it = createdSequence.find(entity);
+    if (it != createdSequence.end()) sequence = it->second;
+  }
+  paintOrder.emplace_back(sequence, id);
   layerColorMap.recordEntity(entity->layerId(), id);
   if (entity->isKindOf<VxDbPolyline>())
     polylineIds.push_back(id);
@@ -163,6 +173,83 @@ std::unique_ptr<VxDbEntity> KyPdfToKrt::unlinkCreatedEntity(VxDbEntity* entity) 
 void KyPdfToKrt::forgetPathEntity(VxDbEntity* entity) {
   const auto it = std::find(pathEntities.begin(), pathEntities.end(), entity);
   if (it != pathEntities.end()) pathEntities.erase(it);
+}
+
+uint32_t KyPdfToKrt::sequenceOf(VxDbObjectId id) const {
+  // The index follows the list as it grows; a reordering starts it afresh.
+  if (sequenceIndexed > paintOrder.size()) sequenceIndex.clear(), sequenceIndexed = 0;
+  for (; sequenceIndexed < paintOrder.size(); ++sequenceIndexed)
+    sequenceIndex.emplace(paintOrder[sequenceIndexed].second, paintOrder[sequenceIndexed].first);
+  const auto it = sequenceIndex.find(id);
+  return it == sequenceIndex.end() ? kTextSequence : it->second;
+}
+
+void KyPdfToKrt::applyPaintOrder(std::vector<VxDbObjectId>& ordered) {
+  ordered.clear();
+  std::erase_if(paintOrder, [](const auto& entry) { return entry.second.isErased(); });
+  sequenceIndex.clear();
+  sequenceIndexed = 0;
+  std::stable_sort(paintOrder.begin(), paintOrder.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& entry : paintOrder) ordered.push_back(entry.second);
+  setTopDrawOrder(importWorkingDatabase(), ordered);
+}
+
+namespace {
+
+// The current space's sort table, made when missing; null when it cannot be had.
+VxDbSortentsTable* openSortTable(VxDbDatabase* db) {
+  if (!db) return nullptr;
+  const VxDbObjectId spaceId = VxDbSymbolUtilities::getCurrentSpaceId(db);
+  VxDbObjectPointer<VxDbBlockTableRecord> space(spaceId, VxDb::kForRead);
+  if (!space) return nullptr;
+  if (space->extensionDictionary().isNull()) {
+    if (space->upgradeOpen() != Vexo::eOk || space->createExtensionDictionary() != Vexo::eOk) return nullptr;
+  }
+  VxDbObjectPointer<VxDbDictionary> dictionary(space->extensionDictionary(), VxDb::kForRead);
+  if (!dictionary) return nullptr;
+  const VxString key(u"VEXO_SORTENTS");
+  VxDbObjectId tableId;
+  if (dictionary->getAt(key, tableId) == Vexo::eOk) {
+    VxDbSortentsTable* table = nullptr;
+    return vxdbOpenObject(table, tableId, VxDb::kForWrite) == Vexo::eOk ? table : nullptr;
+  }
+  auto table = std::make_unique<VxDbSortentsTable>();
+  table->setBlockId(spaceId);
+  if (dictionary->upgradeOpen() != Vexo::eOk) return nullptr;
+  VxDbObjectId added;
+  if (dictionary->setAt(key, table.get(), added) != Vexo::eOk) return nullptr;
+  return table.release();
+}
+
+}  // namespace
+
+void setTopDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids) {
+  if (ids.empty()) return;
+  VxDbSortentsTable* table = openSortTable(db);
+  if (!table) return;
+  std::vector<VxDbObjectId> order;
+  if (table->getFullDrawOrder(order) == Vexo::eOk) {
+    // What the drawing held keeps its order below; the ids follow in the order given. The
+    // entities' own handles, sorted, are dealt out in that order as sort handles.
+    const std::unordered_set<VxDbObjectId> moving(ids.begin(), ids.end());
+    std::vector<VxDbObjectId> final;
+    final.reserve(order.size());
+    for (VxDbObjectId id : order)
+      if (!moving.count(id)) final.push_back(id);
+    const std::unordered_set<VxDbObjectId> present(order.begin(), order.end());
+    for (VxDbObjectId id : ids)
+      if (present.count(id)) final.push_back(id);
+    std::vector<VxDbHandle> handles;
+    handles.reserve(final.size());
+    for (VxDbObjectId id : final) handles.push_back(id.handle());
+    std::sort(handles.begin(), handles.end());
+    std::vector<std::pair<VxDbObjectId, VxDbHandle>> sorted;
+    for (size_t i = 0; i < final.size(); ++i)
+      if (final[i].handle() != handles[i]) sorted.emplace_back(final[i], handles[i]);
+    table->setSortHandles(std::move(sorted));
+  }
+  table->close();
 }
 
 void moveToBottomOfDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids) {

@@ -16,6 +16,8 @@ namespace {
 
 constexpr double kTwoPi = 2 * M_PI;
 constexpr double kFillAlpha = 0.5;
+// How far, in points of the page, a fitted circle or ellipse may pass from a point of its run.
+constexpr double kConicTolerancePoints = 0.5;
 
 VxGePoint3d arcPoint(const VxDbArc& arc, double angle) {
   VxGePoint3d p;
@@ -31,6 +33,7 @@ VxDbEntity* KyPdfToKrt::appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, 
     std::unique_ptr<VxDbEntity> copy;
     if (entity->getTransformedCopy(drawingTransform, copy) == Vexo::eOk && copy) entity = std::move(copy);
   }
+  noteCreated(entity.get(), paintSequence);
   createdEntities.push_back(std::move(entity));
   return createdEntities.back().get();
 }
@@ -45,8 +48,11 @@ VxDbEntity* KyPdfToKrt::finishEntity(std::unique_ptr<VxDbEntity> entity, const P
 }
 
 bool KyPdfToKrt::createConicEntity(const PDFPathStyle& style) {
+  // Besides its relative test the fit must pass within half a point of the page of every point
+  // (import units per point: the length of the page transform's first axis).
+  const double pageUnit = std::hypot(pageTransform.a, pageTransform.b);
   ConicFit fit;
-  if (!fitConicToPoints(run.pointRun, fit)) return false;
+  if (!fitConicToPoints(run.pointRun, fit, kConicTolerancePoints * (pageUnit > 0 ? pageUnit : 1.0))) return false;
   const VxGePoint3d centre(fit.centreX, fit.centreY, 0);
   std::unique_ptr<VxDbEntity> entity;
   if (std::fabs(fit.a - fit.b) / ((fit.a + fit.b) * 0.5) < 0.01) {
@@ -174,7 +180,7 @@ int KyPdfToKrt::createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& o
   if (oneHatch) {
     VxCmColor color;
     rgbToCmColor(color, style.fillColor);
-    const double opacity = style.hasFillOpacity ? style.fillOpacity : 1.0;
+    const double opacity = pageFillOpacity(style);
     VxDbObjectId hatchId;
     if (createSolidHatch(importWorkingDatabase(), &outlines, VxDbObjectId(), color, layerName, opacity, hatchId) ==
             Vexo::eOk &&
@@ -211,11 +217,14 @@ bool KyPdfToKrt::fillOutline(const VxDbPolyline* outline, const PDFPathStyle& st
   VxCmColor color;
   rgbToCmColor(color, style.fillColor);
   VxDbDatabase* db = importWorkingDatabase();
-  auto asSolid = [&]() { return createSolid(db, outline, points, color, solidId) == Vexo::eOk && !solidId.isNull(); };
+  const double opacity = pageFillOpacity(style);
+  auto asSolid = [&]() {
+    return createSolid(db, outline, points, color, solidId, opacity) == Vexo::eOk && !solidId.isNull();
+  };
   auto asHatch = [&]() {
     std::vector<std::unique_ptr<VxDbPolyline>> one;
     one.push_back(std::unique_ptr<VxDbPolyline>(static_cast<VxDbPolyline*>(outline->clone().release())));
-    return createSolidHatch(db, &one, VxDbObjectId(), color, outline->layer(), 0.0, hatchId) == Vexo::eOk &&
+    return createSolidHatch(db, &one, VxDbObjectId(), color, outline->layer(), opacity, hatchId) == Vexo::eOk &&
            !hatchId.isNull();
   };
   if (points.size() < 4) return asSolid();
@@ -294,7 +303,7 @@ Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db, const std::vect
 
 Vexo::ErrorStatus KyPdfToKrt::createSolid(VxDbDatabase* db, const VxDbPolyline* outline,
                                           const std::vector<VxGePoint2d>& p, const VxCmColor& color,
-                                          VxDbObjectId& solidId) {
+                                          VxDbObjectId& solidId, double opacity) {
   if (!outline || (p.size() != 3 && p.size() != 4)) return Vexo::eInvalidInput;
   auto solid = p.size() == 3 ? std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[2]))
                              : std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[3]),
@@ -304,6 +313,7 @@ Vexo::ErrorStatus KyPdfToKrt::createSolid(VxDbDatabase* db, const VxDbPolyline* 
   if (getPdfImportLayers() != 2) assignLayer(solid.get(), currentLayerName);
   solid->setColor(color, true);
   solid->setTransparency(VxCmTransparency(kFillAlpha), true);
+  if (opacity > 0 && opacity < 1) solid->setTransparency(VxCmTransparency(opacity), true);
   const VxDbEntity* resident = solid.get();
   std::unique_ptr<VxDbEntity> entity(std::move(solid));
   const Vexo::ErrorStatus es = postToCurrentSpace(db, entity, solidId);
@@ -312,12 +322,29 @@ Vexo::ErrorStatus KyPdfToKrt::createSolid(VxDbDatabase* db, const VxDbPolyline* 
   return Vexo::eOk;
 }
 
+namespace {
+
+// Turns an open piece round: the points in reverse, each bulge moved to the vertex that now
+// starts its segment and negated.
+void reversePiece(std::vector<VxGePoint2d>& v, std::vector<double>& b) {
+  const size_t n = v.size();
+  std::reverse(v.begin(), v.end());
+  std::vector<double> rb(n, 0.0);
+  for (size_t i = 0; i + 1 < n; ++i) rb[n - 2 - i] = -b[i];
+  b = std::move(rb);
+}
+
+}  // namespace
+
+double pageFillOpacity(const PDFPathStyle& style) { return style.hasFillOpacity ? style.fillOpacity : 1.0; }
+
 bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines, std::vector<VxGePoint2d>& points,
                           std::vector<double>& bulges) {
   points.clear();
   bulges.clear();
   if (polylines.empty()) return false;
   const VxGeTol tol(1e-6, VxGeContext::gTol.equalVector());
+  size_t pieces = 0;
   for (const auto& polyline : polylines) {
     const unsigned n = polyline->numVerts();
     std::vector<VxGePoint2d> v(n);
@@ -327,19 +354,23 @@ bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& poly
       polyline->getBulgeAt(i, b[i]);
     }
     if (!points.empty() && n > 1) {
-      const VxGePoint2d& q = points.back();
-      const bool atFirst = q.isEqualTo(v.front(), tol), atLast = q.isEqualTo(v.back(), tol);
-      if (!atFirst && !atLast) return false;
-      if (atLast && !atFirst) {
-        std::vector<VxGePoint2d> rv(v.rbegin(), v.rend());
-        std::vector<double> rb(n, 0.0);
-        for (unsigned i = 0; i + 1 < n; ++i) rb[n - 2 - i] = -b[i];
-        v = std::move(rv);
-        b = std::move(rb);
+      bool atFirst = points.back().isEqualTo(v.front(), tol), atLast = points.back().isEqualTo(v.back(), tol);
+      // The first piece may run either way too: when the second meets its start, the first is
+      // turned round.
+      if (!atFirst && !atLast && pieces == 1) {
+        const bool meetsStart = points.front().isEqualTo(v.front(), tol) || points.front().isEqualTo(v.back(), tol);
+        if (meetsStart) {
+          reversePiece(points, bulges);
+          atFirst = points.back().isEqualTo(v.front(), tol);
+          atLast = points.back().isEqualTo(v.back(), tol);
+        }
       }
+      if (!atFirst && !atLast) return false;
+      if (atLast && !atFirst) reversePiece(v, b);
     }
     points.insert(points.end(), v.begin(), v.end());
     bulges.insert(bulges.end(), b.begin(), b.end());
+    ++pieces;
   }
   if (points.size() > 1) return points.front().isEqualTo(points.back(), tol);
   return true;

@@ -58,7 +58,9 @@ Vexo::ErrorStatus KyPdfToKrt::clipToImportArea() {
   if (cancelled) return Vexo::eOk;
   std::vector<VxDbObjectId> selection;
   const Vexo::ErrorStatus es = selectImportArea(selection);
-  if (es == Vexo::eOk) eraseOutsideSelection(selection, ids);
+  // A sub-area that holds nothing keeps nothing: the import then reports that it made nothing.
+  if (!cancelled && (es == Vexo::eOk || (selection.empty() && subAreaBoundary.size() >= 2)))
+    eraseOutsideSelection(selection, ids);
   return cancelled ? Vexo::eOk : es;
 }
 
@@ -163,6 +165,21 @@ void KyPdfToKrt::eraseSolidFills() {
   purgeErasedIds(hatchIds);
   for (VxDbObjectId id : solidIds) eraseObject(id);
   for (VxDbObjectId id : hatchIds) eraseObject(id);
+  eraseEmptyCreatedLayers();
+}
+
+void KyPdfToKrt::eraseEmptyCreatedLayers() {
+  const VxDbDatabase* db = importWorkingDatabase();
+  CBylayerColorMap& map = layerColorMap;
+  for (size_t i = 0; i < map.layerIds.size() && i < map.layerEntities.size(); ++i) {
+    const VxDbObjectId layerId = map.layerIds[i];
+    const std::vector<VxDbObjectId>& created = map.createdLayerIds;
+    if (std::find(created.begin(), created.end(), layerId) == created.end()) continue;
+    if (db && db->clayer() == layerId) continue;
+    const std::vector<VxDbObjectId>& ids = map.layerEntities[i];
+    if (std::any_of(ids.begin(), ids.end(), [](const VxDbObjectId& id) { return !id.isErased(); })) continue;
+    eraseObject(layerId);
+  }
 }
 
 Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {
@@ -212,6 +229,9 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& s
   VxString layerName;
   bool haveProperties = false;
   std::vector<std::unique_ptr<VxDbRegion>> regions;
+  // The merged fill is painted where the group's first solid was.
+  uint32_t sequence = kTextSequence;
+  for (VxDbObjectId id : solidIds) sequence = std::min(sequence, sequenceOf(id));
   for (VxDbObjectId id : solidIds) {
     VxDbObjectPointer<VxDbSolid> solid(id, VxDb::kForRead);
     if (!solid) continue;
@@ -241,7 +261,9 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& s
   VxDbObjectId regionId;
   const Vexo::ErrorStatus posted = postToCurrentSpace(db, united, regionId);
   if (posted != Vexo::eOk) return posted;
+  sequenceOverride = sequence;
   const Vexo::ErrorStatus es = createSolidHatch(db, nullptr, regionId, color, layerName, 0, hatchId);
+  sequenceOverride.reset();
   eraseObject(regionId);
   if (es == Vexo::eOk)
     for (VxDbObjectId id : solidIds) eraseObject(id);

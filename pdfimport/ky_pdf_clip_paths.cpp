@@ -182,6 +182,7 @@ void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
   for (std::unique_ptr<VxDbEntity>& piece : pieces) {
     if (!piece) continue;
     if (!isFilledPath || !piece->isKindOf<VxDbRegion>()) {
+      noteCreated(piece.get(), paintSequence);
       createdEntities.push_back(std::move(piece));
       continue;
     }

@@ -3,6 +3,8 @@
 // regions, hatches and 2D solids are intersected with a clone of the boundary.
 #include "pdfimport/ky_pdf_clipping_tool.h"
 
+#include <algorithm>
+
 #include "pdfimport/pdf_path_geometry.h"
 
 namespace {
@@ -15,6 +17,36 @@ Vexo::ErrorStatus intersectWithBoundary(VxDbRegion& region, const VxDbRegion& bo
   return region.booleanOper(VxDbRegion::kBoolIntersect, clone);
 }
 
+// True when the segment a-b meets the closed box (Liang-Barsky clipping of the segment).
+bool segmentMeetsBox(const VxGePoint2d& a, const VxGePoint2d& b, const VxGePoint3d& lo, const VxGePoint3d& hi) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {b.x - a.x, b.y - a.y};
+  const double start[2] = {a.x, a.y};
+  const double low[2] = {lo.x, lo.y}, high[2] = {hi.x, hi.y};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (start[axis] < low[axis] || start[axis] > high[axis]) return false;
+      continue;
+    }
+    double ta = (low[axis] - start[axis]) / d[axis], tb = (high[axis] - start[axis]) / d[axis];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Even-odd test of a point against one ring.
+bool insideRing(const std::vector<VxGePoint2d>& ring, double x, double y) {
+  bool inside = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const VxGePoint2d &a = ring[i], &b = ring[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
 }  // namespace
 
 KyPdfClippingTool::KyPdfClippingTool(bool rectangle, VxDbRegion* region)
@@ -25,6 +57,32 @@ KyPdfClippingTool::KyPdfClippingTool(bool rectangle, VxDbRegion* region)
   if (boundary->getGeomExtents(extents) == Vexo::eOk) boundaryExtents = extents;
   std::unique_ptr<VxDbSurface> made;
   if (VxDbSurface::createFrom(boundary, made) == Vexo::eOk) surface = std::move(made);
+  // In the drawing's plane the rings' points are drawing coordinates: the box tests can use them.
+  ringsInPlane = boundary->normal().isEqualTo(VxGeVector3d::kZAxis) && boundary->elevation() == 0;
+}
+
+KyPdfClippingTool::BoxPlace KyPdfClippingTool::placeOfBox(const VxGePoint3d& lo, const VxGePoint3d& hi) const {
+  if (!ringsInPlane || !boundary) return BoxPlace::unknown;
+  int ringsAround = 0;
+  for (const VxDbRegion::Area& area : boundary->areas()) {
+    const std::vector<VxGePoint2d>* rings[1] = {&area.outer};
+    auto test = [&](const std::vector<VxGePoint2d>& ring) {
+      if (ring.size() < 3) return true;
+      for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const VxGePoint2d& p = ring[i];
+        // An edge through the box, or a ring inside it: the box is neither inside nor outside.
+        if (segmentMeetsBox(ring[j], p, lo, hi)) return false;
+      }
+      ringsAround += insideRing(ring, (lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+      return true;
+    };
+    if (!test(*rings[0])) return BoxPlace::unknown;
+    for (const std::vector<VxGePoint2d>& hole : area.holes)
+      if (!test(hole)) return BoxPlace::unknown;
+  }
+  // No ring meets the box, so the whole box lies on one side of each: inside the region when
+  // its centre lies inside an odd number of rings (areas do not overlap, holes lie in areas).
+  return ringsAround % 2 == 1 ? BoxPlace::inside : BoxPlace::outside;
 }
 
 Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyInside, bool& fullyOutside,
@@ -42,6 +100,12 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
   if (isRectangle && emin.x >= bmin.x && emax.x <= bmax.x && emin.y >= bmin.y && emax.y <= bmax.y) {
     fullyInside = true;
     return Vexo::eOk;
+  }
+  // The entity's extents wholly inside or wholly outside the boundary decide without cutting.
+  switch (placeOfBox(emin, emax)) {
+    case BoxPlace::inside: fullyInside = true; return Vexo::eOk;
+    case BoxPlace::outside: fullyOutside = true; return Vexo::eOk;
+    case BoxPlace::unknown: break;
   }
 
   if (entity->isKindOf<VxDbCurve>()) {

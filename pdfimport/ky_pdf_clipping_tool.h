@@ -23,7 +23,13 @@ public:
   Vexo::ErrorStatus clipEntity(VxDbEntity* entity, bool& fullyInside, bool& fullyOutside, bool& clippedInPlace,
                                std::vector<std::unique_ptr<VxDbEntity>>& pieces);
 
+  // Where a box (an entity's extents) lies against the boundary's rings: inside the boundary,
+  // outside it, or across a ring (unknown; also when the rings are not in the drawing's plane).
+  enum class BoxPlace { inside, outside, unknown };
+  BoxPlace placeOfBox(const VxGePoint3d& lo, const VxGePoint3d& hi) const;
+
   bool isRectangle = false;
+  bool ringsInPlane = false;
   VxDbRegion* boundary = nullptr;
   std::unique_ptr<VxDbSurface> surface;
   VxGeVector3d projectionDirection;

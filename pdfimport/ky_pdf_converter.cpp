@@ -115,27 +115,81 @@ bool KyPdfToKrt::ProcessElements(PDFPage* page, int& pathCount, int& imageCount)
 }
 
 bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
+  ++paintSequence;
   currentLayerName = VxString(path->layerName());
   if (!stepProgress()) return false;
+  // A file import leaves out what the document's own layer settings hide (the element knows,
+  // whatever other layers share its layer's name); the underlay's choice goes by names.
+  if (!fromUnderlay && !path->isVisible()) return true;
   if (!acceptElement(path->bounds())) return true;
   const std::vector<const PDFPath*>& clips = path->clipPaths();
   if (clips != currentClipPaths) {
     if (!run.dashChain.empty()) flushDashChain();
-    resetClipState(nullptr, false);
-    currentClipPaths = clips;
-    int clipCount = 0;
-    for (const PDFPath* clip : currentClipPaths) processPath(clip, clipCount);
+    enterClipStack(clips);
   }
   processPath(path, pathCount);
   return true;
 }
 
+void KyPdfToKrt::enterClipStack(const std::vector<const PDFPath*>& clips) {
+  // The levels the new stack shares with the current one are kept; only the clips beyond them
+  // are converted, so a walk costs one conversion per clip however deep they nest.
+  size_t common = 0;
+  while (common < clips.size() && common < currentClipPaths.size() && common < clipLevels.size() &&
+         clips[common] == currentClipPaths[common])
+    ++common;
+  clipLevels.resize(common);
+  currentClipPaths = clips;
+  auto copyOf = [](const VxDbRegion* region) -> std::unique_ptr<VxDbRegion> {
+    if (!region) return nullptr;
+    std::unique_ptr<VxDbObject> copy = region->clone();
+    if (!VxDbRegion::cast(copy.get())) return nullptr;
+    return std::unique_ptr<VxDbRegion>(static_cast<VxDbRegion*>(copy.release()));
+  };
+  for (size_t depth = common; depth < clips.size(); ++depth) {
+    int clipCount = 0;
+    processPath(clips[depth], clipCount);  // leaves this clip's own region as the boundary
+    std::unique_ptr<VxDbRegion> own = std::move(clipBoundary);
+    const bool ownRectangle = clipIsRectangle;
+    resetClipState(nullptr, false);
+    // Nested clips intersect: what lies outside any of them is not on the page.
+    ClipLevel level;
+    if (depth > 0 && clipLevels[depth - 1].boundary) {
+      level.boundary = copyOf(clipLevels[depth - 1].boundary.get());
+      level.isRectangle = clipLevels[depth - 1].isRectangle;
+      if (level.boundary && own) {
+        level.isRectangle = level.isRectangle && ownRectangle;
+        // Should the intersection fail, the innermost clip bounds alone.
+        if (level.boundary->booleanOper(VxDbRegion::kBoolIntersect, own.get()) != Vexo::eOk) {
+          level.boundary = std::move(own);
+          level.isRectangle = ownRectangle;
+        }
+      }
+    } else {
+      level.boundary = std::move(own);
+      level.isRectangle = ownRectangle;
+    }
+    clipLevels.push_back(std::move(level));
+  }
+  if (clipLevels.empty()) {
+    resetClipState(nullptr, false);
+  } else {
+    resetClipState(copyOf(clipLevels.back().boundary.get()), clipLevels.back().isRectangle);
+  }
+}
+
 bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {
+  ++paintSequence;
   currentLayerName = VxString(image->layerName());
   if (!stepProgress()) return false;
+  if (!fromUnderlay && !image->isVisible()) return true;
   if (!acceptElement(image->bounds())) return true;
   ++imageCount;
-  if (!skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded()) {
+  const bool wanted = !skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded();
+  if (wanted && static_cast<uint64_t>(image->pixelWidth()) * static_cast<uint64_t>(image->pixelHeight()) >
+                    kMaxImagePixels) {
+    ++imagesNotFitted;  // its pixels would not fit in memory: left out, and the command says so
+  } else if (wanted) {
     VxString fullPath, fileName;
     if (saveImageFile(image, fullPath, fileName) == Vexo::eOk) createRasterImage(image, fullPath, fileName);
   }
@@ -205,12 +259,22 @@ void KyPdfToKrt::excludeHiddenPdfLayers() {
   std::unique_ptr<PDFLayerVisibility> visibility;
   document->getVisibility(visibility);
   if (!visibility) return;
+  // A name is left out only when every layer of that name is hidden: content of a layer that
+  // is on never goes because a hidden layer shares its name.
+  std::vector<VxString> shown;
+  for (const std::unique_ptr<PDFLayer>& layer : layers) {
+    if (!layer || !visibility->isVisible(*layer)) continue;
+    std::u16string name;
+    layer->getName(name);
+    shown.emplace_back(name);
+  }
   for (const std::unique_ptr<PDFLayer>& layer : layers) {
     if (!layer || visibility->isVisible(*layer)) continue;
     std::u16string name;
     layer->getName(name);
     const VxString entry(name);
-    if (std::find(excludedLayers.begin(), excludedLayers.end(), entry) == excludedLayers.end())
+    if (std::find(shown.begin(), shown.end(), entry) == shown.end() &&
+        std::find(excludedLayers.begin(), excludedLayers.end(), entry) == excludedLayers.end())
       excludedLayers.push_back(entry);
   }
 }

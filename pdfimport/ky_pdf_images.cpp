@@ -70,16 +70,34 @@ bool isFolderReadOnly(const VxString& folder) {
   return ::access(p.c_str(), W_OK) != 0;
 }
 
-// The host's unique-name rule: the name as it is when no such file exists, else the stem with
-// "(n)" before the extension for the first free n. Empty when none is free.
+// True when the drawing's image dictionary already has a definition under the file's name:
+// a file of that name (even one deleted since) belongs to an image of the drawing.
+bool imageKeyTaken(const fs::path& file) {
+  VxDbDatabase* db = importWorkingDatabase();
+  if (!db) return false;
+  const VxDbObjectId dictionaryId = VxDbRasterImageDef::imageDictionary(db);
+  if (dictionaryId.isNull()) return false;
+  VxDbObjectPointer<VxDbDictionary> dictionary(dictionaryId, VxDb::kForRead);
+  if (!dictionary) return false;
+  VxString key;
+  bool changed = false;
+  makeValidSymbolName(fromPath(file.filename()), key, changed);
+  return dictionary->has(key);
+}
+
+bool nameTaken(const fs::path& file) { return pathExists(file) || imageKeyTaken(file); }
+
+// The host's unique-name rule: the name as it is when no such file and no image of the drawing
+// has it, else the stem with "(n)" before the extension for the first free n. Empty when none
+// is free.
 VxString uniqueFileName(const VxString& path) {
   const fs::path p = toPath(path);
-  if (!pathExists(p)) return path;
+  if (!nameTaken(p)) return path;
   const fs::path folder = p.parent_path();
   const std::string stem = p.stem().string(), extension = p.extension().string();
   for (int n = 1; n <= kMaxUniqueNameTries; ++n) {
     const fs::path candidate = folder / (stem + "(" + std::to_string(n) + ")" + extension);
-    if (!pathExists(candidate)) return fromPath(candidate);
+    if (!nameTaken(candidate)) return fromPath(candidate);
   }
   return VxString();
 }
@@ -260,5 +278,6 @@ Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
   VxDbObjectId imageId;
   if (postToCurrentSpace(db, entity, imageId) != Vexo::eOk) imageId = VxDbObjectId();
   rasterImageIds.push_back(imageId);
+  if (!imageId.isNull()) paintOrder.emplace_back(paintSequence, imageId);
   return Vexo::eOk;
 }

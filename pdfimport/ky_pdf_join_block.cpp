@@ -184,6 +184,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
         posted = std::move(converted);
         if (postToCurrentSpace(db, posted, newId) == Vexo::eOk) {
           otherIds.push_back(newId);
+          paintOrder.emplace_back(sequenceOf(chain[0]), newId);
           // The arc lives on as the polyline, whether or not the join can go on.
           primary->erase();
           primary->close();
@@ -262,7 +263,9 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
   vxedSetStatusBarProgressMeterPos(25);
   if (pollUserBreak()) return;
   std::vector<VxDbObjectId> ids;
-  collectResultIds(ids, true);
+  // The block holds the result in the page's painting order (its entity order is its draw order).
+  applyPaintOrder(ids);
+  if (ids.empty()) collectResultIds(ids, true);
   if (ids.empty() || !document) return;
 
   VxString name;
@@ -270,6 +273,20 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
   makeValidSymbolName(fileStem(document->filePath()), name, changed);
   if (name.isEmpty()) return;
   name = uniqueBlockName(db, name);
+
+  // The pass is one transaction: a break anywhere in it undoes it whole (no block, no
+  // reference, the sources as they were), so nothing is left twice.
+  struct PassTransaction {
+    VxDbDatabase* db;
+    const bool& cancelled;
+    ~PassTransaction() {
+      if (cancelled)
+        db->abortTransaction();
+      else
+        db->endTransaction();
+    }
+  } transaction{db, cancelled};
+  db->startTransaction();
 
   VxDbObjectId blockId;
   {
@@ -307,7 +324,6 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
   std::unique_ptr<VxDbEntity> reference = std::make_unique<VxDbBlockReference>(blockInsertionPoint, blockId);
   VxDbObjectId referenceId;
   if (postToCurrentSpace(db, reference, referenceId) != Vexo::eOk) return;
-  // The reference is part of the result even when a break stops the erasing below.
   otherIds.push_back(referenceId);
   const size_t step = std::max<size_t>(1, ids.size() / 25);
   size_t threshold = step;

@@ -104,7 +104,7 @@ static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenO
       outlines.clear();
       VxCmColor color;
       rgbToCmColor(color, style.fillColor);
-      const double opacity = style.hasFillOpacity ? style.fillOpacity : 1.0;
+      const double opacity = pageFillOpacity(style);
       VxDbObjectId hatchId;
       const VxString layerName = loops.empty() ? VxString() : loops.front()->layer();
       if (!loops.empty() &&
@@ -143,7 +143,8 @@ static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenO
     std::vector<std::unique_ptr<VxDbPolyline>> one;
     one.push_back(std::move(outline));
     VxDbObjectId hatchId;
-    if (k.createSolidHatch(importWorkingDatabase(), &one, VxDbObjectId(), color, layerName, 0.0, hatchId) ==
+    if (k.createSolidHatch(importWorkingDatabase(), &one, VxDbObjectId(), color, layerName, pageFillOpacity(style),
+                           hatchId) ==
             Vexo::eOk &&
         !hatchId.isNull())
       k.pathEntityIds.push_back(hatchId);
@@ -198,8 +199,11 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
       if (!take(control[1]) || !take(control[2]) || !take(control[3])) break;
       current = control[3];
       const double tolerance = control[3].distanceTo(control[0]) * 0.001;
-      if (tolerance > 0) {
-        if (!k.createArcFromBezier(control, tolerance, style)) {
+      // A curve that ends where it starts is a loop (no arc): it is kept as a spline unless
+      // every control point is that one point.
+      const bool loop = !(tolerance > 0) && (control[1] != control[0] || control[2] != control[0]);
+      if (tolerance > 0 || loop) {
+        if (loop || !k.createArcFromBezier(control, tolerance, style)) {
           std::unique_ptr<VxDbSpline> spline;
           createSplineFromCurve2d({control.begin(), control.end()}, spline);
           if (spline) k.finishEntity(std::move(spline), style, true);

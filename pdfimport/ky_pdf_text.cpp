@@ -140,12 +140,30 @@ bool stripStyleSuffix(VxString& name, const VxString& suffix) {
 void parsePdfFontStyle(const VxString& fontName, VxString& family, bool& bold, bool& italic) {
   VxString n = fontName;
   bold = italic = false;
-  if (stripStyleSuffix(n, u"-Regular") || stripStyleSuffix(n, u"-Reg")) {
+  // "Family-Style" (PostScript names such as "Arial-BoldItalicMT", "Courier-Oblique"): the
+  // style part after the last hyphen names the weight and slant wherever in it they stand.
+  const std::u16string& s = n.str();
+  const size_t hyphen = s.rfind(u'-');
+  if (hyphen != std::u16string::npos && hyphen > 0 && s.find(u' ', hyphen) == std::u16string::npos) {
+    const std::u16string style = s.substr(hyphen + 1);
+    auto has = [&](const char16_t* word) { return style.find(word) != std::u16string::npos; };
+    const bool regular = has(u"Regular") || style == u"Reg" || has(u"Roman") || has(u"Book") || has(u"Normal");
+    bold = has(u"Bold");
+    italic = has(u"Italic") || has(u"Oblique");
+    if (bold || italic || regular) {
+      family = VxString(s.substr(0, hyphen));
+      return;
+    }
     family = n;
     return;
   }
-  bold = stripStyleSuffix(n, u"-Bold") || stripStyleSuffix(n, u"Bold");
-  italic = stripStyleSuffix(n, u"-Italic") || stripStyleSuffix(n, u"Italic");
+  // Otherwise style words end the name ("TimesBoldItalic", "Gill-Bold Sans"), in either order.
+  for (int round = 0; round < 2; ++round) {
+    if (!bold) bold = stripStyleSuffix(n, u"-Bold") || stripStyleSuffix(n, u"Bold");
+    if (!italic)
+      italic = stripStyleSuffix(n, u"-Italic") || stripStyleSuffix(n, u"Italic") ||
+               stripStyleSuffix(n, u"-Oblique") || stripStyleSuffix(n, u"Oblique");
+  }
   family = n;
 }
 
@@ -168,6 +186,23 @@ Vexo::ErrorStatus setTextStyleFont(VxDbTextStyleTableRecord* record, const VxStr
 }
 
 // ---- the text walk
+
+std::u16string mtextContents(const std::u16string& text) {
+  std::u16string contents;
+  contents.reserve(text.size());
+  for (char16_t c : text) {
+    // Ligatures become their letters, so the text reads and searches as it is written.
+    static constexpr const char16_t* kLigatures[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+    if (c >= 0xFB00 && c <= 0xFB06) {
+      contents += kLigatures[c - 0xFB00];
+      continue;
+    }
+    // Multiline text formats with backslashes and braces: literal ones are escaped.
+    if (c == u'\\' || c == u'{' || c == u'}') contents += u'\\';
+    contents += c;
+  }
+  return contents;
+}
 
 int32_t KyPdfToKrt::ProcessTextContent(PDFPage* page) {
   currentLayerName = loadText(kMsgLayerText);
@@ -215,14 +250,12 @@ bool KyPdfToKrt::processTextElement(PDFText* text, int index) {
         maxY < subAreaWindow[1])
       return true;
   }
+  // Invisible text (the searchable layer of scans and CAD plots) is not part of the drawing.
+  if (text->isInvisible()) return true;
   ++elementCounter;
   if (importFilter & PdfImportFilter::kText) return true;  // counted only
 
-  std::u16string contents;
-  for (char16_t c : text->text()) {
-    contents += c;
-    if (c == u'\\') contents += c;
-  }
+  const std::u16string contents = mtextContents(text->text());
   const PDFFontRecord& font = text->font();
   double height = font.size;
   if (height > 0) {
@@ -244,7 +277,7 @@ bool KyPdfToKrt::processTextElement(PDFText* text, int index) {
   parsePdfFontStyle(name, family, bold, italic);
   VxString typeface = findInstalledFontFamily(family);
   if (typeface.isEmpty()) typeface = VxString(font.name);
-  createMText(VxString(std::move(contents)), location, height, rotation, boxLength, typeface, color, bold,
+  createMText(VxString(contents), location, height, rotation, boxLength, typeface, color, bold,
               italic);
   return true;
 }
@@ -310,5 +343,6 @@ void KyPdfToKrt::createMText(const VxString& contents, const VxGePoint3d& locati
   mtext->setColor(color, true);
   assignLayer(mtext.get(), currentLayerName);
   mtext->transformBy(drawingTransform);
+  noteCreated(mtext.get(), kTextSequence);
   createdEntities.push_back(std::move(mtext));
 }

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -173,9 +175,10 @@ public:
   Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db, const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
                                      VxDbObjectId loopObjectId, const VxCmColor& color, const VxString& layerName,
                                      double opacity, VxDbObjectId& hatchId);
-  // One 2D solid from 3 or 4 corners of the outline; posted at once.
+  // One 2D solid from 3 or 4 corners of the outline; posted at once. An opacity between 0 and 1
+  // replaces the fills' default transparency, as for hatches.
   Vexo::ErrorStatus createSolid(VxDbDatabase* db, const VxDbPolyline* outline, const std::vector<VxGePoint2d>& points,
-                                const VxCmColor& color, VxDbObjectId& solidId);
+                                const VxCmColor& color, VxDbObjectId& solidId, double opacity = 0.0);
 
   // ---- path conversion and dash chains
   void convertPathGeometry(const PDFI::PDFPath* path);
@@ -197,6 +200,9 @@ public:
   // ---- clip paths and clipping of converted paths
   // Converts one path as a drawn path (counted) or as a clip path.
   void processPath(const PDFI::PDFPath* path, int& pathCount);
+  // Makes the clip boundary of an element's clip stack (outermost first): the intersection of
+  // its clips, reusing the levels it shares with the current stack.
+  void enterClipStack(const std::vector<const PDFI::PDFPath*>& clips);
   void resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle);
   void buildClipBoundary();
   void clipAndPostEntities();
@@ -229,6 +235,8 @@ public:
   void eraseOutsideSelection(const std::vector<VxDbObjectId>& selection, const std::vector<VxDbObjectId>& ids);
   void applyLayerColors();
   void eraseSolidFills();
+  // Erases the layers this import created that hold none of its entities any more.
+  void eraseEmptyCreatedLayers();
   Vexo::ErrorStatus mergeSolidFills(VxDbDatabase* db);
   Vexo::ErrorStatus mergeSolidGroup(const std::vector<VxDbObjectId>& solidIds, VxDbObjectId& hatchId);
   void joinPass();
@@ -256,6 +264,7 @@ public:
   std::vector<VxString> excludedLayers;
   bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false, usedCurrentLayer = false,
        skipImages = false;
+  int imagesNotFitted = 0;  // raster images left out because their pixels would not fit in memory
   VxString layerPrefix;
   KyPdfTriangleChain triangleChain;
   KyPdfSolidFillGraph solidFillGraph;
@@ -270,6 +279,13 @@ public:
   std::unique_ptr<VxDbRegion> clipBoundary;
   bool clipIsRectangle = false;
   std::vector<const PDFI::PDFPath*> currentClipPaths;
+  // The boundary at each depth of currentClipPaths: the intersection of the clips down to it
+  // (null where no clip so far made a region).
+  struct ClipLevel {
+    std::unique_ptr<VxDbRegion> boundary;
+    bool isRectangle = false;
+  };
+  std::vector<ClipLevel> clipLevels;
   std::vector<VxDbObjectId> clippedFillIds;  // hatches of clipped fills not yet moved to the bottom
   int32_t progressStep = 1;
   ImportUsageRecord usage;
@@ -280,6 +296,25 @@ public:
   // The page of the running walk (null outside translateToKrt) and the walk's element counter.
   PDFI::PDFPage* walkPage = nullptr;
   int elementCounter = 0;
+
+  // The page's painting order. Each element of the walk takes the next number; each result
+  // entity, posted at once or appended at the end, the number of the element it came from
+  // (texts, walked after the elements, come last; a merged fill takes its first solid's). The
+  // drawing's draw order follows it once the passes have run (applyPaintOrder).
+  static constexpr uint32_t kTextSequence = UINT32_MAX;
+  uint32_t paintSequence = 0;
+  bool appending = false;
+  std::optional<uint32_t> sequenceOverride;
+  std::unordered_map<const VxDbEntity*, uint32_t> createdSequence;  // entities in memory
+  std::vector<std::pair<uint32_t, VxDbObjectId>> paintOrder;
+  // Files an entity made in memory under the current element.
+  void noteCreated(const VxDbEntity* entity, uint32_t sequence) { createdSequence[entity] = sequence; }
+  // The result ids still alive in painting order, which also becomes the current space's draw
+  // order (imported entities above what the drawing held).
+  void applyPaintOrder(std::vector<VxDbObjectId>& ordered);
+  uint32_t sequenceOf(VxDbObjectId id) const;
+  mutable std::unordered_map<VxDbObjectId, uint32_t> sequenceIndex;
+  mutable size_t sequenceIndexed = 0;
 };
 
 // ---- free helpers of the converter
@@ -297,13 +332,20 @@ void purgeErasedIds(std::vector<VxDbObjectId>& ids);
 bool isPaperSpaceCurrent();
 // Moves the ids to the bottom of the draw order of the current space; silent on any failure.
 void moveToBottomOfDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids);
+// Puts the ids, in the order given, on top of the draw order of the current space.
+void setTopDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids);
 // Appends an entity to "*Paper_Space" or "*Model_Space" of the database as isPaperSpaceCurrent
 // says; the entity is closed afterwards. On failure the entity stays the caller's.
 Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity, VxDbObjectId& id);
-// Joins polylines end to end into one closed loop (tolerance 1e-6).
+// The page's fill opacity of a path (1 when it gives none).
+double pageFillOpacity(const PDFI::PDFPathStyle& style);
+// Joins polylines end to end, each piece in either direction, into one closed loop (tolerance
+// 1e-6).
 bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines, std::vector<VxGePoint2d>& points,
                           std::vector<double>& bulges);
-// Text conversion helpers.
+// Text conversion helpers. mtextContents: a run's characters as multiline text contents
+// (ligatures spelled out, backslashes and braces escaped).
+std::u16string mtextContents(const std::u16string& text);
 void parsePdfFontStyle(const VxString& fontName, VxString& family, bool& bold, bool& italic);
 bool stripStyleSuffix(VxString& name, const VxString& suffix);
 VxString findInstalledFontFamily(const VxString& family);

@@ -262,8 +262,9 @@ bool CPdfImportCommand::promptForPage() {
       continue;
     }
     if (number > 0) {
-      // A number no page can have is kept as one beyond every count.
+      // A number no page can have is kept as one beyond every count; messages show it as typed.
       page = number > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(number);
+      pageText = answer.isEmpty() ? VxString::format(u"%u", page) : answer;
       return true;
     }
   }
@@ -283,9 +284,13 @@ bool CPdfImportCommand::importPage(bool& retry) {
                 VxRxResourceInstance(VxUtResource::currentHandle()), vxcipUtil(), options);
   if (result.cancelled) cancelled = true;
   retry = result.invalidPage;
+  if (!cancelled && result.imagesNotFitted > 0 && !nomuttSet())
+    printMessage(kMsgImagesNotFitted, result.imagesNotFitted);
+  // The raster-only dialog says the settings left the images out: not so for images that did
+  // not fit, which the line above has reported.
   if (!cancelled && !retry && result.ids.empty() && !isCoreConsole() &&
       !Brenmoor::Quarnix::PAL::Process::isTrevane())
-    showNoDataImportedDialog(result.rasterOnly);
+    showNoDataImportedDialog(result.rasterOnly && result.imagesNotFitted == 0);
   return !result.ids.empty();
 }
 
@@ -357,7 +362,8 @@ int CPdfImportCommand::run(const SettingsCallback* settingsCallback, bool reAsk)
         break;
       }
       static const VxString beyondCount = text(kMsgPageBeyondCount);
-      if (!beyondCount.isEmpty()) vxutPuts(VxString::format(beyondCount.c_str(), page, path.c_str()) + u"\n");
+      if (!beyondCount.isEmpty())
+        vxutPuts(VxString::format(beyondCount.c_str(), pageText.c_str(), path.c_str()) + u"\n");
       if (!reAsk) return VXED_NORMAL;
     }
   } else {
@@ -408,8 +414,10 @@ void runPdfImportWithSettings(const VxTvqMarkupCoreServices::ImportSettingsCallb
 int runPdfImportFromPath(const char16_t* path) {
   if (!vxtvqModuleState().pdfEnginePresent) return 1;
   CPdfImportCommand command(true, VxString(path));
-  command.run(nullptr, false);
-  return 0;
+  const int status = command.run(nullptr, false);
+  // The caller learns how the run ended: a break, a failure or an import that made nothing.
+  if (command.cancelled) return Vexo::eUserBreak;
+  return status == VXED_NORMAL ? Vexo::eOk : Vexo::eInvalidInput;
 }
 
 bool showPdfFileDialog(bool& cancelled, VxString& path, const char16_t* initialPath) {

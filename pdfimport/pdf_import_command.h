@@ -55,6 +55,7 @@ public:
   bool commandLine;
   bool cancelled = false;
   uint32_t page = 0;
+  VxString pageText;  // the page number as the user typed it
   double scale = 1.0;
   double rotation = 0.0;
   VxGePoint3d insertionPoint;

@@ -7,7 +7,7 @@ enum PdfImportCommandMessage : unsigned {
   kMsgFileErrorText = 344,           // its text
   kMsgSelectUnderlay = 4001,         // pick a PDF underlay or choose the file keyword
   kMsgSelectUnderlayKeywords = 4002, // keyword list of that prompt
-  kMsgPageBeyondCount = 4005,        // page beyond the count (%u page, %s path)
+  kMsgPageBeyondCount = 4005,        // page beyond the count (%s page as typed, %s path)
   kMsgFileDialogTitle = 4006,        // title of the file dialog
   kMsgFileDialogExtension = 4007,    // extension text of the file dialog
   kMsgFilePrompt = 4008,             // command-line file prompt
@@ -24,5 +24,6 @@ enum PdfImportCommandMessage : unsigned {
   kMsgJigInsertionPoint = 4020,      // jig: insertion point
   kMsgJigRotation = 4021,            // jig: rotation
   kMsgImportCancelled = 4022,        // the import was cancelled
+  kMsgImagesNotFitted = 4023,        // raster images too large for memory were left out (%d)
   kMsgNotAnUnderlay = 4101,          // the picked entity is not a PDF underlay
 };

@@ -39,10 +39,10 @@ PDFI::PDFMatrix scaledPageTransform(const PDFI::PDFPage& page, double scaleX, do
   return transform;
 }
 
-// Rotation about the normal through the insertion point; outside block mode the page is rotated
-// about the origin and then moved to the insertion point.
+// The page is rotated about the origin, then moved to the insertion point; in block mode the
+// block reference makes that move, so the block's content stays about the origin.
 VxGeMatrix3d drawingTransformOf(const PdfImportPlacement& placement, bool blockMode) {
-  VxGeMatrix3d m = VxGeMatrix3d::rotation(placement.rotation, placement.normal, placement.insertionPoint);
+  VxGeMatrix3d m = VxGeMatrix3d::rotation(placement.rotation, placement.normal, VxGePoint3d(0, 0, 0));
   if (!blockMode) {
     m.entry[0][3] = placement.insertionPoint.x;
     m.entry[1][3] = placement.insertionPoint.y;
@@ -65,6 +65,11 @@ void runPasses(KyPdfToKrt& k) {
   }
   if (!k.cancelled && (mode & kModeJoin)) k.joinPassTwoLists();
   if (!k.cancelled && (mode & kModeBlock)) k.createBlockFromImport(importWorkingDatabase());
+  // The drawing is painted in the page's order (the block pass has put its content so).
+  if (!k.cancelled && !(mode & kModeBlock)) {
+    std::vector<VxDbObjectId> ordered;
+    k.applyPaintOrder(ordered);
+  }
 }
 
 void sendUsageEvent(VxCipUtil* recorder, const ImportUsageRecord& u) {
@@ -175,6 +180,10 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc*
   if (blockMode) k->blockInsertionPoint = placement.insertionPoint;
   k->rotated = !(placement.rotation > -1e-6 && placement.rotation < 1e-6);
 
+  // The whole import is one transaction: a break at any step (conversion, append, a pass)
+  // undoes everything it did, so the drawing stays as it was.
+  VxDbDatabase* db = importWorkingDatabase();
+  if (db) db->startTransaction();
   const bool converted = k->translateToKrt(static_cast<int32_t>(page));
   result.cancelled = k->cancelled;
   if (converted) {
@@ -188,12 +197,21 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc*
       k->collectResultIds(ids, false);
       result.ids.insert(result.ids.end(), ids.begin(), ids.end());
       result.hadImages = k->hadImages;
+      result.imagesNotFitted = k->imagesNotFitted;
       result.rasterOnly = k->rasterOnly;
       if (!fromUnderlay && !result.ids.empty()) {
         VxDbExtents extents;
         k->resultExtents(extents);
         if (!extents.isEmpty()) zoomToImportedExtents(extents);
       }
+    }
+  }
+  if (db) {
+    if (result.cancelled) {
+      db->abortTransaction();
+      result.ids.clear();
+    } else {
+      db->endTransaction();
     }
   }
   vxedRestoreStatusBar();

@@ -23,7 +23,8 @@ struct PdfImportResult {
   bool invalidPage = false;       // page 0 or beyond the document's page count
   bool hadImages = false;         // the page held raster images
   bool rasterOnly = false;        // only raster content was found
-  bool cancelled = false;         // the user broke off the conversion or a pass
+  bool cancelled = false;         // the user broke off the import; the drawing is as it was
+  int imagesNotFitted = 0;        // raster images left out because they did not fit in memory
 };
 
 // Where and how one page is placed: scale along the page's axes, insertion point, rotation
@@ -50,7 +51,8 @@ void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& p
                    const VxRxResourceInstance& resources, VxCipUtil* usage, KyPdfToKrt::ImportOptions options);
 
 // The import on an open document: nothing (no usage event) for a null document or a scale of
-// 0. Appends created ids to result.ids; the flags take the converter's.
+// 0. Appends created ids to result.ids; the flags take the converter's. The import runs as one
+// transaction of the working drawing: a cancelled import is undone whole (no ids).
 void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc* document, uint32_t page,
                        const PdfImportPlacement& placement, const PdfImportScope& scope, VxCipUtil* usage,
                        KyPdfToKrt::ImportOptions options, const VxRxResourceInstance& resources);
@@ -74,8 +76,9 @@ namespace VxPdfImport {
 // nothing without the PDF engine.
 void runPdfImportWithSettings(const VxTvqMarkupCoreServices::ImportSettingsCallback& settingsCallback,
                               const char16_t* path);
-// The exported import of one file from the command line: 1 without the PDF engine, else 0
-// whatever the run did. The caller turns a null path into its own status first.
+// The exported import of one file from the command line: 0 when the page was imported, 1
+// without the PDF engine or when the run failed, was cancelled or imported nothing. The caller
+// turns a null path into its own status first.
 int runPdfImportFromPath(const char16_t* path);
 // The PDF file dialog: false when the dialog call itself failed; otherwise cancelled, or the path.
 bool showPdfFileDialog(bool& cancelled, VxString& path, const char16_t* initialPath);

@@ -75,7 +75,11 @@ void ellipseArcAngles(ConicFit& fit, const VxGePoint2d& first, const VxGePoint2d
   const VxGePoint2d c(fit.centreX, fit.centreY);
   const VxGeVector2d u(std::cos(fit.rotation), std::sin(fit.rotation));
   const VxGeVector2d v(std::cos(fit.rotation + M_PI / 2), std::sin(fit.rotation + M_PI / 2));
-  auto angleOf = [&](const VxGePoint2d& p) { return std::atan2((p - c).dotProduct(v), (p - c).dotProduct(u)); };
+  // Parameter angles (p = c + a cos t u + b sin t v), which an ellipse takes: for a flat
+  // ellipse they differ from the polar angles of the points except on the axes.
+  auto angleOf = [&](const VxGePoint2d& p) {
+    return std::atan2((p - c).dotProduct(v) / fit.b, (p - c).dotProduct(u) / fit.a);
+  };
   double start = angleOf(first), end = angleOf(last);
   if (start < 0 || end < 0) start += kTwoPi, end += kTwoPi;
   if ((first - c).crossProduct(middle - c) < 0 && (middle - c).crossProduct(last - c) < 0) std::swap(start, end);
@@ -84,17 +88,36 @@ void ellipseArcAngles(ConicFit& fit, const VxGePoint2d& first, const VxGePoint2d
   fit.endAngle = end;
 }
 
-double meanEllipseDeviation(const ConicFit& fit, const std::vector<VxGePoint2d>& points) {
-  if (fit.a == 0 || points.empty()) return 0;
+namespace {
+
+// The distance of each point to the fit's ellipse, measured along the minor axis.
+template <class F>
+void forEachEllipseDeviation(const ConicFit& fit, const std::vector<VxGePoint2d>& points, F&& f) {
   const double c = std::cos(-fit.rotation), s = std::sin(-fit.rotation);
-  double sum = 0;
   for (const VxGePoint2d& p : points) {
     const double dx = p.x - fit.centreX, dy = p.y - fit.centreY;
     const double x = dx * c - dy * s, y = dx * s + dy * c;
     double h = std::sqrt(fit.b * fit.b - x * x * fit.b * fit.b / (fit.a * fit.a));
     if (!(h > 0)) h = 0;
-    sum += std::min(std::fabs(y + h), std::fabs(y - h));
+    f(std::min(std::fabs(y + h), std::fabs(y - h)));
   }
+}
+
+// The largest of those distances; a point off the ellipse by more than the run is long is as
+// far off as the run is long (the measure along the minor axis grows without bound there).
+double maxEllipseDeviation(const ConicFit& fit, const std::vector<VxGePoint2d>& points) {
+  if (fit.a == 0 || points.empty()) return 0;
+  double most = 0;
+  forEachEllipseDeviation(fit, points, [&](double d) { most = std::max(most, d); });
+  return most;
+}
+
+}  // namespace
+
+double meanEllipseDeviation(const ConicFit& fit, const std::vector<VxGePoint2d>& points) {
+  if (fit.a == 0 || points.empty()) return 0;
+  double sum = 0;
+  forEachEllipseDeviation(fit, points, [&](double d) { sum += d; });
   return sum / static_cast<double>(points.size());
 }
 
@@ -112,7 +135,7 @@ bool isImplausibleEllipse(const VxDbExtents2d& extents, const ConicFit& fit) {
   return arc.boundBlock().diagonal() / diag > 2;
 }
 
-bool fitConicToPoints(const std::vector<VxGePoint2d>& p, ConicFit& fit) {
+bool fitConicToPoints(const std::vector<VxGePoint2d>& p, ConicFit& fit, double maxDeviation) {
   const size_t n = p.size();
   if (n < 10 || !isEvenlySpaced(p)) return false;
   const VxDbExtents2d extents = extentsOf(p);
@@ -143,7 +166,7 @@ bool fitConicToPoints(const std::vector<VxGePoint2d>& p, ConicFit& fit) {
     circle.rotation = 0;
     ellipseArcAngles(circle, first, last, middle);
     const double dev = meanEllipseDeviation(circle, p);
-    if (dev / radius < 0.05 && radius <= 1e6) {
+    if (dev / radius < 0.05 && radius <= 1e6 && maxEllipseDeviation(circle, p) <= maxDeviation) {
       const VxGeCircArc2d arc(VxGePoint2d(circle.centreX, circle.centreY), radius, circle.startAngle, circle.endAngle);
       if (diag <= VxGeContext::gTol.equalPoint() || arc.boundBlock().diagonal() / diag <= 2) {
         fit = circle;
@@ -200,7 +223,7 @@ bool fitConicToPoints(const std::vector<VxGePoint2d>& p, ConicFit& fit) {
   ellipseArcAngles(ellipse, first, last, middle);
   if (isImplausibleEllipse(extents, ellipse)) return false;
   const double dev = meanEllipseDeviation(ellipse, p);
-  if (!(dev / ((a + b) * 0.5) < 0.01)) return false;
+  if (!(dev / ((a + b) * 0.5) < 0.01) || !(maxEllipseDeviation(ellipse, p) <= maxDeviation)) return false;
   fit = ellipse;
   return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,8 +15,9 @@ class VxDbPolyline;
 class VxDbSpline;
 
 // A fitted conic: centre, major and minor radius, rotation of the major axis from +x, and the
-// start and end angles measured from the major axis (the arc runs counterclockwise from start
-// to end). A circle or circular arc has a == b and rotation 0.
+// start and end parameters of the ellipse (0 on the major axis; for a circle the angles; the
+// arc runs counterclockwise from start to end). A circle or circular arc has a == b and
+// rotation 0.
 struct ConicFit {
   double centreX = 0, centreY = 0;
   double a = 0, b = 0;
@@ -27,8 +29,11 @@ struct ConicFit {
 using ConicCoefficients = std::array<double, 6>;
 
 // Fits a circle, circular arc or elliptical arc to the run (at least 10 evenly spaced points);
-// false when the run is no such curve (the fit is then meaningless).
-bool fitConicToPoints(const std::vector<VxGePoint2d>& points, ConicFit& fit);
+// false when the run is no such curve (the fit is then meaningless). Besides the mean deviation
+// relative to the size of the curve, every point must lie within maxDeviation of it (in the
+// points' own units), so a huge radius cannot stand in for a gently bent run.
+bool fitConicToPoints(const std::vector<VxGePoint2d>& points, ConicFit& fit,
+                      double maxDeviation = std::numeric_limits<double>::infinity());
 
 // A new spline (in no database, owned by the caller) of one cubic Bezier segment whose control
 // points are the first four points of the list (fewer give fewer control points). Null when the

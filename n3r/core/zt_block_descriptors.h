@@ -25,8 +25,8 @@ public:
   // Flushes the pending drawable, then "{" 5 code value "}" in binary streams, or
   // "(Token 'keyword')" after the geometry line start in text streams.
   ZT_Result write(ZT_File& file) override;
-  // The opcode's operands are read by `read` alone: nothing is consumed.
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  // The operands are consumed as read consumes them.
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
 
   uint32_t value = 0;
 
@@ -68,7 +68,7 @@ public:
   ZT_Result write(ZT_File& file) override;
   // Resumable (the bytes of a text form are not read again after a wait).
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   static ZT_Result default_action(ZT_Password&, ZT_File&) { return ZT_Result::Ok; }
 
   uint8_t password[32] = {};
@@ -93,7 +93,7 @@ public:
   // "(Guid d1 d2 d3 <hex of d4> )" or "{" 19 0x014A d1 d2 d3 d4 "}".
   ZT_Result write(ZT_File& file) override;
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   static ZT_Result default_action(ZT_Guid&, ZT_File&) { return ZT_Result::Ok; }
 
   uint32_t data1 = 0;

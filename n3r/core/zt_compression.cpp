@@ -12,7 +12,7 @@ std::unique_ptr<ZT_Compressor> ZT_Compressor::create(ZT_File& file) {
     if (file.target_version() < 39)
       return std::unique_ptr<ZT_Compressor>(new (std::nothrow) ZT_LZ_Compressor(file));
     return std::unique_ptr<ZT_Compressor>(new (std::nothrow) ZT_ZLib_Compressor(file));
-  } catch (ZT_Result::Enum) {
+  } catch (const ZT_Result&) {
     return nullptr;
   }
 }
@@ -34,6 +34,11 @@ ZT_Result ZT_Compressed_Data_Moniker::write(ZT_File& file) {
   ZT_TRY(file.write_prologue());
   const uint8_t marker[7] = {'{', 0, 0, 0, 0, static_cast<uint8_t>(file.target_version() < 39 ? 0x10 : 0x11), 0};
   return file.write_callback()(file, 7, marker);
+}
+
+ZT_Result ZT_Compressed_Data_Moniker::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
+  ZT_TRY(read(opcode, file));
+  return default_action(*this, file);
 }
 
 ZT_Result ZT_Compressed_Data_Moniker::default_action(ZT_Compressed_Data_Moniker& moniker, ZT_File& file) {

@@ -53,7 +53,8 @@ public:
   int32_t code() const { return m_code; }
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Internal_Error; }
+  // A block cannot be passed over unread: skipping the marker starts the block as its action does.
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override;
   // Records the block's code in the file; a second marker inside a block is corrupt.
   static ZT_Result default_action(ZT_Compressed_Data_Moniker& moniker, ZT_File& file);
 

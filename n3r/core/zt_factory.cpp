@@ -266,6 +266,8 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file, std::
   }
   if (key == Key::ZT_Compressed_Data_Moniker)
     object.reset(new (std::nothrow) ZT_Compressed_Data_Moniker(code));
+  else if (key == Key::ZT_BlockRef)
+    object.reset(new (std::nothrow) ZT_BlockRef(code));
   else
     object = make(key, code);
   return object ? ZT_Result::Ok : ZT_Result::Out_Of_Memory;

@@ -20,11 +20,20 @@ template <class T>
 std::unique_ptr<T> make_or_throw() {
   std::unique_ptr<T> p(new (std::nothrow) T());
   if (!p)
-    throw ZT_Result::Out_Of_Memory;
+    throw ZT_Result(ZT_Result::Out_Of_Memory);
   return p;
 }
 
 }  // namespace
+
+ZT_Uncompressed_Section::ZT_Uncompressed_Section(ZT_File& file)
+    : m_file(file), m_saved(file.heuristics().allow_compression) {
+  file.heuristics().allow_compression = false;
+}
+
+ZT_Uncompressed_Section::~ZT_Uncompressed_Section() {
+  m_file.heuristics().allow_compression = m_saved;
+}
 
 ZT_File::ZT_File()
     :
@@ -47,7 +56,11 @@ ZT_File::ZT_File()
 }
 
 ZT_File::~ZT_File() {
-  close();
+  if (close() == ZT_Result::Version_Too_Old) {
+    // The stream is closed all the same: a written one is finished as mode 2 finishes it.
+    m_mode = m_mode == 4 ? 1 : 2;
+    close();
+  }
   if (m_heuristics.caller_owns_objects)
     (void)m_current_object.release();
 }
@@ -93,6 +106,9 @@ void ZT_File::set_current_object(ZT_Object* object) {
 void ZT_File::reset_read_state() {
   m_count_stage = m_integer_stage = m_double_stage = m_point_stage = m_box_stage = m_color_stage = 0;
   m_hex_index = m_hex_whitespace = 0;
+  m_brace_stage = m_brace_size = 0;
+  m_member_list_depth = 0;
+  m_last_node_number = -1;
   m_shared_loop_counter = 0;
   m_integer_value = 0;
   m_integer_sign = 1;
@@ -129,8 +145,17 @@ ZT_Result ZT_File::open() {
 }
 
 ZT_Result ZT_File::open_for_append() {
-  while (handle_next_object() == ZT_Result::Ok) {
-  }
+  // Every object is read and processed, so the renditions, the lists and the directory hold
+  // the state at the end of the stream. A stream that does not end cleanly is not appended to.
+  ZT_Result r = ZT_Result::Ok;
+  do
+    r = handle_next_object();
+  while (r == ZT_Result::Ok);
+  // Bytes a zlib block read past its end are no longer wanted: writing starts at a seek.
+  restore_own_callbacks();
+  m_leftover.release();
+  if (r != ZT_Result::End_Of_Stream)
+    return r == ZT_Result::Need_More_Data ? ZT_Result(ZT_Result::Corrupt_Data) : r;
   if (target_version() < 55)
     return ZT_Result::Open_Failed;
   // Without a directory the saved position is the start of the stream, where appending
@@ -150,8 +175,57 @@ ZT_Result ZT_File::read_directory() {
   ZT_TRY(read_next_object());
   if (target_version() < 55)
     return ZT_Result::Open_Failed;
-  // Reading through the directory needs the directory opcode, which is not read yet.
-  return ZT_Result::Not_Supported;
+  bool binary = true;
+  int32_t tail = 0;
+  ZT_TRY(check_end_marker(binary, tail));
+  m_heuristics.allow_binary_data = binary;
+  // What follows is read from wherever the stream is positioned, not from bytes read ahead.
+  auto positioned = [this] {
+    m_read_ahead.clear();
+    m_source_position = m_bytes_read;
+  };
+  ZT_TRY(m_end_seek(*this));
+  int32_t moved = 0;
+  ZT_TRY(m_seek(*this, -tail, moved));
+  if (moved != -tail)
+    return ZT_Result::Open_Failed;
+  positioned();
+  uint32_t directory_offset = 0;
+  if (binary) {
+    uint8_t raw[4];
+    ZT_TRY(read(4, raw));
+    directory_offset = zt_get_u32(raw);
+  } else {
+    ZT_TRY(read_ascii_uint32(directory_offset));
+    ++m_bytes_read;  // drops the ")" the number reader put back
+  }
+  if (directory_offset > static_cast<uint32_t>(INT32_MAX))
+    return ZT_Result::Open_Failed;
+  ZT_TRY(m_end_seek(*this));
+  int32_t position = -1;
+  ZT_TRY(m_tell(*this, position));
+  if (position == -1)
+    return ZT_Result::Open_Failed;
+  const int32_t distance = static_cast<int32_t>(directory_offset) - position;
+  ZT_TRY(m_seek(*this, distance, moved));
+  if (moved != distance)
+    return ZT_Result::Open_Failed;
+  positioned();
+  ZT_Opcode opcode;
+  ZT_TRY(opcode.read_opcode(*this, false));
+  const bool is_directory = opcode.form() == ZT_Opcode::Extended_Binary ? opcode.binary_code() == 0x0160
+                                                                         : opcode.is("(Directory");
+  if (!is_directory)
+    return ZT_Result::Corrupt_Data;
+  m_directory->clear();
+  ZT_TRY(m_directory->read(opcode, *this));
+  // The directory read its own offset; the stream goes back there.
+  ZT_TRY(seek_to_saved_position());
+  positioned();
+  // The read loop reads the directory opcode again from here, at the top level.
+  m_parenthesis_depth = 0;
+  m_opcode.reset();
+  return ZT_Result::Ok;
 }
 
 ZT_Result ZT_File::check_end_marker(bool& binary, int32_t& tail_length) {
@@ -239,6 +313,7 @@ ZT_Result ZT_File::close() {
       ZT_End_Of_TVQ end;
       note(end.write(*this));
     }
+    note(patch_block_refs());
   }
   note(m_close(*this));
   m_mode = 0;
@@ -279,6 +354,26 @@ ZT_Result ZT_File::close() {
   return first;
 }
 
+ZT_Result ZT_File::patch_block_refs() {
+  // Each block reference is rewritten in place with its final size; the text of every field
+  // has a fixed width, so the rewrite covers exactly the bytes first written.
+  for (ZT_Item* item = m_directory->head; item; item = item->next) {
+    auto* blockref = static_cast<ZT_BlockRef*>(item);
+    int32_t position = -1;
+    ZT_TRY(m_tell(*this, position));
+    if (position == -1)
+      return ZT_Result::Internal_Error;
+    const int32_t distance = static_cast<int32_t>(blockref->file_offset) - position;
+    int32_t moved = 0;
+    ZT_TRY(m_seek(*this, distance, moved));
+    if (moved != distance)
+      return ZT_Result::Internal_Error;
+    ZT_TRY(blockref->write_fields(*this, false, true));
+    ZT_TRY(m_end_seek(*this));
+  }
+  return ZT_Result::Ok;
+}
+
 ZT_Logical_Point ZT_File::to_absolute(const ZT_Logical_Point& delta) {
   m_current_point.x = static_cast<int32_t>(static_cast<uint32_t>(m_current_point.x) + static_cast<uint32_t>(delta.x));
   m_current_point.y = static_cast<int32_t>(static_cast<uint32_t>(m_current_point.y) + static_cast<uint32_t>(delta.y));
@@ -302,8 +397,6 @@ ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {
         if (m_pending_drawable->merge(drawable))
           return ZT_Result::Ok;
       } catch (const ZT_Result& failure) {
-        return failure;
-      } catch (ZT_Result::Enum failure) {
         return failure;
       }
     }

@@ -39,6 +39,20 @@ public:
   bool n3r_header = false;
 };
 
+// Switches compression off for its lifetime and puts the heuristic back after: what is written
+// meanwhile ends a running compressed block and stands uncompressed in the stream.
+class ZT_Uncompressed_Section {
+public:
+  explicit ZT_Uncompressed_Section(ZT_File& file);
+  ZT_Uncompressed_Section(const ZT_Uncompressed_Section&) = delete;
+  ZT_Uncompressed_Section& operator=(const ZT_Uncompressed_Section&) = delete;
+  ~ZT_Uncompressed_Section();
+
+private:
+  ZT_File& m_file;
+  bool m_saved;
+};
+
 // The stream callbacks; each receives the file first. A read may deliver fewer bytes than
 // wanted with result Ok.
 using ZT_Stream_Action = ZT_Result (*)(ZT_File& file);
@@ -55,7 +69,7 @@ ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_TYPE)
 class ZT_File {
 public:
   // A closed file (mode 0) with the stdio callbacks, default heuristics (target version 601) and
-  // default renditions. Throws ZT_Result::Enum 5 when memory runs out.
+  // default renditions. Throws ZT_Result 5 when memory runs out.
   ZT_File();
   ZT_File(const ZT_File&) = delete;
   ZT_File& operator=(const ZT_File&) = delete;
@@ -184,23 +198,52 @@ public:
   ZT_Result write_geometry_line_start();
   // Writes a NUL-terminated text as it stands (no quoting).
   ZT_Result write_text(const char* text);
+  // Runs `writes()` with every write counted, not written: the dry run of an opcode that is
+  // written whole or not at all. `size` (when given) receives the count; the result is that of
+  // `writes()`. `writes()` must do nothing but write through this file.
+  template <class Writes>
+  ZT_Result measure(Writes&& writes, int64_t* size = nullptr) {
+    const bool was_measuring = m_measuring;
+    const int64_t measured_before = m_measured;
+    m_measuring = true;
+    m_measured = 0;
+    const ZT_Result r = writes();
+    if (size)
+      *size = m_measured;
+    m_measuring = was_measuring;
+    m_measured = measured_before;
+    return r;
+  }
   // Writes an extended binary opcode: "{", the int32 size (every byte after it), the uint16
   // code, the operands and "}". `operands()` runs twice, first only to count its bytes, so it
   // must do nothing but write through this file.
   template <class Operands>
   ZT_Result write_extended_binary(uint16_t code, Operands&& operands) {
-    m_measured = 0;
-    m_measuring = true;
-    ZT_Result counted = operands();
-    m_measuring = false;
-    ZT_TRY(counted);
-    if (m_measured + 3 > INT32_MAX)
+    int64_t size = 0;
+    ZT_TRY(measure(operands, &size));
+    if (size + 3 > INT32_MAX)
       return ZT_Result::Not_Supported;
     ZT_TRY(write_byte('{'));
-    ZT_TRY(write_int32(static_cast<int32_t>(m_measured + 3)));
+    ZT_TRY(write_int32(static_cast<int32_t>(size + 3)));
     ZT_TRY(write_uint16(code));
     ZT_TRY(operands());
     return write_byte('}');
+  }
+  // Runs `writes()` with binary data off, so an opcode goes out in its text form in any stream
+  // (for targets whose readers take only that form); the heuristic is restored afterwards.
+  template <class Writes>
+  ZT_Result write_as_text(Writes&& writes) {
+    bool& binary = m_heuristics.allow_binary_data;
+    const bool saved = binary;
+    binary = false;
+    ZT_Result r = ZT_Result::Ok;
+    try {
+      r = writes();
+    } catch (const ZT_Result& failure) {
+      r = failure;
+    }
+    binary = saved;
+    return r;
   }
   int32_t indentation_level() const { return m_indentation_level; }
   void set_indentation_level(int32_t level) { m_indentation_level = level; }
@@ -254,6 +297,11 @@ public:
   uint16_t skipped_bytes() const { return m_skipped_bytes; }
   ZT_File_Stats* statistics() { return m_statistics.get(); }
   int32_t& shared_loop_counter() { return m_shared_loop_counter; }
+  // How many member lists (macro and overpost bodies) are being read or written inside each other.
+  int32_t& member_list_depth() { return m_member_list_depth; }
+  // The number of the object node this stream's writer sent last (-1 before the first): the
+  // base of the relative node forms, as the reader's current node is the base when it reads them.
+  int32_t& last_node_number() { return m_last_node_number; }
   ZT_Directory& directory() { return *m_directory; }
 
   // ---- compression ----
@@ -266,6 +314,8 @@ private:
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   void reset_read_state();
   ZT_Result open_for_append();
+  // Rewrites every block reference of the directory in place (close, after the end marker).
+  ZT_Result patch_block_refs();
   // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.
   void restore_own_callbacks();
 
@@ -317,6 +367,8 @@ private:
   int32_t m_objects_read = 0;
   std::unique_ptr<ZT_File_Stats> m_statistics;
   int32_t m_shared_loop_counter = 0;
+  int32_t m_member_list_depth = 0;
+  int32_t m_last_node_number = -1;
   // Reader accumulators.
   int64_t m_integer_value = 0;
   int32_t m_integer_sign = 1;
@@ -339,4 +391,6 @@ private:
   int32_t m_color_stage = 0;
   int32_t m_hex_index = 0;
   int32_t m_hex_whitespace = 0;
+  int32_t m_brace_stage = 0;  // skip_to_closing_paren inside a "{" block: 1 at its size, 2 past twice that
+  int32_t m_brace_size = 0;
 };

@@ -169,8 +169,8 @@ ZT_Result ZT_File::skip_source(int32_t distance, int32_t& moved) {
       const int32_t want = std::min<int32_t>(distance - moved, sizeof scratch);
       ZT_Result r = m_decompressor->decompress(want, got, scratch);
       moved += std::max(0, got);
-      if (r == ZT_Result::Compressed_Block_End)
-        return ZT_Result::Corrupt_Data;  // a skip may not run past the end of its block
+      if (r == ZT_Result::Compressed_Block_End)  // a skip may end at the block's end, never run past it
+        return moved >= distance ? ZT_Result(ZT_Result::Ok) : ZT_Result(ZT_Result::Corrupt_Data);
       ZT_TRY(r);
       if (got < want)
         return ZT_Result::Ok;
@@ -191,10 +191,28 @@ ZT_Result ZT_File::skip_blanks() {
 }
 
 ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
-  m_skipped_bytes = 0;
   uint8_t byte = 0;
-  ZT_TRY(read(1, &byte));
+  if (m_brace_stage == 0) {
+    m_skipped_bytes = 0;
+    ZT_TRY(read(1, &byte));
+  }
   for (;;) {
+    if (m_brace_stage != 0) {
+      // Inside a "{" block: a binary opcode ends with "}" after its size; a UTF-16 string of
+      // that many units goes on for as many bytes again and then ends with "}".
+      ZT_TRY(read(1, &byte));
+      if (m_brace_stage == 1 && byte != '}') {
+        if (m_brace_size > (INT32_MAX - 1) / 2)
+          return ZT_Result::Corrupt_Data;
+        ZT_TRY(skip(m_brace_size));
+        m_brace_stage = 2;
+        ZT_TRY(read(1, &byte));
+      }
+      if (byte != '}')
+        return ZT_Result::Corrupt_Data;
+      m_brace_stage = 0;
+      ZT_TRY(read(1, &byte));
+    }
     ++m_skipped_bytes;
     if (m_escape) {
       m_escape = false;
@@ -218,7 +236,10 @@ ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
       const int32_t size = zt_get_i32(raw);
       if (size <= 0)
         return ZT_Result::Corrupt_Data;
-      ZT_TRY(skip(size));
+      ZT_TRY(skip(size - 1));
+      m_brace_size = size;
+      m_brace_stage = 1;
+      continue;
     }
     ZT_TRY(read(1, &byte));
   }

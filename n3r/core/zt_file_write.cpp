@@ -18,7 +18,8 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
     m_measured += count;
     return ZT_Result::Ok;
   }
-  if (!m_heuristics.allow_compression) {
+  // Readers below 0.23 take another LZ layout: their streams are written without compression.
+  if (!m_heuristics.allow_compression || m_heuristics.target_version < 23) {
     if (m_compressor) {
       ZT_Result r = m_compressor->compressing() ? m_compressor->stop() : ZT_Result(ZT_Result::Ok);
       m_compressor.reset();
@@ -68,6 +69,12 @@ ZT_Result ZT_File::write_count(int32_t count) {
 }
 
 ZT_Result ZT_File::write_rgba(uint32_t bgra) {
+  // Readers below 0.33 take the channels in memory order (B, G, R, A).
+  if (target_version() < 33) {
+    uint8_t old[4];
+    zt_put_u32(old, bgra);
+    return write(4, old);
+  }
   const uint8_t b[4] = {static_cast<uint8_t>(bgra >> 16), static_cast<uint8_t>(bgra >> 8),
                         static_cast<uint8_t>(bgra), static_cast<uint8_t>(bgra >> 24)};
   return write(4, b);
@@ -151,7 +158,12 @@ ZT_Result ZT_File::write_hex(int32_t count, const uint8_t* bytes) {
 ZT_Result ZT_File::write_quoted_string(const char* text, bool force_quotes) {
   if (text == nullptr || text[0] == 0)
     return write_text("''");
-  if (!force_quotes && text[0] != '"' && std::strpbrk(text, " '()\\{}") == nullptr)
+  // A bare string ends at the first blank, control character or parenthesis the reader meets;
+  // any of them, a quote, a backslash or a brace makes the string quoted.
+  bool bare = !force_quotes && text[0] != '"';
+  for (const char* p = text; bare && *p; ++p)
+    bare = static_cast<uint8_t>(*p) > 0x20 && std::strchr("'()\\{}", *p) == nullptr;
+  if (bare)
     return write_text(text);
   ZT_TRY(write_byte('\''));
   for (const char* p = text; *p; ++p) {

@@ -50,6 +50,15 @@ ZT_Result ZT_TVQ_Header::write(ZT_File& file) {
     ZT_TRY(name.set_from_ascii(7, "courier"));
     file.target_rendition().font() = ZT_Font(name);
   }
+  // Readers below 0.38 index the legacy palette: indexed colours are chosen against it too.
+  if (v < 38) {
+    try {
+      file.rendition().color_map() = ZT_Color_Map(v);
+      file.target_rendition().color_map() = ZT_Color_Map(v);
+    } catch (const ZT_Result& failure) {
+      return failure;
+    }
+  }
   char text[13];
   const char* kind = v < 600 ? "(TVQ V" : "(N3R V";
   for (int i = 0; i < 6; ++i)

@@ -15,7 +15,7 @@ ZT_LZ_Compressor::ZT_LZ_Compressor(ZT_File& file)
       m_next(new (std::nothrow) int64_t[history_size]),
       m_heads(new (std::nothrow) int64_t[65536]) {
   if (!m_history || !m_next || !m_heads)
-    throw ZT_Result::Out_Of_Memory;
+    throw ZT_Result(ZT_Result::Out_Of_Memory);
 }
 
 ZT_Result ZT_LZ_Compressor::put(const uint8_t* bytes, int32_t count) {
@@ -202,7 +202,7 @@ void ZT_LZ_DeCompressor::remember(const uint8_t* bytes, int32_t count) {
   if (over > 0)
     m_history.remove(over);
   if (m_history.add(count, bytes) != ZT_Result::Ok)
-    throw ZT_Result::Out_Of_Memory;
+    throw ZT_Result(ZT_Result::Out_Of_Memory);
 }
 
 // Reads one compressed byte. A source that has nothing now waits (Ok when bytes were already
@@ -316,7 +316,7 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
           return ZT_Result::Internal_Error;
       }
     }
-  } catch (ZT_Result::Enum failure) {
+  } catch (const ZT_Result& failure) {
     return failure;
   }
   return ZT_Result::Ok;

@@ -54,6 +54,13 @@ void ZT_Item_List::add_item(ZT_Item* item) {
   tail = item;
 }
 
+int32_t ZT_Item_List::count() const {
+  int32_t n = 0;
+  for (const ZT_Item* item = head; item; item = item->next)
+    ++n;
+  return n;
+}
+
 void ZT_Item_List::remove_all() {
   ZT_Item* item = head;
   head = tail = nullptr;

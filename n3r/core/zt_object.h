@@ -111,6 +111,7 @@ public:
 
   void add_item(ZT_Item* item);
   void remove_all();
+  int32_t count() const;
   ZT_Item* head = nullptr;
   ZT_Item* tail = nullptr;
 };

@@ -1,6 +1,6 @@
 // ZT_Result: the outcome of every N3R toolkit operation, one integer code returned by value.
-// Operations with nothing to return (constructors, copies) throw it instead, either as a
-// ZT_Result object or as a bare ZT_Result::Enum; callers catch both forms.
+// Operations with nothing to return (constructors, copies) throw it instead, always as a
+// ZT_Result object, so one handler (catch const ZT_Result&) catches every toolkit failure.
 #pragma once
 
 #include <cstdint>

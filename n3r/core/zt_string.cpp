@@ -134,20 +134,17 @@ ZT_Result ZT_String::set_from_unicode(int32_t length, const char16_t* units) {
 const char* ZT_String::ascii() const {
   if (m_encoding != Ascii)
     return nullptr;
-  if (!m_narrow && m_wide) {
+  // Both views stay once made: a pointer from either one lives as long as the value.
+  if (!m_narrow && m_wide)
     m_narrow = to_ascii(m_length, m_wide.get());
-    m_wide.reset();
-  }
   return m_narrow.get();
 }
 
 const char16_t* ZT_String::unicode() const {
   if (m_encoding == Empty)
     return nullptr;
-  if (m_encoding == Ascii && !m_wide && m_narrow) {
+  if (m_encoding == Ascii && !m_wide && m_narrow)
     m_wide = to_unicode(m_length, m_narrow.get());
-    m_narrow.reset();
-  }
   return m_wide.get();
 }
 
@@ -187,7 +184,7 @@ std::unique_ptr<char[]> ZT_String::to_ascii(int32_t length, const char16_t* unit
     return nullptr;
   auto out = allocate<char>(length + 1);
   if (!out)
-    throw ZT_Result::Out_Of_Memory;
+    throw ZT_Result(ZT_Result::Out_Of_Memory);
   for (int32_t i = 0; i < length; ++i)
     out[i] = static_cast<char>(units[i] & 0xFF);
   out[length] = 0;
@@ -199,7 +196,7 @@ std::unique_ptr<char16_t[]> ZT_String::to_unicode(int32_t length, const char* te
     return nullptr;
   auto out = allocate<char16_t>(length + 1);
   if (!out)
-    throw ZT_Result::Out_Of_Memory;
+    throw ZT_Result(ZT_Result::Out_Of_Memory);
   for (int32_t i = 0; i < length; ++i)
     out[i] = static_cast<uint8_t>(text[i]);
   out[length] = 0;
@@ -258,6 +255,7 @@ ZT_Result ZT_String::read(ZT_File& file) {
         for (int32_t i = 0; i < length; ++i)
           wide[i] = static_cast<char16_t>(zt_get_u16(raw.get() + 2 * i));
         wide[length] = 0;
+        m_narrow.reset();
         m_wide = std::move(wide);
         m_stage = 5;
       }
@@ -289,6 +287,7 @@ ZT_Result ZT_String::read(ZT_File& file) {
   if (length == 0)
     return ZT_Result::Ok;
   if (m_look_ahead != '"') {
+    m_wide.reset();
     m_narrow = std::move(text);
     m_length = length;
     m_encoding = Ascii;
@@ -308,6 +307,7 @@ ZT_Result ZT_String::read(ZT_File& file) {
     wide[i] = static_cast<char16_t>(unit);
   }
   wide[units] = 0;
+  m_narrow.reset();
   m_wide = std::move(wide);
   m_length = units;
   m_encoding = Unicode;

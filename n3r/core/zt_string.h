@@ -39,7 +39,7 @@ public:
   bool operator==(const char* text) const;
 
   // New caller-owned buffers of length + 1 with a terminator; null for length 0 or no input.
-  // Throw ZT_Result::Enum 5 when they cannot allocate.
+  // Throw ZT_Result 5 when they cannot allocate.
   static std::unique_ptr<char[]> to_ascii(int32_t length, const char16_t* units);
   static std::unique_ptr<char16_t[]> to_unicode(int32_t length, const char* text);
 

@@ -117,8 +117,14 @@ ZT_Result ZT_Embed::set_mime_type(const char* text, ZT_File& file) {
 ZT_Result ZT_Embed::write(ZT_File& file) {
   for (const ZT_String* part : {&mime_type, &mime_subtype, &mime_options})
     if (part->length() > 0 && part->encoding() != ZT_String::Ascii) return ZT_Result::Not_Supported;
-  auto raw = [&file](const ZT_String& part) {
-    return part.encoding() == ZT_String::Ascii ? file.write_text(part.ascii()) : ZT_Result(ZT_Result::Ok);
+  // The three parts share one quoted operand: a backslash or quote in them is escaped.
+  auto raw = [&file](const ZT_String& part) -> ZT_Result {
+    if (part.encoding() != ZT_String::Ascii) return ZT_Result::Ok;
+    for (const char* c = part.ascii(); *c; ++c) {
+      if (*c == '\\' || *c == '\'') ZT_TRY(file.write_byte('\\'));
+      ZT_TRY(file.write_byte(static_cast<uint8_t>(*c)));
+    }
+    return ZT_Result::Ok;
   };
   ZT_TRY(file.write_prologue());
   ZT_TRY(file.write_line_start());
@@ -134,12 +140,11 @@ ZT_Result ZT_Embed::write(ZT_File& file) {
   ZT_TRY(file.write_text(" "));
   ZT_TRY(write_text_operand(file, filename, true));
   ZT_TRY(file.write_text(" "));
-  // The reference goes out between quotes as it stands; an empty one has no blank after it.
+  // The reference goes out between quotes, with escapes; an empty one has no blank after it.
   switch (reference.encoding()) {
     case ZT_String::Ascii:
-      ZT_TRY(file.write_text("'"));
-      ZT_TRY(file.write_text(reference.ascii()));
-      ZT_TRY(file.write_text("' "));
+      ZT_TRY(file.write_quoted_string(reference.ascii(), true));
+      ZT_TRY(file.write_text(" "));
       break;
     case ZT_String::Unicode:
       ZT_TRY(file.write_unicode_string(reference.unicode()));

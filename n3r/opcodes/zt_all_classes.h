@@ -4,8 +4,11 @@
 #pragma once
 
 #include "n3r/core/zt_block_descriptors.h"
+#include "n3r/core/zt_block_ref.h"
 #include "n3r/core/zt_compression.h"
+#include "n3r/core/zt_directory.h"
 #include "n3r/core/zt_drawing_info.h"
+#include "n3r/core/zt_guid_list.h"
 #include "n3r/core/zt_header.h"
 #include "n3r/core/zt_object_stream.h"
 #include "n3r/core/zt_units.h"
@@ -17,6 +20,7 @@
 #include "n3r/opcodes/zt_fill_pattern.h"
 #include "n3r/opcodes/zt_font.h"
 #include "n3r/opcodes/zt_font_data.h"
+#include "n3r/opcodes/zt_gouraud.h"
 #include "n3r/opcodes/zt_group.h"
 #include "n3r/opcodes/zt_image.h"
 #include "n3r/opcodes/zt_layer.h"
@@ -32,6 +36,7 @@
 #include "n3r/opcodes/zt_text.h"
 #include "n3r/opcodes/zt_text_attributes.h"
 #include "n3r/opcodes/zt_unbuilt.h"
+#include "n3r/opcodes/zt_unknown.h"
 #include "n3r/opcodes/zt_url.h"
 #include "n3r/opcodes/zt_user_data.h"
 #include "n3r/opcodes/zt_viewport.h"

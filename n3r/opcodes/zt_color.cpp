@@ -129,14 +129,16 @@ int32_t ZT_Color::choose_index(ZT_File& file) const {
 ZT_Result ZT_Color::write(ZT_File& file) {
   ZT_TRY(file.write_prologue());
   const int32_t chosen = choose_index(file);
-  if (chosen != -1) {
+  // The binary indexed form holds one byte: a larger index goes out as the colour itself.
+  const bool indexed = chosen != -1 && (chosen <= 0xFF || !file.heuristics().allow_binary_data);
+  if (indexed) {
     ZT_TRY(file.target_rendition().sync(file, 0x200u));
     if (!file.heuristics().allow_binary_data) {
       ZT_TRY(file.write_line_start());
       ZT_TRY(file.write_text("C "));
       return file.write_ascii_int(chosen);
     }
-    const uint8_t bytes[2] = {'c', static_cast<uint8_t>(chosen & 0xFF)};
+    const uint8_t bytes[2] = {'c', static_cast<uint8_t>(chosen)};
     return file.write(2, bytes);
   }
   if (!file.heuristics().allow_binary_data) {

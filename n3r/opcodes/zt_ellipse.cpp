@@ -72,10 +72,15 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
     file.target_rendition().fill().set_fill(filled);
     mask |= fill_bit;
   }
+  // Readers of 0.30 and below add one to the end angle of an arc: it goes out one less. An arc
+  // one step long cannot be told from a whole turn there, and is refused.
+  const bool old_end = file.target_version() <= 30 && start != end;
+  if (old_end && ((end - start) & 0xFFFF) == 1) return ZT_Result::Not_Supported;
   ZT_TRY(file.target_rendition().sync(file, mask));
   if (file.heuristics().apply_transform) apply_transform(file.heuristics().transform);
+  const int32_t end_written = old_end ? end - 1 : end;
   const uint16_t circle_start = static_cast<uint16_t>((start + tilt) & 0xFFFF);
-  const uint16_t circle_end = static_cast<uint16_t>((end + tilt) & 0xFFFF);
+  const uint16_t circle_end = static_cast<uint16_t>((end_written + tilt) & 0xFFFF);
   if (file.heuristics().allow_binary_data) {
     const ZT_Logical_Point d = file.to_relative(centre);
     uint8_t b[23];
@@ -91,7 +96,7 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
     if (major != minor) {
       b[n++] = 'e';
       put32(d.x), put32(d.y), put32(major), put32(minor);
-      put16(start), put16(static_cast<uint16_t>(end & 0xFFFF)), put16(tilt);
+      put16(start), put16(static_cast<uint16_t>(end_written & 0xFFFF)), put16(tilt);
     } else if (start != end) {
       b[n++] = 0x92;
       put32(d.x), put32(d.y), put32(major);
@@ -113,7 +118,7 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
       zt_sprintf(text, sizeof text, "E %d,%d %d,%d", centre.x, centre.y, major, minor);
     else
       zt_sprintf(text, sizeof text, "(Ellipse %d,%d %d,%d %d,%u %d)", centre.x, centre.y, major, minor, start,
-                 static_cast<uint32_t>(end), tilt);
+                 static_cast<uint32_t>(end_written), tilt);
   } else if (circle_start != circle_end) {
     zt_sprintf(text, sizeof text, "(Circle %d,%d %d %d,%d)", centre.x, centre.y, major, circle_start,
                circle_end);

@@ -66,7 +66,7 @@ public:
   // Not_Supported below target 601; nothing when off (fill switches it off in the stream);
   // else "(Delineate)" or its 8-byte binary form.
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   bool same_value(const ZT_Delineate& other) const { return delineate == other.delineate; }
   // Stores it in the current rendition; one that is on switches the rendition's fill off.
   static ZT_Result default_action(ZT_Delineate& delineate, ZT_File& file);
@@ -85,7 +85,7 @@ public:
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   // "(LinesOverwrite 'name')"; a value outside the table writes the token and ")" only.
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   bool same_value(const ZT_Merge_Control& other) const { return merge_format == other.merge_format; }
   static ZT_Result default_action(ZT_Merge_Control& control, ZT_File& file);
 
@@ -123,7 +123,7 @@ public:
   // "(ContrastColor r,g,b,a)" (no colour-map index) or its binary form R G B A "}".
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   bool same_value(const ZT_Contrast_Color& other) const { return color == other.color; }
   static ZT_Result default_action(ZT_Contrast_Color& color, ZT_File& file);
 

@@ -399,6 +399,9 @@ ZT_Result ZT_Font::sync(ZT_File& file) {
 }
 
 ZT_Result ZT_Font::write(ZT_File& file) {
+  // Readers below 0.31 take the binary font opcode in an older layout: give them the text form.
+  if (file.target_version() < 31 && file.heuristics().allow_binary_data)
+    return file.write_as_text([&] { return write(file); });
   ZT_TRY(file.write_prologue());
   ZT_Rendition& target = file.target_rendition();
   (void)target.font_extension();

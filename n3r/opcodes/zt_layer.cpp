@@ -145,6 +145,11 @@ void ZT_Layer_List::add_layer(const ZT_Layer& layer) {
   std::unique_ptr<ZT_Layer> item(new (std::nothrow) ZT_Layer());
   if (!item) return;
   *item = layer;
+  try {
+    m_by_number[item->layer_number] = item.get();
+  } catch (const std::bad_alloc&) {
+    return;  // nothing added, as when the layer itself cannot be made
+  }
   item->next = head;
   item->previous = nullptr;
   head = item.release();
@@ -152,9 +157,11 @@ void ZT_Layer_List::add_layer(const ZT_Layer& layer) {
 }
 
 const ZT_Layer* ZT_Layer_List::find(int32_t number) const {
-  for (const ZT_Item* item = head; item; item = item->next) {
-    const auto* layer = static_cast<const ZT_Layer*>(item);
-    if (layer->layer_number == number) return layer;
-  }
-  return nullptr;
+  const auto found = m_by_number.find(number);
+  return found == m_by_number.end() ? nullptr : found->second;
+}
+
+void ZT_Layer_List::remove_all() {
+  m_by_number.clear();
+  ZT_Item_List::remove_all();
 }

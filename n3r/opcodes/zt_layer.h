@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_string.h"
@@ -61,6 +62,12 @@ public:
   // Puts a copy of the layer at the head; nothing is added when memory runs out, and a failed
   // name copy is thrown as a ZT_Result.
   void add_layer(const ZT_Layer& layer);
-  // The most recent layer of that number, or null.
+  // The most recent layer of that number, or null; looked up by hash, so a stream of many
+  // distinct layers is written in linear time.
   const ZT_Layer* find(int32_t number) const;
+  // Deletes every layer and forgets them.
+  void remove_all();
+
+private:
+  std::unordered_map<int32_t, const ZT_Layer*> m_by_number;
 };

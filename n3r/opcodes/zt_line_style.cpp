@@ -213,6 +213,15 @@ ZT_Result ZT_Line_Style::write(ZT_File& file) {
   });
   if (differ == 0)
     return ZT_Result::Ok;
+  // A value no option can carry refuses the whole opcode before a byte of it is written.
+  ZT_TRY(file.measure([&] {
+    ZT_Result fits = ZT_Result::Ok;
+    each_option(*this, reached, [&](auto& mine, auto&, uint32_t bit) {
+      if (fits == ZT_Result::Ok && (differ & bit))
+        fits = mine.write_option(file);
+    });
+    return fits;
+  }));
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text("(LineStyle"));
   ZT_Result result = ZT_Result::Ok;

@@ -186,6 +186,7 @@ void ZT_Macro_Draw::update_bounds(ZT_File& file) {
 
 ZT_Result ZT_Macro_Definition::write(ZT_File& file) {
   if (file.target_version() < 601) return ZT_Result::Not_Supported;
+  ZT_TRY(zt_check_member_nesting(*this, file));
   ZT_Fill& target_fill = file.target_rendition().fill();
   target_fill.read_complete = false;
   target_fill.set_fill(false);
@@ -201,31 +202,42 @@ ZT_Result ZT_Macro_Definition::write(ZT_File& file) {
 
 ZT_Result ZT_Macro_Definition::read(ZT_Opcode& opcode, ZT_File& file) {
   ZT_Fill& fill = file.rendition().fill();
-  const bool was_on = fill.fill();
-  if (was_on) fill.set_fill(false);
+  if (!m_reading) {
+    // The members are read with the fill off; the fill comes back when the definition ends.
+    m_fill_was_on = fill.fill();
+    if (m_fill_was_on) fill.set_fill(false);
+    m_reading = true;
+  }
   ZT_Result r = ZT_Result::Wrong_Opcode_Form;
   if (opcode.form() == ZT_Opcode::Extended_ASCII) {
-    r = m_interrupted ? ZT_Result(ZT_Result::Corrupt_Data) : read_operands(opcode, file);
-    m_interrupted = r == ZT_Result::Need_More_Data;
-    if (r != ZT_Result::Ok && r != ZT_Result::Need_More_Data) return r;  // the fill stays off
+    r = read_operands(opcode, file);
+    if (r == ZT_Result::Need_More_Data) return r;  // the next call goes on where this one stopped
+    if (r != ZT_Result::Ok) return r;              // the fill stays off
   }
+  m_reading = false;
   ZT_Fill& current = file.rendition().fill();
   if (fill_saved) {
     current.read_complete = saved_fill_read_complete;
     current.set_fill(saved_fill);
   }
-  if (was_on) current.set_fill(true);
+  if (m_fill_was_on) current.set_fill(true);
   read_complete = r == ZT_Result::Ok;
   return r;
 }
 
 ZT_Result ZT_Macro_Definition::read_operands(ZT_Opcode& opcode, ZT_File& file) {
-  ZT_TRY(file.skip_blanks());
-  ZT_TRY(file.read_ascii_uint16(index));
-  ZT_TRY(file.skip_blanks());
-  ZT_TRY(file.read_ascii_int32(scale));
-  ZT_TRY(file.skip_blanks());
-  return zt_read_member_list_and_close(*this, opcode, file);
+  switch (m_operand_stage) {
+    ZT_STAGE(m_operand_stage, 0, file.skip_blanks())
+    ZT_STAGE(m_operand_stage, 1, file.read_ascii_uint16(index))
+    ZT_STAGE(m_operand_stage, 2, file.skip_blanks())
+    ZT_STAGE(m_operand_stage, 3, file.read_ascii_int32(scale))
+    ZT_STAGE(m_operand_stage, 4, file.skip_blanks())
+    ZT_STAGE(m_operand_stage, 5, zt_read_member_list_and_close(*this, opcode, file, m_close_stage))
+    default:
+      break;
+  }
+  m_operand_stage = 0;
+  return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Macro_Definition::process_member(ZT_Object& member, ZT_File& file) {

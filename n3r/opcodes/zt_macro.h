@@ -86,16 +86,16 @@ public:
 
   static ZT_Result default_action(ZT_Macro_Draw&, ZT_File&) { return ZT_Result::Ok; }
 
-  // A merged macro draw stops growing at this many points (a safety bound of the toolkit).
-  static constexpr int32_t max_merged_count = 1 << 26;
+  // A merged macro draw stops growing at the most points one binary opcode carries, so
+  // merging keeps the stream's form and a bounded buffer.
+  static constexpr int32_t max_merged_count = ZT_Point_Set_Data::max_count;
 };
 
 class ZT_Macro_Definition
     : public ZT_Object_Of<ZT_Macro_Definition, ZT_Id::ZT_Macro_Definition, ZT_Object::Definition, ZT_Object_Stream> {
 public:
-  // "(Macro" index scale [members] ")". Not resumable: the whole opcode must be available; a call
-  // after one that ran out of data midway gives Corrupt_Data. The current fill is off while the
-  // members are read and as it was afterwards; members see fills and origins act.
+  // "(Macro" index scale [members] ")", resumable like every reader. The current fill is off
+  // while the members are read and as it was afterwards; members see fills and origins act.
   // Wrong_Opcode_Form for any form but text; Corrupt_Data for a missing ")".
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   // Not_Supported below target 601. Switches the target fill off, syncs every attribute and
@@ -119,5 +119,6 @@ public:
 
 private:
   ZT_Result read_operands(ZT_Opcode& opcode, ZT_File& file);
-  bool m_interrupted = false;
+  bool m_reading = false;  // a read has begun and not ended
+  bool m_fill_was_on = false;
 };

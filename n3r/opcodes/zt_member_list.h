@@ -5,6 +5,14 @@
 #include "n3r/core/zt_file.h"
 #include "n3r/core/zt_object_stream.h"
 
+// The first test of the writers of member opcodes: lists nested deeper than a reader takes are
+// refused (Not_Supported) before anything is written, attributes included.
+inline ZT_Result zt_check_member_nesting(const ZT_Object_Stream& stream, ZT_File& file) {
+  if (file.member_list_depth() + stream.list_depth() > ZT_Object_Stream::max_nesting_depth)
+    return ZT_Result::Not_Supported;
+  return ZT_Result::Ok;
+}
+
 // Writes the line start, `words()` (the opcode name and its own operands), the member list and
 // ")". Drawable merging is off while the members are written; it is switched back on only after
 // a successful write.
@@ -25,15 +33,29 @@ ZT_Result zt_write_member_opcode(ZT_Object_Stream& stream, ZT_File& file, Words&
 
 // Reads the member list, when there is one (a stream without members is written without a
 // list), and the ")" that closes the owning text opcode. Corrupt_Data when it is missing.
-inline ZT_Result zt_read_member_list_and_close(ZT_Object_Stream& stream, ZT_Opcode& opcode, ZT_File& file) {
+// Resumable: `stage` keeps the step (0 the first byte, 1 the list, 2 the closing byte).
+inline ZT_Result zt_read_member_list_and_close(ZT_Object_Stream& stream, ZT_Opcode& opcode, ZT_File& file,
+                                               int32_t& stage) {
   uint8_t byte = 0;
-  ZT_TRY(file.read(1, &byte));
-  if (byte != ')') {
-    ZT_TRY(file.unread(byte));
-    ZT_TRY(stream.read_members(opcode, file));
-    ZT_TRY(file.read(1, &byte));
-    if (byte != ')') return ZT_Result::Corrupt_Data;
+  switch (stage) {
+    case 0:
+      ZT_TRY(file.read(1, &byte));
+      if (byte == ')') break;
+      ZT_TRY(file.unread(byte));
+      stage = 1;
+      [[fallthrough]];
+    case 1:
+      ZT_TRY(stream.read_members(opcode, file));
+      stage = 2;
+      [[fallthrough]];
+    case 2:
+      ZT_TRY(file.read(1, &byte));
+      if (byte != ')') return ZT_Result::Corrupt_Data;
+      break;
+    default:
+      return ZT_Result::Internal_Error;
   }
+  stage = 0;
   file.change_parenthesis_depth(-1);
   return ZT_Result::Ok;
 }

@@ -45,10 +45,14 @@ ZT_Result ZT_Object_Node::write(ZT_File& file) {
   if (file.target_version() < 600) return ZT_Result::Ok;
   if (file.object_node_list().find(number) || name.length() == 0) {
     if (file.heuristics().allow_binary_data) {
-      const int64_t step = int64_t(number) - last_written_number;
-      if (step == 1 && last_written_number >= 0) {
+      // The reader adds a step to the node it read last, so the step counts from the node this
+      // stream sent last, whichever object sent it. A fresh object sends its number whole.
+      const int32_t base = file.last_node_number();
+      const bool relative = last_written_number >= 0 && base >= 0;
+      const int64_t step = int64_t(number) - base;
+      if (step == 1 && relative) {
         ZT_TRY(file.write_byte(0x0E));
-      } else if (step > -32768 && step < 32768 && last_written_number >= 0) {
+      } else if (step > -32768 && step < 32768 && relative) {
         ZT_TRY(file.write_byte('n'));
         ZT_TRY(file.write_uint16(static_cast<uint16_t>(static_cast<int16_t>(step))));
       } else {
@@ -75,6 +79,7 @@ ZT_Result ZT_Object_Node::write(ZT_File& file) {
     }
   }
   last_written_number = number;
+  file.last_node_number() = number;
   return ZT_Result::Ok;
 }
 

@@ -27,6 +27,7 @@ void take_flag(const std::unique_ptr<char[]>& word, bool& flag) {
 
 ZT_Result ZT_Overpost::write(ZT_File& file) {
   if (file.target_version() < 601) return ZT_Result::Not_Supported;
+  ZT_TRY(zt_check_member_nesting(*this, file));
   ZT_TRY(file.target_rendition().sync(file, 0x1FFFFFFFu));
   static const char* const words[] = {"All", "AllFit", "FirstFit"};
   return zt_write_member_opcode(*this, file, [&]() -> ZT_Result {
@@ -45,27 +46,40 @@ ZT_Result ZT_Overpost::read(ZT_Opcode& opcode, ZT_File& file) {
     read_complete = false;
     return ZT_Result::Wrong_Opcode_Form;
   }
-  if (m_interrupted) return ZT_Result::Corrupt_Data;
   const ZT_Result r = read_operands(opcode, file);
-  m_interrupted = r == ZT_Result::Need_More_Data;
   read_complete = r == ZT_Result::Ok;
   return r;
 }
 
 ZT_Result ZT_Overpost::read_operands(ZT_Opcode& opcode, ZT_File& file) {
   std::unique_ptr<char[]> word;
-  ZT_TRY(file.skip_blanks());
-  ZT_TRY(read_word(file, word));
-  if (word) {
-    if (std::strcmp(word.get(), "All") == 0) accept_mode = All;
-    else if (std::strcmp(word.get(), "AllFit") == 0) accept_mode = All_Fit;
-    else if (std::strcmp(word.get(), "FirstFit") == 0) accept_mode = First_Fit;
+  switch (m_operand_stage) {
+    ZT_STAGE(m_operand_stage, 0, file.skip_blanks())
+    case 1:
+      ZT_TRY(read_word(file, word));
+      if (word) {
+        if (std::strcmp(word.get(), "All") == 0) accept_mode = All;
+        else if (std::strcmp(word.get(), "AllFit") == 0) accept_mode = All_Fit;
+        else if (std::strcmp(word.get(), "FirstFit") == 0) accept_mode = First_Fit;
+      }
+      m_operand_stage = 2;
+      [[fallthrough]];
+    ZT_STAGE(m_operand_stage, 2, file.skip_blanks())
+    case 3:
+      ZT_TRY(read_word(file, word));
+      take_flag(word, first_flag);
+      m_operand_stage = 4;
+      [[fallthrough]];
+    case 4:
+      ZT_TRY(read_word(file, word));
+      take_flag(word, second_flag);
+      m_operand_stage = 5;
+      [[fallthrough]];
+    ZT_STAGE(m_operand_stage, 5, file.skip_blanks())
+    ZT_STAGE(m_operand_stage, 6, zt_read_member_list_and_close(*this, opcode, file, m_close_stage))
+    default:
+      break;
   }
-  ZT_TRY(file.skip_blanks());
-  ZT_TRY(read_word(file, word));
-  take_flag(word, first_flag);
-  ZT_TRY(read_word(file, word));
-  take_flag(word, second_flag);
-  ZT_TRY(file.skip_blanks());
-  return zt_read_member_list_and_close(*this, opcode, file);
+  m_operand_stage = 0;
+  return ZT_Result::Ok;
 }

@@ -11,10 +11,9 @@ class ZT_Overpost : public ZT_Object_Of<ZT_Overpost, ZT_Id::ZT_Overpost, ZT_Obje
 public:
   enum Accept_Mode : uint32_t { All = 0, All_Fit = 1, First_Fit = 2 };
 
-  // "(Overpost" mode flag flag [members] ")". Not resumable: the whole opcode must be available.
-  // Wrong_Opcode_Form for any form but text (also the binary code the factory maps here);
-  // Corrupt_Data when the closing ")" is missing, and for a call after one that ran out of data
-  // midway (the bytes it consumed are gone, so the rest cannot be read as an overpost).
+  // "(Overpost" mode flag flag [members] ")", resumable like every reader. Wrong_Opcode_Form for
+  // any form but text (also the binary code the factory maps here); Corrupt_Data when the
+  // closing ")" is missing.
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   // Not_Supported below target 601. Syncs every attribute of the target rendition first and
   // keeps drawable merging off while the members are written (off for good after a failure).
@@ -33,5 +32,4 @@ public:
 
 private:
   ZT_Result read_operands(ZT_Opcode& opcode, ZT_File& file);
-  bool m_interrupted = false;
 };

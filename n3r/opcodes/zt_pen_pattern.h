@@ -27,7 +27,7 @@ public:
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   // Prologue; Internal_Error, nothing written, for a number outside 1-112.
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   // Writes when different from the current rendition's pattern, then assigns it there.
   ZT_Result sync(ZT_File& file) override;
   bool same_value(const ZT_Pen_Pattern& other) const;

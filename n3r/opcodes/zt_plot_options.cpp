@@ -162,17 +162,20 @@ ZT_Result ZT_Inked_Area::write(ZT_File& file) {
   ZT_TRY(file.write_prologue());
   if (!m_points)
     return ZT_Result::Ok;
+  // The transform changes what is written, never the area itself.
+  ZT_Logical_Point corners[4];
+  std::copy(m_points.get(), m_points.get() + 4, corners);
   if (file.heuristics().apply_transform) {
     try {
-      for (int32_t i = 0; i < 4; ++i)
-        m_points[i] = ZT_Logical_Point::transform(m_points[i], file.heuristics().transform);
+      for (ZT_Logical_Point& corner : corners)
+        corner = ZT_Logical_Point::transform(corner, file.heuristics().transform);
     } catch (const ZT_Result& refused) {
       return refused;
     }
   }
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text("(InkedArea "));
-  ZT_TRY(file.write_ascii_points(4, m_points.get()));
+  ZT_TRY(file.write_ascii_points(4, corners));
   return file.write_text(")");
 }
 

@@ -16,7 +16,7 @@ public:
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   // Prologue, line start, "(PenPat_Options ", each flag as "1 " or "0 ", ")".
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   ZT_Result sync(ZT_File& file) override;
   bool same_value(const ZT_PenPat_Options& other) const {
     return std::equal(flags, flags + 4, other.flags);
@@ -58,7 +58,7 @@ public:
   // Not_Supported from target 600; nothing without points. With the apply-transform heuristic
   // the object's own points are transformed first. Text in both stream forms.
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode&, ZT_File&) override { return ZT_Result::Ok; }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   ZT_Result sync(ZT_File& file) override;
   bool same_value(const ZT_Inked_Area& other) const;
   static ZT_Result default_action(ZT_Inked_Area& area, ZT_File& file);

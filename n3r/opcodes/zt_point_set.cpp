@@ -214,11 +214,18 @@ ZT_Result ZT_Point_Set::skip_ascii_points(ZT_File& file) {
 }
 
 ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t opcode32, uint8_t opcode16) {
-  if (file.heuristics().apply_transform)
-    ZT_TRY(transform(file.heuristics().transform));
+  // The set itself never changes: what goes out (transformed, absolute or relative) is worked
+  // out point by point, so the same set can be written again, to this file or another.
+  const ZT_Transform* transform =
+      file.heuristics().apply_transform && !m_transformed ? &file.heuristics().transform : nullptr;
+  ZT_Logical_Point transformed;
+  auto source = [&](int32_t i) -> const ZT_Logical_Point& {
+    if (!transform)
+      return m_points[i];
+    transformed = ZT_Logical_Point::transform(m_points[i], *transform);
+    return transformed;
+  };
   if (!file.heuristics().allow_binary_data || m_count > max_count) {
-    if (m_relative)
-      ZT_TRY(to_absolute(file));
     ZT_TRY(file.write_geometry_line_start());
     char head[3] = {static_cast<char>(text_opcode), ' ', 0};
     ZT_TRY(file.write_text(head));
@@ -233,18 +240,43 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
           ZT_TRY(file.write_text(" "));
         }
       }
-      ZT_TRY(file.write_ascii_points(1, m_points + i));
+      const ZT_Logical_Point point = m_relative ? file.to_absolute(source(i)) : source(i);
+      ZT_TRY(file.write_ascii_points(1, &point));
     }
     return ZT_Result::Ok;
   }
-  ZT_Logical_Point first = m_count > 0 ? m_points[0] : ZT_Logical_Point{};
-  ZT_TRY(to_relative(file));
-  bool sixteen = deltas_fit_16() && (first_point_fits_16() || m_count >= 3);
+  // First the deltas the reader will add up, from a copy of the current point, to choose the
+  // form; then the same deltas again through the file, which moves its current point.
+  auto wrap = [](int32_t a, int32_t b, bool add) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    return static_cast<int32_t>(add ? ua + ub : ua - ub);
+  };
+  ZT_Logical_Point at = file.current_point();
+  ZT_Logical_Point first{}, first_delta{};
+  bool deltas_fit = true;
+  for (int32_t i = 0; i < m_count; ++i) {
+    const ZT_Logical_Point p = source(i);
+    ZT_Logical_Point delta;
+    if (m_relative) {
+      delta = p;
+      at = {wrap(at.x, p.x, true), wrap(at.y, p.y, true)};
+    } else {
+      delta = {wrap(p.x, at.x, false), wrap(p.y, at.y, false)};
+      at = p;
+    }
+    if (i == 0) {
+      first = at;
+      first_delta = delta;
+    } else if (!fits_16(delta.x) || !fits_16(delta.y)) {
+      deltas_fit = false;
+    }
+  }
+  const bool first_fits = m_count > 0 && fits_16(first_delta.x) && fits_16(first_delta.y);
+  const bool sixteen = deltas_fit && (first_fits || m_count >= 3);
   if (sixteen) {
-    if (!first_point_fits_16()) {
+    if (!first_fits) {
       ZT_Origin origin(first);
       ZT_TRY(origin.write_origin(file, false));
-      m_points[0] = ZT_Logical_Point{};
     }
     ZT_TRY(file.write_byte(opcode16));
   } else {
@@ -256,12 +288,21 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   uint8_t buffer[4096];
   int32_t used = 0;
   for (int32_t i = 0; i < m_count; ++i) {
-    if (sixteen) {
-      zt_put_u16(buffer + used, static_cast<uint16_t>(m_points[i].x));
-      zt_put_u16(buffer + used + 2, static_cast<uint16_t>(m_points[i].y));
+    ZT_Logical_Point delta;
+    if (m_relative) {
+      delta = source(i);
+      (void)file.to_absolute(delta);
     } else {
-      zt_put_u32(buffer + used, static_cast<uint32_t>(m_points[i].x));
-      zt_put_u32(buffer + used + 4, static_cast<uint32_t>(m_points[i].y));
+      delta = file.to_relative(source(i));
+    }
+    if (i == 0 && sixteen && !first_fits)
+      delta = ZT_Logical_Point{};  // the origin stands at the first point
+    if (sixteen) {
+      zt_put_u16(buffer + used, static_cast<uint16_t>(delta.x));
+      zt_put_u16(buffer + used + 2, static_cast<uint16_t>(delta.y));
+    } else {
+      zt_put_u32(buffer + used, static_cast<uint32_t>(delta.x));
+      zt_put_u32(buffer + used + 4, static_cast<uint32_t>(delta.y));
     }
     used += size;
     if (used + size > static_cast<int32_t>(sizeof buffer)) {

@@ -28,8 +28,9 @@ public:
 
   static ZT_Result default_action(ZT_Polyline&, ZT_File&) { return ZT_Result::Ok; }
 
-  // A merged polyline stops growing at this many points (a safety bound of the toolkit).
-  static constexpr int32_t max_merged_count = 1 << 26;
+  // A merged polyline stops growing at the most points one binary opcode carries, so
+  // merging keeps the stream's form and a bounded buffer.
+  static constexpr int32_t max_merged_count = ZT_Point_Set_Data::max_count;
 };
 
 class ZT_Polygon : public ZT_Object_Of<ZT_Polygon, ZT_Id::ZT_Polygon, ZT_Object::Drawable, ZT_Drawable>,

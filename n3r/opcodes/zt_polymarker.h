@@ -30,8 +30,9 @@ public:
 
   static ZT_Result default_action(ZT_Polymarker&, ZT_File&) { return ZT_Result::Ok; }
 
-  // A merged set stops growing at this many points (a safety bound of the toolkit).
-  static constexpr int32_t max_merged_count = 1 << 26;
+  // A merged set stops growing at the most points one binary opcode carries, so
+  // merging keeps the stream's form and a bounded buffer.
+  static constexpr int32_t max_merged_count = ZT_Point_Set_Data::max_count;
 };
 
 class ZT_Polytriangle
@@ -57,5 +58,5 @@ public:
 
   static ZT_Result default_action(ZT_Polytriangle&, ZT_File&) { return ZT_Result::Ok; }
 
-  static constexpr int32_t max_merged_count = 1 << 26;
+  static constexpr int32_t max_merged_count = ZT_Point_Set_Data::max_count;
 };

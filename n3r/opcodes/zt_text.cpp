@@ -16,8 +16,6 @@ ZT_Result transform_text(ZT_Text& text, ZT_File& file) {
     text.transform(file.heuristics().transform);
   } catch (const ZT_Result& failure) {
     return failure;
-  } catch (ZT_Result::Enum failure) {
-    return failure;
   }
   return ZT_Result::Ok;
 }
@@ -50,7 +48,15 @@ void ZT_Text::transform(const ZT_Transform& t) {
 }
 
 ZT_Result ZT_Text::write(ZT_File& file) {
+  // Readers below 0.32 take the binary text opcodes in an older layout: give them the text form.
+  if (file.target_version() < 32 && file.heuristics().allow_binary_data)
+    return file.write_as_text([&] { return write(file); });
   ZT_TRY(file.flush_pending_drawable());
+  // The binary form with options always carries the four bounds points: without them the text
+  // is refused before anything is written.
+  const bool has_options = overscore.count > 0 || underscore.count > 0 || bounds_option.points;
+  if (file.heuristics().allow_binary_data && has_options && !bounds_option.points)
+    return ZT_Result::Not_Supported;
   (void)file.target_rendition().font().rotation();
   ZT_TRY(file.target_rendition().sync(file, 0x11FC310Du));
   ZT_TRY(transform_text(*this, file));
@@ -68,7 +74,7 @@ ZT_Result ZT_Text::write(ZT_File& file) {
     return file.write_text(")");
   }
   to_relative(file);
-  const bool plain = !bounds_option.points && overscore.count == 0 && underscore.count == 0;
+  const bool plain = !has_options;
   ZT_TRY(file.write_byte(plain ? 'x' : 0x18));
   ZT_TRY(file.write_int32(position.x));
   ZT_TRY(file.write_int32(position.y));

@@ -62,8 +62,9 @@ struct ZT_Pattern_Value {
     name() : ZT_Unbuilt_Attribute<name, ZT_Id::name, value_type>(value_type{__VA_ARGS__}) {} \
   };
 
+#include "n3r/opcodes/zt_unknown.h"
 #include "n3r/opcodes/zt_url.h"
-ZT_UNBUILT_ATTRIBUTE(ZT_BlockRef, int32_t, 0)
+#include "n3r/core/zt_block_ref.h"  // the rendition holds it by value
 #include "n3r/opcodes/zt_font_data.h"
 #include "n3r/opcodes/zt_fill_pattern.h"  // the rendition holds these by value
 #include "n3r/opcodes/zt_line_pattern.h"  // the rendition holds these by value
@@ -85,21 +86,8 @@ ZT_UNBUILT_ATTRIBUTE(ZT_User_Hatch_Pattern, int32_t, 0xFFFF)
 #define ZT_UNBUILT_DRAWABLE(name) \
   class name : public ZT_Unbuilt_Object<name, ZT_Id::name, ZT_Object::Drawable, ZT_Drawable> {};
 
-ZT_UNBUILT_OBJECT(ZT_FileTime, Informational)
-ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polyline)
-ZT_UNBUILT_DRAWABLE(ZT_Gouraud_Polytriangle)
-ZT_UNBUILT_OBJECT(ZT_Guid_List, Structure)
-ZT_UNBUILT_OBJECT(ZT_SignData, Structure)
-ZT_UNBUILT_OBJECT(ZT_Unknown, Unrecognised)
 #undef ZT_UNBUILT_OBJECT
 #undef ZT_UNBUILT_DRAWABLE
-
-// The directory of block references (streams of versions 55 to 599) and its offset.
-class ZT_Directory : public ZT_Unbuilt_Object<ZT_Directory, ZT_Id::ZT_Directory, ZT_Object::Structure> {
-public:
-  void clear() { offset = 0; }
-  int32_t offset = 0;
-};
 
 // The lists that a file keeps.
 class ZT_Dash_Pattern_List : public ZT_Item_List {};

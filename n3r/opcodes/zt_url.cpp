@@ -22,8 +22,6 @@ ZT_Result guarded(F&& f) {
     f();
   } catch (const ZT_Result& failure) {
     return failure;
-  } catch (ZT_Result::Enum failure) {
-    return failure;
   }
   return ZT_Result::Ok;
 }

@@ -59,6 +59,9 @@ uint16_t VxCmEntityColor::colorIndex() const {
       uint16_t best = 7;
       long bestD = -1;
       for (uint16_t i = 1; i < 256; ++i) {
+        // 7 is the foreground colour (black on white paper), never the nearest of a true colour:
+        // white comes out as 255.
+        if (i == 7) continue;
         uint32_t c = palette()[i];
         long dr = long(c >> 16) - long(m_value >> 16 & 0xFF), dg = long(c >> 8 & 0xFF) - long(m_value >> 8 & 0xFF),
              db = long(c & 0xFF) - long(m_value & 0xFF);

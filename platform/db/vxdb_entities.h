@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/vxdb_curves.h"
+#include "db/vxdb_underlay_layer.h"
 
 class VxDbRegion;
 
@@ -309,6 +310,9 @@ public:
   // Extents of the underlay in its own units, set by whoever opens the file.
   void setItemExtents(const VxDbExtents2d& e) { assertWriteEnabled(), m_itemExtents = e; }
   VxDbExtents2d itemExtents() const { return m_itemExtents; }
+  // Monochrome, on and the sheet's layer states.
+  const VxDbUnderlaySettings& settings() const { return m_settings; }
+  void setSettings(const VxDbUnderlaySettings& s) { assertWriteEnabled(), m_settings = s; }
 
   Vexo::ErrorStatus transformBy(const VxGeMatrix3d& m) override;
   Vexo::ErrorStatus getGeomExtents(VxDbExtents& ext) const override;
@@ -327,6 +331,7 @@ private:
   std::vector<VxGePoint2d> m_clip;
   int m_contrast = 100, m_fade = 0;
   VxDbExtents2d m_itemExtents;
+  VxDbUnderlaySettings m_settings;
 };
 
 class VxDbPdfReference : public VxDbUnderlayReference {

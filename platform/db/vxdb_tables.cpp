@@ -7,12 +7,24 @@
 
 #include "db/vxdb_database.h"
 
+namespace {
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// A surrogate that is not half of a pair: it has no UTF-8 form, so the name would not come
+// back from a file as it went in.
+bool loneSurrogateAt(const std::u16string& s, size_t i) {
+  if (isHighSurrogate(s[i])) return i + 1 >= s.size() || !isLowSurrogate(s[i + 1]);
+  if (isLowSurrogate(s[i])) return i == 0 || !isHighSurrogate(s[i - 1]);
+  return false;
+}
+}  // namespace
+
 bool vxdbIsValidSymbolName(const VxString& name, bool allowAnonymous) {
   const std::u16string& s = name.str();
   if (s.empty() || s.size() > 255) return false;
   for (size_t i = 0; i < s.size(); ++i) {
     char16_t c = s[i];
-    if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF && false)) return false;
+    if (c < 0x20 || c == 0x7F || loneSurrogateAt(s, i)) return false;
     if (c == u'*' && i == 0 && allowAnonymous) continue;
     if (std::u16string_view(u"<>/\\\":;?*|=`").find(c) != std::u16string_view::npos) return false;
   }
@@ -22,8 +34,12 @@ bool vxdbIsValidSymbolName(const VxString& name, bool allowAnonymous) {
 
 VxString vxdbRepairSymbolName(const VxString& name) {
   std::u16string s = name.str().substr(0, 255);
-  for (char16_t& c : s)
-    if (c < 0x20 || c == 0x7F || std::u16string_view(u"<>/\\\":;?*|=`").find(c) != std::u16string_view::npos) c = u'_';
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t& c = s[i];
+    if (c < 0x20 || c == 0x7F || loneSurrogateAt(s, i) ||
+        std::u16string_view(u"<>/\\\":;?*|=`").find(c) != std::u16string_view::npos)
+      c = u'_';
+  }
   if (s.empty() || s.find_first_not_of(u' ') == std::u16string::npos) s.assign(1, u'_');
   return VxString(s);
 }

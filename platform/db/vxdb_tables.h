@@ -8,11 +8,12 @@
 
 #include "db/vxdb_entity.h"
 
-// True when the name can name a record: 1-255 characters, no control characters and none
-// of < > / \ " : ; ? * | = ` (a '*' may start a name when allowAnonymous).
+// True when the name can name a record: 1-255 characters, no control characters, no
+// surrogate outside a pair and none of < > / \ " : ; ? * | = ` (a '*' may start a name when
+// allowAnonymous).
 bool vxdbIsValidSymbolName(const VxString& name, bool allowAnonymous = false);
-// The name with every character that a symbol name may not hold replaced by '_' (an empty
-// name becomes "_"), cut to 255 characters.
+// The name cut to 255 characters with every character that a symbol name may not hold
+// replaced by '_' (an empty name becomes "_").
 VxString vxdbRepairSymbolName(const VxString& name);
 
 class VxDbSymbolTableRecord : public VxDbObject {

@@ -46,6 +46,7 @@ Vexo::ErrorStatus openDrawing(const VxString& path) {
 bool askPath(const char16_t* prompt, VxString& path) {
   int rc = vxedGetString(1, prompt, path);
   if (rc == VXED_NORMAL && !path.isEmpty()) return true;
+  if (rc == VXED_NORMAL || rc == VXED_NONE) std::printf("A file name is needed.\n");
   vxedSetCommandOutcome(rc == VXED_CANCEL ? VxEdCommandOutcome::cancelled : VxEdCommandOutcome::failed);
   return false;
 }

@@ -2,11 +2,11 @@
 // scratch database, resolves names and handles, and only then replaces the target's
 // contents. Every count is checked against what the file still holds.
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 #include "dxf/vxdxf_file.h"
+#include "dxf/vxdxf_underlay.h"
+#include "pal/pal_files.h"
 #include "region/vxdb_region.h"
 
 // Private access of the file layer to the containers of the database classes.
@@ -25,9 +25,16 @@ public:
   static void setLinetypeId(VxDbEntity* e, VxDbObjectId l) { e->m_linetype = l, e->m_pendingLinetype.empty(); }
 };
 
+namespace PAL = Brenmoor::Quarnix::PAL;
+
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
+// The largest drawing file read (its text is held whole while it is read).
+constexpr uint64_t kMaxFileBytes = 1ull << 30;
+// The largest handle read: far below the top of the range, and below the handles given to
+// objects of files that have none.
+constexpr VxDbHandle kMaxHandle = 0x7EFFFFFFFFull;
 
 struct Pair {
   int code;
@@ -122,6 +129,8 @@ VxDbHandle hex(const Pair& p) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
     fail(p.line, "group " + std::to_string(p.code) + " needs a handle, found \"" + std::string(s.substr(0, 40)) + "\"");
+  // Handles near the top of their range would leave none for the objects a save adds.
+  if (v > kMaxHandle) fail(p.line, "the handle " + std::string(s.substr(0, 40)) + " is out of range");
   return v;
 }
 
@@ -160,6 +169,14 @@ struct Groups {
     return {num(*p), d(code + 10), d(code + 20)};
   }
 };
+
+// The groups as the underlay reader takes them.
+VxDxfGroupView groupView(const Groups& g) {
+  VxDxfGroupView view;
+  view.reserve(g.pairs.size());
+  for (const Pair& p : g.pairs) view.emplace_back(p.code, p.value);
+  return view;
+}
 
 class Reader {
 public:
@@ -394,8 +411,8 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
   std::unique_ptr<VxDbEntity> ent;
   const std::string& t = g.type;
   VxGeVector3d normal = g.first(210) ? VxGeVector3d(g.d(210), g.d(220), g.d(230, 1)) : VxGeVector3d::kZAxis;
-  if (normal.length() < 1e-12) fail(g.line, t + " has a zero normal");
   normal.normalize();
+  if (std::fabs(normal.length() - 1) > 1e-9) fail(g.line, t + " has a zero normal");
   VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(normal);
   if (t == "LINE") {
     auto l = std::make_unique<VxDbLine>(g.pt(10), g.pt(11));
@@ -630,21 +647,12 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     if (br->setScaleFactors(s) != Vexo::eOk) fail(g.line, "a block reference has a zero scale");
     br->setRotation(g.d(50) * kDeg);
     ent = std::move(br);
-  } else if (t == "PDFUNDERLAY") {
-    auto u = std::make_unique<VxDbPdfReference>();
-    u->setNormal(normal);
-    u->setPosition(g.pt(10));
-    VxGeScale3d s(g.d(41, 1), g.d(42, 1), g.d(43, 1));
-    if (u->setScaleFactors(s) != Vexo::eOk) fail(g.line, "an underlay has a zero scale");
-    u->setRotation(g.d(50) * kDeg);
-    u->setContrast(static_cast<int>(std::clamp<long long>(g.i(281, 100), 20, 100)));
-    u->setFade(static_cast<int>(std::clamp<long long>(g.i(282, 0), 0, 80)));
-    std::vector<VxGePoint2d> clip;
-    for (size_t k = 0; k + 1 < g.pairs.size(); ++k)
-      if (g.pairs[k].code == 11 && g.pairs[k + 1].code == 21) clip.emplace_back(num(g.pairs[k]), num(g.pairs[k + 1]));
-    u->setClipBoundary(clip.size() == 1 ? std::vector<VxGePoint2d>() : clip);
-    if (const Pair* d = g.first(340)) pend.block = VxString::fromUtf8("\x02" + std::to_string(hex(*d)));
-    ent = std::move(u);
+  } else if (t == "PDFUNDERLAY" || t == "TVQUNDERLAY") {
+    unsigned long long definition = 0;
+    std::string error;
+    ent = vxdxfReadUnderlayEntity(t, groupView(g), normal, definition, error);
+    if (!ent) fail(g.line, error);
+    if (definition) pend.block = VxString::fromUtf8("\x02" + std::to_string(definition));
   } else {
     return nullptr;  // kinds this drawing does not hold are left out
   }
@@ -739,11 +747,8 @@ void Reader::objectsSection() {
       if (const Pair* f = g.first(1)) def->setSourceFileName(str(*f));
       if (g.d(10) > 0 && g.d(20) > 0) def->setSize(g.d(10), g.d(20));
       obj = std::move(def);
-    } else if (g.type == "PDFDEFINITION") {
-      auto def = std::make_unique<VxDbPdfDefinition>();
-      if (const Pair* f = g.first(1)) def->setSourceFileName(str(*f));
-      if (const Pair* f = g.first(2)) def->setItemName(str(*f));
-      obj = std::move(def);
+    } else if (g.type == "PDFDEFINITION" || g.type == "TVQDEFINITION") {
+      obj = vxdxfReadUnderlayObject(g.type, groupView(g));
     } else if (g.type == "SORTENTSTABLE") {
       auto s = std::make_unique<VxDbSortentsTable>();
       std::vector<std::pair<VxDbObjectId, VxDbHandle>> order;
@@ -889,14 +894,12 @@ Vexo::ErrorStatus vxdxfReadString(VxDbDatabase* db, std::string_view text, VxStr
 }
 
 Vexo::ErrorStatus vxdxfReadFile(VxDbDatabase* db, const VxString& path, VxString* error) {
-  std::ifstream f(path.toUtf8(), std::ios::binary);
-  if (!f) {
-    if (error) *error = VxString::fromUtf8("cannot open " + path.toUtf8());
+  std::string text;
+  VxString reason;
+  if (!PAL::FileSystem::readRegularFile(path, kMaxFileBytes, text, &reason)) {
+    if (error) *error = VxString::fromUtf8("cannot open " + path.toUtf8() + ": ") + reason;
     return Vexo::eCannotOpenFile;
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  std::string text = std::move(ss).str();
   Vexo::ErrorStatus es = vxdxfReadString(db, text, error);
   if (es == Vexo::eOk) db->setOriginalFileName(path);
   return es;

@@ -1,11 +1,10 @@
 // DXF writer: header, tables, blocks, entities and objects of a drawing database, with the
 // layouts, placeholders and reactors other CAD programs expect.
 #include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <unistd.h>
 
 #include "dxf/vxdxf_file.h"
+#include "dxf/vxdxf_underlay.h"
+#include "pal/pal_files.h"
 #include "region/vxdb_region.h"
 
 std::string vxdxfSafeText(const VxString& s, bool mtext) {
@@ -30,6 +29,8 @@ std::string vxdxfSafeText(const VxString& s, bool mtext) {
   }
   return vxUtf16ToUtf8(out);
 }
+
+namespace PAL = Brenmoor::Quarnix::PAL;
 
 namespace {
 
@@ -108,7 +109,7 @@ private:
   VxDbDatabase* m_db;
   Out o;
   // Handles the writer adds: tables it synthesises, layouts, placeholders, reactors.
-  VxDbHandle hVport = 0, hVportActive = 0, hView = 0, hUcs = 0, hAppid = 0, hAppAcad = 0, hAppTransp = 0,
+  VxDbHandle hVport = 0, hVportActive = 0, hView = 0, hUcs = 0, hAppid = 0, hAppAcad = 0, hAppTransp = 0, hAppVexo = 0,
              hDimstyle = 0, hDimStandard = 0, hLayoutDict = 0, hLayoutModel = 0, hLayoutPaper = 0,
              hGroupDict = 0, hPlotDict = 0, hPlotNormal = 0;
   std::unordered_map<VxDbHandle, VxDbHandle> m_blockBegin, m_blockEnd;
@@ -220,10 +221,14 @@ void Writer::classes() {
       {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", "ISM", 1},
       {"PDFDEFINITION", "AcDbPdfDefinition", "ObjectDBX Classes", 1153},
       {"PDFUNDERLAY", "AcDbPdfReference", "ObjectDBX Classes", 4095},
+      {"TVQDEFINITION", "VxDbTvqDefinition", "Vexo", 1153},
+      {"TVQUNDERLAY", "VxDbTvqReference", "Vexo", 4095},
   };
   o.str(0, "SECTION");
   o.str(2, "CLASSES");
+  bool tvq = vxdxfUnderlayUse(m_db).tvq;
   for (const Cls& c : list) {
+    if (!tvq && std::string_view(c.app) == "Vexo") continue;
     o.str(0, "CLASS");
     o.str(1, c.name);
     o.str(2, c.cpp);
@@ -231,7 +236,10 @@ void Writer::classes() {
     o.i(90, c.flags);
     o.i(91, 0);
     o.i(280, 0);
-    o.i(281, std::string_view(c.name) == "IMAGE" || std::string_view(c.name) == "PDFUNDERLAY" ? 1 : 0);
+    o.i(281, std::string_view(c.name) == "IMAGE" || std::string_view(c.name) == "PDFUNDERLAY" ||
+                     std::string_view(c.name) == "TVQUNDERLAY"
+                 ? 1
+                 : 0);
   }
   o.str(0, "ENDSEC");
 }
@@ -323,8 +331,11 @@ void Writer::tables() {
   tableHead("UCS", hUcs, 0);
   o.str(0, "ENDTAB");
 
-  tableHead("APPID", hAppid, 2);
-  for (auto [h, name] : {std::pair{hAppAcad, "ACAD"}, std::pair{hAppTransp, "AcCmTransparency"}}) {
+  bool vexoApp = hAppVexo != 0;
+  tableHead("APPID", hAppid, vexoApp ? 3 : 2);
+  for (auto [h, name] : {std::pair{hAppAcad, "ACAD"}, std::pair{hAppTransp, "AcCmTransparency"},
+                         std::pair{hAppVexo, kVxDxfUnderlayApp}}) {
+    if (h == hAppVexo && !vexoApp) continue;
     o.str(0, "APPID");
     o.h(5, h);
     o.h(330, hAppid);
@@ -569,19 +580,12 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     o.d(41, s.sx), o.d(42, s.sy), o.d(43, s.sz);
     o.d(50, br->rotation() * kRad);
     if (!zNormal(br->normal())) o.v(210, br->normal());
-  } else if (auto ur = VxDbPdfReference::cast(e)) {
-    entityCommon("PDFUNDERLAY", e, owner, paper);
-    o.str(100, "AcDbUnderlayReference");
-    o.h(340, ur->definitionId().handle());
-    o.p(10, ur->position());
-    VxGeScale3d s = ur->scaleFactors();
-    o.d(41, s.sx), o.d(42, s.sy), o.d(43, s.sz);
-    o.d(50, ur->rotation() * kRad);
-    o.v(210, ur->normal());
-    o.i(280, ur->clipBoundary().empty() ? 2 : 3);
-    o.i(281, ur->contrast());
-    o.i(282, ur->fade());
-    for (const auto& p : ur->clipBoundary()) o.p2(11, p);
+  } else if (VxDbUnderlayReference::cast(e)) {
+    std::string type;
+    VxDxfGroups groups;
+    vxdxfUnderlayEntityGroups(e, type, groups);
+    entityCommon(type.c_str(), e, owner, paper);
+    for (const auto& [code, value] : groups) o.str(code, value);
   } else if (auto rg = VxDbRegion::cast(e)) {
     regionAsPolylines(rg, owner, paper);
   }
@@ -747,11 +751,12 @@ void Writer::object(VxDbObject* obj) {
     o.str(100, "AcDbRasterImageDefReactor");
     o.i(90, 2);
     o.h(330, ownerOf(obj));
-  } else if (auto pd = VxDbPdfDefinition::cast(obj)) {
-    common("PDFDEFINITION", obj, ownerOf(obj));
-    o.str(100, "AcDbUnderlayDefinition");
-    o.text(1, pd->getSourceFileName());
-    o.text(2, pd->getItemName());
+  } else if (VxDbUnderlayDefinition::cast(obj)) {
+    std::string type;
+    VxDxfGroups groups;
+    vxdxfUnderlayObjectGroups(obj, type, groups);
+    common(type.c_str(), obj, ownerOf(obj));
+    for (const auto& [code, value] : groups) o.str(code, value);
   } else if (auto so = VxDbSortentsTable::cast(obj)) {
     common("SORTENTSTABLE", obj, ownerOf(obj));
     o.str(100, "AcDbSortentsTable");
@@ -795,6 +800,7 @@ std::string Writer::run() {
   for (VxDbHandle* h : {&hVport, &hVportActive, &hView, &hUcs, &hAppid, &hAppAcad, &hAppTransp, &hDimstyle, &hDimStandard,
                         &hLayoutDict, &hLayoutModel, &hLayoutPaper, &hGroupDict, &hPlotDict, &hPlotNormal})
     *h = o.newHandle();
+  if (vxdxfUnderlayUse(m_db).app) hAppVexo = o.newHandle();
   // Handles of the BLOCK/ENDBLK pairs and of image reactors; who reacts to whom.
   for (VxDbObjectId id : m_db->allObjectIds()) {
     VxDbObject* obj = id.stub()->object.get();
@@ -842,26 +848,9 @@ Vexo::ErrorStatus vxdxfWriteFile(VxDbDatabase* db, const VxString& path, VxStrin
     if (error) *error = u"the drawing has no block table or model space";
     return es;
   }
-  std::string target = path.toUtf8();
-  std::string temp = target + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      if (error) *error = VxString::fromUtf8("cannot create " + target);
-      return Vexo::eFileNotWritten;
-    }
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(temp.c_str());
-      if (error) *error = VxString::fromUtf8("cannot write " + target);
-      return Vexo::eFileNotWritten;
-    }
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    if (error) *error = VxString::fromUtf8("cannot write " + target);
+  VxString reason;
+  if (!PAL::FileSystem::replaceFile(path, text, &reason)) {
+    if (error) *error = reason;
     return Vexo::eFileNotWritten;
   }
   db->setOriginalFileName(path);

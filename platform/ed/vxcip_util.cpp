@@ -3,6 +3,7 @@
 #include "ed/vxcip_util.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -96,8 +97,15 @@ void VxCipUtil::recordFileCommandUse(const char16_t* kind, const char16_t* comma
 
 void VxCipUtil::appendLine(const std::string& line) {
   // One write per line on an appending descriptor, so concurrent processes never interleave.
-  int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Non-blocking, so a FIFO without a reader never holds the host up; only a regular file
+  // takes the log.
+  int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   std::string bytes = line + "\n";
   [[maybe_unused]] ssize_t written = ::write(fd, bytes.data(), bytes.size());
   ::close(fd);

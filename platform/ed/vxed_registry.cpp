@@ -158,15 +158,29 @@ LoadResult loadProfile(Profile& profile) {
   if (path.empty()) return LoadResult::unreadable;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return LoadResult::missing;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Opened without waiting (a FIFO would block an open for reading) and taken only when it is
+  // a regular file; at most one byte more than a profile may hold is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
     reportUnreadable(path, "it cannot be opened");
+    return LoadResult::unreadable;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    reportUnreadable(path, "it is not a regular file");
     return LoadResult::unreadable;
   }
   std::string bytes;
   bytes.resize(kMaxFileBytes + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
   std::string why = "larger than 8 MB";
   LoadResult result =
       bytes.size() > kMaxFileBytes ? LoadResult::unreadable : parseProfile(bytes, profile, why);
@@ -248,24 +262,40 @@ bool validKeyPath(const VxString& keyPath) {
   return !foldKey(keyPath).empty();
 }
 
-// Holds the profile's lock file for one read-modify-write, so two processes writing at once
-// do not lose each other's change.
+// The profile's lock file, held for one read-modify-write so two processes writing at once do
+// not lose each other's change. Within the process the lock nests: while it is held, taking
+// it again only counts.
+int g_lockDepth = 0;
+int g_lockFd = -1;
+
+void acquireProfileLock() {
+  if (g_lockDepth++ > 0) return;
+  std::string path = vxedProfileFilePath();
+  if (path.empty() || !makeFolders(path)) return;
+  g_lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (g_lockFd < 0) return;
+  struct stat st;
+  if (::fstat(g_lockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(g_lockFd);
+    g_lockFd = -1;
+    return;
+  }
+  while (::flock(g_lockFd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+void releaseProfileLock() {
+  if (--g_lockDepth > 0) return;
+  if (g_lockFd >= 0) ::close(g_lockFd);  // closing releases the lock
+  g_lockFd = -1;
+}
+
 class ProfileLock {
 public:
-  ProfileLock() {
-    std::string path = vxedProfileFilePath();
-    if (path.empty() || !makeFolders(path)) return;
-    m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
-  }
-  ~ProfileLock() {
-    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
-  }
+  ProfileLock() { acquireProfileLock(); }
+  ~ProfileLock() { releaseProfileLock(); }
   ProfileLock(const ProfileLock&) = delete;
   ProfileLock& operator=(const ProfileLock&) = delete;
-
-private:
-  int m_fd = -1;
 };
 
 // Loads, edits and saves; false when the profile cannot be read or written.
@@ -288,6 +318,9 @@ bool writeValue(const VxString& keyPath, const VxString& name, const Value& valu
 }
 
 }  // namespace
+
+VxEdProfileLock::VxEdProfileLock() { acquireProfileLock(); }
+VxEdProfileLock::~VxEdProfileLock() { releaseProfileLock(); }
 
 std::string vxedProfileFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -4,7 +4,8 @@
 // user's configuration folder ($XDG_CONFIG_HOME, else $HOME/.config). Every write rewrites it
 // whole through a temporary file that is renamed over the old one, so a crash while writing
 // leaves the previous content. A file that cannot be read as a profile is never overwritten:
-// reads find nothing and writes fail, and the command line says so once.
+// reads find nothing and writes fail, and the command line says so once. Only a regular file
+// is read (a FIFO or device given as the profile is refused, never waited on).
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,17 @@ public:
 private:
   VxString m_key;
   bool m_open = false;
+};
+
+// Holds the profile's lock for its lifetime, so that a load of several values, their edit and
+// their save are one step that no other process interleaves with (the single reads and writes
+// inside take no lock of their own then). Nests: only the outermost lock locks.
+class VxEdProfileLock {
+public:
+  VxEdProfileLock();
+  ~VxEdProfileLock();
+  VxEdProfileLock(const VxEdProfileLock&) = delete;
+  VxEdProfileLock& operator=(const VxEdProfileLock&) = delete;
 };
 
 // The profile file's path; empty when neither XDG_CONFIG_HOME nor HOME is set.

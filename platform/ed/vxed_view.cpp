@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "db/vxdb_database.h"
+#include "db/vxdb_underlay.h"
 #include "ed/vxed_editor.h"
 #include "rx/vxdb_host_services.h"
 
@@ -201,6 +202,39 @@ bool vxedTransWorldToScreen(const VxGePoint3d& world, double screen[2]) {
   return std::isfinite(screen[0]) && std::isfinite(screen[1]);
 }
 
+VxGeMatrix3d vxedWorldToScreenMatrix(int width, int height) {
+  if (width <= 0 || height <= 0) width = g_windowWidth, height = g_windowHeight;
+  Frame dcs = displayFrame();
+  double scale = std::min(width / g_view.width, height / g_view.height);
+  // World to display coordinates, then the view's centre to the window's centre, y down.
+  VxGeMatrix3d toDisplay = VxGeMatrix3d::alignCoordSys(dcs.origin, dcs.x, dcs.y, dcs.z, VxGePoint3d::kOrigin,
+                                                       VxGeVector3d::kXAxis, VxGeVector3d::kYAxis,
+                                                       VxGeVector3d::kZAxis);
+  VxGeMatrix3d toWindow;
+  toWindow.entry[0][0] = scale, toWindow.entry[0][3] = width / 2.0 - g_view.centerPoint.x * scale;
+  toWindow.entry[1][1] = -scale, toWindow.entry[1][3] = height / 2.0 + g_view.centerPoint.y * scale;
+  toWindow.entry[2][2] = scale;
+  return toWindow * toDisplay;
+}
+
+bool vxedTranformWorldToLogical(const VxGePoint3d& world, VxGePoint3d& logical) {
+  VxGePoint3d p = vxedWorldToScreenMatrix() * world;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+  logical = p;
+  return true;
+}
+
+bool vxedTranformWorldToLogicalCommon(int viewport, const VxGePoint3d& world, VxGePoint3d& logical) {
+  std::vector<int> numbers;
+  vxedVports(numbers);
+  if (std::find(numbers.begin(), numbers.end(), viewport) == numbers.end()) return false;
+  return vxedTranformWorldToLogical(world, logical);
+}
+
+void vxedGetLogicalViewSize(int& width, int& height) {
+  vxedGetViewportWindowSize(width, height);
+}
+
 int vxedUpdateDisplay() {
   return VXED_NORMAL;
 }
@@ -276,6 +310,8 @@ Vexo::ErrorStatus vxedZoomExtents() {
   if (!space) return Vexo::eInvalidInput;
   VxDbExtents all;
   for (VxDbObjectId id : space->entityIds()) {
+    // An underlay read from a file learns its sheet's extents from the sheet.
+    vxdbRefreshUnderlayExtents(id);
     VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
     VxDbExtents ext;
     if (entity && entity->getGeomExtents(ext) == Vexo::eOk && !ext.isEmpty()) all.addExt(ext);

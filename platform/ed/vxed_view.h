@@ -76,3 +76,14 @@ void vxedSetViewportWindowSize(int width, int height);
 void vxedGetViewportWindowSize(int& width, int& height);
 // A world point in window pixels (origin top left, y downwards), the view fitted to the window.
 bool vxedTransWorldToScreen(const VxGePoint3d& world, double screen[2]);
+// The same as a matrix for a window of the given size (the current window when either is not
+// positive): x and y in pixels, z the display depth (towards the viewer).
+VxGeMatrix3d vxedWorldToScreenMatrix(int width = 0, int height = 0);
+// World to the viewport's logical coordinates: the window's pixels with the display depth as z
+// (what owner draws paint in before the draw context's window scale and offset). The first
+// form is the current viewport's; the second names the viewport (a number of vxedVports). False
+// for a point that does not map (or a viewport that is not shown).
+bool vxedTranformWorldToLogical(const VxGePoint3d& world, VxGePoint3d& logical);
+bool vxedTranformWorldToLogicalCommon(int viewport, const VxGePoint3d& world, VxGePoint3d& logical);
+// The logical size of the current viewport's view (the window in pixels).
+void vxedGetLogicalViewSize(int& width, int& height);

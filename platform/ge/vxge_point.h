@@ -3,6 +3,7 @@
 // (VxGeContext::gTol unless one is given).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // Tolerance for equal points (distance) and equal vectors (angle-like, on unit vectors).
@@ -111,6 +112,11 @@ public:
   // normalising twice changes nothing).
   VxGeVector3d normal() const {
     double l = length();
+    if (std::isinf(l) && std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) {
+      // Components too large to square: scaled down first, so the direction survives.
+      double m = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+      return VxGeVector3d(x / m, y / m, z / m).normal();
+    }
     if (l == 0 || std::fabs(l - 1.0) <= 4e-16) return *this;
     return VxGeVector3d(x / l, y / l, z / l);
   }

@@ -1,5 +1,5 @@
-// POSIX forms of the host's temporary-file, mapping and memory calls (mkstemps, mmap,
-// /proc/meminfo and sysinfo).
+// POSIX forms of the host's temporary-file, file, mapping and memory calls (mkstemp(s),
+// rename, fsync, mmap, /proc/meminfo and sysinfo).
 #include "pal/pal_files.h"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,149 @@ bool FileSystem::removeFile(const VxString& path) {
   std::string p = path.toUtf8();
   if (p.empty()) return false;
   return ::unlink(p.c_str()) == 0 || errno == ENOENT;
+}
+
+bool FileSystem::exists(const VxString& path, std::error_code& error) {
+  error.clear();
+  if (path.isEmpty()) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return false;
+  }
+  bool found = std::filesystem::exists(std::filesystem::path(path.toUtf8()), error);
+  if (!found && !error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+  return found;
+}
+
+namespace {
+
+bool refuse(VxString* reason, const std::string& why) {
+  if (reason) *reason = VxString::fromUtf8(why);
+  return false;
+}
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+// The name as bytes for the system; false for an empty name or one holding a NUL.
+bool systemName(const VxString& path, std::string& out, VxString* reason) {
+  if (path.isEmpty()) return refuse(reason, "no file name was given");
+  if (path.str().find(u'\0') != std::u16string::npos) return refuse(reason, "the file name holds a NUL character");
+  out = path.toUtf8();
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+mode_t processUmask() {
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+bool FileSystem::readRegularFile(const VxString& path, uint64_t maxBytes, std::string& out, VxString* reason) {
+  out.clear();
+  std::string name;
+  if (!systemName(path, name, reason)) return false;
+  // Non-blocking, so that opening a FIFO returns at once and can be refused.
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return refuse(reason, systemReason(errno));
+  struct stat st;
+  bool ok = true;
+  if (::fstat(fd, &st) != 0) ok = refuse(reason, systemReason(errno));
+  else if (S_ISDIR(st.st_mode)) ok = refuse(reason, "it is a folder");
+  else if (!S_ISREG(st.st_mode)) ok = refuse(reason, "it is not a regular file");
+  else if (static_cast<uint64_t>(st.st_size) > maxBytes)
+    ok = refuse(reason, "it is larger than " + std::to_string(maxBytes) + " bytes");
+  if (ok) {
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ok = refuse(reason, systemReason(errno));
+        break;
+      }
+      if (n == 0) break;
+      // The file may grow while it is read: the limit holds for what is taken.
+      if (out.size() + static_cast<size_t>(n) > maxBytes) {
+        ok = refuse(reason, "it is larger than " + std::to_string(maxBytes) + " bytes");
+        break;
+      }
+      out.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool FileSystem::replaceFile(const VxString& path, std::string_view bytes, VxString* reason) {
+  std::string target;
+  if (!systemName(path, target, reason)) return false;
+  // Follow symbolic links to the file they name (which need not exist yet).
+  struct stat st;
+  bool exists = false;
+  for (int hops = 0;; ++hops) {
+    if (hops > 40) return refuse(reason, "it is a chain of too many symbolic links");
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno != ENOENT) return refuse(reason, systemReason(errno));
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      break;
+    }
+    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<size_t>(n) >= link.size()) return refuse(reason, "its symbolic link cannot be read");
+    std::string next(link.data(), static_cast<size_t>(n));
+    target = next.starts_with('/') ? next : folderOf(target) + "/" + next;
+  }
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return refuse(reason, "it is a folder");
+    if (!S_ISREG(st.st_mode)) return refuse(reason, "it exists and is not a regular file");
+    if (::access(target.c_str(), W_OK) != 0) return refuse(reason, "the file is read-only (" + systemReason(errno) + ")");
+  }
+  std::string folder = folderOf(target);
+  size_t slash = target.rfind('/');
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string pattern = folder + "/." + base + ".XXXXXX";
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  int fd = ::mkstemp(temp.data());  // exclusive: never follows a planted name
+  if (fd < 0) return refuse(reason, "cannot create a file in " + folder + " (" + systemReason(errno) + ")");
+  mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~processUmask());
+  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) ok = false, error = errno;
+  if (ok && ::rename(temp.data(), target.c_str()) != 0) ok = false, error = errno;
+  if (!ok) {
+    ::unlink(temp.data());
+    return refuse(reason, "cannot write " + target + " (" + systemReason(error) + ")");
+  }
+  // The rename itself reaches the disk with the folder.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 MappedFile::~MappedFile() {

@@ -1,12 +1,15 @@
 // The platform layer's files and memory: the temporary folder and unique temporary files (the
-// "PDF" page conversions and raster caches), the user's Documents folder, memory-mapped files
-// that keep large pixel stores out of the heap, the free physical memory, and the process
-// facts the module asks about.
+// "PDF" page conversions and raster caches), the user's Documents folder, reading and safely
+// replacing the user's files, memory-mapped files that keep large pixel stores out of the
+// heap, the free physical memory, and the process facts the module asks about.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 #include "common/vx_string.h"
 
@@ -23,6 +26,20 @@ struct FileSystem {
   static VxString getMyDocumentsPath();
   // Deletes a file; true when it is gone afterwards.
   static bool removeFile(const VxString& path);
+  // True when something exists at the path; false, with the reason in error, otherwise.
+  static bool exists(const VxString& path, std::error_code& error);
+
+  // Reads a whole regular file of at most maxBytes into out. Anything else (a folder, a FIFO,
+  // a device, a file over the limit) is refused at once, without waiting or reading: false,
+  // with the reason as a phrase in reason ("it is not a regular file").
+  static bool readRegularFile(const VxString& path, uint64_t maxBytes, std::string& out, VxString* reason = nullptr);
+  // Replaces the file at path with bytes so that a failure at any point leaves the old file
+  // (or no file) and never a part-written one: the bytes go to a new temporary file made
+  // exclusively beside the target, are flushed to the disk and renamed over it. A symbolic
+  // link is saved through, to the file it names; an existing file keeps its permissions. An
+  // empty name, a name holding a NUL character, a target that exists and is not a regular
+  // file and a file the user may not write are refused: false, with the reason in reason.
+  static bool replaceFile(const VxString& path, std::string_view bytes, VxString* reason = nullptr);
 };
 
 // One file mapped into memory. create makes (or replaces) the file at the size and maps it for

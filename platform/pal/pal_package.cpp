@@ -1,4 +1,4 @@
-// The platform layer's resource folder setting and file test.
+// The platform layer's resource folder setting.
 #include "pal/pal_package.h"
 
 #include <filesystem>
@@ -26,16 +26,5 @@ VxString PackageUtils::resDir() {
 }
 
 void PackageUtils::setResDir(const VxString& folder) { resourceFolder() = folder; }
-
-bool FileSystem::exists(const VxString& path, std::error_code& error) {
-  error.clear();
-  if (path.isEmpty()) {
-    error = std::make_error_code(std::errc::invalid_argument);
-    return false;
-  }
-  bool found = std::filesystem::exists(std::filesystem::path(path.toUtf8()), error);
-  if (!found && !error) error = std::make_error_code(std::errc::no_such_file_or_directory);
-  return found;
-}
 
 }  // namespace Brenmoor::Quarnix::PAL

@@ -82,8 +82,10 @@ public:
   const std::u16string& text() const override { return m_text; }
   void getQuad(double quad[8]) const override { std::copy(m_quad, m_quad + 8, quad); }
   const PDFFontRecord& font() const override { return m_font; }
+  bool isInvisible() const override { return m_invisible; }
 
   std::u16string m_text;
+  bool m_invisible = false;
   double m_quad[8] = {};
   PDFFontRecord m_font;
 };
@@ -230,11 +232,16 @@ void currentLayer(const WalkState& w, std::u16string& name, bool& visible) {
   }
 }
 
+void flushPending(WalkState& w);
+
 // ---------------------------------------------------------------------------------------------
 // Processor hooks. Each calls MuPDF's own operator last, with no object that needs a destructor
-// alive in its frame, so an error inside MuPDF unwinds nothing of ours.
+// alive in its frame, so an error inside MuPDF unwinds nothing of ours. A fill held back to
+// meet its stroke is delivered before a marked-content group or form opens or closes, so it
+// keeps the layer it was drawn on.
 
 void prepareBDC(WalkState& w, const char* tag, pdf_obj* cooked) {
+  flushPending(w);
   try {
     if (tag && std::string(tag) == "OC" && cooked) pushOc(w, ocEntryFor(w, cooked));
     else pushOc(w, OcEntry{});
@@ -257,11 +264,13 @@ void hookBMC(fz_context* ctx, pdf_processor* proc, const char* tag) {
 
 void hookEMC(fz_context* ctx, pdf_processor* proc) {
   WalkState* w = t_walk;
+  flushPending(*w);
   if (!w->oc.empty()) w->oc.pop_back();
   w->origEMC(ctx, proc);
 }
 
 void prepareXObject(WalkState& w, pdf_obj* oc, pdf_obj* resources, size_t& ocDepth, size_t& resDepth) {
+  flushPending(w);
   ocDepth = w.oc.size();
   resDepth = w.resources.size();
   try {
@@ -273,6 +282,7 @@ void prepareXObject(WalkState& w, pdf_obj* oc, pdf_obj* resources, size_t& ocDep
 }
 
 void finishXObject(WalkState& w, size_t ocDepth, size_t resDepth) {
+  flushPending(w);
   if (w.oc.size() > ocDepth) w.oc.resize(ocDepth);
   if (w.resources.size() > resDepth) w.resources.resize(resDepth);
 }
@@ -650,7 +660,7 @@ void appendCodePoint(std::u16string& s, int ucs) {
 }
 
 // Splits the spans of a text object into runs on one baseline and hands each to the callback.
-void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8_t color[3]) {
+void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8_t color[3], bool invisible = false) {
   flushPending(w);
   if (ignoring(w) || !text) return;
   try {
@@ -706,6 +716,7 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
           run.vx = vx, run.vy = vy;
           run.ascender = asc, run.descender = desc;
           run.text.m_font.name = toUtf16(fontName);
+          run.text.m_invisible = invisible;
           run.text.m_font.size = size;
           std::copy(color, color + 3, run.text.m_font.color);
         } else if (gap && !run.text.m_text.empty() && run.text.m_text.back() != u' ' && item.ucs != ' ') {
@@ -739,7 +750,7 @@ void devStrokeText(fz_context* ctx, fz_device*, const fz_text* text, const fz_st
 }
 void devIgnoreText(fz_context*, fz_device*, const fz_text* text, fz_matrix ctm) {
   const std::uint8_t black[3] = {0, 0, 0};
-  walkText(*t_walk, text, ctm, black);
+  walkText(*t_walk, text, ctm, black, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -862,6 +873,9 @@ bool MuPage::processTextContent(const PdfTextCallback& callback) {
 
 bool MuImage::getPixels(PDFImagePixels& out) const {
   out = PDFImagePixels();
+  if (m_image->w <= 0 || m_image->h <= 0 ||
+      static_cast<std::uint64_t>(m_image->w) * static_cast<std::uint64_t>(m_image->h) > kMaxImagePixels)
+    return false;
   fz_context* ctx = m_ctx;
   fz_pixmap* pix = nullptr;
   fz_pixmap* rgb = nullptr;

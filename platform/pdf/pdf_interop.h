@@ -165,6 +165,10 @@ public:
   virtual bool isEvenOdd() const = 0;
 };
 
+// The most pixels an image may have for its pixels to be read (getPixels, writePNG): 2^28, a
+// gigabyte as 32-bit pixels. Larger images are refused before anything is decoded.
+constexpr std::uint64_t kMaxImagePixels = 1ull << 28;
+
 // One image of the element walk.
 class PDFImage {
 public:
@@ -191,6 +195,8 @@ public:
   virtual const std::u16string& text() const = 0;                          // 0
   virtual void getQuad(double quad[8]) const = 0;                          // 1: x0 y0 x1 y1 x2 y2 x3 y3
   virtual const PDFFontRecord& font() const = 0;                           // 2
+  // 3: the run is drawn in the invisible rendering mode (3 Tr: the searchable text of scans).
+  virtual bool isInvisible() const { return false; }
 };
 
 // One page of a document. Boxes, matrix and size are in points (user unit divided out).

@@ -2,9 +2,8 @@
 // module's variables at their defaults, and vxedGetVar / vxedSetVar.
 #include "rx/vxrx_variables.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 VX_RX_DEFINE_MEMBERS(VxRxVariableReactor, VxRxObject)
@@ -55,20 +54,32 @@ bool asInt16(const resbuf& v, short& out) {
   return true;
 }
 
+// A decimal number ("0.5", "-2", "1e3"); hexadecimal, "inf" and "nan" are refused.
 bool parseReal(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(text.c_str(), &end);
-  return errno == 0 && end && *end == '\0' && std::isfinite(out);
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end) return false;
+  auto r = std::from_chars(begin, end, out, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+// A decimal whole number ("12", "-3", "+4") in the 16-bit range.
+bool parseInt16(const std::string& text, short& out) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end) return false;
+  auto r = std::from_chars(begin, end, out, 10);
+  return r.ec == std::errc() && r.ptr == end;
 }
 
 std::u16string upperKey(const char16_t* name) { return VxString(name).upper().str(); }
 
 }  // namespace
 
-VxRxVariable::VxRxVariable(std::u16string name, resbuf defaultValue)
-    : m_name(std::move(name)), m_value(std::move(defaultValue)) {}
+VxRxVariable::VxRxVariable(std::u16string name, resbuf defaultValue, short minimum, short maximum)
+    : m_name(std::move(name)), m_value(std::move(defaultValue)), m_min(minimum), m_max(maximum) {}
 
 Vexo::ErrorStatus VxRxVariable::setValue(const resbuf& value) {
   resbuf next;
@@ -107,7 +118,11 @@ Vexo::ErrorStatus VxRxVariable::setValue(const resbuf& value) {
 Vexo::ErrorStatus VxRxVariable::setValueFromText(const VxString& text) {
   std::string utf8 = text.toUtf8();
   switch (m_value.restype) {
-    case VXRT_SHORT:
+    case VXRT_SHORT: {
+      short v;
+      if (!parseInt16(utf8, v) || v < m_min || v > m_max) return Vexo::eInvalidInput;
+      return setValue(vxrbShort(v));
+    }
     case VXRT_REAL: {
       double d;
       if (!parseReal(utf8, d)) return Vexo::eInvalidInput;
@@ -135,6 +150,18 @@ Vexo::ErrorStatus VxRxVariable::setValueFromText(const VxString& text) {
   }
 }
 
+std::string VxRxVariable::acceptedText() const {
+  switch (m_value.restype) {
+    case VXRT_SHORT:
+      if (m_min == 0 && m_max == 1) return "0 or 1";
+      return "a whole number from " + std::to_string(m_min) + " to " + std::to_string(m_max);
+    case VXRT_REAL: return "a number";
+    case VXRT_STRING: return "text";
+    case VXRT_3DPOINT: return "a point x,y or x,y,z";
+    default: return "no value";
+  }
+}
+
 void VxRxVariable::addReactor(VxRxVariableReactor* reactor) {
   if (!reactor) return;
   for (auto* r : m_reactors)
@@ -157,17 +184,20 @@ VxRxVariablesDictionary::VxRxVariablesDictionary() {
   add(u"GPUTEXT2D", vxrbShort(0));
   add(u"UCSXDIR", vxrbPoint(1, 0, 0));
   add(u"UCSYDIR", vxrbPoint(0, 1, 0));
-  // The module's variables, owned by the host like every other.
-  add(u"PDFIMPORTMODE", vxrbShort(6));
-  add(u"PDFIMPORTFILTER", vxrbShort(8));
-  add(u"PDFIMPORTLAYERS", vxrbShort(0));
+  // The module's variables, owned by the host like every other, with the ranges their
+  // meanings give: the five option bits of the import, its four kind filters (every kind
+  // filtered is not a filter the import saves), three layer modes, switches, megabytes and a
+  // percentage. The module reads values outside these robustly; the user cannot set them.
+  add(u"PDFIMPORTMODE", vxrbShort(6), 0, 31);
+  add(u"PDFIMPORTFILTER", vxrbShort(8), 0, 14);
+  add(u"PDFIMPORTLAYERS", vxrbShort(0), 0, 2);
   add(u"PDFIMPORTIMAGEPATH", vxrbString(VxString()));
-  add(u"PDFRENDERASYNC", vxrbShort(1));
-  add(u"PDFRENDERCACHELIMIT", vxrbShort(128));
-  add(u"PDFZYLLAYER", vxrbShort(0));
-  add(u"PDFZYLBESTFONT", vxrbShort(1));
-  add(u"PDFZYLTHRESHOLD", vxrbShort(95));
-  add(u"PDFZYLTEXTSETTINGS", vxrbShort(0));
+  add(u"PDFRENDERASYNC", vxrbShort(1), 0, 1);
+  add(u"PDFRENDERCACHELIMIT", vxrbShort(128), 0, 32767);
+  add(u"PDFZYLLAYER", vxrbShort(0), 0, 1);
+  add(u"PDFZYLBESTFONT", vxrbShort(1), 0, 1);
+  add(u"PDFZYLTHRESHOLD", vxrbShort(95), 0, 100);
+  add(u"PDFZYLTEXTSETTINGS", vxrbShort(0), 0, 1);
 }
 
 VxRxVariablesDictionary* VxRxVariablesDictionary::get() {
@@ -195,11 +225,12 @@ bool VxRxVariablesDictionary::setInt16(const char16_t* name, short value) {
   return var && var->setValue(vxrbShort(value)) == Vexo::eOk;
 }
 
-VxRxVariable* VxRxVariablesDictionary::add(const char16_t* name, const resbuf& defaultValue) {
+VxRxVariable* VxRxVariablesDictionary::add(const char16_t* name, const resbuf& defaultValue, short minimum,
+                                            short maximum) {
   if (!name || !*name) return nullptr;
   std::u16string key = upperKey(name);
   if (auto it = m_vars.find(key); it != m_vars.end()) return it->second.get();
-  auto var = std::make_unique<VxRxVariable>(key, defaultValue);
+  auto var = std::make_unique<VxRxVariable>(key, defaultValue, minimum, maximum);
   VxRxVariable* raw = var.get();
   m_vars.emplace(key, std::move(var));
   m_defaults.emplace(key, defaultValue);

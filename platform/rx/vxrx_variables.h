@@ -60,7 +60,8 @@ public:
 
 class VxRxVariable {
 public:
-  VxRxVariable(std::u16string name, resbuf defaultValue);
+  // A 16-bit integer variable may have a range that values set from text must lie in.
+  VxRxVariable(std::u16string name, resbuf defaultValue, short minimum = -32768, short maximum = 32767);
   const char16_t* name() const { return m_name.c_str(); }
   short type() const { return m_value.restype; }
   // Copies the value into out.
@@ -69,14 +70,22 @@ public:
   // in its range; a real takes a real, short or long; a string a string; a point a 2D or 3D
   // point. Anything else is refused with eInvalidInput. Reactors run after the change.
   Vexo::ErrorStatus setValue(const resbuf& value);
-  // Sets the value from command-line text ("1", "0.5", "a b", "1,2" or "1,2,3").
+  // Sets the value from command-line text: a decimal whole number within the variable's
+  // range for a 16-bit integer ("12", "-3"; never "0x10", "1e3" or "1.0"), a decimal number
+  // for a real ("0.5", "1e3"), any text for a string, "x,y" or "x,y,z" for a point.
+  // eInvalidInput for anything else, the value unchanged.
   Vexo::ErrorStatus setValueFromText(const VxString& text);
+  // What setValueFromText takes, as a phrase ("a whole number from 0 to 100").
+  std::string acceptedText() const;
+  short minimum() const { return m_min; }
+  short maximum() const { return m_max; }
   void addReactor(VxRxVariableReactor* reactor);
   void removeReactor(VxRxVariableReactor* reactor);
 
 private:
   std::u16string m_name;
   resbuf m_value;
+  short m_min, m_max;
   std::vector<VxRxVariableReactor*> m_reactors;
 };
 
@@ -92,8 +101,9 @@ public:
   short getInt16(const char16_t* name, short defaultValue) const;
   // Sets a variable from a 16-bit integer; false when it is missing or refuses the value.
   bool setInt16(const char16_t* name, short value);
-  // Adds a variable; returns the one already of that name when there is one.
-  VxRxVariable* add(const char16_t* name, const resbuf& defaultValue);
+  // Adds a variable (a 16-bit integer one with the range its text values must lie in);
+  // returns the one already of that name when there is one.
+  VxRxVariable* add(const char16_t* name, const resbuf& defaultValue, short minimum = -32768, short maximum = 32767);
   // Puts every variable back at its default (reactors are told).
   void resetToDefaults();
 

@@ -63,27 +63,28 @@ TEST_F(ClusteringTest, StrokeTouchingTwoClustersMergesThemIntoTheFirst) {
   EXPECT_DOUBLE_EQ(r.clusters[0].extents.maxPoint().x, 10.0);
 }
 
-TEST_F(ClusteringTest, RecognisedClustersAreLeftAloneButAbsorbedWhenANewClusterReachesThem) {
+// Recognised clusters are never joined or merged, wherever they stand in the list; the curves
+// beside them make a cluster of their own.
+TEST_F(ClusteringTest, RecognisedClustersAreLeftAlone) {
   r.calibrating = true;
   VxPdfCluster known;
   known.entityIds = {line(0, 0, 0, 60)};
   known.extents = VxDbExtents(VxGePoint3d(0, 0, 0), VxGePoint3d(0, 60, 0));
   known.charCode = 'l';
   r.clusters = {known};
-  // The first stroke meets nothing unrecognised and starts a cluster at index 0; the second
-  // joins it at index 0, so no merge with earlier clusters follows.
   r.entityIds = {line(1, 0, 1, 60), line(2, 0, 2, 60)};
   clusterSelectedEntities(r);
   ASSERT_EQ(r.clusters.size(), 2u);
   EXPECT_EQ(r.clusters[1].charCode, 'l');
+  EXPECT_EQ(r.clusters[0].entityIds.size(), 2u);
 
-  // A stroke that joins the unrecognised cluster at index 1 merges the recognised one before it.
   std::swap(r.clusters[0], r.clusters[1]);
   r.entityIds = {line(3, 0, 3, 60)};
   clusterSelectedEntities(r);
-  ASSERT_EQ(r.clusters.size(), 1u);
-  EXPECT_EQ(r.clusters[0].entityIds.size(), 4u);
-  EXPECT_EQ(r.clusters[0].charCode, 0);
+  ASSERT_EQ(r.clusters.size(), 2u);
+  for (const VxPdfCluster& c : r.clusters)
+    EXPECT_EQ(c.entityIds.size(), c.charCode ? 1u : 3u);
+  EXPECT_TRUE(r.entityIds.empty());
 }
 
 TEST_F(ClusteringTest, BreakStopsAndLeavesPlacedIdsInEntityIds) {

@@ -116,12 +116,12 @@ TEST_F(FontResolverTest, TwoCommasAreOneNameAndUnknownNamesKeepAnEmptyPath) {
 TEST_F(FontResolverTest, NamesFoundByTheSearchAndPathsToBigFonts) {
   ZylFontCandidate c;
   ASSERT_TRUE(validateFontEntry(c, u16("roman")));
-  EXPECT_EQ(c.key.fontName.toUtf8(), "roman.zyl");  // found, then taken by its file
+  EXPECT_EQ(c.key.fontName.toUtf8(), "roman");  // found, then named by its file without ".zyl"
   EXPECT_TRUE(c.bigFontPath.isEmpty());
 
   ASSERT_TRUE(resolveFontPath(c, u16(zylFixture("hershey_big.zyl"))));
   EXPECT_EQ(c.key.fontName.toUtf8(), "txt");
-  EXPECT_EQ(c.key.bigFontName.toUtf8(), "hershey_big.zyl");
+  EXPECT_EQ(c.key.bigFontName.toUtf8(), "hershey_big");
   EXPECT_EQ(fs::path(c.fontPath.toUtf8()).filename(), "txt.zyl");
 
   EXPECT_FALSE(resolveFontPath(c, u16(tmp.file("missing.zyl"))));

@@ -9,26 +9,10 @@
 
 namespace {
 
-class RecognitionRunTest : public RecogFixture {
+class RecognitionRunTest : public SimplexRecogFixture {
 protected:
-  void SetUp() override {
-    RecogFixture::SetUp();
-    services = vxdbHostApplicationServices();
-    savedSupport = services->supportFolders();
-    services->setSupportFolders({u16(zylFixture(""))});
-    simplex.key = ZylFontKey(VxString(), VxString(u"simplex"));
-    simplex.fontPath = u16(zylFixture("simplex.zyl"));
-    simplex.cacheDrawingPath = u16(tmp.file("pdfFontCache-simplex.krt"));
-    uint32_t status = 0;
-    ASSERT_TRUE(makeFontCacheDrawing(status, simplex.fontPath, simplex.cacheDrawingPath));
-  }
-  void TearDown() override {
-    clearGlyphTemplateCache();
-    services->setSupportFolders(savedSupport);
-    RecogFixture::TearDown();
-  }
-  std::vector<VxDbObjectId> draw(const std::string& text, double height, double x) {
-    VxDbZylFile font(simplex.fontPath);
+  std::vector<VxDbObjectId> draw(const std::string& text, double height, double x, const VxString& fontPath = {}) {
+    VxDbZylFile font(fontPath.isEmpty() ? simplex.fontPath : fontPath);
     std::vector<VxDbObjectId> ids;
     for (char ch : text) {
       ZylGlyphGeometry g;
@@ -68,10 +52,6 @@ protected:
     return n;
   }
 
-  ZylTempFolder tmp;
-  VxDbHostApplicationServices* services = nullptr;
-  std::vector<VxString> savedSupport;
-  ZylFontCandidate simplex;
 };
 
 // Words avoid l and I, which simplex draws alike (the lower code, I, would be read).
@@ -169,6 +149,135 @@ TEST_F(RecognitionRunTest, ARunOverAFreshProfile) {
   EXPECT_EQ(record.checkedFontsCount, 2);
   EXPECT_EQ(mtexts(), std::vector<std::string>{"hand"});
   EXPECT_TRUE(glyphTemplateCache().empty());
+}
+
+}  // namespace
+
+#include <filesystem>
+
+#include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "zyl_fixture_fonts.h"
+
+namespace {
+
+// A font given by its path, from a folder off the search path, with no cache folder yet: the
+// run makes the drawing and reads the text; after the file is replaced by another font, the
+// run reads text drawn with the new one (the drawing follows the file's content).
+TEST_F(RecognitionRunTest, AFontAddedByPathIsTriedWithTheDrawingOfItsContent) {
+  namespace fs = std::filesystem;
+  const ScopedProfileEnv profile(tmp.file("profile"));
+  const std::string cacheHome = tmp.file("fresh-cache");
+  setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+  fs::create_directories(tmp.file("own"));
+  const std::string own = tmp.file("own/myfont.zyl");
+  fs::copy_file(zylFixture("simplex.zyl"), own);
+  ZylFontCandidate mine;
+  ASSERT_TRUE(resolveFontPath(mine, u16(own)));
+  EXPECT_EQ(mine.key.fontName.toUtf8(), "myfont");
+
+  std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+  RegionAttempt attempt;
+  EXPECT_TRUE(tryFonts(0, ids, settings({mine}, 95), VxRxResourceInstance(), attempt));
+  EXPECT_EQ(mtexts(), std::vector<std::string>{"hand"});
+  clearGlyphTemplateCache();
+
+  fs::copy_file(zylFixture("roman.zyl"), own, fs::copy_options::overwrite_existing);
+  ids = draw("hand", 10.0, 500.0, u16(zylFixture("roman.zyl")));
+  EXPECT_TRUE(tryFonts(0, ids, settings({mine}, 95), VxRxResourceInstance(), attempt));
+  EXPECT_EQ(mtexts(), (std::vector<std::string>{"hand", "hand"}));
+  EXPECT_EQ(liveCurves(ids), 0u);
+}
+
+// A font whose file cannot be reached is named in the output and the drawing stays as it was.
+TEST_F(RecognitionRunTest, AFontThatCannotBeReachedIsNamed) {
+  const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+  ZylFontCandidate gone;
+  gone.key = ZylFontKey(VxString(), VxString(u"offline"));
+  gone.cacheDrawingPath = u16(tmp.file("pdfFontCache-offline.krt"));
+  std::FILE* out = std::tmpfile();
+  vxedSetOutputStreams(out, out);
+  RegionAttempt attempt;
+  EXPECT_FALSE(tryFonts(0, ids, settings({gone}, 95), VxRxResourceInstance(), attempt));
+  vxedSetOutputStreams(nullptr, nullptr);
+  std::rewind(out);
+  char line[256] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, out));
+  std::fclose(out);
+  EXPECT_NE(std::string(line).find("ZYL font offline cannot be used"), std::string::npos) << line;
+  EXPECT_EQ(liveCurves(ids), ids.size());
+}
+
+// A user break at any point of the run leaves the drawing as it was before the run; a run
+// the break does not reach completes.
+TEST_F(RecognitionRunTest, ABreakAnywhereLeavesTheDrawingAsItWas) {
+  size_t completed = 0, cancelled = 0;
+  for (int at : {1, 3, 10, 30, 100, 300, 1000, 3000, 100000}) {
+    vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    db = std::make_unique<VxDbDatabase>();
+    vxdbHostApplicationServices()->setWorkingDatabase(db.get());
+    std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+    const std::vector<VxDbObjectId> second = draw("bag", 10.0, 1000.0);
+    ids.insert(ids.end(), second.begin(), second.end());
+    vxedScheduleUserBreak(at);
+    RecognitionOutcome outcome;
+    recognizeCurves(ids, settings({simplex}, 95), VxRxResourceInstance(), outcome);
+    vxedScheduleUserBreak(0);
+    while (vxedUserBreakPending()) vxedUsrBrk();
+    clearGlyphTemplateCache();
+    EXPECT_EQ(db->numActiveTransactions(), 0) << at;
+    if (outcome.cancelled) {
+      ++cancelled;
+      EXPECT_TRUE(mtexts().empty()) << at;
+      EXPECT_EQ(liveCurves(ids), ids.size()) << at;
+      EXPECT_TRUE(outcome.allCreated.empty()) << at;
+    } else {
+      ++completed;
+      EXPECT_EQ(mtexts().size(), 2u) << at;
+    }
+  }
+  EXPECT_GE(cancelled, 3u);
+  EXPECT_GE(completed, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Best-font mode scores every font: text drawn with one of two similar fonts (the second has
+// every other glyph an eighth wider) is given the font it was drawn with, whichever comes first
+// in the list.
+TEST_F(RecognitionRunTest, BestFontModeNamesTheFontTheTextWasDrawnWith) {
+  std::vector<HersheyGlyph> glyphs;
+  std::string error;
+  ASSERT_TRUE(readJhfFile(std::string(VX_HERSHEY_DIR) + "/rowmans.jhf", glyphs, error)) << error;
+  for (size_t i = 0; i < glyphs.size(); i += 2) {
+    HersheyGlyph& g = glyphs[i];
+    auto widen = [&g](int x) { return g.left + static_cast<int>(std::lround((x - g.left) * 1.12)); };
+    for (auto& stroke : g.strokes)
+      for (HersheyPoint& p : stroke) p.x = widen(p.x);
+    g.right = widen(g.right);
+  }
+  ZylFontDesc desc;
+  ASSERT_TRUE(hersheyFont(glyphs, 1, HersheyEncoding::VectorBytes, "wide", true, desc, error)) << error;
+  ZylFontCandidate wide;
+  wide.key = ZylFontKey(VxString(), VxString(u"wide"));
+  wide.fontPath = u16(tmp.write("wide.zyl", desc));
+  wide.cacheDrawingPath = u16(tmp.file("pdfFontCache-wide.krt"));
+  const struct {
+    ZylFontCandidate* drawnWith;
+    std::vector<ZylFontCandidate> order;
+  } cases[] = {{&wide, {simplex, wide}}, {&simplex, {wide, simplex}}};
+  for (const auto& c : cases) {
+    vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    db = std::make_unique<VxDbDatabase>();
+    vxdbHostApplicationServices()->setWorkingDatabase(db.get());
+    const std::vector<VxDbObjectId> ids = draw("gauge 42 Drain", 10.0, 0.0, c.drawnWith->fontPath);
+    RegionAttempt attempt;
+    EXPECT_TRUE(tryFonts(0, ids, settings(c.order, 95, true), VxRxResourceInstance(), attempt));
+    EXPECT_EQ(attempt.bestName.toUtf8(), c.drawnWith->key.fontName.toUtf8());
+    EXPECT_EQ(mtexts(), std::vector<std::string>{"gauge 42 Drain"});
+    clearGlyphTemplateCache();
+  }
 }
 
 }  // namespace

@@ -92,11 +92,11 @@ TEST_F(SettingsStoreTest, StoredPairsResolveAndBadOnesAreDropped) {
   store(1, ",hershey_big", false);
   store(2, "a,b,c");        // two commas: skipped
   store(3, "roman");        // no comma: skipped
-  store(4, "roman,");       // no cache drawing: dropped
+  store(4, "roman,");       // no cache drawing yet: kept (the run makes it)
   store(5, "markers,");     // a plain shape file: dropped
   store(6, "simplex,roman");  // the big font is no big font: dropped
   store(8, "simplex,");     // after the gap at 7: never read
-  EXPECT_EQ(keysRead(), (std::vector<std::string>{"simplex-?+", "txt-hershey_big-"}));
+  EXPECT_EQ(keysRead(), (std::vector<std::string>{"simplex-?+", "txt-hershey_big-", "roman-?+"}));
   EXPECT_EQ(keysRead(1), (std::vector<std::string>{"simplex-?+"}));
 
   // A missing FontEnabled value ends the list too.
@@ -153,6 +153,13 @@ TEST_F(SettingsStoreTest, SampleTextAndVariables) {
   ASSERT_TRUE(out.bestFont(false));
   ASSERT_TRUE(in.bestFont(flag));
   EXPECT_FALSE(flag);
+  // A threshold outside 0..100 is not taken.
+  for (int16_t bad : {-5, 101, 32767}) {
+    ASSERT_EQ(setShortSystemVariable(u"PDFZYLTHRESHOLD", bad), Vexo::eOk);
+    threshold = 7;
+    EXPECT_FALSE(in.threshold(threshold)) << bad;
+    EXPECT_EQ(threshold, 7u);
+  }
   EXPECT_EQ(setShortSystemVariable(u"NOSUCHVARIABLE", 1), Vexo::eMissingPrerequisite);
   EXPECT_FALSE(deleteRegistryValue(VxString(), u"SampleText"));
 }

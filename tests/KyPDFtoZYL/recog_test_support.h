@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "KyPDFtoZYL/zyl_font_cache.h"
+#include "KyPDFtoZYL/zyl_font_candidate.h"
 #include "KyPDFtoZYL/zyl_recognizer.h"
 #include "KyPDFtoZYL/zyl_signature.h"
 #include "db/vxdb_curves.h"
@@ -84,4 +86,31 @@ inline void fillRecogMemoryFont(VxDbZylFile& font) {
 struct RecogMemoryFont {
   RecogMemoryFont() : font(VxString(), VxDbZylFile::NoLoad{}) { fillRecogMemoryFont(font); }
   VxDbZylFile font;
+};
+
+// A working drawing with the fixture fonts on the search path and the simplex font as a
+// candidate with its cache drawing made.
+class SimplexRecogFixture : public RecogFixture {
+protected:
+  void SetUp() override {
+    RecogFixture::SetUp();
+    services = vxdbHostApplicationServices();
+    savedSupport = services->supportFolders();
+    services->setSupportFolders({u16(zylFixture(""))});
+    simplex.key = ZylFontKey(VxString(), VxString(u"simplex"));
+    simplex.fontPath = u16(zylFixture("simplex.zyl"));
+    simplex.cacheDrawingPath = u16(tmp.file("pdfFontCache-simplex.krt"));
+    uint32_t status = 0;
+    ASSERT_TRUE(makeFontCacheDrawing(status, simplex.fontPath, simplex.cacheDrawingPath));
+  }
+  void TearDown() override {
+    clearGlyphTemplateCache();
+    services->setSupportFolders(savedSupport);
+    RecogFixture::TearDown();
+  }
+
+  ZylTempFolder tmp;
+  VxDbHostApplicationServices* services = nullptr;
+  std::vector<VxString> savedSupport;
+  ZylFontCandidate simplex;
 };

@@ -114,13 +114,13 @@ TEST_F(TextSettingsTest, AdditionsAppendInsertReplaceAndFail) {
   s.addFonts(r, splitFontFileList(VxString(u"simplex; roman")), -1, true);
   EXPECT_EQ(statuses(r), "0 3 0 ");
   // A typed name is resolved to its file, whose name names the font.
-  EXPECT_EQ(keys(s), "simplex.zyl-?+ roman.zyl-?+ ");
+  EXPECT_EQ(keys(s), "simplex-?+ roman-?+ ");
 
   // A batch after the first entry keeps its own order.
   r.clear();
   s.addFonts(r, {VxString(u"txt"), VxString(u"handmade")}, 0, true);
   EXPECT_EQ(statuses(r), "2 2 ");
-  EXPECT_EQ(keys(s), "simplex.zyl-?+ txt.zyl-?+ handmade.zyl-?+ roman.zyl-?+ ");
+  EXPECT_EQ(keys(s), "simplex-?+ txt-?+ handmade-?+ roman-?+ ");
 
   // A font without a file, a big font while big fonts are not allowed, a plain shapes file,
   // a bad index.
@@ -139,7 +139,7 @@ TEST_F(TextSettingsTest, AdditionsAppendInsertReplaceAndFail) {
   s.addFonts(r, {VxString(u"roman"), VxString(u"simplex_uni"), VxString(u"nosuchfont")}, 0, true);
   std::unique_ptr<VxPdfZylText::IFontAdditions> sum(s.createFontAdditions(r));
   ZylFontCandidate found;
-  EXPECT_TRUE(sum->findReplaced(found, VxString(u"roman.zyl-?")));
+  EXPECT_TRUE(sum->findReplaced(found, VxString(u"roman-?")));
   EXPECT_EQ(sum->inserted().size(), 1u);
   EXPECT_TRUE(sum->appended().empty());
 }
@@ -161,11 +161,11 @@ TEST_F(TextSettingsTest, CacheDrawingsAreBuiltAndRemovedWithTheirFonts) {
   EXPECT_EQ(statuses(r), "0 0 ");
   const VxString simplexCache = r[0].candidate.cacheDrawingPath;
   ASSERT_TRUE(fs::exists(simplexCache.toUtf8()));
-  EXPECT_EQ(fs::path(simplexCache.toUtf8()).filename(), "pdfFontCache-simplex.zyl.krt");
+  EXPECT_EQ(fs::path(simplexCache.toUtf8()).filename(), "pdfFontCache-simplex.krt");
 
   // A drawing that cannot be written takes its font out again.
   VxPdfZylTextSettings t = fresh();
-  fs::create_directories(tmp.file("profile/cache/vexo/pdfFontCache-txt.zyl.krt/blocked"));
+  fs::create_directories(tmp.file("profile/cache/vexo/pdfFontCache-txt.krt/blocked"));
   std::vector<FontAdditionResult> rt;
   t.addFonts(rt, {VxString(u"txt")}, -1, true);
   t.buildFontCacheDrawings(rt);
@@ -173,16 +173,16 @@ TEST_F(TextSettingsTest, CacheDrawingsAreBuiltAndRemovedWithTheirFonts) {
   EXPECT_FALSE(t.hasFonts());
 
   std::vector<FontRemovalResult> removed;
-  s.deleteFontCacheDrawings(removed, {ZylFontKey(VxString(), VxString(u"simplex.zyl")), ZylFontKey(VxString(), VxString(u"txt"))});
+  s.deleteFontCacheDrawings(removed, {ZylFontKey(VxString(), VxString(u"simplex")), ZylFontKey(VxString(), VxString(u"txt"))});
   ASSERT_EQ(removed.size(), 2u);
   EXPECT_EQ(removed[0].status, FontRemovalResult::kHandled);
   EXPECT_EQ(removed[1].status, FontRemovalResult::kNoEntry);
   EXPECT_FALSE(fs::exists(simplexCache.toUtf8()));
-  EXPECT_EQ(keys(s), "simplex.zyl-?+ roman.zyl-?+ ");  // entries stay until removed
+  EXPECT_EQ(keys(s), "simplex-?+ roman-?+ ");  // entries stay until removed
   s.removeFontEntries(removed);
-  EXPECT_EQ(keys(s), "roman.zyl-?+ ");
+  EXPECT_EQ(keys(s), "roman-?+ ");
   std::unique_ptr<VxPdfZylText::IFontRemovals> gone(s.createFontRemovals(removed));
-  EXPECT_EQ(gone->removed(), std::set<VxString>{VxString(u"simplex.zyl-?")});
+  EXPECT_EQ(gone->removed(), std::set<VxString>{VxString(u"simplex-?")});
 }
 
 TEST_F(TextSettingsTest, AFreshProfileGetsTheBuiltInFontsOnce) {

@@ -152,24 +152,73 @@ TEST_F(WordTextTest, PassOneKeepsTheCharactersOfWordsThatDoNotOverlap) {
   for (const VxPdfCluster& c : r.clusters) EXPECT_NE(c.charCode, 0);
 }
 
+// The commit rates the region over its text: a stroke the font could not read on the word's
+// line counts against it, lines and shapes elsewhere in the region do not.
 TEST_F(WordTextTest, PassThreeCommitsOnlyAtTheThreshold) {
-  for (const auto& [left, commits] : std::vector<std::pair<int, bool>>{{2, false}, {1, true}}) {
+  for (const auto& [besideText, commits] : std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}) {
     ZylTextRecognizer pass;
     pass.font = std::make_unique<VxDbZylFile>(r.font->path);
     pass.committing = true;
     pass.threshold = 0.95;
+    const double x = besideText ? 0.0 : 10000.0;
+    pass.clusters = lay(u"hello", x);
     pass.regionEntityCount = 20;
-    for (int i = 0; i < left; ++i) pass.entityIds.push_back(line(5000, 5000 + i, 5001, 5000 + i));
-    pass.clusters = lay(u"hello", 10000.0 * left);
-    EXPECT_EQ(matchAndCreateText(pass), commits) << left;
+    // A short stroke just right of the word, or far from it.
+    const double at = besideText ? 40.0 : 5000.0;
+    pass.entityIds.push_back(line(at, 2, at + 3, 5));
+    pass.entityIds.push_back(line(at, 2000, at + 500, 2500));  // a long line near nothing
+    EXPECT_EQ(matchAndCreateText(pass), commits) << besideText;
     EXPECT_EQ(pass.createdIds.size(), commits ? 1u : 0u);
     EXPECT_EQ(pass.eraseIds.empty(), !commits);
+    EXPECT_EQ(pass.textRate < 0.95, !commits);
     if (commits) {
       VxDbObjectPointer<VxDbMText> m(pass.createdIds[0], VxDb::kForRead);
       ASSERT_TRUE(m);
       EXPECT_EQ(m->contents().toUtf8(), "hello");
+    } else {
+      EXPECT_EQ(pass.entityIds.size(), 2u + 6u);  // the word's curves went back
     }
   }
+}
+
+// A lone character, or a run of single strokes (a frame's lines read as I I I), is not text by
+// itself; beside text of its height it is.
+TEST_F(WordTextTest, ALoneShapeNeedsTextOfItsHeightBesideIt) {
+  auto commit = [&](std::vector<std::vector<VxPdfCluster>> words) {
+    ZylTextRecognizer pass;
+    pass.font = std::make_unique<VxDbZylFile>(r.font->path);
+    pass.committing = true;
+    pass.threshold = 0.95;
+    for (auto& w : words)
+      for (VxPdfCluster& c : w) pass.clusters.push_back(std::move(c));
+    matchAndCreateText(pass);
+    return pass.createdIds.size();
+  };
+  EXPECT_EQ(commit({lay(u"o", 0)}), 0u);
+  EXPECT_EQ(commit({lay(u"I", 0), lay(u"I", 15), lay(u"I", 30)}), 0u);
+  EXPECT_EQ(commit({lay(u"o", 0), lay(u"hand", 0, -100)}), 2u);
+  height = 50.0;
+  std::vector<VxPdfCluster> tall = lay(u"o", 0);
+  height = 10.0;
+  EXPECT_EQ(commit({std::move(tall), lay(u"hand", 0, -200)}), 1u);
+}
+
+// The height passes 2 and 3 cluster with is the typical one: a tall outlier does not set it.
+TEST_F(WordTextTest, AnOutlierDoesNotSetTheReferenceHeight) {
+  std::vector<RecognizedWord> words;
+  for (int k = 0; k < 3; ++k) {
+    RecognizedWord w;
+    w.clusters = lay(u"ab", 0, -50.0 * k);
+    w.charHeight = 10.0;
+    words.push_back(std::move(w));
+  }
+  RecognizedWord stroke;
+  stroke.clusters = {clusterOf({line(500, 0, 500, 360)})};
+  stroke.charHeight = 360.0;
+  words.push_back(stroke);
+  EXPECT_DOUBLE_EQ(typicalCharacterHeight(words, 0.0), 10.0);
+  EXPECT_DOUBLE_EQ(typicalCharacterHeight({stroke}, 0.0), 360.0);
+  EXPECT_DOUBLE_EQ(typicalCharacterHeight({}, 7.0), 7.0);
 }
 
 }  // namespace

@@ -111,20 +111,20 @@ TEST_F(WordsTest, TallerCharacterOnTheBaselineStartsItsOwnWord) {
   EXPECT_EQ(r.words[0].clusters[0].charCode, 'B');
   EXPECT_EQ(r.entityIds, small.entityIds);
 
-  // 3.5 times: the rule does not apply; the character fits nowhere and is given back.
+  // 3.5 times: of another order of height, it neither joins the word nor dissolves it; it
+  // starts a word of its own.
   ZylTextRecognizer r2;
   const VxPdfCluster huge = drawn('B', 6, 0, 11, 35);
   r2.clusters = {huge, drawn('a', 0, 0, 5, 10)};
   ASSERT_TRUE(groupClustersIntoWords(r2, r2.words));
-  ASSERT_EQ(r2.words.size(), 1u);
-  EXPECT_EQ(r2.words[0].clusters[0].charCode, 'a');
-  EXPECT_EQ(r2.entityIds, huge.entityIds);
+  ASSERT_EQ(r2.words.size(), 2u);
+  EXPECT_TRUE(r2.entityIds.empty());
 }
 
 TEST_F(WordsTest, WordOfAWorseMatchedCharacterGivesWay) {
   // The word's only character matched at ring 2, the newcomer at ring 0, no other glyphs.
   const VxPdfCluster worse = drawn('a', 0, 0, 5, 10, 1.0, 2);
-  r.clusters = {drawn('B', 6, 0, 11, 35), worse};  // too tall for the height rule
+  r.clusters = {drawn('B', 6, 0, 11, 20), worse};
   ASSERT_TRUE(groupClustersIntoWords(r, r.words));
   ASSERT_EQ(r.words.size(), 1u);
   EXPECT_EQ(r.words[0].clusters[0].charCode, 'B');

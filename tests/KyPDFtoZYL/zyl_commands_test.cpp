@@ -6,8 +6,15 @@
 #include "KyPDFtoZYL/zyl_glyph_geometry.h"
 #include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxed_input.h"
+#include "ed/vxed_output.h"
 #include "recog_profile_env.h"
 #include "recog_test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -54,10 +61,10 @@ protected:
   }
   short var(const char16_t* name) { return VxRxVariablesDictionary::get()->getInt16(name, -1); }
   // Runs the settings loop over the scripted answers.
-  void settingsLoop(const std::string& answers) {
+  void settingsLoop(const std::string& answers, const VxRxResourceInstance& resource = VxRxResourceInstance()) {
     VxEdInput::current().setText(answers);
     VxPdfZylText::SettingsManager manager;
-    SettingsPrompter prompter(VxRxResourceInstance(), manager);
+    SettingsPrompter prompter(resource, manager);
     runSettingsPrompts(prompter);
   }
 
@@ -135,6 +142,55 @@ TEST_F(ZylCommandsTest, RunPrompterRefusesAPromptThatCannotBeSetUp) {
     int runPrompt() override { return VXED_NORMAL; }
   } refusing;
   EXPECT_EQ(runPrompter(refusing), VXED_ERROR);
+}
+
+// Each font that cannot be added gets its own line saying why, then the counts.
+TEST_F(ZylCommandsTest, EachFontThatFailsIsNamedWithItsReason) {
+  VxResourceModule* messages =
+      VxUtResource::loadDll(VxString::fromUtf8(std::string(VX_TEST_BIN_DIR) + "/res/VxTvqMarkupUiRes.dll").c_str());
+  ASSERT_TRUE(messages);
+  std::FILE* out = std::tmpfile();
+  vxedSetOutputStreams(out, out);
+  settingsLoop("Add\nsimplex;nosuchfont;markers\n\n", VxRxResourceInstance(messages));
+  VxUtResource::freeDll(messages);
+  vxedSetOutputStreams(nullptr, nullptr);
+  std::rewind(out);
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+  std::fclose(out);
+  EXPECT_NE(text.find("nosuchfont could not be added: no such ZYL font file was found"), std::string::npos) << text;
+  EXPECT_NE(text.find("markers is not supported"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 fonts could not be added"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 fonts are not supported"), std::string::npos) << text;
+  EXPECT_EQ(text.find("simplex could not"), std::string::npos) << text;
+}
+
+// Four processes adding one font each at the same time keep all four: the profile stays
+// locked from the load of the list to its save.
+TEST_F(ZylCommandsTest, FontsAddedByFourProcessesAtOnceAreAllKept) {
+  const char* const fonts[] = {"simplex", "roman", "txt", "handmade"};
+  std::vector<pid_t> children;
+  for (const char* font : fonts) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      settingsLoop(std::string("Add\n") + font + "\n\n");
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  VxPdfZylText::SettingsManager reread;
+  std::vector<ZylFontEntry> entries;
+  std::vector<std::string> keys;
+  for (const ZylFontEntry& e : reread.getSettings().getFontEntries(entries)) keys.push_back(e.candidate.key.fontName.toUtf8());
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"handmade", "roman", "simplex", "txt"}));
 }
 
 TEST(ZylCommandMessages, AMissingMessageNamesItsId) {

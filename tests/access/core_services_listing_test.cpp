@@ -376,10 +376,12 @@ TEST_F(CoreServicesListing, UnloadDuringBackgroundListingsStopsWaitsAndDeliversN
 
 TEST_F(CoreServicesListing, ImportEntryPointsForwardToTheImport) {
   EXPECT_EQ(vxedPdfImport(nullptr), Vexo::eMissingPrerequisite);
-  // The command-line import runs (and reports on the command line that the file is missing).
+  // The command-line import runs (and reports on the command line that the file is missing),
+  // and its status says that it imported nothing.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(vxedPdfImport(u"/d/three.pdf"), Vexo::eOk);
+  const int status = vxedPdfImport(u"/d/three.pdf");
   testing::internal::GetCapturedStdout();
+  EXPECT_NE(status, Vexo::eOk);
   VxString path(u"unchanged");
   EXPECT_FALSE(services.selectPdfFile(path, u""));
   EXPECT_EQ(path.str(), u"unchanged");

@@ -80,6 +80,8 @@ TEST_F(ConsoleTest, ExitCodes) {
   fs::path unknown = script("NOSUCHCOMMAND 1 2\nSETVAR NOMUTT 1\n", "unknown.scr");
   fs::path badVar = script("SETVAR NOSUCHVAR 1\n", "badvar.scr");
   fs::path badValue = script("SETVAR FILEDIA x\n", "badvalue.scr");
+  fs::path hexValue = script("SETVAR PDFZYLTHRESHOLD 0x10\n", "hex.scr");
+  fs::path outOfRange = script("SETVAR PDFIMPORTLAYERS 3\n", "range.scr");
   fs::path cut = script("SETVAR FILEDIA", "cut.scr");
   struct Case {
     const char* name;
@@ -90,7 +92,11 @@ TEST_F(ConsoleTest, ExitCodes) {
       {"every command ran", "--script '" + ok.string() + "'", 0, "Command: SETVAR"},
       {"unknown command", "--script '" + unknown.string() + "'", 1, "Unknown command \"NOSUCHCOMMAND\"."},
       {"unknown variable", "--script '" + badVar.string() + "'", 1, "Unknown variable \"NOSUCHVAR\"."},
-      {"value refused", "--script '" + badValue.string() + "'", 1, "Invalid value \"x\" for FILEDIA."},
+      {"value refused", "--script '" + badValue.string() + "'", 1, "Invalid value \"x\" for FILEDIA"},
+      {"hexadecimal refused", "--script '" + hexValue.string() + "'", 1,
+       "Invalid value \"0x10\" for PDFZYLTHRESHOLD: it takes a whole number from 0 to 100."},
+      {"value out of range", "--script '" + outOfRange.string() + "'", 1,
+       "Invalid value \"3\" for PDFIMPORTLAYERS: it takes a whole number from 0 to 2."},
       {"input ends at a prompt", "--script '" + cut.string() + "'", 1, "*Cancel*"},
       {"help", "--help", 0, "usage: vexo"},
       {"unknown option", "--frobnicate", 2, "unknown option"},

@@ -1,6 +1,7 @@
 // "-PDFIMPORT" end to end in vexo: the bundled example imports a page the build writes and
 // saves a DXF that an independent reader accepts; a script that runs out mid-import cancels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
@@ -69,6 +70,19 @@ TEST_F(ImportExampleTest, ExampleImportsAPageAndSavesACheckedDxf) {
   usage << log.rdbuf();
   EXPECT_NE(usage.str().find("\"waypoint\":\"WayPoint.PdfImport\""), std::string::npos) << usage.str();
   EXPECT_NE(usage.str().find("\"fileCommand\":\"-PDFIMPORT\""), std::string::npos) << usage.str();
+}
+
+TEST_F(ImportExampleTest, UsageLogThatIsNotARegularFileIsLeftAlone) {
+  // A FIFO nobody reads: the log is skipped, and the import runs to its end without waiting.
+  ASSERT_EQ(::mkfifo((dir / "usage.fifo").c_str(), 0600), 0);
+  std::string out;
+  EXPECT_EQ(run("VEXO_USAGE_LOG=usage.fifo timeout 120 " + vexo() + " --script '" + std::string(VX_TEST_SOURCE_DIR) +
+                    "/examples/example.scr'",
+                out),
+            0)
+      << out;
+  EXPECT_TRUE(fs::is_fifo(dir / "usage.fifo"));
+  EXPECT_TRUE(fs::exists(dir / "out" / "example.dxf")) << out;
 }
 
 TEST_F(ImportExampleTest, ScriptEndingBeforeThePlacementCancels) {

@@ -16,6 +16,49 @@
 #include "n3r/opcodes/zt_all_classes.h"
 #include "n3r_memory_stream.h"
 
+// The values of block references, directories, file times, GUID lists, signature data, Gouraud
+// sets, user patterns and unrecognised opcodes.
+inline void n3r_describe_structure_object(const ZT_Object& object, std::ostringstream& out) {
+  auto blockref = [&out](const ZT_BlockRef& b) {
+    out << " format " << b.format << " at " << b.file_offset << " size " << b.block_size << ": " << b.guid_2.data1
+        << ' ' << b.time_3.first_half << ' ' << b.time_4.second_half << ' ' << b.encryption_5.value << ' ' << b.flag_6
+        << b.flag_7 << ' ' << b.meaning_8.value << ' ' << int(b.guid_9.data4[7]) << ' ' << b.guid_10.data2 << ' '
+        << b.int_11 << ' ' << b.time_12.first_half << ' ' << b.guid_13.data3 << ' ' << b.flag_15 << ' '
+        << b.time_20.second_half << ' ' << b.int_21 << ' ' << b.flag_22 << b.flag_23 << b.flag_24 << ' '
+        << b.real_25 << ' ' << b.orientation_26.value << ' ' << b.short_27 << ' ' << b.alignment_28.value << ' '
+        << b.reals_29[1] << ' ' << b.short_30 << ' ' << b.reals_31[0] << ' ' << b.points_32[1].x << ','
+        << b.points_32[1].y << ' ' << int(b.password_33.password[3]) << ' ' << b.ints_34[2] << ' '
+        << b.matrix_35.values[13];
+  };
+  if (auto* b = dynamic_cast<const ZT_BlockRef*>(&object)) {
+    blockref(*b);
+  } else if (auto* directory = dynamic_cast<const ZT_Directory*>(&object)) {
+    out << " offset " << directory->offset;
+    for (const ZT_Item* item = directory->head; item; item = item->next) {
+      out << " [";
+      blockref(*static_cast<const ZT_BlockRef*>(item));
+      out << ']';
+    }
+  } else if (auto* time = dynamic_cast<const ZT_FileTime*>(&object)) {
+    out << ' ' << time->first_half << ' ' << time->second_half;
+  } else if (auto* list = dynamic_cast<const ZT_Guid_List*>(&object)) {
+    for (const ZT_Item* item = list->head; item; item = item->next)
+      out << ' ' << static_cast<const ZT_Guid*>(item)->data1;
+  } else if (auto* sign = dynamic_cast<const ZT_SignData*>(&object)) {
+    for (const ZT_Item* item = sign->guids.head; item; item = item->next)
+      out << ' ' << static_cast<const ZT_Guid*>(item)->data1;
+    out << " data";
+    for (int32_t i = 0; i < sign->data_size && sign->data(); ++i)
+      out << ' ' << int(sign->data()[i]);
+  } else if (auto* gouraud = dynamic_cast<const ZT_Gouraud_Point_Set*>(&object)) {
+    for (int32_t i = 0; i < gouraud->count(); ++i)
+      out << ' ' << gouraud->points()[i].x << ',' << gouraud->points()[i].y << ':' << std::hex << gouraud->colors()[i]
+          << std::dec;
+  } else if (auto* unknown = dynamic_cast<const ZT_Unknown*>(&object)) {
+    out << " [" << std::string(reinterpret_cast<const char*>(unknown->bytes()), unknown->byte_count()) << ']';
+  }
+}
+
 // The values of the colour, layer, units, contour, viewport, ellipse and image classes.
 inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstream& out) {
   auto text = [](const ZT_String& s) {
@@ -172,6 +215,8 @@ inline void n3r_describe_opcode_object(const ZT_Object& object, std::ostringstre
     out << ' ' << valign->alignment;
   } else if (auto* backing = dynamic_cast<const ZT_Text_Background*>(&object)) {
     out << ' ' << backing->background << ' ' << backing->offset;
+  } else {
+    n3r_describe_structure_object(object, out);
   }
 }
 

@@ -38,7 +38,13 @@ struct N3r_Memory_Stream {
       --s.failing_writes;
       return ZT_Result::Write_Failed;
     }
-    s.bytes.append(static_cast<const char*>(data), static_cast<size_t>(count));
+    // Writes land at the position (a seek back rewrites bytes in place) and move it on.
+    const size_t n = static_cast<size_t>(count);
+    const size_t overwrite = std::min(n, s.bytes.size() - std::min(s.position, s.bytes.size()));
+    s.bytes.replace(s.position, overwrite, static_cast<const char*>(data), overwrite);
+    s.bytes.append(static_cast<const char*>(data) + overwrite, n - overwrite);
+    s.position += n;
+    s.available = std::max(s.available, s.position);
     return ZT_Result::Ok;
   }
   static ZT_Result read(ZT_File& file, int32_t wanted, int32_t& got, void* buffer) {

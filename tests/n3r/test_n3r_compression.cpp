@@ -211,3 +211,49 @@ TEST(N3rCompression, BlocksLongerThanTheHistoryRoundTrip) {
     EXPECT_EQ(without_markers(packed.objects), plain.objects);
   }
 }
+
+TEST(N3rCompression, SkippingTheLastObjectOfABlockLandsAfterIt) {
+  // A compressed block holding one polyline, then a fill in the clear: fetching twice skips the
+  // polyline's operands up to the block's end and lands on the fill, for both codecs and in
+  // every chunking.
+  for (int32_t target : {601, 38}) {  // zlib, LZ
+    SCOPED_TRACE(target);
+    N3r_Memory_Stream out;
+    ZT_File writer;
+    writer.heuristics().target_version = target;
+    ASSERT_EQ(n3r_open_writer(writer, out, true), ZT_Result::Ok);
+    writer.heuristics().allow_compression = true;
+    std::vector<ZT_Logical_Point> p = {{0, 0}, {70000, 5}, {3, 9}};
+    ZT_Polyline line(3, p.data(), true);
+    ASSERT_EQ(line.write(writer), ZT_Result::Ok);
+    ASSERT_EQ(writer.flush_pending_drawable(), ZT_Result::Ok);
+    writer.heuristics().allow_compression = false;
+    ZT_Fill fill;
+    fill.set_fill(true);
+    ASSERT_EQ(fill.write(writer), ZT_Result::Ok);
+    ASSERT_EQ(writer.close(), ZT_Result::Ok);
+    for (const auto& schedule : n3r_schedules(out.bytes.size())) {
+      N3r_Memory_Stream in;
+      in.bytes = out.bytes;
+      in.schedule = schedule;
+      ZT_File file;
+      in.attach(file);
+      file.set_file_mode(1);
+      ASSERT_EQ(file.open(), ZT_Result::Ok);
+      auto step = [&](auto call) {
+        ZT_Result r;
+        while ((r = call()) == ZT_Result::Need_More_Data && in.feed()) {
+        }
+        return r;
+      };
+      ASSERT_EQ(step([&] { return file.handle_next_object(); }), ZT_Result::Ok);  // header
+      ZT_Result r;
+      int skipped = 0;
+      while ((r = step([&] { return file.fetch_next_object(); })) == ZT_Result::Ok &&
+             file.current_object()->object_id() != ZT_Id::ZT_Fill)
+        ++skipped;
+      ASSERT_EQ(r, ZT_Result::Ok);
+      EXPECT_GE(skipped, 1);
+    }
+  }
+}

@@ -54,3 +54,63 @@ TEST(N3rString, WrittenFormsInBothStreams) {
     EXPECT_EQ(n3r_body(stream), c.expected);
   }
 }
+
+TEST(N3rString, BothViewsStayValidTogether) {
+  // A const string hands out both views; neither call may free what the other returned.
+  ZT_String s;
+  ASSERT_EQ(s.set_from_ascii(5, "Layer"), ZT_Result::Ok);
+  const ZT_String& view = s;
+  const char* narrow = view.ascii();
+  const char16_t* wide = view.unicode();
+  EXPECT_EQ(view.ascii(), narrow);
+  EXPECT_EQ(view.unicode(), wide);
+  EXPECT_STREQ(narrow, "Layer");
+  EXPECT_EQ(std::u16string(wide), u"Layer");
+  // A new value replaces both views.
+  ASSERT_EQ(s.set_from_ascii(3, "Two"), ZT_Result::Ok);
+  EXPECT_STREQ(view.ascii(), "Two");
+  EXPECT_EQ(std::u16string(view.unicode()), u"Two");
+}
+
+// The address sanitizer reserves more address space than any cap leaves: the test runs without it.
+#if defined(__SANITIZE_ADDRESS__)
+#define N3R_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define N3R_ASAN 1
+#endif
+#endif
+
+#ifndef N3R_ASAN
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+TEST(N3rString, OutOfMemoryIsThrownAsOneType) {
+  // In a child whose address space is nearly full, the conversions cannot allocate: what they
+  // throw must be caught by the one handler every caller uses.
+  auto run = [](auto convert) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (64u << 20);
+    const rlimit cap = {limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+    try {
+      convert();
+    } catch (const ZT_Result& failure) {
+      std::_Exit(failure == ZT_Result::Out_Of_Memory ? 0 : 2);
+    } catch (...) {
+      std::_Exit(3);
+    }
+    std::_Exit(4);
+  };
+  static const char16_t units[] = u"x";
+  static const char text[] = "x";
+  EXPECT_EXIT(run([] { (void)ZT_String::to_ascii(1 << 30, units); }), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(run([] { (void)ZT_String::to_unicode(1 << 29, text); }), testing::ExitedWithCode(0), "");
+}
+#endif

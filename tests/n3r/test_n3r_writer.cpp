@@ -324,6 +324,48 @@ TEST(N3rRendition, PolylineWrittenAfterPolygonFlushesInOrder) {
   EXPECT_EQ(n3r_body(stream), "\r\n   L 0,0 1,1\r\nF\r\n   P 3 0,0 10,0 10,10\r\nf\r\n   L 5,5 6,6\r\n(EndOfTVQ)\r\n");
 }
 
+TEST(N3rPolylines, APolygonWrittenTwiceReadsBackInPlaceBothTimes) {
+  // Near points (16-bit deltas), a far first point (an origin first) and a set with a transform:
+  // the writer never changes the object, so each write describes the same polygon.
+  const std::vector<std::vector<ZT_Logical_Point>> sets = {
+      points({{0, 0}, {10, 0}, {10, 10}}), points({{100000, 5}, {100010, 5}, {100010, 15}})};
+  for (bool binary : {true, false})
+    for (bool transformed : {false, true})
+      for (const auto& set : sets) {
+        SCOPED_TRACE(std::to_string(binary) + std::to_string(transformed) + std::to_string(set[0].x));
+        N3r_Memory_Stream stream;
+        ZT_File file;
+        ASSERT_EQ(n3r_open_writer(file, stream, binary), ZT_Result::Ok);
+        file.heuristics().apply_transform = transformed;
+        file.heuristics().transform.x_offset = transformed ? 7 : 0;
+        ZT_Polygon polygon(3, set.data(), false);
+        ASSERT_EQ(polygon.write(file), ZT_Result::Ok);
+        ASSERT_EQ(polygon.write(file), ZT_Result::Ok);
+        EXPECT_EQ(polygon.points()[0], set[0]);
+        ASSERT_EQ(file.close(), ZT_Result::Ok);
+
+        N3r_Memory_Stream in;
+        in.bytes = stream.bytes;
+        ZT_File reader;
+        in.attach(reader);
+        reader.set_file_mode(1);
+        ASSERT_EQ(reader.open(), ZT_Result::Ok);
+        in.feed();
+        int polygons = 0;
+        for (ZT_Result r; (r = reader.handle_next_object()) == ZT_Result::Ok;) {
+          auto* read = dynamic_cast<ZT_Polygon*>(reader.current_object());
+          if (!read) continue;
+          ++polygons;
+          ASSERT_EQ(read->count(), 3);
+          for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(read->points()[i].x, set[i].x + (transformed ? 7 : 0));
+            EXPECT_EQ(read->points()[i].y, set[i].y);
+          }
+        }
+        EXPECT_EQ(polygons, 2);
+      }
+}
+
 TEST(N3rRendition, UnchangedValueCostsNothingButClearsItsBit) {
   N3r_Memory_Stream stream;
   ZT_File file;
@@ -503,14 +545,33 @@ TEST(N3rPointSets, TransformRotatesAboutTheCorner) {
   EXPECT_EQ(ZT_Logical_Point::transform({10, 20}, t).x, 2147483647);
 }
 
-TEST(N3rPointSets, MergedPolylineBeyondTheBinaryLimitFallsBackToText) {
+TEST(N3rPointSets, MergingStopsAtWhatOneBinaryOpcodeCarries) {
+  // 70,000 joined segments: the chain is cut where a binary point list is full, stays binary,
+  // and reads back as the same points.
   N3r_Memory_Stream stream;
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
   for (int i = 0; i < 70000; ++i)
     ASSERT_EQ(write_polyline(file, points({{i, 0}, {i + 1, 0}})), ZT_Result::Ok);
-  ASSERT_EQ(file.flush_pending_drawable(), ZT_Result::Ok);
-  EXPECT_EQ(n3r_body(stream).substr(0, 16), "P 70001 0,0 1,0 ");
+  ASSERT_EQ(file.close(), ZT_Result::Ok);
+  EXPECT_EQ(stream.bytes.find("\r\n"), stream.bytes.find("(EndOfTVQ)") + 10);  // no text opcode
+  N3r_Memory_Stream in;
+  in.bytes = stream.bytes;
+  ZT_File reader;
+  in.attach(reader);
+  reader.set_file_mode(1);
+  ASSERT_EQ(reader.open(), ZT_Result::Ok);
+  in.feed();
+  std::vector<int32_t> counts;
+  int32_t expected_x = 0;
+  for (ZT_Result r; (r = reader.handle_next_object()) == ZT_Result::Ok;) {
+    auto* line = dynamic_cast<ZT_Polyline*>(reader.current_object());
+    if (!line) continue;
+    counts.push_back(line->count());
+    if (counts.size() > 1) --expected_x;  // a cut chain repeats its joint
+    for (int32_t i = 0; i < line->count(); ++i) ASSERT_EQ(line->points()[i].x, expected_x++);
+  }
+  EXPECT_EQ(counts, (std::vector<int32_t>{ZT_Polyline::max_merged_count, 70001 - ZT_Polyline::max_merged_count + 1}));
 }
 
 TEST(N3rPageConversion, WritesAVersion601StreamEndingWithTheEndMarker) {

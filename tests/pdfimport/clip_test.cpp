@@ -214,15 +214,22 @@ TEST_F(ClipPathTest, TurnedRectangleGetsNoExtentsShortcut) {
   EXPECT_TRUE(runs(*k, M_PI / 6)[0][0].isEqualTo({10, 10}, kNear));
 }
 
-TEST_F(ClipPathTest, OnlyTheLastClipPathCountsAndTheFilterStopsAll) {
+// Nested clips intersect: a line outside the outer clip is not on the page even where the
+// inner clip would let it through; one inside both is cut by the two together.
+TEST_F(ClipPathTest, NestedClipPathsIntersectAndTheFilterStopsAll) {
   Fake::FakePageRecord page;
-  page.clipPaths = {pathOf({R}, {0, 0, 50, 50}), pathOf({R}, {0, 0, 100, 100})};
-  page.paths = {pathOf({M, L}, {10, 80, 200, 80})};
-  page.paths[0].clips = {0, 1};
+  page.clipPaths = {pathOf({R}, {0, 0, 50, 50}), pathOf({R}, {0, 0, 100, 100}), pathOf({R}, {20, 0, 100, 100})};
+  page.paths = {pathOf({M, L}, {10, 80, 200, 80}), pathOf({M, L}, {10, 30, 200, 30}),
+                pathOf({M, L}, {10, 40, 200, 40})};
+  page.paths[0].clips = page.paths[1].clips = {0, 1};
+  page.paths[2].clips = {0, 1, 2};
   auto k = run(page);
-  ASSERT_EQ(k->polylineIds.size(), 1u);
+  ASSERT_EQ(k->polylineIds.size(), 2u) << "the line at y 80 lies outside the outer clip";
   const auto made = runs(*k);
-  EXPECT_TRUE(made[0][1].isEqualTo({100, 80}, kNear)) << "the second clip path cuts, the first is forgotten";
+  EXPECT_TRUE(made[0][0].isEqualTo({10, 30}, kNear));
+  EXPECT_TRUE(made[0][1].isEqualTo({50, 30}, kNear)) << "the outer clip cuts too";
+  EXPECT_TRUE(made[1][0].isEqualTo({20, 40}, kNear)) << "a third level adds its own cut";
+  EXPECT_TRUE(made[1][1].isEqualTo({50, 40}, kNear));
 
   auto none = run(page, 0, 8 | 1);
   EXPECT_TRUE(none->createdEntities.empty());
@@ -275,6 +282,32 @@ TEST_F(ClipPathTest, AFilledClipPathLeavesNothingInTheDrawing) {
   ASSERT_EQ(k->polylineIds.size(), 1u);
   EXPECT_TRUE(k->usage.hasClipping) << "the clip's 2D solid still bounds";
   EXPECT_TRUE(runs(*k)[0][1].isEqualTo({100, 50}, kNear));
+}
+
+}  // namespace
+
+namespace {
+
+// The quick box test of the clipping tool against a square with a square hole: boxes wholly
+// inside the ring, wholly outside, in the hole, across an edge, or around the hole.
+TEST(ClippingToolBoxes, BoxesInsideOutsideOrAcrossTheRings) {
+  VxDbRegion region;
+  VxDbRegion::Area area;
+  area.outer = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  area.holes = {{{40, 40}, {60, 40}, {60, 60}, {40, 60}}};
+  ASSERT_EQ(region.setAreas({area}), Vexo::eOk);
+  KyPdfClippingTool tool(false, &region);
+  using Place = KyPdfClippingTool::BoxPlace;
+  struct Case {
+    double x0, y0, x1, y1;
+    Place place;
+  } cases[] = {
+      {10, 10, 20, 20, Place::inside},   {110, 10, 120, 20, Place::outside}, {45, 45, 55, 55, Place::outside},
+      {90, 10, 110, 20, Place::unknown}, {30, 30, 70, 70, Place::unknown},   {-10, -10, 110, 110, Place::unknown},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tool.placeOfBox(VxGePoint3d(c.x0, c.y0, 0), VxGePoint3d(c.x1, c.y1, 0)), c.place)
+        << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST_F(CommandTest, CommandLineRoadWithItsMessages) {
   setShort(u"FILEDIA", 0);
   CPdfImportCommand command(true);
   const int status =
-      runCommandLine("File\nnothing-here.pdf\n" + paths() + "\nx\n0\n?\n*\n?\n3\n?\n9\n9\n2\n0,0\n1\n0\n", command);
+      runCommandLine("File\nnothing-here.pdf\n" + paths() + "\nx\n0\n?\n*\n?\n3\n?\n9\n9\n123456789012\n2\n0,0\n1\n0\n",
+                     command);
   const std::string out = output();
   EXPECT_EQ(status, VXED_NORMAL) << out;
   EXPECT_FALSE(command.cancelled);
@@ -45,7 +46,7 @@ TEST_F(CommandTest, CommandLineRoadWithItsMessages) {
   EXPECT_NE(out.find("File not found: nothing-here.pdf"), std::string::npos) << out;
   EXPECT_EQ(count(out, "Enter a page number, or ? to list the pages."), 1u) << out;
   for (const char* line : {"Page 1\n", "Page 5\n", "Page 3 exists.", "That page does not exist.",
-                           "Page 9 is not in "})
+                           "Page 9 is not in ", "Page 123456789012 is not in "})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   EXPECT_NE(out.find("Importing page 2 of "), std::string::npos);
   // Page 2 holds two circles and two quarter arcs; the arcs meet, so the join pass (mode 6 has

@@ -193,6 +193,52 @@ TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
   EXPECT_EQ(std::system(check.c_str()), 0) << "the drawing with its images passes the independent check";
 }
 
+// Importing again after an extracted file was deleted: the new files take names that neither
+// a file nor an image of the drawing has, so every image comes in and the old ones keep theirs.
+TEST_F(ImageTest, ReimportAfterADeletedFileTakesFreeNames) {
+  EngineScope engine;
+  ASSERT_TRUE(engine.ok);
+  fs::copy_file(fixture("images.pdf"), dir / "images.pdf");
+  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16((dir / "images.pdf").string()), std::u16string());
+  ASSERT_TRUE(doc);
+  auto first = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
+  ASSERT_TRUE(first->translateToKrt(1));
+  ASSERT_EQ(first->rasterImageIds.size(), 3u);
+  ASSERT_TRUE(fs::remove(dir / "images.png"));
+  auto second = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
+  ASSERT_TRUE(second->translateToKrt(1));
+  ASSERT_EQ(second->rasterImageIds.size(), 3u);
+  for (VxDbObjectId id : second->rasterImageIds) EXPECT_FALSE(id.isNull()) << "every image came in";
+  EXPECT_FALSE(fs::exists(dir / "images.png")) << "the first image's name stays its own";
+  VxDbObjectPointer<VxDbDictionary> dictionary(VxDbRasterImageDef::imageDictionary(db.get()), VxDb::kForRead);
+  ASSERT_TRUE(dictionary);
+  EXPECT_EQ(dictionary->numEntries(), 6);
+}
+
+// An image whose pixels would not fit in memory is left out and counted as such, before
+// anything is decoded.
+TEST_F(ImageTest, AnImageTooLargeForMemoryIsCountedAsNotFitted) {
+  Fake::FakePDFEngine engine;
+  Fake::FakeDocumentRecord record;
+  Fake::FakePageRecord page;
+  page.mediaBox = page.cropBox = PDFI::PDFRect(0, 0, 300, 200);
+  Fake::FakeImageRecord huge;
+  huge.pixels.width = 40000;
+  huge.pixels.height = 40000;
+  huge.bounds = PDFI::PDFRect(10, 10, 100, 100);
+  page.images.push_back(huge);
+  record.pages = {page};
+  const std::u16string path = u16(dir / "huge.pdf").str();
+  engine.addDocument(path, record);
+  auto doc = engine.openPDFDocument(path, std::u16string());
+  ASSERT_TRUE(doc);
+  auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
+  ASSERT_TRUE(k->translateToKrt(1));
+  EXPECT_EQ(k->imagesNotFitted, 1);
+  EXPECT_TRUE(k->rasterImageIds.empty());
+  EXPECT_TRUE(k->hadImages);
+}
+
 TEST_F(ImageTest, AnExistingDictionaryKeyLeavesThatImageOut) {
   fs::create_directories(dir);
   EngineScope engine;

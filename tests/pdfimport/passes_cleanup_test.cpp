@@ -62,7 +62,10 @@ TEST_F(CleanupTest, SubAreaWindowKeepsWhatCrossesItAndRestoresTheView) {
 
   k->setSubAreaBoundary({VxGePoint3d(200, 200, 0), VxGePoint3d(300, 300, 0)});
   EXPECT_EQ(k->clipToImportArea(), Vexo::eInvalidInput) << "nothing selected";
-  EXPECT_FALSE(k->polylineIds[0].isErased()) << "and nothing erased";
+  EXPECT_TRUE(k->polylineIds[0].isErased()) << "a sub-area that holds nothing keeps nothing";
+  std::vector<VxDbObjectId> left;
+  k->collectResultIds(left, false);
+  EXPECT_TRUE(left.empty());
 }
 
 TEST_F(CleanupTest, SubAreaPolygonIsTakenIntoATurnedUcs) {

@@ -172,21 +172,29 @@ TEST_F(JoinBlockTest, BlockPassWithoutResultOrWithABreakAddsNoReference) {
   EXPECT_FALSE(k->polylineIds[0].isErased()) << "the source entities stay";
 }
 
-TEST_F(JoinBlockTest, BreakWhileErasingTheSourcesKeepsTheReference) {
+// A break after the block was filled undoes the pass whole: no block, no reference, every
+// source entity as it was, so no geometry is left twice.
+TEST_F(JoinBlockTest, BreakDuringThePassUndoesItWhole) {
   auto pdf = document(u"/d/many.pdf");
-  auto k = std::make_unique<KyPdfToKrt>(pdf.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
-  for (int i = 0; i < 60; ++i) k->createdEntities.push_back(polyline({{0, 2.0 * i}, {1, 2.0 * i}}));
-  k->appendToTargetSpace();
-  // Polls: at the start, after the clone, then before index 3 (60 / 25 = 2 per step).
-  vxedScheduleUserBreak(3);
-  k->createBlockFromImport(db.get());
-  EXPECT_TRUE(k->cancelled);
-  ASSERT_FALSE(db->blockId(VxString(u"many")).isNull());
-  ASSERT_EQ(k->otherIds.size(), 1u);
-  EXPECT_FALSE(k->otherIds[0].isErased()) << "the reference stays";
-  size_t erased = 0;
-  for (VxDbObjectId id : k->polylineIds) erased += id.isErased();
-  EXPECT_EQ(erased, 3u);
+  for (int breakAt : {2, 3}) {
+    SCOPED_TRACE(breakAt == 2 ? "after the clone" : "while erasing the sources");
+    db = std::make_unique<VxDbDatabase>();
+    vxdbHostApplicationServices()->setWorkingDatabase(db.get());
+    auto k = std::make_unique<KyPdfToKrt>(pdf.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
+    for (int i = 0; i < 60; ++i) k->createdEntities.push_back(polyline({{0, 2.0 * i}, {1, 2.0 * i}}));
+    k->appendToTargetSpace();
+    const size_t before = modelSpace().size();
+    // Polls: at the start, after the clone, then before index 3 (60 / 25 = 2 per step).
+    vxedScheduleUserBreak(breakAt);
+    k->createBlockFromImport(db.get());
+    vxedScheduleUserBreak(0);
+    EXPECT_TRUE(k->cancelled);
+    EXPECT_TRUE(db->blockId(VxString(u"many")).isNull());
+    size_t live = 0;
+    for (VxDbObjectId id : modelSpace()) live += !id.isErased();
+    EXPECT_EQ(live, before) << "the sources only, no reference";
+    for (VxDbObjectId id : k->polylineIds) EXPECT_FALSE(id.isErased());
+  }
 }
 
 }  // namespace

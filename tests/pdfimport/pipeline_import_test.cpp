@@ -163,6 +163,76 @@ TEST_F(PipelineTest, BreakCancelsAndTheUsageEventIsSentOncePastThePageCheck) {
   fs::remove(log);
 }
 
+// A break at any poll of the import (conversion, append, layer colours, join, block) leaves
+// the drawing as it was before the import.
+TEST_F(PipelineTest, ABreakAnywhereLeavesTheDrawingAsItWas) {
+  std::unique_ptr<VxDbEntity> mine = std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(5, 5, 0));
+  VxDbObjectId mineId;
+  ASSERT_EQ(postToCurrentSpace(db.get(), mine, mineId), Vexo::eOk);
+  int cancelledRuns = 0;
+  for (int poll = 1; poll < 400; ++poll) {
+    vxedScheduleUserBreak(poll);
+    PdfImportResult r;
+    importPdfPage(r, false, VxString::fromUtf8(fixture("paths.pdf")), 2, {}, PdfImportScope(),
+                  VxRxResourceInstance(commandTexts()), nullptr, KyPdfToKrt::ImportOptions{7, 8});
+    vxedScheduleUserBreak(0);
+    while (vxedUserBreakPending()) vxedUsrBrk();
+    if (!r.cancelled) break;
+    ++cancelledRuns;
+    EXPECT_TRUE(r.ids.empty()) << poll;
+    size_t live = 0;
+    for (VxDbObjectId id : modelSpace()) live += !id.isErased();
+    EXPECT_EQ(live, 1u) << "break at poll " << poll << ": only the drawing's own line";
+    EXPECT_FALSE(mineId.isErased());
+    EXPECT_TRUE(db->blockId(VxString(u"paths")).isNull()) << poll;
+  }
+  EXPECT_GT(cancelledRuns, 3) << "breaks in several steps were tried";
+}
+
+// In block mode the page's origin lands on the insertion point, turned by the rotation, as it
+// does outside block mode.
+TEST_F(PipelineTest, BlockModeWithARotationPlacesTheContentLikeThePlainImport) {
+  PdfImportPlacement placement;
+  placement.rotation = std::numbers::pi / 2;
+  placement.insertionPoint = VxGePoint3d(10, 0, 0);
+  std::vector<VxGePoint3d> where[2];
+  for (int mode : {6, 7}) {
+    PdfImportResult r;
+    importPdfPage(r, false, VxString::fromUtf8(fixture("paths.pdf")), 1, placement, PdfImportScope(),
+                  VxRxResourceInstance(commandTexts()), nullptr, KyPdfToKrt::ImportOptions{mode, 8});
+    ASSERT_FALSE(r.ids.empty()) << mode;
+    VxGeMatrix3d toWorld;  // identity outside block mode
+    VxDbObjectId polylineId = r.ids[0];
+    if (mode == 7) {
+      VxDbObjectPointer<VxDbBlockReference> ref(r.ids.back(), VxDb::kForRead);
+      ASSERT_TRUE(ref);
+      toWorld = ref->blockTransform();
+      VxDbObjectPointer<VxDbBlockTableRecord> block(ref->blockTableRecord(), VxDb::kForRead);
+      ASSERT_TRUE(block);
+      polylineId = VxDbObjectId();
+      for (VxDbObjectId id : block->entityIds()) {
+        VxDbObjectPointer<VxDbPolyline> pl(id, VxDb::kForRead);
+        if (pl && pl->numVerts() == 3) {
+          polylineId = id;
+          break;
+        }
+      }
+    }
+    VxDbObjectPointer<VxDbPolyline> pl(polylineId, VxDb::kForRead);
+    ASSERT_TRUE(pl) << mode;
+    for (unsigned i = 0; i < pl->numVerts(); ++i) {
+      VxGePoint3d p;
+      pl->getPointAt(i, p);
+      where[mode - 6].push_back(toWorld * p);
+    }
+  }
+  ASSERT_EQ(where[0].size(), where[1].size());
+  for (size_t i = 0; i < where[0].size(); ++i) {
+    EXPECT_NEAR(where[1][i].x, where[0][i].x, 1e-9) << i;
+    EXPECT_NEAR(where[1][i].y, where[0][i].y, 1e-9) << i;
+  }
+}
+
 TEST_F(PipelineTest, MessagesArePrintedOnlyWhenNomuttIsZero) {
   setShort(u"NOMUTT", 0);
   EXPECT_TRUE(canPrintMessages());

@@ -13,19 +13,23 @@ namespace {
 using namespace ImportTest;
 namespace Fake = PDFI::Fake;
 
-TEST(TextFontNames, StyleSuffixesFollowTheirOrderAndTheWhiteSpaceRule) {
+TEST(TextFontNames, TheStylePartNamesWeightAndSlantAndSuffixesEndOtherNames) {
   struct Case {
     const char16_t *name, *family;
     bool bold, italic;
   } cases[] = {
       {u"Helvetica-Bold", u"Helvetica", true, false},
-      {u"Arial-BoldItalic", u"Arial-Bold", false, true},       // "-Bold" is followed by a letter
-      {u"Myriad-Bold-Regular", u"Myriad-Bold", false, false},  // a regular suffix ends the search
+      {u"Arial-BoldItalic", u"Arial", true, true},
+      {u"Arial-BoldMT", u"Arial", true, false},  // the style part may go on after the word
+      {u"Arial-ItalicMT", u"Arial", false, true},
+      {u"Arial-BoldItalicMT", u"Arial", true, true},
+      {u"Courier-Oblique", u"Courier", false, true},
+      {u"Myriad-Bold-Regular", u"Myriad-Bold", false, false},  // the last hyphen starts the style
       {u"Frutiger-Reg", u"Frutiger", false, false},
+      {u"Myriad-Condensed", u"Myriad-Condensed", false, false},  // no style word: the whole name
       {u"Bold", u"", true, false},
-      {u"TimesBoldItalic", u"TimesBold", false, true},  // bold is looked for before italic
-      {u"Gill-Bold Sans", u"Gill Sans", true, false},   // white space may follow a suffix
-      {u"Courier-Oblique", u"Courier-Oblique", false, false},
+      {u"TimesBoldItalic", u"Times", true, true},     // suffixes in either order
+      {u"Gill-Bold Sans", u"Gill Sans", true, false},  // white space may follow a suffix
       {u"", u"", false, false},
   };
   for (const Case& c : cases) {
@@ -109,15 +113,18 @@ TEST_F(TextWalkTest, EachRunBecomesOneMTextInAStyleNamedAfterItsFont) {
       textRecord(u"Tagless", u"+Plus", 10, 10, 140),
       textRecord(u"Only", u"Bold", 10, 10, 180),
       textRecord(u"C:\\temp", u"Helvetica", 10, 10, 220),
+      textRecord(u"\uFB01le \uFB02at {x}", u"Helvetica", 10, 10, 240),
+      textRecord(u"searchable", u"Helvetica", 10, 10, 260),
   };
   runs[0].font.color[2] = 255;  // red
   runs[1].font.color[0] = 10, runs[1].font.color[1] = 20, runs[1].font.color[2] = 30;
+  runs[7].invisible = true;
   int32_t counted = 0;
   auto k = walk(runs, 8, &counted);
-  EXPECT_EQ(counted, 6);
-  ASSERT_EQ(k->createdEntities.size(), 6u);
+  EXPECT_EQ(counted, 7) << "the invisible run is no text of the drawing";
+  ASSERT_EQ(k->createdEntities.size(), 7u);
   EXPECT_TRUE(k->pathEntities.empty()) << "texts are never clipped";
-  const char16_t* styles[] = {u"PDF Helvetica Bold", u"PDF Times New Roman", u"PDF Arial-Bold Italic",
+  const char16_t* styles[] = {u"PDF Helvetica Bold", u"PDF Times New Roman", u"PDF Arial Bold Italic",
                               u"PDF +Plus",          u"PDF Bold Bold",       u"PDF Helvetica"};
   for (size_t i = 0; i < 6; ++i) {
     VxDbMText* t = mtext(*k, i);
@@ -130,6 +137,7 @@ TEST_F(TextWalkTest, EachRunBecomesOneMTextInAStyleNamedAfterItsFont) {
   EXPECT_TRUE(mtext(*k, 1)->color().isByColor());
   EXPECT_EQ(mtext(*k, 1)->color().trueColor(), 0x1E140Au);
   EXPECT_EQ(mtext(*k, 5)->contents(), VxString(u"C:\\\\temp"));
+  EXPECT_EQ(mtext(*k, 6)->contents(), VxString(u"file flat \\{x\\}")) << "ligatures spelled out, braces escaped";
   // Location is the middle of the left edge; the size is corrected by the fixed font factor.
   EXPECT_NEAR(mtext(*k, 0)->location().x, 10, 1e-9);
   EXPECT_NEAR(mtext(*k, 0)->location().y, 25, 1e-9);
@@ -245,7 +253,7 @@ TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
     double x, rotation, height;
   } expected[] = {
       {u"Hello World", u"PDF Helvetica", 20, 0, 12},      {u"Bold Times", u"PDF Times Bold", 20, 0, 20},
-      {u"Up", u"PDF Courier-Oblique", 300, M_PI / 2, 10}, {u"Thirty", u"PDF Helvetica", 100, M_PI / 6, 16},
+      {u"Up", u"PDF Courier Italic", 300, M_PI / 2, 10}, {u"Thirty", u"PDF Helvetica", 100, M_PI / 6, 16},
       {u"C:\\\\temp", u"PDF Helvetica", 20, 0, 16},
   };
   for (size_t i = 0; i < 5; ++i) {

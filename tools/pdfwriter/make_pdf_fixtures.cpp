@@ -1,5 +1,6 @@
 // Writes the PDF fixture set into the folder given as the only argument. Every content stream
 // is spelled out here; tools/pdfwriter/README.md lists what each file holds.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -79,6 +80,64 @@ bool makePaths() {
       "Q Q\n"
       "0 0 1 RG 250 10 m 250 190 l S\n";                         // path 4: no clip
   return save("paths.pdf", VxTools::writeDocument(w, pages));
+}
+
+// A run of points as one stroked path ("x y m x y l ... S").
+std::string pointRun(const std::vector<std::pair<double, double>>& points) {
+  std::string out;
+  char buf[64];
+  for (size_t i = 0; i < points.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%.4f %.4f %s\n", points[i].first, points[i].second, i == 0 ? "m" : "l");
+    out += buf;
+  }
+  return out + "S\n";
+}
+
+// Points of the ellipse about (cx, cy) with radii a, b at parameters from t0 to t1 (degrees).
+std::vector<std::pair<double, double>> ellipsePoints(double cx, double cy, double a, double b, double t0, double t1,
+                                                     int n) {
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i < n; ++i) {
+    const double t = (t0 + (t1 - t0) * i / (n - 1)) * 3.14159265358979323846 / 180;
+    points.emplace_back(cx + a * std::cos(t), cy + b * std::sin(t));
+  }
+  return points;
+}
+
+// shapes.pdf: curves and fills that are easy to get wrong.
+bool makeShapes() {
+  PdfWriter w;
+  const int gs = w.add("<< /Type /ExtGState /ca 0.3 /CA 1 >>");
+  std::vector<PdfPageSpec> pages(5);
+  // Page 1: filled circles of radius 40, clockwise about (80, 100), counterclockwise about
+  // (220, 100).
+  pages[0].content = "0 0 0 rg\n" + circle(80, 100, 40, false) + "f\n" + circle(220, 100, 40, true) + "f\n";
+  // Page 2: 500 points of the semicubical parabola y^2 = 2 x^3 (x 0 to 20, y up), from (10, 10).
+  {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 500; ++i) {
+      const double x = 20.0 * i / 499;
+      points.emplace_back(10 + 5 * x, 10 + std::sqrt(2 * x * x * x));
+    }
+    pages[1].content = "0 0 0 RG 1 w\n" + pointRun(points);
+  }
+  // Page 3: arcs of the ellipse about (150, 100) with radii 150 and 50 (parameters -60 to 60
+  // and 0 to 90 degrees, 41 points each), each its own path.
+  pages[2].mediaBox = "[0 0 320 200]";
+  pages[2].content = "0 0 0 RG 1 w\n" + pointRun(ellipsePoints(150, 100, 150, 50, -60, 60, 41)) +
+                     pointRun(ellipsePoints(150, 100, 150, 50, 0, 90, 41));
+  // Page 4: a cubic that ends where it starts (a loop), stroked.
+  pages[3].content = "0 0 0 RG 1 w 50 50 m 150 150 -50 150 50 50 c S\n";
+  // Page 5: a white page background, then a black line over it, a black line it partly
+  // covers below a white square, and a red pentagon at fill opacity 0.3.
+  pages[4].resources = "<< /ExtGState << /Faint " + PdfWriter::ref(gs) + " >> >>";
+  pages[4].content =
+      "1 1 1 rg 0 0 300 200 re f\n"                                  // path 1: the white background
+      "0 0 0 RG 2 w 10 150 m 290 150 l S\n"                          // path 2: a line over it
+      "0 0 0 RG 10 100 m 290 100 l S\n"                              // path 3: a line ...
+      "1 1 1 rg 100 80 100 40 re f\n"                                // path 4: ... partly hidden
+      "q /Faint gs 1 0 0 rg 20 20 m 60 20 l 70 50 l 40 70 l 10 50 l h f Q\n";  // path 5
+  return save("shapes.pdf", VxTools::writeDocument(w, pages));
 }
 
 // text.pdf: text in several fonts, sizes, colours and angles.
@@ -163,6 +222,46 @@ bool makeLayers() {
   return save("layers.pdf", VxTools::writeDocument(w, pages, oc));
 }
 
+// layer-fills.pdf: fills inside optional-content groups, and two layers of one name.
+bool makeLayerFills() {
+  PdfWriter w;
+  const int on = w.add("<< /Type /OCG /Name (Shown) >>");
+  const int off = w.add("<< /Type /OCG /Name (Hidden) >>");
+  const int twinOn = w.add("<< /Type /OCG /Name (Twin) >>");
+  const int twinOff = w.add("<< /Type /OCG /Name (Twin) >>");
+  std::vector<PdfPageSpec> pages(1);
+  pages[0].resources = "<< /Properties << /on " + PdfWriter::ref(on) + " /off " + PdfWriter::ref(off) +
+                       " /t1 " + PdfWriter::ref(twinOn) + " /t2 " + PdfWriter::ref(twinOff) + " >> >>";
+  pages[0].content =
+      "/OC /on BDC 0 0 1 rg 10 10 50 30 re f EMC\n"                           // fill 1: last in Shown
+      "/OC /off BDC 1 0 0 rg 70 10 50 30 re f EMC\n"                          // fill 2: last in Hidden
+      "/OC /on BDC 0 0 0 RG 10 60 m 100 60 l S 0 1 0 rg 10 70 50 30 re f EMC\n"  // line, then fill 3
+      "/OC /t1 BDC 0 0 0 RG 10 150 m 100 150 l S EMC\n"                       // line on Twin (on)
+      "/OC /t2 BDC 0 0 0 RG 10 170 m 100 170 l S EMC\n";                      // line on Twin (off)
+  const std::string all = PdfWriter::ref(on) + " " + PdfWriter::ref(off) + " " + PdfWriter::ref(twinOn) + " " +
+                          PdfWriter::ref(twinOff);
+  const std::string oc = "/OCProperties << /OCGs [" + all + "] /D << /Order [" + all + "] /OFF [" +
+                         PdfWriter::ref(off) + " " + PdfWriter::ref(twinOff) + "] >> >>";
+  return save("layer-fills.pdf", VxTools::writeDocument(w, pages, oc));
+}
+
+// nested-clips.pdf: 5,000 nested clips, each shrinking the last and followed by a line.
+bool makeNestedClips() {
+  PdfWriter w;
+  std::vector<PdfPageSpec> pages(1);
+  std::string content = "0 0 0 RG 0.1 w\n";
+  char buf[128];
+  for (int i = 0; i < 5000; ++i) {
+    const double inset = i * 0.02;
+    std::snprintf(buf, sizeof buf, "q %.2f %.2f %.2f %.2f re W n %.2f 100 m 300 100 l S\n", inset, inset,
+                  300 - 2 * inset, 200 - 2 * inset, inset);
+    content += buf;
+  }
+  for (int i = 0; i < 5000; ++i) content += "Q\n";
+  pages[0].content = content;
+  return save("nested-clips.pdf", VxTools::writeDocument(w, pages));
+}
+
 // boxes.pdf: crop box, rotations, user unit, measure.
 bool makeBoxes() {
   PdfWriter w;
@@ -227,7 +326,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_dir = argv[1];
-  const bool ok = makePaths() && makeText() && makeImages() && makeLayers() && makeBoxes() && makeLabels() &&
+  const bool ok = makePaths() && makeShapes() && makeText() && makeImages() && makeLayers() && makeLayerFills() && makeNestedClips() && makeBoxes() && makeLabels() &&
                   makeAnnots() && makeDamaged();
   if (!ok) {
     std::cerr << "make_pdf_fixtures: cannot write into " << g_dir << "\n";

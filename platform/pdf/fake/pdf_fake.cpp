@@ -92,6 +92,7 @@ public:
   const std::u16string& text() const override { return m_r.text; }
   void getQuad(double quad[8]) const override { std::copy(m_r.quad, m_r.quad + 8, quad); }
   const PDFFontRecord& font() const override { return m_r.font; }
+  bool isInvisible() const override { return m_r.invisible; }
 
 private:
   const FakeTextRecord& m_r;

@@ -40,6 +40,7 @@ struct FakeTextRecord {
   std::u16string text;
   double quad[8] = {};
   PDFFontRecord font;
+  bool invisible = false;
 };
 
 // One element of the walk, in page order: a path or an image.

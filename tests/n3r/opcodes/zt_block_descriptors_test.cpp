@@ -126,16 +126,3 @@ TEST(ZtBlockDescriptors, ValuesAndKeywordsOutsideTheTables) {
   EXPECT_EQ(read_body("(Guid 1 65536 2 0000000000000000 )"), ZT_Result::Corrupt_Data);
 }
 
-TEST(ZtBlockDescriptors, SkipConsumesNothing) {
-  Zt_Reader reader("(N3R V06.01)(BlockMeaning 'Seal     ')(EndOfTVQ)");
-  ASSERT_EQ(reader.file.handle_next_object(), ZT_Result::Ok);
-  ASSERT_EQ(reader.file.fetch_next_object(), ZT_Result::Ok);
-  const int32_t before = reader.file.bytes_read();
-  ZT_Block_Meaning meaning;
-  ZT_Password password;
-  ZT_Guid guid;
-  EXPECT_EQ(meaning.skip_operands(reader.file.opcode(), reader.file), ZT_Result::Ok);
-  EXPECT_EQ(password.skip_operands(reader.file.opcode(), reader.file), ZT_Result::Ok);
-  EXPECT_EQ(guid.skip_operands(reader.file.opcode(), reader.file), ZT_Result::Ok);
-  EXPECT_EQ(reader.file.bytes_read(), before);
-}

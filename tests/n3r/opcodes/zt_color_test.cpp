@@ -315,3 +315,16 @@ TEST(ZtPointLists, ListsOfNoPointsAreRefused) {
   EXPECT_EQ(file.flush_pending_drawable(), ZT_Result::Ok);
   EXPECT_EQ(n3r_body(stream), "");
 }
+
+TEST(ZtColor, AnIndexBeyondOneByteIsWrittenAsTheColourInBinary) {
+  for (bool binary : {true, false}) {
+    N3r_Memory_Stream stream;
+    ZT_File file;
+    ASSERT_EQ(n3r_open_writer(file, stream, binary), ZT_Result::Ok);
+    ZT_Color color(zt_bgra(1, 2, 3, 255));
+    color.index = 299;
+    ASSERT_EQ(color.write(file), ZT_Result::Ok);
+    // Never the low byte (43): the binary form keeps the colour, the text form the index.
+    EXPECT_EQ(n3r_body(stream), binary ? n3r_bytes({3, 1, 2, 3, 255}) : std::string("\r\nC 299"));
+  }
+}

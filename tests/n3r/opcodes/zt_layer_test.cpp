@@ -64,8 +64,28 @@ TEST(ZtLayer, ListPutsNewLayersFirst) {
   EXPECT_EQ(static_cast<ZT_Layer*>(list.tail)->layer_number, 1);
   EXPECT_EQ(list.find(2)->layer_number, 2);
   EXPECT_EQ(list.find(4), nullptr);
+  // The most recent layer of a number is the one found; an emptied list finds nothing.
+  list.add_layer(ZT_Layer(2, u"newer", file));
+  EXPECT_EQ(list.find(2), list.head);
+  list.remove_all();
+  EXPECT_EQ(list.find(2), nullptr);
+  EXPECT_EQ(list.head, nullptr);
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
   EXPECT_EQ(list.write(file), ZT_Result::Internal_Error);  // a list is never an opcode
+}
+
+TEST(ZtLayer, ManyDistinctLayersEachCarryTheirNameOnce) {
+  // 80,000 layers, each written twice: the second use is the short form, found in the list.
+  const std::string bytes = zt_write_stream(true, [](ZT_File& f) {
+    for (int32_t n = 1; n <= 80000; ++n) {
+      ZT_Layer layer(n, u"L", f);
+      ASSERT_EQ(write_twice(f, layer), ZT_Result::Ok);
+    }
+  });
+  const N3r_Read_Result read = n3r_read_chunked(bytes, {});
+  ASSERT_EQ(read.objects.size(), 160001u);
+  EXPECT_EQ(read.objects[159999], "28 80000 'L'");
+  EXPECT_EQ(read.objects[160000], "28 80000 ''");
 }
 
 TEST(ZtLayer, SetTwiceInTheTargetIsWrittenOnce) {
@@ -121,4 +141,19 @@ TEST(ZtLayer, ReadingShortAndLongForms) {
   EXPECT_EQ(static_cast<ZT_Layer*>(file.layer_list().head)->layer_number, 9);
   EXPECT_EQ(static_cast<ZT_Layer*>(file.layer_list().tail)->layer_number, 5);
   EXPECT_EQ(file.handle_next_object(), ZT_Result::End_Of_Stream);
+}
+
+TEST(ZtLayer, NamesWithControlCharactersReadBackWhole) {
+  const char16_t* names[] = {u"Layer\t3", u"a\r\nb", u"x\x01y", u"end\x1f", u"(p)"};
+  for (bool binary : {true, false}) {
+    SCOPED_TRACE(binary ? "binary" : "ascii");
+    const std::string bytes = zt_write_stream(binary, [&](ZT_File& f) {
+      int32_t number = 1;
+      for (const char16_t* name : names) EXPECT_EQ(ZT_Layer(number++, name, f).write(f), ZT_Result::Ok);
+    });
+    const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+    const std::vector<std::string> expected = {"16", "28 1 'Layer\t3'", "28 2 'a\r\nb'", "28 3 'x\x01y'",
+                                               "28 4 'end\x1f'", "28 5 '(p)'"};
+    EXPECT_EQ(read.objects, expected);
+  }
 }

@@ -82,12 +82,17 @@ TEST(ZtLineStyle, PatternScaleTokenFollowsItsOwner) {
   EXPECT_EQ(n3r_body(stream), "(LinePatternScale 0.125)(FillPatternScale 0.125)");
 }
 
-TEST(ZtLineStyle, JoinOutsideItsTable) {
-  N3r_Memory_Stream stream;
-  ZT_File file;
-  ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
-  EXPECT_EQ(join(7).write(file), ZT_Result::Internal_Error);
-  EXPECT_EQ(n3r_body(stream), "(LineStyle (LineJoin ");
+TEST(ZtLineStyle, JoinOutsideItsTableWritesNothing) {
+  for (bool binary : {true, false}) {
+    N3r_Memory_Stream stream;
+    ZT_File file;
+    ASSERT_EQ(n3r_open_writer(file, stream, binary), ZT_Result::Ok);
+    EXPECT_EQ(join(7).write(file), ZT_Result::Internal_Error);
+    EXPECT_EQ(n3r_body(stream), "");
+    // The refused style reached nothing: a good one after it is written in full.
+    EXPECT_EQ(join(1).write(file), ZT_Result::Ok);
+    EXPECT_EQ(n3r_body(stream), binary ? "(LineStyle (LineJoin bevel))" : "\r\n(LineStyle \r\n(LineJoin bevel))");
+  }
 }
 
 TEST(ZtLineStyle, ReadAndMerge) {

@@ -230,11 +230,8 @@ TEST(ZtMacro, DefinitionRoundTripAndBounds) {
   auto* d = static_cast<ZT_Macro_Definition*>(file.current_object());
   EXPECT_EQ(d->bounds(), box(0, 0, 20, 20));
   EXPECT_EQ(file.handle_next_object(), ZT_Result::End_Of_Stream);
-  for (auto schedule : n3r_schedules(bytes.size())) {
-    const N3r_Read_Result read = n3r_read_chunked(bytes, schedule);
-    EXPECT_FALSE(read.waited_forever);
-    EXPECT_TRUE(read.last == ZT_Result::End_Of_Stream || read.last == ZT_Result::Corrupt_Data);
-  }
+  // Delivered in pieces, the definition reads like any other opcode.
+  zt_read_in_every_chunking(bytes);
 }
 
 TEST(ZtMacro, DrawsInARowMergeIntoOneOpcode) {
@@ -285,4 +282,74 @@ TEST(ZtMacro, SkipsLandOnTheNextOpcode) {
   for (const std::string& first : std::vector<std::string>{"G 12 ", "S 3 ", "s" + zt_le32(3), "M 2 1,1 2,2 ", "m" + n3r_bytes({1}) + zt_le32(1) + zt_le32(2),
         n3r_bytes({0x8D, 1}) + zt_le16(1) + zt_le16(2), std::string("(Macro 1 1 (F))")})
     zt_expect_skip_lands_on_the_next_opcode(first);
+}
+
+namespace {
+
+// `depth` member lists inside each other, macros and overposts taking turns, a fill innermost.
+std::string nested_lists(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += i % 2 ? "(Overpost All True True (" : "(Macro 1 1 (";
+    close += "))";
+  }
+  return open + "F" + close;
+}
+
+}  // namespace
+
+TEST(ZtMacro, NestingIsBoundedOnEveryReadPath) {
+  const std::string header = "(N3R V06.01)";
+  const int deepest = ZT_Object_Stream::max_nesting_depth;
+  // Up to the bound the lists read back in every chunking.
+  const N3r_Read_Result read = zt_read_in_every_chunking(header + nested_lists(deepest) + "(EndOfTVQ)");
+  EXPECT_EQ(read.objects.size(), 2u);
+  // One deeper, and far deeper, is refused through the read loop in every chunking ...
+  N3R_EXPECT_ENDS_CLEANLY(header + nested_lists(deepest + 1) + "(EndOfTVQ)", ZT_Result::Corrupt_Data);
+  const std::string deep = header + nested_lists(25000) + "(EndOfTVQ)";
+  for (std::vector<size_t> schedule : {std::vector<size_t>{}, {1}, {7}}) {
+    N3r_Read_Result r = n3r_read_chunked(deep, schedule);
+    EXPECT_EQ(r.last, ZT_Result::Corrupt_Data);
+  }
+  // ... and when the object is skipped rather than read.
+  Zt_Reader skipper(deep);
+  ASSERT_EQ(skipper.file.handle_next_object(), ZT_Result::Ok);
+  ASSERT_EQ(skipper.file.fetch_next_object(), ZT_Result::Ok);
+  EXPECT_EQ(skipper.file.fetch_next_object(), ZT_Result::Corrupt_Data);
+  // The writer refuses what the reader would, and writes nothing.
+  auto build = [](int depth) {
+    auto inner = std::make_unique<ZT_Macro_Definition>();
+    auto fill = std::make_unique<ZT_Fill>();
+    fill->set(true);
+    EXPECT_EQ(inner->add_object(std::move(fill)), ZT_Result::Ok);
+    for (int i = 1; i < depth; ++i) {
+      auto outer = std::make_unique<ZT_Macro_Definition>();
+      EXPECT_EQ(outer->add_object(std::move(inner)), ZT_Result::Ok);
+      inner = std::move(outer);
+    }
+    return inner;
+  };
+  EXPECT_EQ(write_gated([&](ZT_File& f) { return build(deepest)->write(f); }, 601), ZT_Result::Ok);
+  EXPECT_EQ(write_gated([&](ZT_File& f) { return build(deepest + 1)->write(f); }, 601, false),
+            ZT_Result::Not_Supported);
+}
+
+TEST(ZtMacro, AnEndMarkerInsideAnOpenListIsDamage) {
+  // The member list never closes: the end marker inside it is no normal end, however the bytes
+  // arrive.
+  for (const char* body : {"(Overpost All True True (F(EndOfTVQ)", "(Macro 1 1 (F(EndOfTVQ)",
+                           "(Overpost All True True ((Macro 2 2 (F(EndOfTVQ)"}) {
+    SCOPED_TRACE(body);
+    N3R_EXPECT_ENDS_CLEANLY("(N3R V06.01)" + std::string(body), ZT_Result::Corrupt_Data);
+  }
+}
+
+TEST(ZtMacro, DefinitionsInPiecesSeeTheFillOfTheMainStream) {
+  // Fill off before; a fill-on member makes the 'P' member a polygon; the fill is off again
+  // afterwards, so the 'P' after the definition is a polyline, in every chunking.
+  const N3r_Read_Result read =
+      zt_read_in_every_chunking("(N3R V06.01)f(Macro 3 4 (F P 2 0,0 1,1 ))P 2 5,5 6,6 (EndOfTVQ)");
+  ASSERT_EQ(read.objects.size(), 4u);
+  EXPECT_EQ(read.objects[2], "104 3 4 members 20 51");
+  EXPECT_EQ(read.objects[3], "52 5,5 6,6");
 }

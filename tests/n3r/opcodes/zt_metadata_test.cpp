@@ -184,8 +184,8 @@ TEST(ZtEmbed, GoldenOpcodes) {
   zt_check_goldens({
       {"only a MIME type", false, embed("image/x-y", "", "", ""), "\r\n(Embed 'image/x-y;' '' '' '')"},
       {"one letter texts", true, embed("image/x-y", "d", "f", "r"), "(Embed 'image/x-y;' 'd' 'f' 'r' )"},
-      {"escapes in the description and file name only", true, embed("a/b;c=1", "it's", "c:\\x", "q\\"),
-       "(Embed 'a/b;c=1' 'it\\'s' 'c:\\\\x' 'q\\' )"},
+      {"escapes in every text", true, embed("a/b;c=1", "it's", "c:\\x", "q\\"),
+       "(Embed 'a/b;c=1' 'it\\'s' 'c:\\\\x' 'q\\\\' )"},
       {"no separators", true, embed("text", "", "", ""), "(Embed 'text/;' '' '' '')"},
   });
   N3r_Memory_Stream stream;
@@ -195,6 +195,19 @@ TEST(ZtEmbed, GoldenOpcodes) {
   ASSERT_EQ(wide.mime_subtype.set_from_unicode(1, u"\u00E9"), ZT_Result::Ok);
   EXPECT_EQ(wide.write(file), ZT_Result::Not_Supported);
   EXPECT_EQ(n3r_body(stream), "");
+}
+
+TEST(ZtEmbed, ReferencesWithBackslashesAndQuotesReadBackWhole) {
+  for (bool binary : {true, false}) {
+    const std::string bytes = zt_write_stream(binary, [](ZT_File& f) {
+      EXPECT_EQ(embed("a/b;q='x'", "d", "f", "c:\\dir\\")(f), ZT_Result::Ok);
+      EXPECT_EQ(embed("a/b", "d", "f", "it's \"here\"")(f), ZT_Result::Ok);
+    });
+    const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+    ASSERT_EQ(read.objects.size(), 3u);
+    EXPECT_EQ(read.objects[1].substr(read.objects[1].find(' ')), " a/b;q='x' 'd' 'f' 'c:\\dir\\'");
+    EXPECT_EQ(read.objects[2].substr(read.objects[2].find(' ')), " a/b; 'd' 'f' 'it's \"here\"'");
+  }
 }
 
 TEST(ZtEmbed, MimeTypeSplitsIntoThreeParts) {

@@ -45,6 +45,25 @@ TEST(ZtObjectNode, AFreshObjectWritingAKnownNumberUsesTheWholeNumber) {
                      "(Node 7 A)N" + zt_le32(7)}});
 }
 
+TEST(ZtObjectNode, ShortFormsCountFromTheNodeTheStreamSentLast) {
+  // Two objects take turns, and the target rendition's node is synced between them: every
+  // short form must read back as the number written.
+  const std::string bytes = zt_write_stream(true, [](ZT_File& f) {
+    ZT_Object_Node five(5, u"Five"), seven(7, u"Seven");
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);
+    EXPECT_EQ(seven.write(f), ZT_Result::Ok);
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);
+    EXPECT_EQ(seven.write(f), ZT_Result::Ok);
+    seven.number = 8;
+    EXPECT_EQ(seven.write(f), ZT_Result::Ok);
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);
+  });
+  const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+  std::vector<std::string> numbers;
+  for (size_t i = 1; i < read.objects.size(); ++i) numbers.push_back(read.objects[i].substr(0, read.objects[i].find(" '")));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"45 5", "45 7", "45 5", "45 7", "45 8", "45 5"}));
+}
+
 TEST(ZtObjectNode, CompareCopyAndList) {
   ZT_Object_Node a(4, u"Door", 9);
   ZT_Object_Node b(a);
@@ -200,11 +219,6 @@ TEST(ZtOverpost, MembersActAsTheyAreRead) {
   EXPECT_EQ(n3r_describe(*reader.file.current_object()), "111 mode 0 11 members 45");
   EXPECT_EQ(reader.file.rendition().object_node().number, 3);  // the member's action ran
   EXPECT_EQ(reader.file.handle_next_object(), ZT_Result::End_Of_Stream);
-  // Delivered in pieces, the reader cannot resume midway: it ends with a clear error or reads
-  // the whole overpost, and never waits forever.
-  for (auto schedule : n3r_schedules(bytes.size())) {
-    const N3r_Read_Result read = n3r_read_chunked(bytes, schedule);
-    EXPECT_FALSE(read.waited_forever);
-    EXPECT_TRUE(read.last == ZT_Result::End_Of_Stream || read.last == ZT_Result::Corrupt_Data);
-  }
+  // Delivered in pieces, the overpost reads like any other opcode.
+  zt_read_in_every_chunking(bytes);
 }

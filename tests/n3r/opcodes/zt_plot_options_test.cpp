@@ -26,10 +26,11 @@ TEST(ZtPlotOptions, GoldenOpcodes) {
          f.heuristics().transform.x_scale = f.heuristics().transform.y_scale = 2;
          ZT_Inked_Area area(square);
          ZT_TRY(area.write(f));
-         // The object's own points were transformed.
-         return area.points()[2] == ZT_Logical_Point{20, 20} ? ZT_Result(ZT_Result::Ok) : ZT_Result(ZT_Result::Internal_Error);
+         // The area keeps its own points, so writing it again gives the same opcode.
+         if (!(area.points()[2] == ZT_Logical_Point{10, 10})) return ZT_Result(ZT_Result::Internal_Error);
+         return area.write(f);
        },
-       "\r\n(InkedArea 0,0 20,0 20,20 0,20)", 599},
+       "\r\n(InkedArea 0,0 20,0 20,20 0,20)\r\n(InkedArea 0,0 20,0 20,20 0,20)", 599},
       {"rendering options reach the stream with the next sync", true,
        [](ZT_File& f) {
          ZT_Rendering_Options& options = f.target_rendition().rendering_options();

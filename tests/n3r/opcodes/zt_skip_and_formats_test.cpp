@@ -9,6 +9,10 @@ const std::vector<std::pair<const char*, std::function<void(ZT_File&)>>> writers
     {"colour", [](ZT_File& f) { EXPECT_EQ(ZT_Color(zt_bgra(1, 2, 3, 4)).write(f), ZT_Result::Ok); }},
     {"colour map", [](ZT_File& f) { EXPECT_EQ(ZT_Color_Map().write(f), ZT_Result::Ok); }},
     {"layer", [](ZT_File& f) { EXPECT_EQ(ZT_Layer(3, u"Walls", f).write(f), ZT_Result::Ok); }},
+    // Wide names are UTF-16 blocks in binary streams; their bytes hold parentheses, quotes and braces.
+    {"layer with a wide name", [](ZT_File& f) { EXPECT_EQ(ZT_Layer(3, u"\u00e4)('{x", f).write(f), ZT_Result::Ok); }},
+    {"node with a wide name",
+     [](ZT_File& f) { EXPECT_EQ(ZT_Object_Node(4, u"\u017d)").write(f), ZT_Result::Ok); }},
     {"layer short form",
      [](ZT_File& f) {
        ZT_Layer l(300, u"x", f);
@@ -45,6 +49,29 @@ const std::vector<std::pair<const char*, std::function<void(ZT_File&)>>> writers
        i.set_data(4, bytes);
        EXPECT_EQ(i.write(f), ZT_Result::Ok);
      }},
+    {"block meaning",
+     [](ZT_File& f) {
+       ZT_Block_Meaning m;
+       m.value = 2;
+       EXPECT_EQ(m.write(f), ZT_Result::Ok);
+     }},
+    {"password",
+     [](ZT_File& f) {
+       ZT_Password p;
+       p.password[0] = 'x';
+       EXPECT_EQ(p.write(f), ZT_Result::Ok);
+     }},
+    {"guid",
+     [](ZT_File& f) {
+       ZT_Guid g;
+       g.data1 = 7;
+       EXPECT_EQ(g.write(f), ZT_Result::Ok);
+     }},
+    {"lines overwrite", [](ZT_File& f) { EXPECT_EQ(ZT_Merge_Control(1).write(f), ZT_Result::Ok); }},
+    {"contrast colour", [](ZT_File& f) { EXPECT_EQ(ZT_Contrast_Color(zt_bgra(1, 2, 3, 4)).write(f), ZT_Result::Ok); }},
+    {"pen pattern", [](ZT_File& f) { EXPECT_EQ(ZT_Pen_Pattern(7, 2).write(f), ZT_Result::Ok); }},
+    {"pen-pattern options", [](ZT_File& f) { EXPECT_EQ(ZT_PenPat_Options().write(f), ZT_Result::Ok); }},
+    {"delineate", [](ZT_File& f) { EXPECT_EQ(ZT_Delineate(true).write(f), ZT_Result::Ok); }},
 };
 
 }  // namespace
@@ -86,6 +113,8 @@ TEST(ZtSkip, ConsumesExactlyTheOperands) {
       }
     }
   }
+  // The inked area belongs to targets below those the writers above use.
+  zt_expect_skip_lands_on_the_next_opcode("(InkedArea 0,0 10,0 10,10 0,10)");
 }
 
 TEST(ZtImage, EveryFormatRoundTripsInBothForms) {

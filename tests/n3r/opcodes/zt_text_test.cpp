@@ -62,9 +62,9 @@ TEST(ZtText, ScoringWithoutBoundsIsRefusedInBinary) {
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
   EXPECT_EQ(text({{0}, {}, {}, false})(file), ZT_Result::Not_Supported);
-  // What came before the bounds stays in the stream.
-  EXPECT_EQ(n3r_body(stream), n3r_bytes({0x18}) + le_point(10, 20) + "'AB'" + n3r_bytes({2, 1, 1}));
-  EXPECT_EQ(file.current_point().x, 10);
+  // Nothing of the opcode reaches the stream, and the current point has not moved.
+  EXPECT_EQ(n3r_body(stream), "");
+  EXPECT_EQ(file.current_point().x, 0);
 }
 
 TEST(ZtText, ReadBackInEveryChunking) {

@@ -200,12 +200,16 @@ TEST(VxDbObjects, OpenRulesForErasedObjectsAndLockedLayers) {
 TEST(VxDbTables, NamesAreCheckedAndLookedUpWithoutRegardToCase) {
   VxDbDatabase db;
   VxDbObjectPointer<VxDbLayerTable> t(db.layerTableId(), VxDb::kForWrite);
-  const char16_t* bad[] = {u"", u"a\nb", u"a\x01", u"x<y", u"semi;colon", u"   ", u"pipe|"};
-  for (const char16_t* n : bad) {
+  // Lone surrogates have no UTF-8 form: such a name would not read back from a file.
+  const std::u16string bad[] = {u"", u"a\nb", u"a\x01", u"x<y", u"semi;colon", u"   ", u"pipe|",
+                                u"lone\xD800", u"\xDC00" u"first", u"swapped\xDC00\xD800"};
+  for (const std::u16string& n : bad) {
     auto rec = std::make_unique<VxDbLayerTableRecord>();
-    EXPECT_EQ(rec->setName(n), Vexo::eInvalidInput) << VxString(n).toUtf8();
+    EXPECT_EQ(rec->setName(VxString(n)), Vexo::eInvalidInput) << VxString(n).toUtf8();
   }
+  EXPECT_TRUE(vxdbIsValidSymbolName(VxString(u"pair \xD83D\xDE00")));  // a character beyond the 16-bit plane
   EXPECT_EQ(vxdbRepairSymbolName(u"a\nb<c"), VxString(u"a_b_c"));
+  EXPECT_EQ(vxdbRepairSymbolName(VxString(std::u16string(u"x\xD800y\xD83D\xDE00"))), VxString(u"x_y\xD83D\xDE00"));
   auto rec = std::make_unique<VxDbLayerTableRecord>();
   rec->setName(u"Doors");
   std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <regex>
 
 #include "dxf/vxdxf_file.h"
 #include "region/vxdb_region.h"
@@ -181,6 +182,8 @@ TEST_F(DxfTest, DamagedFilesGiveClearErrorsAndChangeNothing) {
       {"huge hatch loop count", [&](const std::string& s) { return replace(s, "\n91\n2\n", "\n91\n2147483647\n"); }, "loop count"},
       {"control character in a layer name", [&](const std::string& s) { return replace(s, "\n2\nLocked\n", std::string("\n2\nLo\x01ked\n")); }, "invalid name"},
       {"duplicate handle", [&](const std::string& s) { return replace(s, "\nLINE\n5\n", "\nLINE\n5\n1\n5\n"); }, "twice"},
+      {"handle at the top of its range", [&](const std::string& s) { return replace(s, "\nLINE\n5\n", "\nLINE\n5\nFFFFFFFFFFFFFFFF\n5\n"); },
+       "out of range"},
       {"missing block", [&](const std::string& s) { return replace(s, "\n2\nGlyph 0041\n10\n100", "\n2\nNope\n10\n100"); }, "missing block"},
       {"spline knots do not agree", [&](const std::string& s) { return replace(s, "\n72\n8\n", "\n72\n9\n"); }, "spline"},
       {"empty file", [](const std::string&) { return std::string(); }, "EOF"},
@@ -195,6 +198,37 @@ TEST_F(DxfTest, DamagedFilesGiveClearErrorsAndChangeNothing) {
     EXPECT_NE(error.toUtf8().find(c.message), std::string::npos) << c.name << ": " << error.toUtf8();
     EXPECT_EQ(text(db), before) << c.name;
   }
+}
+
+TEST_F(DxfTest, HugeNormalsKeepTheirDirection) {
+  // A normal too long to square is still a direction: it is normalised, never written as zero.
+  VxDbDatabase db;
+  auto circle = std::make_unique<VxDbCircle>(VxGePoint3d(1, 2, 3), VxGeVector3d(1e308, 0, 1e308), 2.0);
+  EXPECT_NEAR(circle->normal().x, std::sqrt(0.5), 1e-12);
+  VxDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite), Vexo::eOk);
+  VxDbObjectId id;
+  std::unique_ptr<VxDbEntity> e(circle.release());
+  ASSERT_EQ(ms->appendVxDbEntity(id, e), Vexo::eOk);
+  ms->close();
+  std::string written = text(db);
+  size_t at = written.find("\n210\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(written.substr(at, 30).find("\n210\n0\n"), std::string::npos) << written.substr(at, 30);
+  // Read with the normal made huge in the file: the same circle comes back.
+  std::string huge = std::regex_replace(written, std::regex("\n210\n[^\n]*\n220\n[^\n]*\n230\n[^\n]*\n"),
+                                        "\n210\n1e308\n220\n0\n230\n1e308\n");
+  ASSERT_NE(huge, written);
+  VxDbDatabase back;
+  VxString error;
+  ASSERT_EQ(vxdxfReadString(&back, huge, &error), Vexo::eOk) << error.toUtf8();
+  VxDbBlockTableRecord* space = VxDbBlockTableRecord::cast(back.modelSpaceId().stub()->object.get());
+  ASSERT_EQ(space->entityIds().size(), 1u);
+  auto c = VxDbCircle::cast(space->entityIds()[0].stub()->object.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(c->normal().x, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(c->normal().z, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(c->center().distanceTo(VxGePoint3d(1, 2, 3)), 0, 1e-9);
 }
 
 TEST_F(DxfTest, MissingFileIsCannotOpen) {

@@ -2,6 +2,7 @@
 #include "ed/vxed_registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,24 @@ protected:
   void TearDown() override { std::filesystem::remove_all(m_dir); }
   std::filesystem::path m_dir;
 };
+
+// Runs body(c) in `count` child processes at once; each ends with exit status 0 when body is
+// true. Expects every child to end so.
+template <class Body>
+void inChildren(int count, Body body) {
+  std::vector<pid_t> children;
+  for (int c = 0; c < count; ++c) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(body(c) ? 0 : 1);
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
 
 const VxString kKey(u"Software\\Brenmoor\\Vexo\\Profiles\\Dialogs\\PDFZYLTEXTSETTINGS");
 
@@ -117,31 +136,62 @@ TEST_F(RegistryTest, UnreadableFileIsNeverOverwritten) {
 }
 
 TEST_F(RegistryTest, WritersInSeveralProcessesKeepEachOthersValues) {
-  std::vector<pid_t> children;
-  for (int c = 0; c < 4; ++c) {
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      bool ok = true;
-      for (int i = 0; i < 10; ++i)
-        ok = CKyUiRegistryWriteAccess(HKEY_CURRENT_USER, kKey)
-                 .writeDword(VxString::format(u"W%d_%d", c, i), 1) &&
-             ok;
-      ::_exit(ok ? 0 : 1);
-    }
-    children.push_back(child);
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  inChildren(4, [](int c) {
+    bool ok = true;
+    for (int i = 0; i < 10; ++i)
+      ok = CKyUiRegistryWriteAccess(HKEY_CURRENT_USER, kKey).writeDword(VxString::format(u"W%d_%d", c, i), 1) && ok;
+    return ok;
+  });
   CKyUiRegistryAccess read(HKEY_CURRENT_USER, kKey);
   for (int c = 0; c < 4; ++c)
     for (int i = 0; i < 10; ++i) {
       uint32_t n = 0;
       EXPECT_TRUE(read.readDword(VxString::format(u"W%d_%d", c, i), n)) << c << " " << i;
     }
+}
+
+// A load, edit and save of a list under the profile lock: four processes each appending one
+// entry to a list held in several values keep all four entries.
+TEST_F(RegistryTest, ALockedReadEditSaveKeepsEveryProcesssChange) {
+  inChildren(4, [](int c) {
+    const VxEdProfileLock lock;
+    uint32_t n = 0;
+    CKyUiRegistryAccess(HKEY_CURRENT_USER, kKey).readDword(u"Count", n);
+    ::usleep(20000);  // long enough for the others to try to read the same count
+    CKyUiRegistryWriteAccess write(HKEY_CURRENT_USER, kKey);
+    return write.writeDword(VxString::format(u"Item%u", n), static_cast<uint32_t>(c)) &&
+           write.writeDword(u"Count", n + 1);
+  });
+  CKyUiRegistryAccess read(HKEY_CURRENT_USER, kKey);
+  uint32_t count = 0;
+  ASSERT_TRUE(read.readDword(u"Count", count));
+  EXPECT_EQ(count, 4u);
+  std::vector<bool> seen(4, false);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t who = 99;
+    ASSERT_TRUE(read.readDword(VxString::format(u"Item%u", i), who));
+    ASSERT_LT(who, 4u);
+    seen[who] = true;
+  }
+  EXPECT_EQ(seen, std::vector<bool>(4, true));
+}
+
+// A FIFO (or any file that is not a regular file) as the profile is refused at once: reading
+// finds nothing, writing fails, and nothing waits for a writer at the other end.
+TEST_F(RegistryTest, AFifoAsTheProfileIsRefusedWithoutWaiting) {
+  const std::string path = vxedProfileFilePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  inChildren(1, [](int) {
+    ::alarm(10);  // a hang ends the child with a signal instead of the test
+    VxString s;
+    const bool read = CKyUiRegistryAccess(HKEY_CURRENT_USER, kKey).readString(u"n", s);
+    const bool wrote = CKyUiRegistryWriteAccess(HKEY_CURRENT_USER, kKey).writeString(u"n", u"v");
+    return !read && !wrote;
+  });
+  struct stat st;
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

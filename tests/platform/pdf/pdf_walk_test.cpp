@@ -307,10 +307,17 @@ TEST(PdfWalk, TextRuns) {
   EXPECT_NEAR(runs[3].font.size, 16, 1e-4);
   EXPECT_EQ(runs[4].text, u"C:\\temp");
   EXPECT_NEAR(runs[4].font.size, 16, 1e-6);  // 8 pt under a scale of 2
-  // Filled and stroked text is one run; stroked-only and invisible text are runs too.
+  // Filled and stroked text is one run; stroked-only and invisible text are runs too, the
+  // invisible one marked so.
   std::vector<std::u16string> modes;
-  EXPECT_TRUE(page(*doc, 2)->processTextContent([&](PI::PDFText* t, int) { return modes.push_back(t->text()), true; }));
+  std::vector<bool> invisible;
+  EXPECT_TRUE(page(*doc, 2)->processTextContent([&](PI::PDFText* t, int) {
+    modes.push_back(t->text());
+    invisible.push_back(t->isInvisible());
+    return true;
+  }));
   EXPECT_EQ(modes, (std::vector<std::u16string>{u"FillStroke", u"StrokeOnly", u"Invisible"}));
+  EXPECT_EQ(invisible, (std::vector<bool>{false, false, true}));
   int stopAt = 0;
   EXPECT_FALSE(page(*doc, 1)->processTextContent([&](PI::PDFText*, int) { return ++stopAt < 2; }));
   EXPECT_EQ(stopAt, 2);

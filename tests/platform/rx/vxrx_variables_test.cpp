@@ -80,12 +80,37 @@ TEST_F(VxRxVariables, ValuesFromCommandLineText) {
                {u"FILEDIA", u"1.5", false},      {u"FILEDIA", u"", false},
                {u"PDFIMPORTIMAGEPATH", u"a b", true}, {u"UCSXDIR", u"0,1", true},
                {u"UCSXDIR", u"0,1,0", true},     {u"UCSXDIR", u"1", false},
-               {u"UCSXDIR", u"1,2,3,4", false},  {u"UCSXDIR", u"1,,2", false}};
+               {u"UCSXDIR", u"1,2,3,4", false},  {u"UCSXDIR", u"1,,2", false},
+               {u"UCSXDIR", u"0x1,0", false},    {u"UCSXDIR", u"1e3,0", true},
+               {u"UCSXDIR", u"inf,0", false},    {u"FILEDIA", u"+1", true},
+               // Whole numbers are decimal, within the 16-bit range and the variable's own.
+               {u"FILEDIA", u"0x10", false},     {u"FILEDIA", u"1e3", false},
+               {u"FILEDIA", u"1.0", false},      {u"FILEDIA", u"40000", false},
+               {u"FILEDIA", u"-32768", true},    {u"FILEDIA", u" 1", false},
+               {u"PDFZYLTHRESHOLD", u"100", true},  {u"PDFZYLTHRESHOLD", u"101", false},
+               {u"PDFZYLTHRESHOLD", u"0", true},    {u"PDFZYLTHRESHOLD", u"-1", false},
+               {u"PDFIMPORTMODE", u"31", true},     {u"PDFIMPORTMODE", u"32", false},
+               {u"PDFIMPORTFILTER", u"14", true},   {u"PDFIMPORTFILTER", u"15", false},
+               {u"PDFIMPORTLAYERS", u"2", true},    {u"PDFIMPORTLAYERS", u"3", false},
+               {u"PDFRENDERASYNC", u"2", false},    {u"PDFRENDERCACHELIMIT", u"-1", false},
+               {u"PDFRENDERCACHELIMIT", u"32767", true}, {u"PDFZYLLAYER", u"2", false},
+               {u"PDFZYLBESTFONT", u"-1", false},   {u"PDFZYLTEXTSETTINGS", u"1", true}};
   for (const Case& c : cases) {
     VxRxVariable* var = VxRxVariablesDictionary::get()->getVariable(c.var);
     ASSERT_NE(var, nullptr);
+    resbuf before, after;
+    var->getValue(before);
     EXPECT_EQ(var->setValueFromText(c.text) == Vexo::eOk, c.ok) << VxString(c.var).toUtf8() << " " << VxString(c.text).toUtf8();
+    var->getValue(after);
+    if (!c.ok) {
+      EXPECT_EQ(after.resval.rint, before.resval.rint) << VxString(c.text).toUtf8();  // a refusal changes nothing
+    }
   }
+  auto* vars = VxRxVariablesDictionary::get();
+  EXPECT_EQ(vars->getVariable(u"PDFZYLTHRESHOLD")->acceptedText(), "a whole number from 0 to 100");
+  EXPECT_EQ(vars->getVariable(u"PDFZYLLAYER")->acceptedText(), "0 or 1");
+  // The module's own writes are not bound by the user's range (it reads odd values robustly).
+  EXPECT_TRUE(vars->setInt16(u"PDFIMPORTMODE", 38));
 }
 
 namespace {

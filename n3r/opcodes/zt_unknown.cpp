@@ -1,0 +1,125 @@
+// Unrecognised opcodes: the capture of their bytes as they are read, and writing them back.
+#include "n3r/opcodes/zt_unknown.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "n3r/core/zt_file.h"
+#include "n3r/core/zt_numbers.h"
+
+ZT_Result ZT_Unknown::append(int32_t count, const uint8_t* bytes) {
+  if (count <= 0)
+    return ZT_Result::Ok;
+  if (count > max_bytes - m_count)
+    return ZT_Result::Corrupt_Data;
+  if (m_count + count > m_capacity) {
+    const int32_t capacity = std::min(max_bytes, std::max(m_count + count, 2 * m_capacity + 64));
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]);
+    if (!grown)
+      return ZT_Result::Out_Of_Memory;
+    if (m_count > 0)
+      std::memcpy(grown.get(), m_bytes.get(), static_cast<size_t>(m_count));
+    m_bytes = std::move(grown);
+    m_capacity = capacity;
+  }
+  std::memcpy(m_bytes.get() + m_count, bytes, static_cast<size_t>(count));
+  m_count += count;
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_Unknown::read_onto(ZT_File& file) {
+  // In pieces, so the buffer grows only with bytes that are really there.
+  uint8_t piece[4096];
+  while (m_remaining > 0) {
+    const int32_t n = std::min<int32_t>(m_remaining, sizeof piece);
+    ZT_TRY(file.read(n, piece));
+    ZT_TRY(append(n, piece));
+    m_remaining -= n;
+  }
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_Unknown::read(ZT_Opcode& opcode, ZT_File& file) {
+  ZT_TRY(skip_operands(opcode, file));
+  read_complete = true;
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_Unknown::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
+  if (m_stage == 0) {
+    m_count = 0;
+    m_in_quote = m_escape = false;
+    if (opcode.form() == ZT_Opcode::Extended_ASCII) {
+      ZT_TRY(append(opcode.token_size(), opcode.token()));
+      m_stage = 1;
+    } else if (opcode.form() == ZT_Opcode::Extended_Binary) {
+      const int32_t size = opcode.binary_size();
+      if (size == 0)
+        return ZT_Result::Unsupported_Format;
+      if (size < 2 || size > max_bytes - 5)
+        return ZT_Result::Corrupt_Data;
+      ZT_TRY(append(7, opcode.token()));
+      m_remaining = size - 2;
+      m_stage = 3;
+    } else {
+      return ZT_Result::Wrong_Opcode_Form;
+    }
+  }
+  uint8_t byte = 0;
+  for (;;) {
+    switch (m_stage) {
+      case 1:
+        // The same bytes the file's skip to the closing parenthesis passes over.
+        ZT_TRY(file.read(1, &byte));
+        ZT_TRY(append(1, &byte));
+        if (m_escape) {
+          m_escape = false;
+        } else if (byte == '\'') {
+          m_in_quote = !m_in_quote;
+        } else if (!m_in_quote && byte == '(') {
+          file.change_parenthesis_depth(1);
+        } else if (!m_in_quote && byte == ')') {
+          file.change_parenthesis_depth(-1);
+          if (file.parenthesis_depth() <= opcode.nesting_level()) {
+            m_stage = 0;
+            return ZT_Result::Ok;
+          }
+        } else if (byte == '\\') {
+          m_escape = true;
+        } else if (!m_in_quote && byte == '{') {
+          uint8_t raw[4];
+          ZT_Result r = file.read(4, raw);
+          if (r != ZT_Result::Ok) {
+            // The brace is read again with its size on the next call.
+            --m_count;
+            ZT_TRY(file.unread(byte));
+            return r;
+          }
+          const int32_t size = zt_get_i32(raw);
+          if (size <= 0)
+            return ZT_Result::Corrupt_Data;
+          ZT_TRY(append(4, raw));
+          m_remaining = size;
+          m_stage = 2;
+        }
+        break;
+      case 2:
+        ZT_TRY(read_onto(file));
+        m_stage = 1;
+        break;
+      case 3:
+        ZT_TRY(read_onto(file));
+        m_stage = 0;
+        return ZT_Result::Ok;
+      default:
+        return ZT_Result::Internal_Error;
+    }
+  }
+}
+
+ZT_Result ZT_Unknown::write(ZT_File& file) {
+  ZT_TRY(file.flush_pending_drawable());
+  ZT_Uncompressed_Section uncompressed(file);
+  return m_count > 0 ? file.write(m_count, m_bytes.get()) : ZT_Result(ZT_Result::Ok);
+}

@@ -1,0 +1,205 @@
+// Curves, fills and layers that are easy to get wrong, over shapes.pdf, layer-fills.pdf and the
+// whole import pipeline: filled circles drawn either way, a long gently bent run, arcs of a flat
+// ellipse, a looping cubic, a white page background, a translucent single-outline fill, fills
+// ending PDF layer groups and two layers of one name.
+#include <cmath>
+
+#include "command_test_support.h"
+#include "path_test_support.h"
+#include "db/vxdb_curves.h"
+#include "pdfimport/pdf_import_pipeline.h"
+
+namespace {
+
+using namespace CommandTest;
+
+class ShapesTest : public CommandFixture {
+protected:
+  // Imports one page of shapes.pdf at scale 1 / unit scale (page units: points).
+  PdfImportResult import(uint32_t page, int mode = 6, const char* file = "shapes.pdf", int filter = 8,
+                         bool fromUnderlay = true) {
+    PdfImportResult result;
+    PdfImportPlacement placement;
+    importPdfPage(result, fromUnderlay, VxString::fromUtf8(fixture(file)), page, placement, PdfImportScope(),
+                  VxRxResourceInstance(commandTexts()), nullptr, KyPdfToKrt::ImportOptions{mode, filter});
+    return result;
+  }
+  std::vector<VxString> layersOf(const std::vector<VxDbObjectId>& ids) const {
+    std::vector<VxString> names;
+    for (VxDbObjectId id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      if (e) names.push_back(e->layer());
+    }
+    return names;
+  }
+  template <class T>
+  static std::vector<VxDbObjectId> ofKind(const std::vector<VxDbObjectId>& ids) {
+    std::vector<VxDbObjectId> out;
+    for (VxDbObjectId id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      if (e && e->isKindOf<T>()) out.push_back(id);
+    }
+    return out;
+  }
+};
+
+// A filled circle is one fill with one round loop, drawn clockwise or counterclockwise.
+TEST_F(ShapesTest, FilledCirclesEitherWayAreOneLoopEach) {
+  const PdfImportResult r = import(1);
+  const std::vector<VxDbObjectId> hatches = ofKind<VxDbHatch>(r.ids);
+  ASSERT_EQ(hatches.size(), 2u) << "one fill per circle";
+  for (VxDbObjectId id : hatches) {
+    VxDbObjectPointer<VxDbHatch> hatch(id, VxDb::kForRead);
+    ASSERT_TRUE(hatch);
+    EXPECT_EQ(hatch->numLoops(), 1) << "no ring: the four arcs make one loop";
+    std::unique_ptr<VxDbRegion> area = hatch->getRegionArea();
+    ASSERT_TRUE(area);
+    double a = 0;
+    ASSERT_EQ(area->getArea(a), Vexo::eOk);
+    EXPECT_NEAR(a, M_PI * 40 * 40, 0.01 * M_PI * 40 * 40) << "the whole disc";
+  }
+}
+
+// A long gently bent run becomes one curve that passes within half a point of every one of its
+// points (once a near-straight arc of huge radius stood in for it, points off by 8).
+TEST_F(ShapesTest, AGentlyBentLongRunKeepsToItsPoints) {
+  const PdfImportResult r = import(2);
+  ASSERT_EQ(r.ids.size(), 1u);
+  VxDbObjectPointer<VxDbCurve> curve(r.ids[0], VxDb::kForRead);
+  ASSERT_TRUE(curve);
+  double from = 0, to = 0;
+  ASSERT_EQ(curve->getStartParam(from), Vexo::eOk);
+  ASSERT_EQ(curve->getEndParam(to), Vexo::eOk);
+  std::vector<VxGePoint3d> samples;
+  for (int k = 0; k <= 20000; ++k) {
+    VxGePoint3d p;
+    ASSERT_EQ(curve->getPointAtParam(from + (to - from) * k / 20000, p), Vexo::eOk);
+    samples.push_back(p);
+  }
+  double farthest = 0;
+  for (int i = 0; i < 500; i += 7) {
+    const double x = 20.0 * i / 499;
+    const VxGePoint3d point(10 + 5 * x, 10 + std::sqrt(2 * x * x * x), 0);
+    double nearest = 1e30;
+    for (const VxGePoint3d& s : samples) nearest = std::min(nearest, s.distanceTo(point));
+    farthest = std::max(farthest, nearest);
+  }
+  EXPECT_LT(farthest, 0.5) << curve->className();
+}
+
+// Arcs of a flat ellipse (150 by 50) keep their ends: -60 to 60 and 0 to 90 degrees.
+TEST_F(ShapesTest, EllipticalArcsKeepTheirEnds) {
+  const PdfImportResult r = import(3, 2);
+  const std::vector<VxDbObjectId> ellipses = ofKind<VxDbEllipse>(r.ids);
+  ASSERT_EQ(ellipses.size(), 2u);
+  auto at = [](double t) {
+    const double rad = t * M_PI / 180;
+    return VxGePoint3d(150 + 150 * std::cos(rad), 100 + 50 * std::sin(rad), 0);
+  };
+  const std::pair<double, double> ends[] = {{-60, 60}, {0, 90}};
+  for (size_t i = 0; i < 2; ++i) {
+    VxDbObjectPointer<VxDbEllipse> e(ellipses[i], VxDb::kForRead);
+    ASSERT_TRUE(e);
+    VxGePoint3d s, t;
+    ASSERT_EQ(e->getStartPoint(s), Vexo::eOk);
+    ASSERT_EQ(e->getEndPoint(t), Vexo::eOk);
+    EXPECT_LT(s.distanceTo(at(ends[i].first)), 0.5) << i << ": start " << s.x << "," << s.y;
+    EXPECT_LT(t.distanceTo(at(ends[i].second)), 0.5) << i << ": end " << t.x << "," << t.y;
+  }
+}
+
+// A cubic that ends where it started is a loop, not nothing.
+TEST_F(ShapesTest, ALoopingCubicIsKept) {
+  const PdfImportResult r = import(4);
+  const std::vector<VxDbObjectId> splines = ofKind<VxDbSpline>(r.ids);
+  ASSERT_EQ(splines.size(), 1u);
+  VxDbObjectPointer<VxDbSpline> spline(splines[0], VxDb::kForRead);
+  VxDbExtents e;
+  ASSERT_EQ(spline->getGeomExtents(e), Vexo::eOk);
+  EXPECT_GT(e.maxPoint().y - e.minPoint().y, 50) << "the loop's height";
+}
+
+// A white fill stays white as a true colour (never the foreground colour 7, which prints
+// black), also as its layer's colour; a single-outline fill keeps the page's opacity.
+TEST_F(ShapesTest, WhiteStaysWhiteAndOneOutlineKeepsItsOpacity) {
+  const PdfImportResult r = import(5);
+  bool sawWhite = false, sawFaint = false;
+  for (VxDbObjectId id : r.ids) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    if (!e || (!e->isKindOf<VxDbHatch>() && !e->isKindOf<VxDbSolid>())) continue;
+    VxCmEntityColor color = e->entityColor();
+    if (color.isByLayer()) {
+      VxDbObjectPointer<VxDbLayerTableRecord> layer(e->layerId(), VxDb::kForRead);
+      ASSERT_TRUE(layer);
+      color = layer->color();
+    }
+    if (color.isByColor() && color.trueColor() == 0xFFFFFF) {
+      sawWhite = true;
+      EXPECT_NE(color.colorIndex(), 7) << "the nearest index of white is white, not the foreground";
+    }
+    if (color.colorIndex() == 1 || (color.isByColor() && color.trueColor() == 0xFF0000)) {
+      sawFaint = true;
+      EXPECT_EQ(e->transparency().alpha(), std::lround(0.3 * 255)) << "the page's opacity";
+    }
+  }
+  EXPECT_TRUE(sawWhite);
+  EXPECT_TRUE(sawFaint);
+}
+
+// A fill that ends a PDF layer group keeps that group's layer: the fill on the shown layer is
+// imported on it (also the one after a stroke), the one on the hidden layer is left out; of two
+// layers named alike, the one that is on keeps its content.
+TEST_F(ShapesTest, FillsKeepTheirPdfLayerAndASharedNameLosesNothing) {
+  setShort(u"PDFIMPORTLAYERS", 0);
+  const PdfImportResult r = import(1, 6, "layer-fills.pdf", 8, false);
+  std::vector<VxString> fills = layersOf(ofKind<VxDbSolid>(r.ids));
+  for (const VxString& name : layersOf(ofKind<VxDbHatch>(r.ids))) fills.push_back(name);
+  ASSERT_EQ(fills.size(), 2u) << "the two fills of the shown layer";
+  for (const VxString& name : fills) EXPECT_EQ(name, VxString(u"PDF_Shown"));
+  std::vector<VxString> lines = layersOf(ofKind<VxDbPolyline>(r.ids));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<VxString>{u"PDF_Shown", u"PDF_Twin"})) << "the twin that is on";
+}
+
+// With solid fills filtered out no layer is left without entities.
+TEST_F(ShapesTest, FilteredFillsLeaveNoEmptyLayer) {
+  setShort(u"PDFIMPORTLAYERS", 1);
+  const PdfImportResult r = import(5, 6, "shapes.pdf", 8 | 4, false);
+  ASSERT_FALSE(r.ids.empty());
+  VxDbLayerTable* table = nullptr;
+  ASSERT_EQ(db->getLayerTable(table, VxDb::kForRead), Vexo::eOk);
+  for (VxDbObjectId id : table->recordIds()) {
+    VxDbObjectPointer<VxDbLayerTableRecord> layer(id, VxDb::kForRead);
+    if (!layer || layer->isErased()) continue;
+    EXPECT_EQ(layer->getName().str().find(u"Fills"), std::u16string::npos) << layer->getName().toUtf8();
+  }
+  table->close();
+}
+
+// The drawing is painted in the page's order: the background fill under the lines, the white
+// square over the line it hides on the page, though fills are posted during the walk and lines
+// appended after it.
+TEST_F(ShapesTest, DrawOrderFollowsThePagesPaintingOrder) {
+  const PdfImportResult r = import(5, 6, "shapes.pdf", 8, false);
+  const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
+  auto place = [&](VxDbObjectId id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+  VxDbObjectId background, square, lowerLine, upperLine;
+  for (VxDbObjectId id : r.ids) {
+    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+    VxDbExtents x;
+    ASSERT_TRUE(e && e->getGeomExtents(x) == Vexo::eOk);
+    const double unit = 1.0 / 72;  // drawing units per point
+    const bool fill = e->isKindOf<VxDbHatch>() || e->isKindOf<VxDbSolid>();
+    if (fill && x.maxPoint().x > 250 * unit) background = id;
+    else if (fill && std::fabs(x.minPoint().x - 100 * unit) < 1e-6) square = id;
+    else if (!fill && std::fabs(x.minPoint().y - 100 * unit) < 1e-6) lowerLine = id;
+    else if (!fill && std::fabs(x.minPoint().y - 150 * unit) < 1e-6) upperLine = id;
+  }
+  ASSERT_FALSE(background.isNull() || square.isNull() || lowerLine.isNull() || upperLine.isNull());
+  ASSERT_EQ(order.size(), modelSpace().size()) << "every entity has its place";
+  EXPECT_LT(place(background), place(upperLine));
+  EXPECT_LT(place(background), place(lowerLine));
+  EXPECT_LT(place(lowerLine), place(square)) << "the square hides the line on the page";
+}
+
+}  // namespace
