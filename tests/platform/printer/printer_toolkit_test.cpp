@@ -248,6 +248,10 @@ TEST(PrinterToolkit, AProtectedPackageOpensOnlyWithItsPasswordByPathAndFromAStre
   ASSERT_EQ(toolkit->openPackage(wide, VxString::fromUtf8("s3cret wörd")), RNZ::kKyOk) << toolkit->lastError();
   EXPECT_EQ(toolkit->sheetCount(), 3);
   ASSERT_EQ(toolkit->openSheet(2, 0, 0), RNZ::kKyOk) << toolkit->lastError();
+  // A failed open leaves the package open before as it was.
+  EXPECT_EQ(toolkit->openPackage(wide, u"wrong"), RNZ::kKyWrongPassword);
+  EXPECT_EQ(toolkit->sheetCount(), 3);
+  EXPECT_EQ(toolkit->currentSheet(), 2);
 
   MemoryInput wrong(bytes), right(bytes);
   auto fromStream = CKyPrinterToolkit::Create();
