@@ -300,6 +300,27 @@ public:
 
 private:
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
+  // The next byte when the read-ahead holds it and no skip is pending (false otherwise), and
+  // consuming it: the text readers look at a byte in place instead of reading and putting back.
+  bool next_held(uint8_t& byte) const {
+    if (m_bytes_read != m_source_position || m_read_ahead.count() == 0)
+      return false;
+    byte = m_read_ahead.at(0);
+    return true;
+  }
+  void take_held(int32_t count = 1) {
+    if (count <= 0)
+      return;
+    m_read_ahead.remove(count);
+    m_bytes_read += count;
+    m_source_position = m_bytes_read;
+  }
+  // The held bytes that lie in one run (none while a skip is pending).
+  int32_t held_run(const uint8_t*& first) const {
+    if (m_bytes_read != m_source_position)
+      return 0;
+    return m_read_ahead.front_run(first);
+  }
   void reset_read_state();
   ZT_Result open_for_append();
   // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.
