@@ -40,14 +40,7 @@ ZT_Result ZT_File::skip(int32_t count) {
   return ZT_Result::Ok;
 }
 
-ZT_Result ZT_File::read(int32_t count, void* buffer) {
-  // The common case first: no skip pending and the bytes held already.
-  if (m_bytes_read == m_source_position && count > 0 && count <= m_read_ahead.count()) {
-    m_read_ahead.pop(count, static_cast<uint8_t*>(buffer));
-    m_bytes_read += count;
-    m_source_position = m_bytes_read;
-    return ZT_Result::Ok;
-  }
+ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
   if (count < 0)
     return ZT_Result::Internal_Error;
   if (m_bytes_read != m_source_position) {
