@@ -260,8 +260,17 @@ public:
   ZT_Result write_prologue();
 
   // ---- operand readers (resumable: Need_More_Data leaves their stage for the next call) ----
-  // Delivers exactly n bytes or none.
-  ZT_Result read(int32_t count, void* buffer);
+  // Delivers exactly n bytes or none. The common case (no skip pending, the bytes held) is
+  // served here; read_source does the rest.
+  ZT_Result read(int32_t count, void* buffer) {
+    if (m_bytes_read == m_source_position && count > 0 && count <= m_read_ahead.count()) {
+      m_read_ahead.pop(count, static_cast<uint8_t*>(buffer));
+      m_bytes_read += count;
+      m_source_position = m_bytes_read;
+      return ZT_Result::Ok;
+    }
+    return read_source(count, buffer);
+  }
   ZT_Result read_rgba(uint32_t& bgra);
   // The byte becomes the next byte read.
   ZT_Result unread(uint8_t byte);
@@ -315,6 +324,28 @@ public:
 
 private:
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
+  ZT_Result read_source(int32_t count, void* buffer);
+  // The next byte when the read-ahead holds it and no skip is pending (false otherwise), and
+  // consuming it: the text readers look at a byte in place instead of reading and putting back.
+  bool next_held(uint8_t& byte) const {
+    if (m_bytes_read != m_source_position || m_read_ahead.count() == 0)
+      return false;
+    byte = m_read_ahead.at(0);
+    return true;
+  }
+  void take_held(int32_t count = 1) {
+    if (count <= 0)
+      return;
+    m_read_ahead.remove(count);
+    m_bytes_read += count;
+    m_source_position = m_bytes_read;
+  }
+  // The held bytes that lie in one run (none while a skip is pending).
+  int32_t held_run(const uint8_t*& first) const {
+    if (m_bytes_read != m_source_position)
+      return 0;
+    return m_read_ahead.front_run(first);
+  }
   void reset_read_state();
   ZT_Result open_for_append();
   // Rewrites every block reference of the directory in place (close, after the end marker).
