@@ -1,6 +1,8 @@
 // Font metrics through fontconfig (which font a name means) and FreeType (its advances).
 #include "pal/pal_font_metrics.h"
 
+#include "common/vx_string.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,35 +15,6 @@
 #include <strings.h>
 
 namespace Brenmoor::Quarnix::PAL {
-
-namespace {
-
-std::string utf8_of(const std::u16string& units) {
-  std::string out;
-  for (size_t i = 0; i < units.size(); ++i) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 struct FontMetrics::State {
   std::mutex mutex;
@@ -112,7 +85,7 @@ bool FontMetrics::measure(const ZT_Font_Description& font, const char16_t* text,
   std::lock_guard<std::mutex> lock(m_state->mutex);
   if (!m_state->library || !text || length < 0)
     return false;
-  FT_Face face = m_state->find(utf8_of(font.face_name), font.bold, font.italic);
+  FT_Face face = m_state->find(vxUtf16ToUtf8(font.face_name), font.bold, font.italic);
   if (!face || face->units_per_EM == 0)
     return false;
   em_size = face->units_per_EM;
