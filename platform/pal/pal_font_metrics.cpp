@@ -19,6 +19,8 @@ namespace Brenmoor::Quarnix::PAL {
 struct FontMetrics::State {
   std::mutex mutex;
   FT_Library library = nullptr;
+  // A configuration of our own, so nothing of fontconfig outlives this object.
+  FcConfig* config = nullptr;
   // Faces by name and style; null for a description that matched no font.
   std::map<std::string, FT_Face> faces;
 
@@ -28,6 +30,8 @@ struct FontMetrics::State {
         FT_Done_Face(face);
     if (library)
       FT_Done_FreeType(library);
+    if (config)
+      FcConfigDestroy(config);
   }
 
   // The font installed under the family name, or null.
@@ -38,14 +42,14 @@ struct FontMetrics::State {
       return known->second;
     FT_Face face = nullptr;
     FcPattern* pattern = FcPatternCreate();
-    if (pattern && !family.empty()) {
+    if (pattern && config && !family.empty()) {
       FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
       FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
       FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcConfigSubstitute(config, pattern, FcMatchPattern);
       FcDefaultSubstitute(pattern);
       FcResult result = FcResultNoMatch;
-      FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+      FcPattern* match = FcFontMatch(config, pattern, &result);
       if (match) {
         // fontconfig always offers some font; only one of the family asked for counts.
         bool named = false;
@@ -76,6 +80,7 @@ struct FontMetrics::State {
 FontMetrics::FontMetrics() : m_state(std::make_unique<State>()) {
   if (FT_Init_FreeType(&m_state->library) != 0)
     m_state->library = nullptr;
+  m_state->config = FcInitLoadConfigAndFonts();
 }
 
 FontMetrics::~FontMetrics() = default;
