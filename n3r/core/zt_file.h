@@ -21,6 +21,7 @@
 
 class ZT_Compressor;
 class ZT_DeCompressor;
+class ZT_Font_Metrics;
 class ZT_File_Stats;
 
 // The switches that steer writing (and a few marks set while reading).
@@ -124,6 +125,10 @@ public:
   // ("%.11g", "%f", ...) is accepted, anything else gives Not_Supported and keeps the old one.
   ZT_Result set_number_format(const char* format);
   const char* number_format() const { return m_number_format; }
+  // The font metrics that text bounds are measured with (the caller keeps it; null: the fixed
+  // measure of zt_font_metrics.h).
+  void set_font_metrics(ZT_Font_Metrics* metrics) { m_font_metrics = metrics; }
+  ZT_Font_Metrics* font_metrics() const { return m_font_metrics; }
 
   ZT_Result read_directory();
   // Looks for one of the six accepted stream tails at the end of the stream; leaves the
@@ -419,6 +424,7 @@ private:
   ZT_Logical_Point m_box_first;
   std::unique_ptr<ZT_Directory> m_directory;
   char m_number_format[16] = "%.11g";
+  ZT_Font_Metrics* m_font_metrics = nullptr;
   uint16_t m_skipped_bytes = 0;
   // Reader stages.
   int32_t m_count_stage = 0;
