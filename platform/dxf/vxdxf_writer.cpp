@@ -130,6 +130,8 @@ private:
   void object(VxDbObject* obj);
   void common(const char* type, const VxDbObject* obj, VxDbHandle owner);
   void entityCommon(const char* type, const VxDbEntity* e, VxDbHandle owner, bool paper);
+  // Layer, linetype, colour, lineweight, linetype scale, visibility and transparency.
+  void properties(const VxDbEntity* e);
   void tableHead(const char* name, VxDbHandle h, int count, const char* sub = nullptr);
   void recordHead(const char* type, const VxDbObject* rec, VxDbHandle owner, const char* sub);
   // One table of the database: its head, each record's head and body, its end.
@@ -138,7 +140,7 @@ private:
   void layout(VxDbHandle h, const char* name, int order, VxDbHandle block);
   void hatchBody(const VxDbHatch* hatch);
   void regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper);
-  void raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner);
+  void raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner, const VxDbEntity* edited = nullptr);
   // The kept records of a table the writer makes, owned by the table written.
   int rawRecordCount(const char* table) const;
   void rawRecords(const char* table, VxDbHandle tableHandle);
@@ -167,6 +169,10 @@ void Writer::entityCommon(const char* type, const VxDbEntity* e, VxDbHandle owne
   common(type, e, owner);
   o.str(100, "AcDbEntity");
   if (paper) o.i(67, 1);
+  properties(e);
+}
+
+void Writer::properties(const VxDbEntity* e) {
   o.text(8, e->layer());
   VxString lt = e->linetype();
   if (lt.compareNoCase(u"ByLayer") != 0) o.text(6, lt);
@@ -454,13 +460,30 @@ void Writer::regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper
   }
 }
 
-void Writer::raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner) {
+void Writer::raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner, const VxDbEntity* edited) {
   o.str(0, r.type);
   o.h(r.handleCode, handle);
+  // An entity whose common properties were changed has them written afresh, in the place of
+  // the ones read (in its AcDbEntity part).
+  bool inEntity = false, written = false;
+  auto isProperty = [](int code) {
+    return code == 8 || code == 6 || code == 62 || code == 420 || code == 370 || code == 48 || code == 60 ||
+           code == 440;
+  };
   for (size_t k = 0; k <= r.groups.size(); ++k) {
     if (k == r.ownerAt) o.h(330, owner);
-    if (k < r.groups.size()) o.str(r.groups[k].code, r.groups[k].value);
+    if (k == r.groups.size()) break;
+    const VxDbRawGroup& g = r.groups[k];
+    if (edited && g.code == 100) {
+      if (inEntity && !written) properties(edited), written = true;
+      inEntity = g.value == "AcDbEntity";
+    } else if (edited && inEntity && isProperty(g.code)) {
+      if (!written) properties(edited), written = true;
+      continue;
+    }
+    o.str(g.code, g.value);
   }
+  if (inEntity && !written) properties(edited);
 }
 
 int Writer::rawRecordCount(const char* table) const {
@@ -706,7 +729,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     }
     vertexHead("SEQEND", e, paper);
   } else if (auto re = VxDbRawEntity::cast(e)) {
-    raw(re->record(), re->handle(), owner);
+    raw(re->record(), re->handle(), owner, re->propertiesChanged() ? re : nullptr);
     for (const VxDbRawRecord& f : re->followers()) raw(f, o.newHandle(), re->handle());
   } else if (auto rg = VxDbRegion::cast(e)) {
     regionAsPolylines(rg, owner, paper);
