@@ -405,7 +405,10 @@ std::optional<PDFRect> boundsOf(const fz_rect& r) {
   return PDFRect(r.x0, r.y0, r.x1, r.y1);
 }
 
-std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm) {
+// A drawn path carries the clip stack it is drawn under; a clip path carries none (it lives for
+// the whole walk, and a copy of the stack in each of many nested clips would grow as its square).
+std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
+                                 bool withClips = true) {
   auto p = std::make_unique<MuPath>();
   p->m_matrix = PDFMatrix(ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f);
   PathBuilder builder{p.get()};
@@ -422,8 +425,9 @@ std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_str
   if (!builder.ok) w.failed = true;
   p->m_bounds = boundsOf(bounds);
   currentLayer(w, p->m_layer, p->m_visible);
-  for (const MuPath* clip : w.clipStack)
-    if (clip) p->m_clips.push_back(clip);
+  if (withClips)
+    for (const MuPath* clip : w.clipStack)
+      if (clip) p->m_clips.push_back(clip);
   return p;
 }
 
@@ -530,7 +534,7 @@ void pushClip(WalkState& w, const fz_path* path, const fz_stroke_state* stroke, 
   try {
     const MuPath* entry = nullptr;
     if (path && !ignoring(w)) {
-      std::unique_ptr<MuPath> p = makePath(w, path, stroke, ctm);
+      std::unique_ptr<MuPath> p = makePath(w, path, stroke, ctm, false);
       p->m_clip = true;
       p->m_evenOdd = evenOdd;
       if (stroke) {
