@@ -25,7 +25,9 @@ std::string sharedFile(const char* name) {
   const char* env = std::getenv("VX_SHARED_DIR");
   return std::string(env && *env ? env : VX_TEST_SHARED_DIR) + "/testdata/realpdfs/" + name;
 }
-std::string geoTopo() { return sharedFile("GeoTopo-komprimiert.pdf"); }
+std::string geoTopo() {
+  return sharedFile("GeoTopo-komprimiert.pdf");
+}
 
 double peakMegabytes() {
   rusage usage{};
@@ -34,7 +36,8 @@ double peakMegabytes() {
 }
 
 std::string scratchDxf() {
-  return (std::filesystem::temp_directory_path() / ("bench-pdfimport-" + std::to_string(::getpid()) + ".dxf")).string();
+  return (std::filesystem::temp_directory_path() / ("bench-pdfimport-" + std::to_string(::getpid()) + ".dxf"))
+      .string();
 }
 
 // Runs mutool with its output thrown away; false when it could not run or failed.
@@ -197,7 +200,8 @@ void BM_MutoolDrawNestedClips(benchmark::State& state) {
 BENCHMARK(BM_MutoolDrawNestedClips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportAndSaveNestedClips(benchmark::State& state) {
-  importAndSaveLoop(state, kNestedClips, 1, "nested-clips.pdf not found (build the pdf_fixtures target first)");
+  importAndSaveLoop(state, kNestedClips, 1,
+                    "nested-clips.pdf not found (build the pdf_fixtures target first)");
 }
 BENCHMARK(BM_ImportAndSaveNestedClips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
