@@ -135,8 +135,10 @@ struct WalkState {
   int tileDepth = 0;
   PendingFill pending;
 
-  // text walk
+  // text walk; during an element walk the text runs are kept instead, for a text walk that
+  // follows (textSink)
   const PdfTextCallback* textCallback = nullptr;
+  std::vector<std::unique_ptr<PDFText>>* textSink = nullptr;
   int textIndex = 0;
   fz_text* lastFillText = nullptr;  // kept, so no later text can take its address
 };
@@ -653,7 +655,18 @@ void finishRun(WalkState& w, RunBuilder& run) {
   q[2] = run.sx + d * run.vx, q[3] = run.sy + d * run.vy;  // lower left
   q[4] = run.ex + a * run.vx, q[5] = run.ey + a * run.vy;  // upper right
   q[6] = run.sx + a * run.vx, q[7] = run.sy + a * run.vy;  // upper left
-  if (w.stopped || !w.textCallback || !*w.textCallback) return;
+  if (w.stopped) return;
+  if (w.textSink) {
+    try {
+      w.textSink->push_back(std::make_unique<MuText>(std::move(run.text)));
+    } catch (...) {
+      w.failed = true;
+      stop(w);
+    }
+    run.text = MuText();
+    return;
+  }
+  if (!w.textCallback || !*w.textCallback) return;
   try {
     if (!(*w.textCallback)(&run.text, w.textIndex++)) stop(w);
   } catch (...) {
@@ -779,6 +792,10 @@ fz_device* newElementDevice(fz_context* ctx) {
   auto* dev = fz_new_derived_device(ctx, WalkDevice);
   dev->super.fill_path = devFillPath;
   dev->super.stroke_path = devStrokePath;
+  // The text runs are gathered on the way, so the text walk need not run the content again.
+  dev->super.fill_text = devFillText;
+  dev->super.stroke_text = devStrokeText;
+  dev->super.ignore_text = devIgnoreText;
   dev->super.clip_path = devClipPath;
   dev->super.clip_stroke_path = devClipStrokePath;
   dev->super.clip_text = devClipText;
@@ -866,13 +883,28 @@ bool MuPage::processElements(const PdfElementCallbacks& callbacks, const PDFLaye
   w.doc = &m_doc;
   w.states = statesFor(visibility);
   w.callbacks = &callbacks;
+  m_textRuns.clear();
+  m_textRunsKept = false;
+  w.textSink = &m_textRuns;
   // Every layer on while walking: elements of hidden layers are delivered too.
   m_doc.applyLayerStates(std::vector<bool>(m_doc.layerInfos().size(), true));
   const bool ok = runContent(w, m_page, newElementDevice);
+  // A whole walk under the document's own layer states holds every run the text walk would
+  // find (it walks under those states); otherwise the text walk runs the content itself.
+  m_textRunsKept = ok && !w.stopped && !visibility;
+  if (!m_textRunsKept) m_textRuns.clear();
   return ok && !w.stopped;
 }
 
 bool MuPage::processTextContent(const PdfTextCallback& callback) {
+  if (m_textRunsKept) {
+    std::vector<std::unique_ptr<PDFText>> runs = std::move(m_textRuns);
+    m_textRuns.clear();
+    m_textRunsKept = false;
+    for (size_t i = 0; i < runs.size(); ++i)
+      if (callback && !callback(runs[i].get(), static_cast<int>(i))) return false;
+    return true;
+  }
   WalkState w;
   w.ctx = ctx();
   w.doc = &m_doc;
