@@ -454,13 +454,27 @@ void deliverPath(WalkState& w, MuPath& path) {
   }
 }
 
+// An element reported to a counting walk: no object is built.
+template <class T>
+void countElement(WalkState& w, const std::function<bool(T*)>& callback) {
+  if (!callback) return;
+  try {
+    if (!callback(nullptr)) stop(w);
+  } catch (...) {
+    w.failed = true;
+    stop(w);
+  }
+}
+
 // A fill waits one call: a stroke of the same path that follows it makes one filled and
 // stroked path (the B operators), anything else delivers it as a fill.
 void flushPending(WalkState& w, const fz_stroke_state* stroke, const std::uint8_t* strokeColor, float strokeAlpha) {
   PendingFill fill = w.pending;
   w.pending = PendingFill{};
   if (!fill.path) return;
-  if (!w.stopped) {
+  if (!w.stopped && w.callbacks && w.callbacks->countOnly) {
+    countElement(w, w.callbacks->onPath);
+  } else if (!w.stopped) {
     try {
       std::unique_ptr<MuPath> p = makePath(w, fill.path, stroke, fill.ctm);
       p->m_filled = true;
@@ -517,6 +531,10 @@ void devStrokePath(fz_context* ctx, fz_device*, const fz_path* path, const fz_st
   }
   flushPending(w);
   if (ignoring(w)) return;
+  if (w.callbacks && w.callbacks->countOnly) {
+    countElement(w, w.callbacks->onPath);
+    return;
+  }
   try {
     std::unique_ptr<MuPath> p = makePath(w, path, stroke, ctm);
     p->m_style.isStroked = true;
@@ -579,6 +597,10 @@ void devPopClip(fz_context*, fz_device*) {
 void deliverImage(WalkState& w, fz_image* image, fz_matrix ctm, bool stencil, const std::uint8_t* color) {
   flushPending(w);
   if (ignoring(w) || !w.callbacks || !w.callbacks->onImage) return;
+  if (w.callbacks->countOnly) {
+    countElement(w, w.callbacks->onImage);
+    return;
+  }
   try {
     MuImage img(w.ctx, image);
     // MuPDF's image space puts the first row at y 0; PDF's unit square has it at y 1.

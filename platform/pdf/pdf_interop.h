@@ -98,6 +98,9 @@ struct PDFImagePixels {
 struct PdfElementCallbacks {
   std::function<bool(PDFPath*)> onPath;
   std::function<bool(PDFImage*)> onImage;
+  // Only counting: each element is reported with a null object (an engine may then skip
+  // building it).
+  bool countOnly = false;
 };
 
 // The text walk's callback: the text run and its running number (0-based); false stops.

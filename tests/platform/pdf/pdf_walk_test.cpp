@@ -184,6 +184,26 @@ TEST(PdfWalk, TextWalkAfterTheElementWalkGivesTheSameRuns) {
   EXPECT_EQ(seen, 2);
 }
 
+// A counting walk reports every element the full walk delivers, each as a null object.
+TEST(PdfWalk, ACountingWalkCountsWhatTheFullWalkDelivers) {
+  EngineScope engine;
+  for (const char* file : {"paths.pdf", "images.pdf", "layers.pdf"}) {
+    auto doc = open(fixture(file));
+    ASSERT_TRUE(doc) << file;
+    for (int number = 1; number <= static_cast<int>(doc->pageCount()); ++number) {
+      int full = 0, counted = 0, nonNull = 0;
+      EXPECT_TRUE(page(*doc, number)->processElements(
+          {[&](PI::PDFPath*) { return ++full, true; }, [&](PI::PDFImage*) { return ++full, true; }}, nullptr));
+      PI::PdfElementCallbacks counting{[&](PI::PDFPath* p) { return ++counted, nonNull += p != nullptr, true; },
+                                       [&](PI::PDFImage* i) { return ++counted, nonNull += i != nullptr, true; }};
+      counting.countOnly = true;
+      EXPECT_TRUE(page(*doc, number)->processElements(counting, nullptr));
+      EXPECT_EQ(counted, full) << file << " page " << number;
+      EXPECT_EQ(nonNull, 0);
+    }
+  }
+}
+
 TEST(PdfWalk, FalseStopsTheWalk) {
   EngineScope engine;
   auto doc = open(fixture("paths.pdf"));
