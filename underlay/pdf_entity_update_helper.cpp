@@ -15,7 +15,17 @@ namespace PdfEntityUpdateHelper {
 
 namespace {
 
+struct UpdateState;
+void shutdownState(UpdateState& s);
+
 struct UpdateState {
+  // The dispatcher and the timer table are made first, so they outlive this state.
+  UpdateState() {
+    PAL::getUiDispatcher();
+    PAL::Timer::activeCount();
+  }
+  // The module is unloading: nothing of it may stay in the timer table or the dispatcher.
+  ~UpdateState() { shutdownState(*this); }
   std::mutex updateHelperMutex;
   std::set<std::shared_ptr<PdfRenderTask>> runningFullTasks;  // guarded
   bool refreshTimerArmed = false;                             // guarded
@@ -120,8 +130,9 @@ bool invalidateDisplay(const std::vector<std::shared_ptr<PdfRenderTask>>& tasks)
   return invalidated;
 }
 
-void shutdown() {
-  UpdateState& s = state();
+namespace {
+
+void shutdownState(UpdateState& s) {
   {
     std::lock_guard lock(s.updateHelperMutex);
     s.closed = true;
@@ -131,6 +142,12 @@ void shutdown() {
   // Our posted functions sit in the dispatcher's queue; run them (they do nothing now) so no
   // function of this module is left there.
   while (s.pendingPosts.load() > 0) PAL::getUiDispatcher().runPending();
+}
+
+}  // namespace
+
+void shutdown() {
+  shutdownState(state());
 }
 
 void restart() {

@@ -32,6 +32,8 @@ bool VxRxVariableCache::shortValue(short& out) const {
 namespace {
 
 struct RenderVariableCaches {
+  // The dictionary is made first, so it outlives the caches that react to its variables.
+  RenderVariableCaches() { VxRxVariablesDictionary::get(); }
   std::mutex mutex;
   std::unique_ptr<VxRxVariableCache> async;
   std::unique_ptr<VxRxVariableCache> cacheLimit;

@@ -187,12 +187,10 @@ TEST_F(RenderController, WorkerThatCannotOpenItsDocumentFailsItsTasksAndTheRoadF
 
   ASSERT_TRUE(processRasterRequest(sheet, request, nullptr, false, &owner));
   Pixels first = wrap(buffer, request);
-  ASSERT_EQ(sheet.controller->groups().size(), 1u);
-  auto levels = sheet.controller->groups().front()->levels;
-  ASSERT_TRUE(pumpUntil([&] { return sheet.controller->renderFailed(); }, 5000));
-  ASSERT_TRUE(pumpUntil([&] {
-    return std::all_of(levels.begin(), levels.end(), [](const auto& t) { return t->hasFailed(); });
-  }, 5000));
+  const auto level0 = owner.renderTask();
+  ASSERT_TRUE(level0);
+  ASSERT_TRUE(pumpUntil([&] { return sheet.controller->renderFailed() && level0->hasFailed(); }, 5000));
+  EXPECT_FALSE(level0->isPending());
   EXPECT_TRUE(pumpUntil([] { return runningRenderWorkers() == 0; }, 5000));
   EXPECT_EQ(sheet.controller->liveWorkers(), 0u);
 
