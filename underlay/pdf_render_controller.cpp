@@ -21,8 +21,9 @@ constexpr std::uint32_t swapRedBlue(std::uint32_t c) {
 
 std::atomic<int> workerLingerMs{2000};
 
-// How often a running full-level render copies its progress where requests can see it.
-constexpr auto kPublishInterval = std::chrono::milliseconds(100);
+// How often a running full-level render copies its progress where requests can see it: the
+// display's refresh period (a copy of the full level costs tens of milliseconds).
+constexpr auto kPublishInterval = std::chrono::milliseconds(PdfEntityUpdateHelper::kRefreshPeriodMs);
 
 bool contains(const std::list<std::shared_ptr<PdfRenderTask>>& tasks, const std::shared_ptr<PdfRenderTask>& task) {
   return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
