@@ -11,8 +11,8 @@
 #include "underlay/vxrx_variable_cache.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
-using VxPdf::PDFMatrix;
 using RNZ::VxRasterRequest;
+using VxPdf::PDFMatrix;
 
 namespace {
 
@@ -23,6 +23,47 @@ double lightness(const double rgb[3]) {
   const double hi = std::max({rgb[0], rgb[1], rgb[2]});
   const double lo = std::min({rgb[0], rgb[1], rgb[2]});
   return (hi + lo) / 2.0;
+}
+
+// RGB (0..1) to hue (0..1), saturation and lightness, and back.
+void rgbToHsl(const double rgb[3], double& h, double& s, double& l) {
+  const double hi = std::max({rgb[0], rgb[1], rgb[2]}), lo = std::min({rgb[0], rgb[1], rgb[2]});
+  l = (hi + lo) / 2.0;
+  h = s = 0.0;
+  const double d = hi - lo;
+  if (d <= 0.0) return;
+  s = l > 0.5 ? d / (2.0 - hi - lo) : d / (hi + lo);
+  if (hi == rgb[0])
+    h = (rgb[1] - rgb[2]) / d + (rgb[1] < rgb[2] ? 6.0 : 0.0);
+  else if (hi == rgb[1])
+    h = (rgb[2] - rgb[0]) / d + 2.0;
+  else
+    h = (rgb[0] - rgb[1]) / d + 4.0;
+  h /= 6.0;
+}
+
+double hueToRgb(double p, double q, double t) {
+  if (t < 0) t += 1;
+  if (t > 1) t -= 1;
+  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+  if (t < 0.5) return q;
+  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+  return p;
+}
+
+void hslToRgb(double h, double s, double l, double rgb[3]) {
+  if (s <= 0.0) {
+    rgb[0] = rgb[1] = rgb[2] = l;
+    return;
+  }
+  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+  rgb[0] = hueToRgb(p, q, h + 1.0 / 3);
+  rgb[1] = hueToRgb(p, q, h);
+  rgb[2] = hueToRgb(p, q, h - 1.0 / 3);
+}
+
+std::uint32_t toByte(double v) {
+  return static_cast<std::uint32_t>(std::trunc(std::clamp(v, 0.0, 1.0) * 255.0));
 }
 
 // Puts the sheet's paper colour back however the request ends.
@@ -69,7 +110,8 @@ std::uint64_t countVisibleImagePixels(PdfRasterSheet& sheet) {
   VxPdf::PdfElementCallbacks callbacks;
   callbacks.onImage = [&sum](VxPdf::PDFImage* image) {
     if (image->isVisible() && !image->isExcluded())
-      sum += std::uint64_t(std::max(image->pixelWidth(), 0)) * std::uint64_t(std::max(image->pixelHeight(), 0));
+      sum +=
+          std::uint64_t(std::max(image->pixelWidth(), 0)) * std::uint64_t(std::max(image->pixelHeight(), 0));
     return true;
   };
   page->processElements(callbacks, sheet.pdfVisibility());
@@ -87,14 +129,19 @@ PdfRasterSheet::~PdfRasterSheet() = default;
 
 PDFMatrix pageRotationMatrix(const VxPdf::PDFPage& page) {
   switch (page.rotation()) {
-    case 1: return {0, -1, 1, 0, 0, 0};
-    case 2: return {-1, 0, 0, -1, 0, 0};
-    case 3: return {0, 1, -1, 0, 0, 0};
-    default: return {};
+    case 1:
+      return {0, -1, 1, 0, 0, 0};
+    case 2:
+      return {-1, 0, 0, -1, 0, 0};
+    case 3:
+      return {0, 1, -1, 0, 0, 0};
+    default:
+      return {};
   }
 }
 
-bool sizeRasterRequest(VxRasterRequest& request, const PdfRasterImageDescription* description, bool plotting) {
+bool sizeRasterRequest(VxRasterRequest& request, const PdfRasterImageDescription* description,
+                       bool plotting) {
   const double scale = plotting && description ? description->scale : 1.0;
   if (!(scale > 0.0) || !std::isfinite(scale)) return false;
   const std::int64_t dx = std::int64_t(request.visibleRect.x2) - request.visibleRect.x1;
@@ -120,8 +167,10 @@ PDFMatrix computePixelTransform(const PdfRasterSheet& sheet, const VxRasterReque
   if (lu == 0.0 || lv == 0.0) return {0, 0, 0, 1, 0, 0};
   double ax = 1.0, ay = 1.0;
   if (std::fabs(lu - lv) >= 1e-6) {
-    if (lu > lv) ax = lu / lv;
-    else ay = lv / lu;
+    if (lu > lv)
+      ax = lu / lv;
+    else
+      ay = lv / lu;
   }
   const double s = plotting && description && description->scale > 0.0 ? description->scale : 1.0;
 
@@ -133,7 +182,8 @@ PDFMatrix computePixelTransform(const PdfRasterSheet& sheet, const VxRasterReque
   for (int i = 0; i < 4; ++i) {
     double x = bx[i], y = by[i];
     rotation.Mult(x, y);
-    rminX = std::min(rminX, x), rmaxX = std::max(rmaxX, x), rminY = std::min(rminY, y), rmaxY = std::max(rmaxY, y);
+    rminX = std::min(rminX, x), rmaxX = std::max(rmaxX, x), rminY = std::min(rminY, y),
+    rmaxY = std::max(rmaxY, y);
   }
   double L, P;
   if (lu < lv) {
@@ -185,8 +235,9 @@ bool RasterizePage(PdfRasterSheet& sheet, const VxRasterRequest& request, std::u
     }
     page = extrasPage.get();
   }
-  const int status = page->render(pixels, static_cast<int>(request.stride / 4), static_cast<int>(request.height), matrix,
-                                  request.displayOrder, false, !sheet.showExtras, sheet.pdfVisibility(), {}, {});
+  const int status =
+      page->render(pixels, static_cast<int>(request.stride / 4), static_cast<int>(request.height), matrix,
+                   request.displayOrder, false, !sheet.showExtras, sheet.pdfVisibility(), {}, {});
   if (extrasPage) {
     extrasPage.reset();
     document->removePage(extrasPageNumber);
@@ -284,7 +335,8 @@ void renderIntoZoomCacheLevel(ZoomCacheLevel& level, const VxRasterRequest& requ
       level.recount = false;
       level.visibleImagePixels = sheet.mostlyRaster ? countVisibleImagePixels(sheet) : 0;
     }
-    const bool rotated = std::fabs(request.deviceMatrix[0]) > 1e-6 && std::fabs(request.deviceMatrix[1]) > 1e-6;
+    const bool rotated =
+        std::fabs(request.deviceMatrix[0]) > 1e-6 && std::fabs(request.deviceMatrix[1]) > 1e-6;
     if (bytes > limits.fileStoreBytes) return;
     if (level.visibleImagePixels != 0 && (rotated || bytes >= 192000000)) {
       const std::uint64_t t = (rotated ? bytes * 3 : bytes) / 1000000;
@@ -311,10 +363,10 @@ void renderIntoZoomCacheLevel(ZoomCacheLevel& level, const VxRasterRequest& requ
                      std::int32_t(std::min<std::uint32_t>(level.height - 1, INT32_MAX))};
   local.visibleRect = local.imageRect;
   for (int i = 0; i < 4; ++i) {
-    local.corners[i].x = static_cast<std::int32_t>(
-        std::clamp(std::trunc((double(request.corners[i].x) - img.x1) * r + 0.5), double(INT32_MIN), double(INT32_MAX)));
-    local.corners[i].y = static_cast<std::int32_t>(
-        std::clamp(std::trunc((double(request.corners[i].y) - img.y1) * r + 0.5), double(INT32_MIN), double(INT32_MAX)));
+    local.corners[i].x = static_cast<std::int32_t>(std::clamp(
+        std::trunc((double(request.corners[i].x) - img.x1) * r + 0.5), double(INT32_MIN), double(INT32_MAX)));
+    local.corners[i].y = static_cast<std::int32_t>(std::clamp(
+        std::trunc((double(request.corners[i].y) - img.y1) * r + 0.5), double(INT32_MIN), double(INT32_MAX)));
     local.corners[i].z = 0;
   }
   local.buffer = nullptr;
@@ -324,7 +376,8 @@ void renderIntoZoomCacheLevel(ZoomCacheLevel& level, const VxRasterRequest& requ
 }
 
 std::uint32_t* resampleMinLuminance(ZoomCacheLevel& level, const VxRasterRequest& request) {
-  if (!level.store || level.width == 0 || level.height == 0 || request.width == 0 || request.height == 0) return nullptr;
+  if (!level.store || level.width == 0 || level.height == 0 || request.width == 0 || request.height == 0)
+    return nullptr;
   const std::uint32_t P = level.paperColor;
   const std::uint64_t strideWords = request.stride / 4;
   if (strideWords < request.width) return nullptr;
@@ -341,8 +394,8 @@ std::uint32_t* resampleMinLuminance(ZoomCacheLevel& level, const VxRasterRequest
   const std::int64_t y0 = clampIndex((double(vis.y1) - img.y1) / sy + 0.5, 0, std::int64_t(level.height) - 1);
   const std::int64_t columns = clampIndex(request.width / sx + 0.5, 1, std::int64_t(level.width) - x0);
   const std::int64_t rows = clampIndex(request.height / sy + 0.5, 1, std::int64_t(level.height) - y0);
-  if (!level.store->beginRead(std::uint32_t(columns), std::uint32_t(rows), std::uint32_t(x0), std::uint32_t(y0),
-                              level.width, level.height))
+  if (!level.store->beginRead(std::uint32_t(columns), std::uint32_t(rows), std::uint32_t(x0),
+                              std::uint32_t(y0), level.width, level.height))
     return nullptr;
   std::vector<std::uint32_t> A(size_t(columns), P), B(size_t(columns), P);
   const size_t rowBytes = size_t(columns) * 4;
@@ -369,8 +422,57 @@ std::uint32_t* resampleMinLuminance(ZoomCacheLevel& level, const VxRasterRequest
   return out.release();
 }
 
-bool processRasterRequest(PdfRasterSheet& sheet, VxRasterRequest& request, const PdfRasterImageDescription* description,
-                          bool plotting, PdfRenderOwner* owner) {
+void adjustRasterColors(PdfRasterSheet& sheet, std::uint32_t* pixels, std::uint32_t perRow,
+                        std::uint32_t rows, bool plotting, const PdfRasterImageDescription* d) {
+  if (!pixels) return;
+  const double fade = sheet.drawContext.bytes[1] / 100.0;
+  double fadeColor[3];
+  for (int i = 0; i < 3; ++i)
+    fadeColor[i] =
+        sheet.averageVectorColor[i] + (sheet.backgroundColor[i] - sheet.averageVectorColor[i]) * fade;
+  PaperColorGuard paperGuard(sheet);
+  const double L = lightness(sheet.backgroundColor);
+  bool invert = false;
+  if (!sheet.drawContext.bytes[3]) {
+    if (!plotting && L < 0.5) sheet.paperColor = ~sheet.paperColor | 0xFF000000u;
+  } else {
+    invert = L < 0.5;
+  }
+  std::uint32_t transparent = 0x00FFFFFF;
+  bool hasKey = false;
+  if (d && d->colorKind == 1 && d->palette) {
+    const std::uint8_t* p = d->palette + std::size_t(d->paletteIndex) * 3;
+    transparent = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+  } else if (d && d->colorKind != 0) {
+    transparent =
+        (std::uint32_t(d->colorBytes[2]) << 16) | (std::uint32_t(d->colorBytes[1]) << 8) | d->colorBytes[0];
+  }
+  if (d) hasKey = true;
+  const std::uint32_t key = transparent | 0xFF000000u;
+  const std::uint32_t paper = sheet.paperColor, alpha = (sheet.layerAlpha & 0xFF) << 24;
+  for (std::uint64_t i = 0, n = std::uint64_t(perRow) * rows; i < n; ++i) {
+    std::uint32_t& c = pixels[i];
+    if (c == paper) {
+      c = transparent & 0x00FFFFFF;
+      continue;
+    }
+    double rgb[3] = {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
+    if (invert) {
+      double h, s, l;
+      rgbToHsl(rgb, h, s, l);
+      hslToRgb(h, s, std::min(1.08 - l, 1.0), rgb);
+    }
+    sheet.adjustUnderlayColor(rgb, sheet.backgroundColor, fadeColor, sheet.drawContext);
+    std::uint32_t r = toByte(rgb[0]), g = toByte(rgb[1]), b = toByte(rgb[2]);
+    if (plotting) std::swap(r, b);
+    c = alpha | (r << 16) | (g << 8) | b;
+    if (hasKey && c == key) c ^= 1;
+  }
+}
+
+bool processRasterRequest(PdfRasterSheet& sheet, VxRasterRequest& request,
+                          const PdfRasterImageDescription* description, bool plotting,
+                          PdfRenderOwner* owner) {
   if (!request.buffer || !sizeRasterRequest(request, description, plotting)) return false;
   PaperColorGuard paperGuard(sheet);
   if (!(sheet.drawContext.bytes[3]) && !plotting && lightness(sheet.backgroundColor) < 0.5)
@@ -392,7 +494,8 @@ bool processRasterRequest(PdfRasterSheet& sheet, VxRasterRequest& request, const
   }
   if (!pixels) {
     const PDFMatrix matrix = computePixelTransform(sheet, request, description, plotting);
-    std::unique_ptr<std::uint32_t[]> direct(allocateRasterBuffer(request.height, request.stride / 4, sheet.paperColor));
+    std::unique_ptr<std::uint32_t[]> direct(
+        allocateRasterBuffer(request.height, request.stride / 4, sheet.paperColor));
     if (!direct || !RasterizePage(sheet, request, direct.get(), matrix)) return false;
     pixels = direct.release();
   }

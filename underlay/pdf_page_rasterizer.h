@@ -20,7 +20,8 @@ inline constexpr std::uint64_t kMaxRasterRequestBytes = 0xAA00000;
 // Fills the request's width, height, stride and padded flag from its visible rectangle (scaled
 // down by the image description's scale when plotting); false when the rectangle is empty or
 // inverted or the buffer would exceed kMaxRasterRequestBytes.
-bool sizeRasterRequest(RNZ::VxRasterRequest& request, const PdfRasterImageDescription* description, bool plotting);
+bool sizeRasterRequest(RNZ::VxRasterRequest& request, const PdfRasterImageDescription* description,
+                       bool plotting);
 
 // Renders the request's visible part: asynchronously through the sheet's render controller
 // (PDFRENDERASYNC absent or non-zero, not plotting), else through the zoom cache (not
@@ -46,6 +47,13 @@ ZoomCacheLevel* getZoomCacheLevel(PdfRasterSheet& sheet, const RNZ::VxRasterRequ
 // store failed before is left alone, and levels too large for memory or file get no store.
 void renderIntoZoomCacheLevel(ZoomCacheLevel& level, const RNZ::VxRasterRequest& request, std::uint32_t paper,
                               PdfRasterSheet& sheet, const std::vector<bool>& layers);
+// Adjusts rendered pixels for the display (rows of perRow words): the paper becomes
+// transparent, other pixels go through the host's underlay colour adjustment with the sheet's
+// fade, lightness inverted on dark backgrounds when the draw context asks for it, and take the
+// sheet's layer alpha; plots get red and blue exchanged and never the description's key colour.
+void adjustRasterColors(PdfRasterSheet& sheet, std::uint32_t* pixels, std::uint32_t perRow,
+                        std::uint32_t rows, bool plotting, const PdfRasterImageDescription* description);
+
 // True when the level holds a rendering made with the sheet's current paper, flags and layers.
 bool zoomCacheLevelIsCurrent(const ZoomCacheLevel& level, const PdfRasterSheet& sheet);
 // The request's visible part from the level, reduced keeping the darkest non-paper pixel of

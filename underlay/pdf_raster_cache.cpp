@@ -36,7 +36,8 @@ bool RasterRegionReader::begin(std::uint32_t columns, std::uint32_t rows, std::u
 
 bool RasterRegionReader::next(const std::uint8_t* pixels, std::uint8_t* buffer, std::size_t bytes) {
   if (m_rowsLeft == 0 || !pixels) return false;
-  std::memcpy(buffer, pixels + m_offset, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, m_rowBytes)));
+  std::memcpy(buffer, pixels + m_offset,
+              static_cast<std::size_t>(std::min<std::uint64_t>(bytes, m_rowBytes)));
   m_offset += m_step;
   --m_rowsLeft;
   return true;
@@ -54,8 +55,8 @@ void OrpaImageCacheImp::finish(std::uint32_t width, std::uint32_t height) {
   m_valid = m_pixels && width == m_width && height == m_height;
 }
 
-bool OrpaImageCacheImp::beginRead(std::uint32_t columns, std::uint32_t rows, std::uint32_t x0, std::uint32_t y0,
-                                  std::uint32_t storedWidth, std::uint32_t storedHeight) {
+bool OrpaImageCacheImp::beginRead(std::uint32_t columns, std::uint32_t rows, std::uint32_t x0,
+                                  std::uint32_t y0, std::uint32_t storedWidth, std::uint32_t storedHeight) {
   if (!m_valid || storedWidth != m_width || storedHeight != m_height) return false;
   return m_reader.begin(columns, rows, x0, y0, m_width, m_height);
 }
@@ -100,8 +101,8 @@ void MemoryMapFileImp::close() {
   m_view.close();
 }
 
-bool MemoryMapFileImp::beginRead(std::uint32_t columns, std::uint32_t rows, std::uint32_t x0, std::uint32_t y0,
-                                 std::uint32_t storedWidth, std::uint32_t storedHeight) {
+bool MemoryMapFileImp::beginRead(std::uint32_t columns, std::uint32_t rows, std::uint32_t x0,
+                                 std::uint32_t y0, std::uint32_t storedWidth, std::uint32_t storedHeight) {
   if (!m_valid || m_path.str().empty()) return false;
   const std::uint64_t bytes = std::uint64_t(storedWidth) * storedHeight * 4;
   if (!m_view.isOpen() && !m_view.openRead(m_path, bytes)) return false;

@@ -13,7 +13,9 @@
 #include "pal/pal_files.h"
 
 // The row stride in bytes of a buffer of that width: 4 x width rounded up to 8.
-constexpr std::uint64_t rasterStride(std::uint64_t width) { return (width * 4 + 7) & ~std::uint64_t(7); }
+constexpr std::uint64_t rasterStride(std::uint64_t width) {
+  return (width * 4 + 7) & ~std::uint64_t(7);
+}
 
 // The largest buffer allocateRasterBuffer hands out, in bytes.
 inline constexpr std::uint64_t kMaxRasterBufferBytes = 0x80000000ull;
@@ -46,8 +48,8 @@ public:
 // Reads a region of a width x height pixel array row by row, never past the region.
 class RasterRegionReader {
 public:
-  bool begin(std::uint32_t columns, std::uint32_t rows, std::uint32_t x0, std::uint32_t y0, std::uint32_t width,
-             std::uint32_t height);
+  bool begin(std::uint32_t columns, std::uint32_t rows, std::uint32_t x0, std::uint32_t y0,
+             std::uint32_t width, std::uint32_t height);
   bool next(const std::uint8_t* pixels, std::uint8_t* buffer, std::size_t bytes);
 
 private:

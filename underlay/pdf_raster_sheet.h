@@ -31,7 +31,7 @@ inline bool isEmptyRasterBox(const RNZ::VxRasterRect& r) {
 // reads it: the plot's scale and the colour that marks the image's transparent pixels.
 struct PdfRasterImageDescription {
   double scale = 1.0;
-  std::uint32_t colorKind = 0;        // 0 none, 1 palette entry, other: colour bytes
+  std::uint32_t colorKind = 0;  // 0 none, 1 palette entry, other: colour bytes
   std::uint32_t paletteIndex = 0;
   const std::uint8_t* palette = nullptr;  // three bytes per entry (kind 1)
   std::uint8_t colorBytes[3] = {};
@@ -74,6 +74,11 @@ public:
   virtual PdfRenderController* renderController() const = 0;
   // The display's size in pixels (width, height), the zoom cache's base level.
   virtual std::pair<int, int> displaySize() const = 0;
+  // The host's underlay colour adjustment (fade, contrast, monochrome) of one colour, R, G, B in
+  // 0..1, against the background and the fade colour (R, G, B), under the draw context. The
+  // sheet forwards to its underlay host; by default the colour stays as it is.
+  virtual void adjustUnderlayColor(double rgb[3], const double background[3], const double fadeColor[3],
+                                   const PdfSheetDrawContext& context) const {}
 
   // The page's crop box in PDF units and the page-to-drawing unit scales.
   double pageLeft = 0, pageBottom = 0, pageRight = 0, pageTop = 0;

@@ -25,7 +25,8 @@ std::atomic<int> workerLingerMs{2000};
 // display's refresh period (a copy of the full level costs tens of milliseconds).
 constexpr auto kPublishInterval = std::chrono::milliseconds(PdfEntityUpdateHelper::kRefreshPeriodMs);
 
-bool contains(const std::list<std::shared_ptr<PdfRenderTask>>& tasks, const std::shared_ptr<PdfRenderTask>& task) {
+bool contains(const std::list<std::shared_ptr<PdfRenderTask>>& tasks,
+              const std::shared_ptr<PdfRenderTask>& task) {
   return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
 }
 
@@ -46,7 +47,8 @@ double taskScale(const PDFMatrix& X) {
 
 // ---- tasks
 
-PdfRenderTask::PdfRenderTask(PdfRenderTaskParams p, std::uint32_t prio) : params(std::move(p)), priority(prio) {}
+PdfRenderTask::PdfRenderTask(PdfRenderTaskParams p, std::uint32_t prio)
+    : params(std::move(p)), priority(prio) {}
 
 PdfRenderTask::~PdfRenderTask() {
   std::free(m_pixels);
@@ -109,9 +111,9 @@ void PdfRenderOwner::setRenderTask(std::shared_ptr<PdfRenderTask> task) {
 
 struct RenderWorkerSlots {
   std::mutex mutex;
-  unsigned live = 0;                           // workers of all controllers
+  unsigned live = 0;  // workers of all controllers
   unsigned limitOverride = 0;
-  std::deque<PdfRenderController*> waiting;    // controllers that need a worker
+  std::deque<PdfRenderController*> waiting;  // controllers that need a worker
 
   static RenderWorkerSlots& get() {
     static RenderWorkerSlots slots;
@@ -157,7 +159,8 @@ unsigned runningRenderWorkers() {
 
 // ---- the controller
 
-PdfRenderController::PdfRenderController(std::u16string path, std::u16string password, std::uint32_t pageNumber)
+PdfRenderController::PdfRenderController(std::u16string path, std::u16string password,
+                                         std::uint32_t pageNumber)
     : m_path(std::move(path)), m_password(std::move(password)), m_pageNumber(pageNumber) {}
 
 PdfRenderController::~PdfRenderController() {
@@ -204,8 +207,10 @@ PdfRenderTaskParams PdfRenderController::computeDetailTaskRegion(const PdfRaster
                                                                  const PdfRenderTaskParams& key) const {
   PdfRenderTaskParams p;
   // Device rectangles are inclusive.
-  p.width = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t(rect.x2) - rect.x1 + 1, 0, UINT32_MAX));
-  p.height = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t(rect.y2) - rect.y1 + 1, 0, UINT32_MAX));
+  p.width = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(std::int64_t(rect.x2) - rect.x1 + 1, 0, UINT32_MAX));
+  p.height = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(std::int64_t(rect.y2) - rect.y1 + 1, 0, UINT32_MAX));
   p.paperColor = key.paperColor;
   p.mode = key.mode;
   p.layerNames = key.layerNames;
@@ -222,9 +227,11 @@ PdfRenderTaskParams PdfRenderController::computeDetailTaskRegion(const PdfRaster
 
 bool taskCoversRequest(const PdfRenderTaskParams& t, const PdfRenderTaskParams& p) {
   const PDFMatrix X = p.matrix * t.matrix.Inverse();
-  if (std::fabs(X.a - 1) > 0.001 || std::fabs(X.b) > 0.001 || std::fabs(X.c) > 0.001 || std::fabs(X.d - 1) > 0.001)
+  if (std::fabs(X.a - 1) > 0.001 || std::fabs(X.b) > 0.001 || std::fabs(X.c) > 0.001 ||
+      std::fabs(X.d - 1) > 0.001)
     return false;
-  if (!std::isfinite(X.e) || !std::isfinite(X.f) || std::fabs(X.e) > 1e9 || std::fabs(X.f) > 1e9) return false;
+  if (!std::isfinite(X.e) || !std::isfinite(X.f) || std::fabs(X.e) > 1e9 || std::fabs(X.f) > 1e9)
+    return false;
   // X maps task pixels to request pixels: the task's origin lies at (tx, ty) of the request.
   const std::int64_t tx = std::int64_t(std::trunc(X.e)), ty = std::int64_t(std::trunc(X.f));
   return tx <= 2 && ty <= 2 && std::int64_t(p.width) - tx <= std::int64_t(t.width) + 2 &&
@@ -262,13 +269,16 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   const bool badImage = inverted(image) && !isEmptyRasterBox(image);
   const bool badVisible = inverted(visible) && !isEmptyRasterBox(visible);
   VxPdf::PDFPage* page = sheet->pdfPage();
-  if (badImage || badVisible || !insideOf(visible, image) || (sheet->hideContent && !sheet->showExtras) || !page)
+  if (badImage || badVisible || !insideOf(visible, image) || (sheet->hideContent && !sheet->showExtras) ||
+      !page)
     return out.release();
   if (o.plotPreview) o.previewImageBox = image;
 
   PdfRenderTaskParams key;
   key.paperColor = sheet->paperColor;
-  key.mode = sheet->hideContent ? kRenderExtrasOnly : sheet->showExtras ? kRenderContentWithExtras : kRenderContentOnly;
+  key.mode = sheet->hideContent  ? kRenderExtrasOnly
+             : sheet->showExtras ? kRenderContentWithExtras
+                                 : kRenderContentOnly;
   if (VxPdf::PDFLayerVisibility* visibility = sheet->pdfVisibility())
     for (const auto& layer : sheet->pdfPageLayers())
       if (layer && visibility->isVisible(*layer)) {
@@ -298,7 +308,8 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
       p.width = static_cast<std::uint32_t>(std::max(0.0, std::trunc(s * b)));
       p.height = static_cast<std::uint32_t>(std::max(0.0, std::trunc(s * a)));
       p.matrix = PDFMatrix::scale(s, s) * P;
-      group->levels.push_back(std::make_shared<PdfRenderTask>(std::move(p), k == 0 ? kRenderFullLevel : kRenderSmallerLevel));
+      group->levels.push_back(
+          std::make_shared<PdfRenderTask>(std::move(p), k == 0 ? kRenderFullLevel : kRenderSmallerLevel));
     }
     // Queued after the group's five tasks are in place, so a prune sees a whole group.
     for (const auto& level : group->levels) submit(level);
@@ -324,8 +335,9 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
     } else if (!o.plotPreview) {
       short limit = 128;
       if (!pdfRenderCacheLimitCache().shortValue(limit)) limit = 128;
-      const std::uint64_t bytes = std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
-                                  std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) * 4;
+      const std::uint64_t bytes =
+          std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
+          std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) * 4;
       const bool wholeImage = bytes < (std::uint64_t(std::max<short>(limit, 0)) << 20);
       const PdfRenderTaskParams detailParams =
           wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : params;
@@ -370,8 +382,9 @@ void PdfRenderController::submit(std::shared_ptr<PdfRenderTask> task) {
     if (m_failed.load() || m_stop) {
       task->fail();
     } else {
-      auto at = std::find_if(m_queue.begin(), m_queue.end(),
-                             [&](const std::shared_ptr<PdfRenderTask>& q) { return q->priority > task->priority; });
+      auto at = std::find_if(m_queue.begin(), m_queue.end(), [&](const std::shared_ptr<PdfRenderTask>& q) {
+        return q->priority > task->priority;
+      });
       m_queue.insert(at, std::move(task));
     }
   }
@@ -581,9 +594,9 @@ void PdfRenderController::renderTask(WorkerEngine& engine, const std::shared_ptr
     return task->cancelled.load() || m_stopping.load();
   };
   const int status =
-      target->render(task->workPixels(), static_cast<int>(task->params.width), static_cast<int>(task->params.height),
-                     task->params.matrix, false, false, task->params.mode == kRenderContentOnly,
-                     engine.visibility.get(), abort, {});
+      target->render(task->workPixels(), static_cast<int>(task->params.width),
+                     static_cast<int>(task->params.height), task->params.matrix, false, false,
+                     task->params.mode == kRenderContentOnly, engine.visibility.get(), abort, {});
   const bool stopped = task->cancelled.load() || m_stopping.load();
   const bool done = status == VxPdf::kRenderOk && !stopped;
   task->finish(done, !done && !stopped);

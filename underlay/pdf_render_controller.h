@@ -126,8 +126,10 @@ public:
   bool renderFailed() const { return m_failed.load(std::memory_order_acquire); }
 
   // The task region of a device rectangle of the request at exact resolution.
-  PdfRenderTaskParams computeDetailTaskRegion(const PdfRasterSheet& sheet, const RNZ::VxRasterRequest& request,
-                                              const RNZ::VxRasterRect& rect, const PdfRenderTaskParams& key) const;
+  PdfRenderTaskParams computeDetailTaskRegion(const PdfRasterSheet& sheet,
+                                              const RNZ::VxRasterRequest& request,
+                                              const RNZ::VxRasterRect& rect,
+                                              const PdfRenderTaskParams& key) const;
 
   // Tests.
   const std::list<std::shared_ptr<PdfRenderTaskGroup>>& groups() const { return m_groups; }
@@ -161,12 +163,12 @@ private:
   const std::uint32_t m_pageNumber;
   mutable std::mutex m_mutex;
   std::condition_variable m_wake;
-  std::deque<std::shared_ptr<PdfRenderTask>> m_queue;          // guarded by m_mutex
-  std::list<std::shared_ptr<PdfRenderTaskGroup>> m_groups;     // user-interface thread
-  std::vector<std::unique_ptr<Worker>> m_workers;              // guarded by m_mutex
-  unsigned m_liveWorkers = 0;                                  // guarded by m_mutex
-  bool m_stop = false;                                         // guarded by m_mutex
-  std::atomic<bool> m_stopping{false};                         // m_stop, for abort polls
+  std::deque<std::shared_ptr<PdfRenderTask>> m_queue;       // guarded by m_mutex
+  std::list<std::shared_ptr<PdfRenderTaskGroup>> m_groups;  // user-interface thread
+  std::vector<std::unique_ptr<Worker>> m_workers;           // guarded by m_mutex
+  unsigned m_liveWorkers = 0;                               // guarded by m_mutex
+  bool m_stop = false;                                      // guarded by m_mutex
+  std::atomic<bool> m_stopping{false};                      // m_stop, for abort polls
   std::atomic<bool> m_failed{false};
 };
 

@@ -4,7 +4,8 @@
 #include <memory>
 #include <mutex>
 
-VxRxVariableCache::VxRxVariableCache(const char16_t* name) : m_name(name ? std::u16string(name) : std::u16string()) {
+VxRxVariableCache::VxRxVariableCache(const char16_t* name)
+    : m_name(name ? std::u16string(name) : std::u16string()) {
   if (VxRxVariable* variable = VxRxVariablesDictionary::get()->getVariable(m_name.str().c_str())) {
     variable->addReactor(this);
     variable->getValue(m_value);
@@ -16,7 +17,8 @@ VxRxVariableCache::~VxRxVariableCache() {
     variable->removeReactor(this);
 }
 
-void VxRxVariableCache::onValueChanged(const VxRxVariable* /*variable*/, const VxRxVariableChangedEventArgs& args) {
+void VxRxVariableCache::onValueChanged(const VxRxVariable* /*variable*/,
+                                       const VxRxVariableChangedEventArgs& args) {
   if (const resbuf* value = args.newValue())
     m_value = *value;
   else
@@ -44,7 +46,8 @@ RenderVariableCaches& renderVariableCaches() {
   return caches;
 }
 
-VxRxVariableCache& cacheOf(std::unique_ptr<VxRxVariableCache> RenderVariableCaches::*member, const char16_t* name) {
+VxRxVariableCache& cacheOf(std::unique_ptr<VxRxVariableCache> RenderVariableCaches::*member,
+                           const char16_t* name) {
   RenderVariableCaches& caches = renderVariableCaches();
   std::lock_guard lock(caches.mutex);
   auto& slot = caches.*member;

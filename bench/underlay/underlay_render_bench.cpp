@@ -91,8 +91,8 @@ PageTimes renderPage(const std::u16string& path, std::uint32_t pageNumber, doubl
 
 double mutoolMs(const std::string& pages, double dpi) {
   const std::string out = (std::filesystem::temp_directory_path() / "vx-bench-underlay-%d.pnm").string();
-  const std::string cmd = "mutool draw -c rgb -r " + std::to_string(int(dpi)) + " -o '" + out + "' '" + geoTopo() +
-                          "' " + pages + " >/dev/null 2>&1";
+  const std::string cmd = "mutool draw -c rgb -r " + std::to_string(int(dpi)) + " -o '" + out + "' '" +
+                          geoTopo() + "' " + pages + " >/dev/null 2>&1";
   const auto start = Clock::now();
   const int rc = std::system(cmd.c_str());
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

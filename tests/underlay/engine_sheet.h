@@ -19,7 +19,8 @@ public:
     if (page) {
       VxPdf::PDFRect box;
       page->getCropBox(box);
-      pageLeft = box.getLeft(), pageBottom = box.getBottom(), pageRight = box.getRight(), pageTop = box.getTop();
+      pageLeft = box.getLeft(), pageBottom = box.getBottom(), pageRight = box.getRight(),
+      pageTop = box.getTop();
       document->getVisibility(visibility);
       page->getLayers(layers);
     }
@@ -64,7 +65,8 @@ private:
 // A request for the whole unrotated page shown at zoom pixels per inch, its top left at (ox, oy).
 inline RNZ::VxRasterRequest pageRequest(const PdfRasterSheet& sheet, double zoom, int ox = 0, int oy = 0) {
   RNZ::VxRasterRequest r;
-  const double wIn = (sheet.pageRight - sheet.pageLeft) / 72.0, hIn = (sheet.pageTop - sheet.pageBottom) / 72.0;
+  const double wIn = (sheet.pageRight - sheet.pageLeft) / 72.0,
+               hIn = (sheet.pageTop - sheet.pageBottom) / 72.0;
   const int W = static_cast<int>(zoom * wIn), H = static_cast<int>(zoom * hIn);
   r.imageRect = {ox, oy, ox + W, oy + H};
   r.visibleRect = r.imageRect;

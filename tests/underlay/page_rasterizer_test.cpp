@@ -3,8 +3,8 @@
 // darkest-pixel resampling.
 #include <filesystem>
 
-#include "underlay_test_support.h"
 #include "underlay/vxrx_variable_cache.h"
+#include "underlay_test_support.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(PageRaster, MemoryAndFileStoresGiveTheSamePixelsAsADirectRender) {
     {
       TestSheet sheet(path, 1, false);
       const auto request = pageRequest(sheet, 100);  // 851 x 1101 pixels
-      sheet.display = {851, 2000};                  // the first level is exactly the image
+      sheet.display = {851, 2000};                   // the first level is exactly the image
       Pixels cached = road(sheet, request);
       ASSERT_TRUE(cached.data);
       ASSERT_EQ(sheet.zoomCache.size(), 1u);
@@ -151,7 +151,8 @@ TEST_F(PageRaster, ViewKeysSeparateRotationMirroringAndAspectButNotZoomOrPan) {
     TestSheet fresh(path, 1, false);
     ASSERT_NE(getZoomCacheLevel(fresh, base), nullptr);
     auto r = base;
-    r.deviceMatrix[0] = c.m0 * s, r.deviceMatrix[1] = c.m1 * s, r.deviceMatrix[3] = c.m3 * s, r.deviceMatrix[4] = c.m4 * s;
+    r.deviceMatrix[0] = c.m0 * s, r.deviceMatrix[1] = c.m1 * s, r.deviceMatrix[3] = c.m3 * s,
+    r.deviceMatrix[4] = c.m4 * s;
     r.deviceMatrix[2] += 500;  // panned
     ASSERT_NE(getZoomCacheLevel(fresh, r), nullptr);
     EXPECT_EQ(fresh.zoomCache.size(), c.shared ? 1u : 2u) << c.what;
@@ -268,6 +269,49 @@ TEST(RenderVariables, CachesFollowTheirVariables) {
   ASSERT_TRUE(pdfRenderCacheLimitCache().shortValue(v));
   EXPECT_EQ(v, 2);
   VxRxVariablesDictionary::get()->resetToDefaults();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace UnderlayTest;
+
+TEST_F(PageRaster, ColourAdjustmentMakesPaperTransparentAndInvertsLightnessOnDarkDisplays) {
+  TestSheet sheet(path, 1, false);
+  sheet.backgroundColor[0] = sheet.backgroundColor[1] = sheet.backgroundColor[2] = 0.0;
+  sheet.layerAlpha = 200;
+  const std::uint32_t grey = 0xFF333333;  // lightness 0.2
+  const struct {
+    const char* what;
+    std::uint8_t perPixel;
+    std::uint32_t paper;
+    std::uint32_t expectGrey;
+  } cases[] = {
+      // Byte 3 clear: the paper is inverted (white paper shows as black) and made transparent.
+      {"inverted paper", 0, 0xFF000000, 0xC8333333},
+      // Byte 3 set: the paper stays; a pixel of lightness 0.2 is shown with lightness 0.88.
+      {"per-pixel inversion", 1, 0xFFFFFFFF, 0xC8E0E0E0},
+  };
+  for (const auto& c : cases) {
+    sheet.paperColor = 0xFFFFFFFF;
+    sheet.drawContext.bytes[3] = c.perPixel;
+    std::uint32_t px[4] = {c.paper, grey, c.paper, grey};
+    adjustRasterColors(sheet, px, 2, 2, false, nullptr);
+    EXPECT_EQ(px[0], 0x00FFFFFFu) << c.what;
+    EXPECT_EQ(px[1], c.expectGrey) << c.what;
+    EXPECT_EQ(sheet.paperColor, 0xFFFFFFFFu) << c.what;
+  }
+  // A plot exchanges red and blue and never yields the description's key colour.
+  PdfRasterImageDescription d;
+  d.colorKind = 2;
+  d.colorBytes[0] = 0x56, d.colorBytes[1] = 0x34, d.colorBytes[2] = 0x12;  // key 0x123456
+  sheet.layerAlpha = 255;
+  sheet.drawContext.bytes[3] = 0;
+  std::uint32_t plot[2] = {0xFF563412, 0xFF010203};
+  adjustRasterColors(sheet, plot, 2, 1, true, &d);
+  EXPECT_EQ(plot[0], 0xFF123457u);
+  EXPECT_EQ(plot[1], 0xFF030201u);
 }
 
 }  // namespace

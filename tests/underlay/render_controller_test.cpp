@@ -30,7 +30,8 @@ protected:
         timeoutMs);
   }
   static bool ownerHasDoneDetail(const TestOwner& owner) {
-    return owner.renderTask() && owner.renderTask()->priority == kRenderDetail && owner.renderTask()->isDone();
+    return owner.renderTask() && owner.renderTask()->priority == kRenderDetail &&
+           owner.renderTask()->isDone();
   }
 };
 
@@ -115,7 +116,8 @@ TEST_F(RenderController, RefreshTimerInvalidatesRunningOwnersEvery300msAndOnceMo
   gone.setRenderTask(nullptr);  // no longer waits: never invalidated
   ASSERT_TRUE(engine().waitForRenders(1));
 
-  ASSERT_TRUE(pumpUntil([] { return PdfEntityUpdateHelper::refreshTimerArmed() && PAL::Timer::activeCount() > 0; }));
+  ASSERT_TRUE(
+      pumpUntil([] { return PdfEntityUpdateHelper::refreshTimerArmed() && PAL::Timer::activeCount() > 0; }));
   const auto until = Clock::now() + std::chrono::milliseconds(1000);
   while (Clock::now() < until) PAL::getUiDispatcher().waitAndRun(std::chrono::milliseconds(20));
   const std::size_t ticks = a.invalidations.size();
@@ -329,7 +331,7 @@ TEST(RenderTaskGeometry, CoversRequestWithinTwoPixelsAtTheSameScale) {
 
 TEST(RenderTaskGeometry, ResampleExchangesRedAndBlueAndLeavesUncoveredPixels) {
   const std::uint32_t src[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};  // 2 x 2
-  std::vector<std::uint32_t> dst(16, 0xFFFFFFFF);                                // 4 x 4
+  std::vector<std::uint32_t> dst(16, 0xFFFFFFFF);                                 // 4 x 4
   // Task pixels shown at twice their size, one pixel right.
   resampleTaskBuffer(src, 2, 2, dst.data(), 4, 4, VxPdf::PDFMatrix(2, 0, 0, 2, 1, 0));
   EXPECT_EQ(dst[0], 0xFFFFFFFFu);  // left of the task

@@ -41,18 +41,22 @@ public:
 
 class Page : public PI::PDFPage {
 public:
-  Page(Engine& engine, PageSpec spec, int number) : m_engine(engine), m_spec(std::move(spec)), m_number(number) {}
+  Page(Engine& engine, PageSpec spec, int number)
+      : m_engine(engine), m_spec(std::move(spec)), m_number(number) {}
 
-  bool processElements(const PI::PdfElementCallbacks&, const PI::PDFLayerVisibility*) override { return true; }
+  bool processElements(const PI::PdfElementCallbacks&, const PI::PDFLayerVisibility*) override {
+    return true;
+  }
   bool processTextContent(const PI::PdfTextCallback&) override { return true; }
   void getPageMatrix(PI::PDFMatrix& m, bool yDown) const override {
     const PI::PDFRect& b = m_spec.box;
-    m = yDown ? PI::PDFMatrix(1, 0, 0, -1, -b.getLeft(), b.getTop()) : PI::PDFMatrix::translate(-b.getLeft(), -b.getBottom());
+    m = yDown ? PI::PDFMatrix(1, 0, 0, -1, -b.getLeft(), b.getTop())
+              : PI::PDFMatrix::translate(-b.getLeft(), -b.getBottom());
   }
   void getCropBox(PI::PDFRect& box) const override { box = m_spec.box; }
   void getMediaBox(PI::PDFRect& box) const override { box = m_spec.box; }
-  int render(std::uint32_t* pixels, int width, int height, const PI::PDFMatrix& matrix, bool displayOrder, bool,
-             bool leaveOutExtras, const PI::PDFLayerVisibility*, const PI::PdfAbortCallback& abort,
+  int render(std::uint32_t* pixels, int width, int height, const PI::PDFMatrix& matrix, bool displayOrder,
+             bool, bool leaveOutExtras, const PI::PDFLayerVisibility*, const PI::PdfAbortCallback& abort,
              const std::set<std::u16string>&) override {
     if (!pixels || width <= 0 || height <= 0) return PI::kRenderBadArguments;
     RenderRecord record;
@@ -62,7 +66,8 @@ public:
     record.displayOrder = displayOrder;
     record.leaveOutExtras = leaveOutExtras;
     const int index = m_engine.startRender(record);
-    const std::uint32_t ink = displayOrder ? kInk : ((kInk & 0xFF00FF00u) | ((kInk >> 16) & 0xFF) | ((kInk & 0xFF) << 16));
+    const std::uint32_t ink =
+        displayOrder ? kInk : ((kInk & 0xFF00FF00u) | ((kInk >> 16) & 0xFF) | ((kInk & 0xFF) << 16));
     const PI::PDFMatrix inverse = matrix.Inverse();
     const int bandRows = (height + kBands - 1) / kBands;
     int status = PI::kRenderOk;
@@ -112,7 +117,9 @@ class Doc : public PI::PDFDoc {
 public:
   Doc(Engine& engine, std::shared_ptr<const std::vector<PageSpec>> pages, std::u16string path)
       : m_engine(engine), m_pages(std::move(pages)), m_path(std::move(path)) {}
-  std::uint32_t pageCount() const override { return static_cast<std::uint32_t>(m_pages->size() + m_inserted); }
+  std::uint32_t pageCount() const override {
+    return static_cast<std::uint32_t>(m_pages->size() + m_inserted);
+  }
   std::unique_ptr<PI::PDFPage> insertPage(int number, const PI::PDFRect& box) override {
     ++m_inserted;
     PageSpec spec;
@@ -151,7 +158,8 @@ private:
 }  // namespace
 
 bool inkAt(double x, double y) {
-  return (static_cast<long long>(std::floor(x / 36.0)) + static_cast<long long>(std::floor(y / 36.0))) % 2 == 0;
+  return (static_cast<long long>(std::floor(x / 36.0)) + static_cast<long long>(std::floor(y / 36.0))) % 2 ==
+         0;
 }
 
 void Engine::addDocument(const std::u16string& path, std::vector<PageSpec> pages) {
@@ -182,7 +190,8 @@ std::vector<RenderRecord> Engine::renders() const {
 
 bool Engine::waitForRenders(std::size_t started, int timeoutMs) const {
   std::unique_lock lock(m_mutex);
-  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_renders.size() >= started; });
+  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return m_renders.size() >= started; });
 }
 
 bool Engine::waitForEndedRenders(std::size_t ended, int timeoutMs) const {
@@ -198,7 +207,8 @@ void Engine::reset() {
   m_opens.store(0);
 }
 
-std::unique_ptr<PI::PDFDoc> Engine::openPDFDocument(const std::u16string& path, const PI::PdfSecurityCallback&) {
+std::unique_ptr<PI::PDFDoc> Engine::openPDFDocument(const std::u16string& path,
+                                                    const PI::PdfSecurityCallback&) {
   return openPDFDocument(path, std::u16string());
 }
 

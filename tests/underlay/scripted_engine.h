@@ -25,7 +25,7 @@ inline constexpr std::uint32_t kInk = 0xFF203040;  // the pattern's colour in di
 inline constexpr int kBands = 4;
 
 struct PageSpec {
-  PI::PDFRect box{0, 0, 612, 792};  // media and crop box
+  PI::PDFRect box{0, 0, 612, 792};     // media and crop box
   std::vector<std::u16string> layers;  // optional-content layers of the page (all on by default)
   int extras = 0;
 };
@@ -58,8 +58,10 @@ public:
 
   bool Initialize(const std::u16string&) override { return true; }
   void Terminate() override {}
-  std::unique_ptr<PI::PDFDoc> openPDFDocument(const std::u16string& path, const PI::PdfSecurityCallback& callback) override;
-  std::unique_ptr<PI::PDFDoc> openPDFDocument(const std::u16string& path, const std::u16string& password) override;
+  std::unique_ptr<PI::PDFDoc> openPDFDocument(const std::u16string& path,
+                                              const PI::PdfSecurityCallback& callback) override;
+  std::unique_ptr<PI::PDFDoc> openPDFDocument(const std::u16string& path,
+                                              const std::u16string& password) override;
   bool isConnectedPaper() const override { return false; }
   bool denyPWDProtectedPDF() const override { return false; }
   std::string lastError() const override { return "not scripted"; }

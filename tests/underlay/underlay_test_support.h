@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine_sheet.h"
 #include "pal/pal_thread.h"
 #include "rx/vxrx_variables.h"
-#include "engine_sheet.h"
 #include "scripted_engine.h"
 #include "underlay/pdf_entity_update_helper.h"
 #include "underlay/pdf_page_rasterizer.h"
@@ -71,7 +71,8 @@ inline Pixels direct(PdfRasterSheet& sheet, RNZ::VxRasterRequest request) {
   Pixels p;
   p.width = request.width, p.height = request.height, p.rowWords = request.stride / 4;
   p.data.reset(allocateRasterBuffer(request.height, p.rowWords, sheet.paperColor));
-  EXPECT_TRUE(RasterizePage(sheet, request, p.data.get(), computePixelTransform(sheet, request, nullptr, false)));
+  EXPECT_TRUE(
+      RasterizePage(sheet, request, p.data.get(), computePixelTransform(sheet, request, nullptr, false)));
   return p;
 }
 
@@ -105,7 +106,9 @@ protected:
     setRenderWorkerLimit(0);
   }
   static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-  void addPages(std::vector<ScriptedPdf::PageSpec> pages) { ScriptedPdf::engine().addDocument(path, std::move(pages)); }
+  void addPages(std::vector<ScriptedPdf::PageSpec> pages) {
+    ScriptedPdf::engine().addDocument(path, std::move(pages));
+  }
 
   std::u16string path;
 };
