@@ -141,6 +141,32 @@ TEST_F(RenderController, RefreshTimerInvalidatesRunningOwnersEvery300msAndOnceMo
   EXPECT_TRUE(gone.invalidations.empty());
 }
 
+TEST_F(RenderController, ShutdownLeavesNoTimerAndNoPostedWorkBehind) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(0);
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  delete[] sheet.controller->requestRender(owner, sized(pageRequest(sheet, 72)));
+  ASSERT_TRUE(
+      pumpUntil([] { return PdfEntityUpdateHelper::refreshTimerArmed() && PAL::Timer::activeCount() > 0; }));
+  const std::size_t timers = PAL::Timer::activeCount();
+  // A finished render posts its refresh; the module unloads before the loop runs it.
+  engine().setBandPermits(-1);
+  ASSERT_TRUE(engine().waitForEndedRenders(1));
+  ASSERT_TRUE(pumpUntil([] { return PdfEntityUpdateHelper::runningFullTasks() == 0; }));
+  PdfEntityUpdateHelper::shutdown();
+  EXPECT_EQ(PAL::Timer::activeCount(), timers - 1);
+  EXPECT_EQ(PdfEntityUpdateHelper::pendingPosts(), 0u);
+  EXPECT_FALSE(PdfEntityUpdateHelper::refreshTimerArmed());
+  // Renders that end after the unload post nothing.
+  PAL::getUiDispatcher().runPending();
+  sheet.paperColor = 0xFFFFFFF0;
+  delete[] sheet.controller->requestRender(owner, sized(pageRequest(sheet, 72)));
+  ASSERT_TRUE(engine().waitForEndedRenders(10));
+  EXPECT_EQ(PdfEntityUpdateHelper::pendingPosts(), 0u);
+  EXPECT_EQ(PAL::getUiDispatcher().pendingCount(), 0u);
+}
+
 TEST_F(RenderController, DeletingTheSheetWhileRenderingAbortsTheRenderAndJoinsPromptly) {
   addPages({PageSpec{}});
   engine().setBandPermits(0);
