@@ -236,7 +236,8 @@ TEST(PrinterToolkit, AProtectedPackageOpensOnlyWithItsPasswordByPathAndFromAStre
   const std::string path = writeSample(folder, "secret.tvq", "s3cret wörd");
   // Nothing of the package is readable without the password, not even its manifest.
   const std::vector<std::uint8_t> bytes = readBytes(path);
-  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), "Ground", "Ground" + 6), bytes.end());
+  const std::string plain = "Ground";
+  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end()), bytes.end());
 
   auto toolkit = CKyPrinterToolkit::Create();
   const VxString wide = VxString::fromUtf8(path);
