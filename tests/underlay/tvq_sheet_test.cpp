@@ -111,6 +111,35 @@ TEST_F(TvqSheetTest, ASheetThatDoesNotOpenAnswers503) {
   EXPECT_EQ(broken->sheetName().toUtf8(), "Broken");
 }
 
+TEST_F(TvqSheetTest, PaperWithoutAreaAndASingularTransformGiveNoNaN) {
+  auto sheetWith = [&](const char* name, double paperMaxX, double scale) {
+    RNZ::KyPackageSheet sheet;
+    sheet.name = u"S";
+    sheet.stream = "s.n3r";
+    sheet.hasPaper = true;
+    sheet.paper[1][0] = paperMaxX;
+    sheet.paper[1][1] = 50;
+    sheet.transform[0] = sheet.transform[5] = scale;
+    std::string error;
+    const std::string path = m_folder.path(name);
+    EXPECT_TRUE(RNZ::kyWritePackage(path, {sheet}, {{"s.n3r", lineStream()}}, "", error)) << error;
+    std::unique_ptr<VxDbUnderlayFile> file;
+    std::unique_ptr<VxDbUnderlayItem> item;
+    EXPECT_EQ(m_host.openFileByPath(wide(path).c_str(), nullptr, file), Vexo::eOk);
+    if (file) file->sheetAt(0, item);
+    return item;
+  };
+  VxGePoint2d lo, hi;
+  auto flat = sheetWith("flat.tvq", 0, 1);  // both corners at x 0
+  ASSERT_TRUE(flat);
+  ASSERT_EQ(flat->sheetExtents(lo, hi), Vexo::eOk);
+  EXPECT_EQ(lo, VxGePoint2d(0, 0));
+  EXPECT_EQ(hi, VxGePoint2d(0, 50));
+  auto singular = sheetWith("singular.tvq", 100, 0);  // paper to N3R units: all zero
+  ASSERT_TRUE(singular);
+  EXPECT_EQ(singular->sheetExtents(lo, hi), Vexo::eSheetNotOpened);
+}
+
 TEST_F(TvqSheetTest, ObjectSnapsOfThePrimitiveUnderAMarker) {
   auto plan = sheet(u"Plan");
   const VxGeMatrix3d identity;
@@ -158,6 +187,16 @@ TEST_F(TvqSheetTest, SubentitiesAndIntersectionsWithAHostLine) {
   ASSERT_NE(VxDbLine::cast(segment.get()), nullptr);
   EXPECT_EQ(VxDbLine::cast(segment.get())->startPoint(), VxGePoint3d(100, 0, 0));
   EXPECT_EQ(plan->getSubentity(VxGeMatrix3d(), 1973), nullptr);
+  // A circle under a scale in x alone becomes an ellipse: the transform is applied, never
+  // dropped; one that cannot be applied at all gives nothing.
+  VxGeMatrix3d stretch;
+  stretch.entry[0][0] = 2;
+  std::unique_ptr<VxDbEntity> stretched(plan->getSubentity(stretch, kCircle));
+  ASSERT_NE(VxDbEllipse::cast(stretched.get()), nullptr);
+  EXPECT_NEAR(VxDbEllipse::cast(stretched.get())->majorAxis().length(), 20, 1e-9);
+  VxGeMatrix3d broken;
+  broken.entry[0][0] = std::nan("");
+  EXPECT_EQ(plan->getSubentity(broken, kCircle), nullptr);
 
   // A line across the sheet at y = 25 meets the whole polyline (not just one segment) once
   // and the circle twice.
