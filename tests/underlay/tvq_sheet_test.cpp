@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "frame/vxtvq_frame.h"
+#include "gs/vxgi_viewport_draw.h"
+#include "gs/vxgs_display.h"
 #include "tvq_underlay_support.h"
 #include "underlay/entity_snaps.h"
 #include "underlay/subentity_collector.h"
@@ -279,4 +281,57 @@ TEST(SubentityCollector, SegmentModeKeepsTheLastSegmentMeetingTheClosedRectangle
   whole.providePrimitive(2, points, {0, 0}, {0, 0});
   ASSERT_NE(VxDbPolyline::cast(whole.entity()), nullptr);
   EXPECT_EQ(VxDbPolyline::cast(whole.entity())->numVerts(), 4u);
+}
+
+namespace {
+
+// A viewport draw outside the display: it records what the sheet hands it, and the display's
+// clip-boundary lookup knows no reference for it.
+class RecordingDraw : public VxGiViewportDraw, VxGiContext, VxGiViewport, VxGiViewportGeometry {
+public:
+  explicit RecordingDraw(bool display) : m_view(2), m_display(display) {}
+  bool regenAbort() const override { return false; }
+  VxGiContext* context() override { return this; }
+  VxGiViewport* viewport() override { return this; }
+  VxGiViewportGeometry* geometry() override { return this; }
+  bool isPlotGeneration() const override { return false; }
+  Vrim::View* displayObject() const override { return m_display ? &m_view : nullptr; }
+  int viewportId() const override { return 2; }
+  VxGeMatrix3d getModelToWorldTransform() const override { return VxGeMatrix3d(); }
+  void pushModelTransform(const VxGeMatrix3d&) override {}
+  void popModelTransform() override {}
+  bool polyline(const std::vector<VxGePoint3d>&) override { return true; }
+  bool shell(const std::vector<VxGePoint3d>& points, const std::vector<int>&, const std::vector<int>&) override {
+    shells.push_back(points);
+    return true;
+  }
+  bool text(const VxGePoint3d&, const VxGeVector3d&, const VxGeVector3d&, double, const VxString&) override {
+    return true;
+  }
+  bool ownerDraw(int, int, int, int, int, DrawableOwnerDraw* draw) override {
+    delete draw;
+    ++ownerDraws;
+    return true;
+  }
+  void setColor(unsigned) override {}
+
+  std::vector<std::vector<VxGePoint3d>> shells;
+  int ownerDraws = 0;
+
+private:
+  mutable Vrim::View m_view;
+  bool m_display;
+};
+
+}  // namespace
+
+TEST_F(TvqSheetTest, ADrawWithoutADisplayShowsTheFrameAndAMissingClipBoundaryIsReported) {
+  auto plan = sheet(u"Plan");
+  RecordingDraw placeholder(false);
+  EXPECT_EQ(plan->draw(nullptr, &placeholder, VxDbUnderlayDrawContext()), Vexo::eOk);
+  ASSERT_EQ(placeholder.shells.size(), 1u);
+  EXPECT_EQ(placeholder.shells[0][2], VxGePoint3d(100, 50, 0));
+  RecordingDraw unclipped(true);
+  EXPECT_EQ(plan->draw(nullptr, &unclipped, VxDbUnderlayDrawContext()), Vexo::eInvalidInput);
+  EXPECT_EQ(unclipped.ownerDraws, 0);
 }
