@@ -135,7 +135,6 @@ public:
 private:
   bool m_done = true;
   int m_bounds[4] = {0, 0, 0, 0};
-  bool m_cleared = false;
   TvqSheetOwnerDraw* m_owner;
   int m_query[4] = {0x7FFFFFFF, 0x7FFFFFFF, INT32_MIN, INT32_MIN};
   const std::uint64_t* m_markers = nullptr;
