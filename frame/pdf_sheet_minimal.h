@@ -40,7 +40,7 @@ public:
   // neither side passes kMaxBitmapSide, and neither is below 1. kBitmapOk with the bitmap;
   // kBitmapNotRendered when the engine did not render (out then holds nothing); kBitmapNone
   // without a page, for rows below 1, an empty or non-finite crop box or no memory.
-  static int createEmptyBitmap(VxTvqMarkupCoreServices::PdfPageImage& out, int rows, int maxColumns,
+  [[nodiscard]] static int createEmptyBitmap(VxTvqMarkupCoreServices::PdfPageImage& out, int rows, int maxColumns,
                                VxPdf::PDFPage* page);
 
   // The page's rotation as a matrix: quarter turns 0..3 give (1, 0, 0, 1), (0, -1, 1, 0),

@@ -20,6 +20,7 @@
 #include "pdf/fake/pdf_fake.h"
 #include "pdf/pdf_interop.h"
 #include "pdf_writer.h"
+#include "frame/pdf_sheet_minimal.h"
 #include "underlay/file_conversion_cache.h"
 #include "underlay/ky_pdf_to_n3r.h"
 
@@ -489,7 +490,8 @@ TEST_F(PdfToN3r, AToolkitFailureDuringTheWalkStopsItAndIsReported) {
   EXPECT_NE(converter.failure().find("5"), std::string::npos) << converter.failure();
 }
 
-// Every page of the documents others wrote converts, and its stream reads back to the end.
+// Every page of the documents others wrote converts, its stream reads back to the end, and its
+// thumbnail renders.
 TEST_F(PdfToN3r, EveryPageOfTheRealDocumentsConvertsAndReadsBack) {
   const char* env = std::getenv("VX_SHARED_DIR");
   const fs::path dir = fs::path(env && *env ? env : VX_TEST_SHARED_DIR) / "testdata" / "realpdfs";
@@ -509,6 +511,12 @@ TEST_F(PdfToN3r, EveryPageOfTheRealDocumentsConvertsAndReadsBack) {
       ASSERT_EQ(s.last, ZT_Result::End_Of_Stream);
       EXPECT_FALSE(s.image.empty());
       fs::remove(c.n3rPath.toUtf8());
+      // The sheet's thumbnail of the same page.
+      std::unique_ptr<VxPdf::PDFPage> page;
+      doc->getPage(page, static_cast<int>(p));
+      VxTvqMarkupCoreServices::PdfPageImage thumbnail;
+      EXPECT_EQ(VexoPdfSheet::createEmptyBitmap(thumbnail, 170, 0, page.get()), VexoPdfSheet::kBitmapOk);
+      EXPECT_NE(thumbnail, nullptr);
     }
   }
   EXPECT_GT(files, 0);
