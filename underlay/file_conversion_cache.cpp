@@ -12,6 +12,7 @@ FileConversionCache::FileConversionCache(const VxString& folder)
 
 FileConversionCache::~FileConversionCache() {
   for (const auto& entry : m_files) PAL::FileSystem::removeFile(entry.second);
+  for (const VxString& file : m_replaced) PAL::FileSystem::removeFile(file);
 }
 
 VxString FileConversionCache::keyOf(const VxString& pdfPath, std::uint32_t pageNumber) {
@@ -20,8 +21,11 @@ VxString FileConversionCache::keyOf(const VxString& pdfPath, std::uint32_t pageN
 
 VxString FileConversionCache::createConversionFile(const VxString& pdfPath, std::uint32_t pageNumber) {
   VxString name = PAL::FileSystem::createTempFile(m_folder, u"PDF");
-  // A file of an earlier conversion of the same page stays: its sheet may still draw from it.
-  if (!name.isEmpty()) m_files[keyOf(pdfPath, pageNumber).str()] = name;
+  if (name.isEmpty()) return name;
+  VxString& recorded = m_files[keyOf(pdfPath, pageNumber).str()];
+  // The file of an earlier conversion of the same page stays while its sheet may draw from it.
+  if (!recorded.isEmpty()) m_replaced.push_back(recorded);
+  recorded = name;
   return name;
 }
 

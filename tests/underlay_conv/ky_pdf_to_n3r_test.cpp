@@ -460,7 +460,9 @@ TEST_F(PdfToN3r, FilesAreRecordedPerPageAndDeletedWithTheCache) {
   EXPECT_NE(first.n3rPath.str(), second.n3rPath.str());
   EXPECT_EQ(cache->lookup(u"/d/page.pdf", 1).str(), second.n3rPath.str());
   EXPECT_EQ(fs::path(second.n3rPath.toUtf8()).filename().string().rfind("PDF", 0), 0u);
+  EXPECT_TRUE(fs::exists(first.n3rPath.toUtf8()));  // its sheet may still draw from it
   cache.reset();
+  EXPECT_FALSE(fs::exists(first.n3rPath.toUtf8()));
   EXPECT_FALSE(fs::exists(second.n3rPath.toUtf8()));
 }
 
