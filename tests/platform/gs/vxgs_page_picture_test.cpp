@@ -131,7 +131,7 @@ TEST_P(PagePicture, LooksLikeMuPdfsRenderingOfThePage) {
   double vw = std::max(w, h * 4 / 3), vh = vw * 3 / 4;
   int pw = static_cast<int>(std::lround(vw * dpi)), ph = static_cast<int>(std::lround(vh * dpi));
   fs::path ours = dir / "vexo.png";
-  std::ofstream(dir / "run.scr") << "SETVAR PDFIMPORTFILTER 0\n-PDFIMPORT\n\n" << c.pdf << "\n" << c.page
+  std::ofstream(dir / "run.scr") << "SETVAR PDFIMPORTFILTER 0\nSETVAR PDFIMPORTIMAGEPATH \"" << (dir / "images").string() << "\"\n-PDFIMPORT\n\n" << c.pdf << "\n" << c.page
                                  << "\n0,0\n1\n0\nZOOM W " << (w - vw) / 2 << "," << (h - vh) / 2 << " "
                                  << (w + vw) / 2 << "," << (h + vh) / 2 << "\nPNGOUT \"" << ours.string() << "\" "
                                  << pw << " " << ph << "\n";
