@@ -17,6 +17,12 @@
 
 namespace {
 
+// A curve or cluster whose box diagonal is at most this share of the text height is a small
+// piece of a character (a dot, a comma, an apostrophe).
+constexpr double kPieceSize = 0.4;
+// The worst match ring at which a piece and an unrecognised cluster are taken as one glyph.
+constexpr uint32_t kLooseRing = 2;
+
 bool breakSeen(ZylTextRecognizer& r) {
   if (r.aborted || vxedUsrBrk() == 1)
     r.aborted = true;
@@ -86,6 +92,7 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
   double maxHeight = 0.0;
   if (!r.calibrating && r.referenceHeight > 0.0 && r.font && r.font->above > 0)
     maxHeight = 1.1 * r.referenceHeight * (double(r.font->above) + std::max<int16_t>(r.font->below, 0)) / r.font->above;
+  const double pieceSize = maxHeight > 0.0 ? kPieceSize * r.referenceHeight : 0.0;
   std::unordered_set<VxDbObjectId> placed;
   std::vector<size_t> near;
   for (size_t k = 0; k < ids.size(); ++k) {
@@ -118,6 +125,16 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       const double gy = std::max({0.0, c.minPoint().y - e.maxPoint().y, e.minPoint().y - c.maxPoint().y});
       return std::hypot(gx, gy);
     };
+    // Once the text's height is known, a small piece (the dot of an i, a comma, a period) joins
+    // only what it touches: a dot lies as near the line above as the stem below it, so a
+    // detached piece stays on its own and the matcher decides what it belongs to.
+    const double touch = std::max(2.0 * d, 0.01 * r.referenceHeight);
+    auto mayJoin = [&](const VxDbExtents& c) {
+      if (!(pieceSize > 0.0))
+        return true;
+      const bool small = e.diagonal() <= pieceSize || c.diagonal() <= pieceSize;
+      return !small || gapTo(c) <= touch;
+    };
     long joined = -1;
     {
       VxDbExtents probe = b;
@@ -125,7 +142,7 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       index.query(probe, near);
       double best = 0.0;
       for (size_t j : near) {
-        if (!fitsCell(slots[j].extents, e))
+        if (!fitsCell(slots[j].extents, e) || !mayJoin(slots[j].extents))
           continue;
         const double gap = gapTo(slots[j].extents);
         if (joined < 0 || gap < best) {
@@ -151,7 +168,7 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       index.query(probe, near);
       for (size_t j : near) {
         VxPdfCluster& into = slots[static_cast<size_t>(joined)];
-        if (static_cast<long>(j) == joined || !fitsCell(into.extents, slots[j].extents))
+        if (static_cast<long>(j) == joined || !fitsCell(into.extents, slots[j].extents) || !mayJoin(slots[j].extents))
           continue;
         VxDbExtents c = slots[j].extents;
         growBox(c, d, d);
@@ -191,21 +208,46 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
   r.entityIds.swap(left);
 }
 
+namespace {
+
+// A merged shape is no taller a character than the tallest of its recognised members (or the
+// text around it): pieces of one glyph never make a taller one, while a character of the line
+// above joined to one of this line (a p over a 0) may match a tall glyph (an 8).
+constexpr double kMergedHeightLimit = 1.25;
+
+// The curves of the group's clusters as one cluster, identified as a glyph other than the first
+// cluster's; false (nothing usable) when no other glyph matches or the glyph would be too tall.
+bool mergedGlyph(const ZylTextRecognizer& r, const std::vector<VxPdfCluster>& clusters, const std::vector<size_t>& group,
+                 VxPdfCluster& merged) {
+  merged = clusters[group[0]];
+  double tallest = r.referenceHeight;
+  for (size_t k = 0; k < group.size(); ++k) {
+    const VxPdfCluster& member = clusters[group[k]];
+    if (member.charCode != 0)
+      tallest = std::max(tallest, characterMetrics(member, r.referenceHeight).height);
+    if (k > 0)
+      merged.entityIds.insert(merged.entityIds.end(), member.entityIds.begin(), member.entityIds.end());
+  }
+  if (!merged.font)
+    merged.font = r.font.get();
+  clusterSignature(merged);
+  const std::vector<uint16_t> excluded{merged.charCode};
+  identifyOneCluster(r, merged, excluded, true);
+  if (merged.charCode == excluded.front())
+    return false;
+  return !(tallest > 0.0) || characterMetrics(merged, r.referenceHeight).height <= kMergedHeightLimit * tallest;
+}
+
+}  // namespace
+
 void tryMergeGroup(ZylTextRecognizer& r, const std::vector<size_t>& group) {
   if (group.size() < 2)
     return;
   for (size_t index : group)
     if (index >= r.clusters.size())
       return;
-  VxPdfCluster merged = r.clusters[group[0]];
-  for (size_t k = 1; k < group.size(); ++k) {
-    const auto& ids = r.clusters[group[k]].entityIds;
-    merged.entityIds.insert(merged.entityIds.end(), ids.begin(), ids.end());
-  }
-  clusterSignature(merged);
-  const std::vector<uint16_t> excluded{merged.charCode};
-  identifyOneCluster(r, merged, excluded, true);
-  if (merged.charCode == excluded.front())
+  VxPdfCluster merged;
+  if (!mergedGlyph(r, r.clusters, group, merged))
     return;
   std::vector<size_t> order = group;
   std::sort(order.begin(), order.end(), std::greater<size_t>());
@@ -276,15 +318,8 @@ void groupRecognizedClusters(ZylTextRecognizer& r) {
     if (g.size() == 1 || !tried.insert(g).second)
       continue;
 
-    VxPdfCluster merged = slots[g[0]];
-    for (size_t k = 1; k < g.size(); ++k) {
-      const auto& ids = slots[g[k]].entityIds;
-      merged.entityIds.insert(merged.entityIds.end(), ids.begin(), ids.end());
-    }
-    clusterSignature(merged);
-    const std::vector<uint16_t> excluded{merged.charCode};
-    identifyOneCluster(r, merged, excluded, true);
-    if (merged.charCode == excluded.front())
+    VxPdfCluster merged;
+    if (!mergedGlyph(r, slots, g, merged))
       continue;
 
     VxDbExtents reach = merged.extents;
@@ -305,6 +340,52 @@ void groupRecognizedClusters(ZylTextRecognizer& r) {
     for (size_t k = around.size(); k-- > 0;)
       if (slots[around[k]].charCode != 0)
         work.push_back(around[k]);
+  }
+
+  // Small pieces that clustering left on their own (the dot of an i) are offered to the
+  // clusters near them, nearest first: the first that becomes another glyph with the piece,
+  // matching it about as well as the cluster matched its own character, takes it.
+  if (r.referenceHeight > 0.0 && !r.aborted) {
+    const double pieceSize = kPieceSize * r.referenceHeight;
+    const size_t count = slots.size();
+    for (size_t p = 0; p < count; ++p) {
+      if (!alive[p] || slots[p].extents.isEmpty() || slots[p].extents.diagonal() > pieceSize)
+        continue;
+      if (breakSeen(r))
+        break;
+      VxDbExtents reach = slots[p].extents;
+      growBox(reach, 0.2 * r.referenceHeight, 0.5 * r.referenceHeight);
+      index.query(reach, near);
+      const VxDbExtents& piece = slots[p].extents;
+      auto gap = [&piece](const VxDbExtents& c) {
+        const double gx = std::max({0.0, c.minPoint().x - piece.maxPoint().x, piece.minPoint().x - c.maxPoint().x});
+        const double gy = std::max({0.0, c.minPoint().y - piece.maxPoint().y, piece.minPoint().y - c.maxPoint().y});
+        return std::hypot(gx, gy);
+      };
+      std::vector<std::pair<double, size_t>> byGap;
+      for (size_t j : near)
+        if (j != p && alive[j])
+          byGap.emplace_back(gap(slots[j].extents), j);
+      std::sort(byGap.begin(), byGap.end());
+      for (const auto& [distance, j] : byGap) {
+        VxPdfCluster merged;
+        // A character that matched nothing on its own (the stem of a j) takes the piece when
+        // the two make a glyph at all closely.
+        const uint32_t worst = slots[j].charCode != 0 ? slots[j].matchRing + 1 : kLooseRing;
+        if (!mergedGlyph(r, slots, {j, p}, merged) || merged.matchRing > worst)
+          continue;
+        for (size_t k : {j, p}) {
+          alive[k] = false;
+          index.remove(k);
+        }
+        const size_t slot = slots.size();
+        slots.push_back(std::move(merged));
+        alive.push_back(true);
+        index.insert(slot, slots[slot].extents);
+        mergedSlots.push_back(slot);
+        break;
+      }
+    }
   }
 
   // Merged clusters first (the newest at the front), then the others in their order.
