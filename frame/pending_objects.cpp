@@ -1,33 +1,28 @@
-// Stand-ins for the objects start-up creates whose own code lands with the underlay and markup
-// work: the underlay host and the markup visibility manager. Replace each function here when
-// its real object arrives.
+// The objects start-up creates whose code lives with the underlays and markups: the underlay
+// host (installed as the host's current TVQ host) and the markup visibility manager, which is
+// still a stand-in.
 #include <memory>
 
+#include "db/vxdb_underlay.h"
 #include "frame/vxtvq_frame.h"
 #include "frame/vxtvq_frame_objects.h"
+#include "gs/vxgs_display.h"
 #include "rx/vxdb_host_services.h"
-
-// The module's one TVQ underlay host. It keeps the host it replaced and hands it back when it
-// is deleted.
-class VexoTvqHost {
-public:
-  VexoTvqHost() = default;
-  ~VexoTvqHost() { vxdbSetCurrentTvqHost(m_previous); }
-  void setPreviousHost(VxDbUnderlayHost* previous) { m_previous = previous; }
-
-private:
-  VxDbUnderlayHost* m_previous = nullptr;
-};
+#include "underlay/vexo_tvq_host.h"
 
 VexoTvqHost* createUnderlayHost() {
   auto host = std::make_unique<VexoTvqHost>();
-  // This host is not yet an underlay host of the database, so it is not installed; the
-  // current one is kept as the previous one all the same and put back at deletion.
-  host->setPreviousHost(vxdbCurrentTvqHost());
+  host->setPreviousHost(vxdbSetCurrentTvqHost(host.get()));
   return host.release();
 }
 
-void deleteUnderlayHost(VexoTvqHost* host) { std::unique_ptr<VexoTvqHost> owned(host); }
+void deleteUnderlayHost(VexoTvqHost* host) {
+  // The display lists' owner draws and the sheets kept for definitions are this module's
+  // objects: they go while the module is still loaded, and the next regeneration builds them
+  // again through whichever host is current then.
+  vxgsClearDisplayLists();
+  vxdbUnloadUnderlay(VxDbObjectId());
+  std::unique_ptr<VexoTvqHost> owned(host);
+}
 
 void deleteMarkupVisibilityManager() {}
-

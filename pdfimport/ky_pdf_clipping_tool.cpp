@@ -18,7 +18,8 @@ Vexo::ErrorStatus intersectWithBoundary(VxDbRegion& region, const VxDbRegion& bo
 }
 
 // True when the segment a-b meets the closed box (Liang-Barsky clipping of the segment).
-bool segmentMeetsBox(const VxGePoint2d& a, const VxGePoint2d& b, const VxGePoint3d& lo, const VxGePoint3d& hi) {
+bool segmentMeetsBox(const VxGePoint2d& a, const VxGePoint2d& b, const VxGePoint3d& lo,
+                     const VxGePoint3d& hi) {
   double t0 = 0, t1 = 1;
   const double d[2] = {b.x - a.x, b.y - a.y};
   const double start[2] = {a.x, a.y};
@@ -77,7 +78,8 @@ KyPdfClippingTool::KyPdfClippingTool(bool rectangle, VxDbRegion* region)
   ringsInPlane = boundary->normal().isEqualTo(VxGeVector3d::kZAxis) && boundary->elevation() == 0;
 }
 
-KyPdfClippingTool::BoxPlace KyPdfClippingTool::placeOfBox(const VxGePoint3d& lo, const VxGePoint3d& hi) const {
+KyPdfClippingTool::BoxPlace KyPdfClippingTool::placeOfBox(const VxGePoint3d& lo,
+                                                          const VxGePoint3d& hi) const {
   if (!ringsInPlane || !boundary) return BoxPlace::unknown;
   int ringsAround = 0;
   for (const VxDbRegion::Area& area : boundary->areas()) {
@@ -119,9 +121,14 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
   }
   // The entity's extents wholly inside or wholly outside the boundary decide without cutting.
   switch (placeOfBox(emin, emax)) {
-    case BoxPlace::inside: fullyInside = true; return Vexo::eOk;
-    case BoxPlace::outside: fullyOutside = true; return Vexo::eOk;
-    case BoxPlace::unknown: break;
+    case BoxPlace::inside:
+      fullyInside = true;
+      return Vexo::eOk;
+    case BoxPlace::outside:
+      fullyOutside = true;
+      return Vexo::eOk;
+    case BoxPlace::unknown:
+      break;
   }
 
   if (entity->isKindOf<VxDbCurve>()) {

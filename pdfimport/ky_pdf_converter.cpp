@@ -60,6 +60,7 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   PdfElementCallbacks counting;
   counting.onPath = [&elements](PDFPath*) { return ++elements, true; };
   counting.onImage = [&elements](PDFImage*) { return ++elements, true; };
+  counting.countOnly = true;
   page->processElements(counting, nullptr);
 
   const VxString label = VxString::format(loadText(kMsgProgressConverting).c_str(), elements);

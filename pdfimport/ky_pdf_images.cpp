@@ -85,7 +85,9 @@ bool imageKeyTaken(const fs::path& file) {
   return dictionary->has(key);
 }
 
-bool nameTaken(const fs::path& file) { return pathExists(file) || imageKeyTaken(file); }
+bool nameTaken(const fs::path& file) {
+  return pathExists(file) || imageKeyTaken(file);
+}
 
 // The host's unique-name rule: the name as it is when no such file and no image of the drawing
 // has it, else the stem with "(n)" before the extension for the first free n. Empty when none

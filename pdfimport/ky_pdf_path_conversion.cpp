@@ -143,9 +143,8 @@ static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenO
     std::vector<std::unique_ptr<VxDbPolyline>> one;
     one.push_back(std::move(outline));
     VxDbObjectId hatchId;
-    if (k.createSolidHatch(importWorkingDatabase(), &one, VxDbObjectId(), color, layerName, pageFillOpacity(style),
-                           hatchId) ==
-            Vexo::eOk &&
+    if (k.createSolidHatch(importWorkingDatabase(), &one, VxDbObjectId(), color, layerName,
+                           pageFillOpacity(style), hatchId) == Vexo::eOk &&
         !hatchId.isNull())
       k.pathEntityIds.push_back(hatchId);
     else
@@ -205,8 +204,8 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
       std::array<VxGePoint2d, 4> control = {current, {}, {}, {}};
       if (!take(control[1]) || !take(control[2]) || !take(control[3])) break;
       current = control[3];
-      if (afterCurve && control[0] == lastCurve[3] && control[1] == lastCurve[2] && control[2] == lastCurve[1] &&
-          control[3] == lastCurve[0]) {
+      if (afterCurve && control[0] == lastCurve[3] && control[1] == lastCurve[2] &&
+          control[2] == lastCurve[1] && control[3] == lastCurve[0]) {
         if (filled && k.fillOutlines.size() > outlinesBeforeCurve) k.fillOutlines.resize(outlinesBeforeCurve);
         afterCurve = false;
         continue;
@@ -331,7 +330,8 @@ void KyPdfToKrt::endSubpath(bool closed, const PDFPathStyle& style) {
   const bool dashMode = (importMode & PdfImportMode::kDashedLinetypes) && !isClipPath;
   // A closed run is an outline, never a dash: its closing edge stays. A stroke with a dash
   // array of its own is a whole line, dashed by its linetype.
-  if (dashMode && !isFilledPath && !closed && style.dashCount == 0 && (points.size() == 2 || points.size() == 3)) {
+  if (dashMode && !isFilledPath && !closed && style.dashCount == 0 &&
+      (points.size() == 2 || points.size() == 3)) {
     VxCmColor color;
     rgbToCmColor(color, style.strokeColor);
     const int32_t weight = lineweightFromWidth(style);
@@ -360,6 +360,7 @@ void KyPdfToKrt::endSubpath(bool closed, const PDFPathStyle& style) {
       flushDashChain();
     }
     run.dashChain = run.firstDash = points;
+    run.chainSequence = paintSequence;
     run.chainColor = color;
     run.chainLineWeight = weight;
     run.chainLayerName = currentLayerName;
@@ -447,6 +448,8 @@ void KyPdfToKrt::createPolyline(const std::vector<VxGePoint2d>& points) {
     }
   }
   VxDbEntity* added = appendCreatedEntity(std::move(polyline), true);
+  // A chain is painted where its first dash was, however late it is flushed.
+  if (added) noteCreated(added, run.chainSequence);
   pathEntities.push_back(added);
 }
 

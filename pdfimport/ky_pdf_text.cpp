@@ -147,7 +147,8 @@ void parsePdfFontStyle(const VxString& fontName, VxString& family, bool& bold, b
   if (hyphen != std::u16string::npos && hyphen > 0 && s.find(u' ', hyphen) == std::u16string::npos) {
     const std::u16string style = s.substr(hyphen + 1);
     auto has = [&](const char16_t* word) { return style.find(word) != std::u16string::npos; };
-    const bool regular = has(u"Regular") || style == u"Reg" || has(u"Roman") || has(u"Book") || has(u"Normal");
+    const bool regular =
+        has(u"Regular") || style == u"Reg" || has(u"Roman") || has(u"Book") || has(u"Normal");
     bold = has(u"Bold");
     italic = has(u"Italic") || has(u"Oblique");
     if (bold || italic || regular) {
@@ -277,8 +278,7 @@ bool KyPdfToKrt::processTextElement(PDFText* text, int index) {
   parsePdfFontStyle(name, family, bold, italic);
   VxString typeface = findInstalledFontFamily(family);
   if (typeface.isEmpty()) typeface = VxString(font.name);
-  createMText(VxString(contents), location, height, rotation, boxLength, typeface, color, bold,
-              italic);
+  createMText(VxString(contents), location, height, rotation, boxLength, typeface, color, bold, italic);
   return true;
 }
 

@@ -67,6 +67,7 @@ struct PathRunState {
   double longestDash = 0.0;
   VxDbObjectId dashedLinetypeId;
   bool runOpen = false;
+  uint32_t chainSequence = 0;  // the painting number of the chain's first dash
 };
 
 // What the import reports in its usage event.

@@ -25,7 +25,9 @@ std::string sharedFile(const char* name) {
   const char* env = std::getenv("VX_SHARED_DIR");
   return std::string(env && *env ? env : VX_TEST_SHARED_DIR) + "/testdata/realpdfs/" + name;
 }
-std::string geoTopo() { return sharedFile("GeoTopo-komprimiert.pdf"); }
+std::string geoTopo() {
+  return sharedFile("GeoTopo-komprimiert.pdf");
+}
 
 double peakMegabytes() {
   rusage usage{};
@@ -34,7 +36,8 @@ double peakMegabytes() {
 }
 
 std::string scratchDxf() {
-  return (std::filesystem::temp_directory_path() / ("bench-pdfimport-" + std::to_string(::getpid()) + ".dxf")).string();
+  return (std::filesystem::temp_directory_path() / ("bench-pdfimport-" + std::to_string(::getpid()) + ".dxf"))
+      .string();
 }
 
 // Runs mutool with its output thrown away; false when it could not run or failed.
@@ -94,18 +97,23 @@ void BM_MutoolTracePage31(benchmark::State& state) {
 }
 BENCHMARK(BM_MutoolTracePage31)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ImportAndSavePage31(benchmark::State& state) {
+// The benchmark loop of one page imported and saved, with its counters.
+void importAndSaveLoop(benchmark::State& state, const std::string& file, uint32_t page, const char* missing) {
   Quiet quiet;
-  if (!std::filesystem::exists(geoTopo())) {
-    state.SkipWithError("GeoTopo-komprimiert.pdf not found (set VX_SHARED_DIR)");
+  if (!std::filesystem::exists(file)) {
+    state.SkipWithError(missing);
     return;
   }
   const std::string dxf = scratchDxf();
   size_t entities = 0;
-  for (auto _ : state) entities = importAndSave(geoTopo(), 31, dxf);
+  for (auto _ : state) entities = importAndSave(file, page, dxf);
   std::filesystem::remove(dxf);
   state.counters["entities"] = static_cast<double>(entities);
   state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_ImportAndSavePage31(benchmark::State& state) {
+  importAndSaveLoop(state, geoTopo(), 31, "GeoTopo-komprimiert.pdf not found (set VX_SHARED_DIR)");
 }
 BENCHMARK(BM_ImportAndSavePage31)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -192,16 +200,8 @@ void BM_MutoolDrawNestedClips(benchmark::State& state) {
 BENCHMARK(BM_MutoolDrawNestedClips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportAndSaveNestedClips(benchmark::State& state) {
-  Quiet quiet;
-  if (!std::filesystem::exists(kNestedClips)) {
-    state.SkipWithError("nested-clips.pdf not found (build the pdf_fixtures target first)");
-    return;
-  }
-  const std::string dxf = scratchDxf();
-  size_t entities = 0;
-  for (auto _ : state) entities = importAndSave(kNestedClips, 1, dxf);
-  std::filesystem::remove(dxf);
-  state.counters["entities"] = static_cast<double>(entities);
+  importAndSaveLoop(state, kNestedClips, 1,
+                    "nested-clips.pdf not found (build the pdf_fixtures target first)");
 }
 BENCHMARK(BM_ImportAndSaveNestedClips)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -71,6 +71,12 @@ public:
     std::copy(m_buffer.get(), m_buffer.get() + (n - first), destination + first);
   }
 
+  // The oldest elements that lie in one run of the storage: their count, and where they start.
+  int32_t front_run(const T*& first) const {
+    first = m_buffer.get() + m_start;
+    return m_count == 0 ? 0 : std::min(m_count, m_capacity - m_start);
+  }
+
   // The element `offset` after the oldest.
   const T& at(int32_t offset) const {
     int32_t i = m_start + offset;

@@ -21,6 +21,7 @@
 
 class ZT_Compressor;
 class ZT_DeCompressor;
+class ZT_Font_Metrics;
 class ZT_File_Stats;
 
 // The switches that steer writing (and a few marks set while reading).
@@ -124,6 +125,10 @@ public:
   // ("%.11g", "%f", ...) is accepted, anything else gives Not_Supported and keeps the old one.
   ZT_Result set_number_format(const char* format);
   const char* number_format() const { return m_number_format; }
+  // The font metrics that text bounds are measured with (the caller keeps it; null: the fixed
+  // measure of zt_font_metrics.h).
+  void set_font_metrics(ZT_Font_Metrics* metrics) { m_font_metrics = metrics; }
+  ZT_Font_Metrics* font_metrics() const { return m_font_metrics; }
 
   ZT_Result read_directory();
   // Looks for one of the six accepted stream tails at the end of the stream; leaves the
@@ -260,8 +265,17 @@ public:
   ZT_Result write_prologue();
 
   // ---- operand readers (resumable: Need_More_Data leaves their stage for the next call) ----
-  // Delivers exactly n bytes or none.
-  ZT_Result read(int32_t count, void* buffer);
+  // Delivers exactly n bytes or none. The common case (no skip pending, the bytes held) is
+  // served here; read_source does the rest.
+  ZT_Result read(int32_t count, void* buffer) {
+    if (m_bytes_read == m_source_position && count > 0 && count <= m_read_ahead.count()) {
+      m_read_ahead.pop(count, static_cast<uint8_t*>(buffer));
+      m_bytes_read += count;
+      m_source_position = m_bytes_read;
+      return ZT_Result::Ok;
+    }
+    return read_source(count, buffer);
+  }
   ZT_Result read_rgba(uint32_t& bgra);
   // The byte becomes the next byte read.
   ZT_Result unread(uint8_t byte);
@@ -315,6 +329,28 @@ public:
 
 private:
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
+  ZT_Result read_source(int32_t count, void* buffer);
+  // The next byte when the read-ahead holds it and no skip is pending (false otherwise), and
+  // consuming it: the text readers look at a byte in place instead of reading and putting back.
+  bool next_held(uint8_t& byte) const {
+    if (m_bytes_read != m_source_position || m_read_ahead.count() == 0)
+      return false;
+    byte = m_read_ahead.at(0);
+    return true;
+  }
+  void take_held(int32_t count = 1) {
+    if (count <= 0)
+      return;
+    m_read_ahead.remove(count);
+    m_bytes_read += count;
+    m_source_position = m_bytes_read;
+  }
+  // The held bytes that lie in one run (none while a skip is pending).
+  int32_t held_run(const uint8_t*& first) const {
+    if (m_bytes_read != m_source_position)
+      return 0;
+    return m_read_ahead.front_run(first);
+  }
   void reset_read_state();
   ZT_Result open_for_append();
   // Rewrites every block reference of the directory in place (close, after the end marker).
@@ -388,6 +424,7 @@ private:
   ZT_Logical_Point m_box_first;
   std::unique_ptr<ZT_Directory> m_directory;
   char m_number_format[16] = "%.11g";
+  ZT_Font_Metrics* m_font_metrics = nullptr;
   uint16_t m_skipped_bytes = 0;
   // Reader stages.
   int32_t m_count_stage = 0;

@@ -40,14 +40,7 @@ ZT_Result ZT_File::skip(int32_t count) {
   return ZT_Result::Ok;
 }
 
-ZT_Result ZT_File::read(int32_t count, void* buffer) {
-  // The common case first: no skip pending and the bytes held already.
-  if (m_bytes_read == m_source_position && count > 0 && count <= m_read_ahead.count()) {
-    m_read_ahead.pop(count, static_cast<uint8_t*>(buffer));
-    m_bytes_read += count;
-    m_source_position = m_bytes_read;
-    return ZT_Result::Ok;
-  }
+ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
   if (count < 0)
     return ZT_Result::Internal_Error;
   if (m_bytes_read != m_source_position) {
@@ -229,11 +222,17 @@ ZT_Result ZT_File::skip_source(int32_t distance, int32_t& moved) {
 ZT_Result ZT_File::skip_blanks() {
   // Blanks held in the read-ahead are passed over where they are, without reading and putting
   // back the byte that ends them.
-  while (m_bytes_read == m_source_position && m_read_ahead.count() > 0) {
-    if (!is_blank(m_read_ahead.at(0)))
+  for (;;) {
+    const uint8_t* run = nullptr;
+    const int32_t n = held_run(run);
+    int32_t k = 0;
+    while (k < n && is_blank(run[k]))
+      ++k;
+    take_held(k);
+    if (k < n)
       return ZT_Result::Ok;
-    m_read_ahead.remove(1);
-    m_source_position = ++m_bytes_read;
+    if (n == 0)
+      break;
   }
   for (;;) {
     uint8_t byte = 0;
@@ -377,6 +376,13 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
     case 1:
       if (!has_sign)
         return ZT_Result::Internal_Error;
+      if (next_held(byte)) {
+        m_integer_sign = byte == '-' ? -1 : 1;
+        if (byte == '-' || byte == '+')
+          take_held();
+        m_integer_stage = 2;
+        goto after_sign;
+      }
       ZT_TRY(read(1, &byte));
       if (byte == '-') {
         m_integer_sign = -1;
@@ -388,6 +394,7 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
       m_integer_stage = 2;
       [[fallthrough]];
     case 2:
+    after_sign:
       if (!has_sign)
         return ZT_Result::Internal_Error;
       ZT_TRY(skip_blanks());
@@ -402,6 +409,26 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
       m_integer_stage = 4;
       [[fallthrough]];
     case 4:
+      // Digits held already are taken in place; the byte after them stays where it is.
+      for (;;) {
+        const uint8_t* run = nullptr;
+        const int32_t n = held_run(run);
+        int32_t k = 0;
+        int64_t v = m_integer_value;
+        while (k < n && is_digit(run[k]) && v <= 0xFFFFFFFFll)
+          v = v * 10 + (run[k++] - '0');
+        m_integer_value = v;
+        take_held(k);
+        if (v > 0xFFFFFFFFll)
+          return ZT_Result::Corrupt_Data;
+        if (k < n) {
+          m_integer_stage = 0;
+          value = m_integer_sign * m_integer_value;
+          return ZT_Result::Ok;
+        }
+        if (n == 0)
+          break;
+      }
       for (;;) {
         ZT_TRY(read(1, &byte));
         if (!is_digit(byte))

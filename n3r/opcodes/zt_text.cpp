@@ -6,6 +6,7 @@
 #include <new>
 
 #include "n3r/core/zt_file.h"
+#include "n3r/core/zt_font_metrics.h"
 #include "n3r/core/zt_numbers.h"
 
 namespace {
@@ -310,13 +311,5 @@ void ZT_Text::update_bounds(ZT_File& file) {
   }
   add_point_to_bounds(*this, position, nullptr);
   if (string.length() == 0) return;
-  ZT_Font& font = file.rendition().font();
-  (void)font.height();
-  (void)font.rotation();
-  (void)font.oblique();
-  (void)font.charset();
-  (void)font.family();
-  (void)font.pitch();
-  (void)font.style();
-  (void)font.font_name();
+  add_point_to_bounds(*this, zt_text_far_corner(file, file.rendition().font(), string, position), nullptr);
 }

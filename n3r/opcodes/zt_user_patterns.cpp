@@ -326,6 +326,12 @@ ZT_Result ZT_User_Fill_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
   return finish_read(*this, r, m_read_stage, m_payload);
 }
 
+ZT_Result ZT_User_Fill_Pattern::sync(ZT_File& file) {
+  if (same_value(std::as_const(file.rendition()).user_fill_pattern()))
+    return ZT_Result::Ok;
+  return write(file);
+}
+
 ZT_Result ZT_User_Fill_Pattern::default_action(ZT_User_Fill_Pattern& pattern, ZT_File& file) {
   return assign_to(file.rendition().user_fill_pattern(), pattern);
 }

@@ -83,6 +83,9 @@ public:
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   bool same_value(const ZT_User_Fill_Pattern& other) const;
+  // Writes the pattern when the stream's differs; the write itself brings the stream's up to
+  // date, after it has compared the scales.
+  ZT_Result sync(ZT_File& file) override;
   static ZT_Result default_action(ZT_User_Fill_Pattern& pattern, ZT_File& file);
 
   int16_t pattern_id = -1;

@@ -29,8 +29,9 @@ struct VxDbRawRecord {
 };
 
 // An entity of a kind the database does not model. Its common properties are read into the
-// entity (so selection by layer or colour sees them) but the file's groups are what is saved.
-// It cannot be transformed and has no extents: its geometry is not known here.
+// entity (so selection by layer or colour sees them); the file's groups are what is saved,
+// with the common properties written afresh once they were changed. It cannot be transformed
+// and has no extents: its geometry is not known here.
 class VxDbRawEntity : public VxDbEntity {
   VXDB_DECLARE_MEMBERS(VxDbRawEntity)
   VxDbRawEntity() = default;
@@ -42,13 +43,31 @@ class VxDbRawEntity : public VxDbEntity {
   const std::vector<VxDbRawRecord>& followers() const { return m_followers; }
   // The file's type name ("3DFACE").
   const std::string& kind() const { return m_record.type; }
+  // For the file layer: the common properties now are the ones the file holds.
+  void markPropertiesAsRead() { m_asRead = properties(); }
+  // True when layer, colour, linetype, its scale, lineweight, transparency or visibility
+  // changed since the file was read.
+  bool propertiesChanged() const { return properties() != m_asRead; }
 
   Vexo::ErrorStatus transformBy(const VxGeMatrix3d&) override { return Vexo::eInvalidInput; }
   Vexo::ErrorStatus getGeomExtents(VxDbExtents&) const override { return Vexo::eInvalidInput; }
 
 private:
+  struct Properties {
+    VxDbObjectId layer, linetype;
+    VxCmColor color;
+    double linetypeScale = 1;
+    VxDb::LineWeight lineWeight = VxDb::kLnWtByLayer;
+    VxCmTransparency transparency;
+    VxDb::Visibility visibility = VxDb::kVisible;
+    bool operator==(const Properties&) const = default;
+  };
+  Properties properties() const {
+    return {layerId(), linetypeId(), color(), linetypeScale(), lineWeight(), transparency(), visibility()};
+  }
   VxDbRawRecord m_record;
   std::vector<VxDbRawRecord> m_followers;
+  Properties m_asRead;
 };
 
 // A non-graphical object the database does not model: an object of the OBJECTS section, or a

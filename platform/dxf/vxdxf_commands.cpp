@@ -27,12 +27,19 @@ VxDbDatabase* workingDrawing() {
   return services->workingDatabase();
 }
 
+// A file name as the messages show it: a NUL in it shown as "\0", not cutting the name short.
+std::string shown(const VxString& path) {
+  std::string out;
+  for (char c : path.toUtf8()) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return out;
+}
+
 Vexo::ErrorStatus openDrawing(const VxString& path) {
   auto db = std::make_unique<VxDbDatabase>(false, true);
   VxString error;
   Vexo::ErrorStatus es = vxdxfReadFile(db.get(), path, &error);
   if (es != Vexo::eOk) {
-    std::printf("Cannot open %s: %s\n", path.toUtf8().c_str(), error.toUtf8().c_str());
+    std::printf("Cannot open %s: %s\n", shown(path).c_str(), error.toUtf8().c_str());
     return es;
   }
   drawings().push_back(std::move(db));
@@ -57,7 +64,7 @@ void saveAsCommand() {
   if (!askPath(u"Save drawing as: ", path)) return;
   VxString error;
   if (vxdxfWriteFile(db, path, &error) != Vexo::eOk) {
-    std::printf("Cannot save %s: %s\n", path.toUtf8().c_str(), error.toUtf8().c_str());
+    std::printf("Cannot save %s: %s\n", shown(path).c_str(), error.toUtf8().c_str());
     vxedSetCommandOutcome(VxEdCommandOutcome::failed);
     return;
   }

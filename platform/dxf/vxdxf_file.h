@@ -7,13 +7,16 @@
 #include "db/vxdb_database.h"
 
 // Writes the database as DXF to path (through a temporary file renamed into place, so a
-// failed write never leaves a broken file). eFileNotWritten when the file cannot be written.
+// failed write never leaves a broken file; see PAL::FileSystem::replaceFile for the targets
+// it refuses). eFileNotWritten when the file cannot be written; the message says why.
 Vexo::ErrorStatus vxdxfWriteFile(VxDbDatabase* db, const VxString& path, VxString* error = nullptr);
 // The DXF text of the database (what vxdxfWriteFile writes).
 Vexo::ErrorStatus vxdxfWriteString(VxDbDatabase* db, std::string& out);
 // Reads a DXF file into db, replacing its contents only when the whole file was read.
-// eCannotOpenFile for a missing or unreadable file, eInvalidInput for a damaged one; the
-// message says where and what.
+// Entities and objects of kinds the database does not model are kept as read (VxDbRawEntity,
+// VxDbRawObject) and written back. eCannotOpenFile for a missing or unreadable file and for
+// anything but a regular file (a FIFO, a device) or one over 1 GiB, eInvalidInput for a
+// damaged one; the message says where and what.
 Vexo::ErrorStatus vxdxfReadFile(VxDbDatabase* db, const VxString& path, VxString* error = nullptr);
 Vexo::ErrorStatus vxdxfReadString(VxDbDatabase* db, std::string_view text, VxString* error = nullptr);
 

@@ -993,6 +993,7 @@ void Reader::finish() {
     VxDbFileAccess::setLayerId(p.ent, layer.isNull() ? m_db->layerZero() : layer);
     VxDbObjectId lt = p.linetype.isEmpty() ? m_db->byLayerLinetype() : lookup(m_db->linetypeTableId(), p.linetype);
     VxDbFileAccess::setLinetypeId(p.ent, lt.isNull() ? m_db->byLayerLinetype() : lt);
+    if (auto raw = VxDbRawEntity::cast(p.ent)) raw->markPropertiesAsRead();
     if (auto m = VxDbMText::cast(p.ent)) {
       VxDbObjectId st = lookup(m_db->textStyleTableId(), p.style);
       m->setTextStyle(st.isNull() ? m_db->textstyle() : st);

@@ -131,12 +131,17 @@ private:
   void object(VxDbObject* obj);
   void common(const char* type, const VxDbObject* obj, VxDbHandle owner);
   void entityCommon(const char* type, const VxDbEntity* e, VxDbHandle owner, bool paper);
+  // Layer, linetype, colour, lineweight, linetype scale, visibility and transparency.
+  void properties(const VxDbEntity* e);
   void tableHead(const char* name, VxDbHandle h, int count, const char* sub = nullptr);
   void recordHead(const char* type, const VxDbObject* rec, VxDbHandle owner, const char* sub);
+  // One table of the database: its head, each record's head and body, its end.
+  template <class Table, class Record, class Body>
+  void symbolTable(const char* type, VxDbObjectId tableId, const char* sub, Body body);
   void layout(VxDbHandle h, const char* name, int order, VxDbHandle block);
   void hatchBody(const VxDbHatch* hatch);
   void regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper);
-  void raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner);
+  void raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner, const VxDbEntity* edited = nullptr);
   // The kept records of a table the writer makes, owned by the table written.
   int rawRecordCount(const char* table) const;
   void rawRecords(const char* table, VxDbHandle tableHandle);
@@ -165,6 +170,10 @@ void Writer::entityCommon(const char* type, const VxDbEntity* e, VxDbHandle owne
   common(type, e, owner);
   o.str(100, "AcDbEntity");
   if (paper) o.i(67, 1);
+  properties(e);
+}
+
+void Writer::properties(const VxDbEntity* e) {
   o.text(8, e->layer());
   VxString lt = e->linetype();
   if (lt.compareNoCase(u"ByLayer") != 0) o.text(6, lt);
@@ -195,6 +204,19 @@ void Writer::recordHead(const char* type, const VxDbObject* rec, VxDbHandle owne
   common(type, rec, owner);
   o.str(100, "AcDbSymbolTableRecord");
   o.str(100, sub);
+}
+
+template <class Table, class Record, class Body>
+void Writer::symbolTable(const char* type, VxDbObjectId tableId, const char* sub, Body body) {
+  auto table = get<Table>(tableId);
+  std::vector<VxDbObjectId> ids = table ? table->recordIds() : std::vector<VxDbObjectId>();
+  tableHead(type, tableId.handle(), static_cast<int>(ids.size()));
+  for (VxDbObjectId id : ids) {
+    auto rec = get<Record>(id);
+    recordHead(type, rec, tableId.handle(), sub);
+    body(id, rec);
+  }
+  o.str(0, "ENDTAB");
 }
 
 void Writer::header() {
@@ -282,71 +304,60 @@ void Writer::tables() {
   o.d(40, 10), o.d(41, 1.5);
   o.str(0, "ENDTAB");
 
-  auto linetypes = get<VxDbLinetypeTable>(m_db->linetypeTableId());
-  std::vector<VxDbObjectId> ltIds = linetypes ? linetypes->recordIds() : std::vector<VxDbObjectId>();
-  tableHead("LTYPE", m_db->linetypeTableId().handle(), static_cast<int>(ltIds.size()));
-  for (VxDbObjectId id : ltIds) {
-    auto lt = get<VxDbLinetypeTableRecord>(id);
-    recordHead("LTYPE", lt, m_db->linetypeTableId().handle(), "AcDbLinetypeTableRecord");
-    o.text(2, lt->getName());
-    o.i(70, 0);
-    o.text(3, lt->comments());
-    o.i(72, 65);
-    o.i(73, lt->numDashes());
-    o.d(40, lt->patternLength());
-    for (int k = 0; k < lt->numDashes(); ++k) o.d(49, lt->dashLengthAt(k)), o.i(74, 0);
-  }
-  o.str(0, "ENDTAB");
+  symbolTable<VxDbLinetypeTable, VxDbLinetypeTableRecord>(
+      "LTYPE", m_db->linetypeTableId(), "AcDbLinetypeTableRecord",
+      [&](VxDbObjectId, const VxDbLinetypeTableRecord* lt) {
+        o.text(2, lt->getName());
+        o.i(70, 0);
+        o.text(3, lt->comments());
+        o.i(72, 65);
+        o.i(73, lt->numDashes());
+        o.d(40, lt->patternLength());
+        for (int k = 0; k < lt->numDashes(); ++k) o.d(49, lt->dashLengthAt(k)), o.i(74, 0);
+      });
 
-  auto layers = get<VxDbLayerTable>(m_db->layerTableId());
-  std::vector<VxDbObjectId> layerIds = layers ? layers->recordIds() : std::vector<VxDbObjectId>();
-  tableHead("LAYER", m_db->layerTableId().handle(), static_cast<int>(layerIds.size()));
-  for (VxDbObjectId id : layerIds) {
-    auto l = get<VxDbLayerTableRecord>(id);
-    recordHead("LAYER", l, m_db->layerTableId().handle(), "AcDbLayerTableRecord");
-    o.text(2, l->getName());
-    o.i(70, (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0));
-    int ci = l->color().colorIndex();
-    o.i(62, l->isOff() ? -ci : ci);
-    if (l->color().isByColor()) o.i(420, l->color().trueColor());
-    auto lt = get<VxDbLinetypeTableRecord>(l->linetypeObjectId());
-    o.text(6, lt ? lt->getName() : VxString(u"Continuous"));
-    o.i(290, l->isPlottable() ? 1 : 0);
-    o.i(370, l->lineWeight());
-    o.h(390, hPlotNormal);
-    if (!l->transparency().isSolid()) {
-      o.str(1001, "AcCmTransparency");
-      o.i(1071, l->transparency().serializeOut());
-    }
-  }
-  o.str(0, "ENDTAB");
+  symbolTable<VxDbLayerTable, VxDbLayerTableRecord>(
+      "LAYER", m_db->layerTableId(), "AcDbLayerTableRecord",
+      [&](VxDbObjectId, const VxDbLayerTableRecord* l) {
+        o.text(2, l->getName());
+        o.i(70, (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0));
+        int ci = l->color().colorIndex();
+        o.i(62, l->isOff() ? -ci : ci);
+        if (l->color().isByColor()) o.i(420, l->color().trueColor());
+        auto lt = get<VxDbLinetypeTableRecord>(l->linetypeObjectId());
+        o.text(6, lt ? lt->getName() : VxString(u"Continuous"));
+        o.i(290, l->isPlottable() ? 1 : 0);
+        o.i(370, l->lineWeight());
+        o.h(390, hPlotNormal);
+        if (!l->transparency().isSolid()) {
+          o.str(1001, "AcCmTransparency");
+          o.i(1071, l->transparency().serializeOut());
+        }
+      });
 
-  auto styles = get<VxDbTextStyleTable>(m_db->textStyleTableId());
-  std::vector<VxDbObjectId> styleIds = styles ? styles->recordIds() : std::vector<VxDbObjectId>();
-  tableHead("STYLE", m_db->textStyleTableId().handle(), static_cast<int>(styleIds.size()));
-  for (VxDbObjectId id : styleIds) {
-    auto s = get<VxDbTextStyleTableRecord>(id);
-    recordHead("STYLE", s, m_db->textStyleTableId().handle(), "AcDbTextStyleTableRecord");
-    o.text(2, s->getName());
-    o.i(70, (s->isShapeFile() ? 1 : 0) | (s->isVertical() ? 4 : 0));
-    o.d(40, s->textSize());
-    o.d(41, s->xScale());
-    o.d(50, s->obliquingAngle() * kRad);
-    o.i(71, s->flagBits());
-    o.d(42, s->priorSize());
-    o.text(3, s->fileName());
-    o.text(4, s->bigFontFileName());
-    VxString face;
-    bool bold = false, italic = false;
-    int charset = 0, pitch = 0, family = 0;
-    s->font(face, bold, italic, charset, pitch, family);
-    if (!face.isEmpty()) {
-      o.str(1001, "ACAD");
-      o.text(1000, face);
-      o.i(1071, (bold ? 0x1000000 : 0) | (italic ? 0x2000000 : 0) | ((charset & 0xFF) << 8) | ((pitch | family) & 0xFF));
-    }
-  }
-  o.str(0, "ENDTAB");
+  symbolTable<VxDbTextStyleTable, VxDbTextStyleTableRecord>(
+      "STYLE", m_db->textStyleTableId(), "AcDbTextStyleTableRecord",
+      [&](VxDbObjectId, const VxDbTextStyleTableRecord* s) {
+        o.text(2, s->getName());
+        o.i(70, (s->isShapeFile() ? 1 : 0) | (s->isVertical() ? 4 : 0));
+        o.d(40, s->textSize());
+        o.d(41, s->xScale());
+        o.d(50, s->obliquingAngle() * kRad);
+        o.i(71, s->flagBits());
+        o.d(42, s->priorSize());
+        o.text(3, s->fileName());
+        o.text(4, s->bigFontFileName());
+        VxString face;
+        bool bold = false, italic = false;
+        int charset = 0, pitch = 0, family = 0;
+        s->font(face, bold, italic, charset, pitch, family);
+        if (!face.isEmpty()) {
+          o.str(1001, "ACAD");
+          o.text(1000, face);
+          o.i(1071, (bold ? 0x1000000 : 0) | (italic ? 0x2000000 : 0) | ((charset & 0xFF) << 8) |
+                        ((pitch | family) & 0xFF));
+        }
+      });
 
   tableHead("VIEW", hView, rawRecordCount("VIEW"));
   rawRecords("VIEW", hView);
@@ -383,21 +394,20 @@ void Writer::tables() {
   rawRecords("DIMSTYLE", hDimstyle);
   o.str(0, "ENDTAB");
 
-  auto blocks = get<VxDbBlockTable>(m_db->blockTableId());
-  std::vector<VxDbObjectId> blockIds = blocks ? blocks->recordIds() : std::vector<VxDbObjectId>();
-  tableHead("BLOCK_RECORD", m_db->blockTableId().handle(), static_cast<int>(blockIds.size()));
-  for (VxDbObjectId id : blockIds) {
-    auto b = get<VxDbBlockTableRecord>(id);
-    recordHead("BLOCK_RECORD", b, m_db->blockTableId().handle(), "AcDbBlockTableRecord");
-    o.text(2, b->getName());
-    if (id == m_db->modelSpaceId()) o.h(340, hLayoutModel);
-    else if (id == m_db->paperSpaceId()) o.h(340, hLayoutPaper);
-    else o.h(340, 0);
-    o.i(70, 0);
-    o.i(280, 1);
-    o.i(281, 0);
-  }
-  o.str(0, "ENDTAB");
+  symbolTable<VxDbBlockTable, VxDbBlockTableRecord>("BLOCK_RECORD", m_db->blockTableId(),
+                                                    "AcDbBlockTableRecord",
+                                                    [&](VxDbObjectId id, const VxDbBlockTableRecord* b) {
+                                                      o.text(2, b->getName());
+                                                      if (id == m_db->modelSpaceId())
+                                                        o.h(340, hLayoutModel);
+                                                      else if (id == m_db->paperSpaceId())
+                                                        o.h(340, hLayoutPaper);
+                                                      else
+                                                        o.h(340, 0);
+                                                      o.i(70, 0);
+                                                      o.i(280, 1);
+                                                      o.i(281, 0);
+                                                    });
   o.str(0, "ENDSEC");
 }
 
@@ -465,13 +475,30 @@ void Writer::regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper
   }
 }
 
-void Writer::raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner) {
+void Writer::raw(const VxDbRawRecord& r, VxDbHandle handle, VxDbHandle owner, const VxDbEntity* edited) {
   o.str(0, r.type);
   o.h(r.handleCode, handle);
+  // An entity whose common properties were changed has them written afresh, in the place of
+  // the ones read (in its AcDbEntity part).
+  bool inEntity = false, written = false;
+  auto isProperty = [](int code) {
+    return code == 8 || code == 6 || code == 62 || code == 420 || code == 370 || code == 48 || code == 60 ||
+           code == 440;
+  };
   for (size_t k = 0; k <= r.groups.size(); ++k) {
     if (k == r.ownerAt) o.h(330, owner);
-    if (k < r.groups.size()) o.str(r.groups[k].code, r.groups[k].value);
+    if (k == r.groups.size()) break;
+    const VxDbRawGroup& g = r.groups[k];
+    if (edited && g.code == 100) {
+      if (inEntity && !written) properties(edited), written = true;
+      inEntity = g.value == "AcDbEntity";
+    } else if (edited && inEntity && isProperty(g.code)) {
+      if (!written) properties(edited), written = true;
+      continue;
+    }
+    o.str(g.code, g.value);
   }
+  if (inEntity && !written) properties(edited);
 }
 
 int Writer::rawRecordCount(const char* table) const {
@@ -710,7 +737,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     }
     vertexHead("SEQEND", e, paper);
   } else if (auto re = VxDbRawEntity::cast(e)) {
-    raw(re->record(), re->handle(), owner);
+    raw(re->record(), re->handle(), owner, re->propertiesChanged() ? re : nullptr);
     for (const VxDbRawRecord& f : re->followers()) raw(f, o.newHandle(), re->handle());
   } else if (auto rg = VxDbRegion::cast(e)) {
     regionAsPolylines(rg, owner, paper);

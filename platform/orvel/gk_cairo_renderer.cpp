@@ -50,6 +50,19 @@ public:
     cairo_restore(m_cr);
   }
 
+  void draw_contours(const GK_Rendition& rendition, const GK_Style& style, int contours, const int* counts,
+                     const GK_Point* points) override {
+    if (!counts || !points || contours <= 0 || !begin(rendition))
+      return;
+    for (int i = 0; i < contours; points += counts[i] > 0 ? counts[i] : 0, ++i)
+      if (counts[i] >= 3)
+        path(counts[i], points, true);
+    setColor(m_cr, style.color);
+    cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+  }
+
   void draw_ellipse(const GK_Rendition& rendition, const GK_Style& style, const GK_Ellipse& e) override {
     if (!begin(rendition))
       return;

@@ -34,6 +34,8 @@ public:
   GK_Face face(const std::string& family);
   // Advance width of UTF-16 text at height 1 with the family's face (0 without a face).
   double text_width(const std::string& family, const std::u16string& text);
+  // The renderer the engine was made for (not owned).
+  GK_Renderer_Data* renderer() const { return m_renderer; }
 
 private:
   struct Faces;

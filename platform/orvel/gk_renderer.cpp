@@ -25,6 +25,12 @@ void GK_Renderer_Data::establish() {
   on_establish();
 }
 
+void GK_Renderer_Data::draw_contours(const GK_Rendition& rendition, const GK_Style& style, int contours,
+                                     const int* counts, const GK_Point* points) {
+  for (int i = 0; counts && points && i < contours; points += counts[i] > 0 ? counts[i] : 0, ++i)
+    draw_polygon(rendition, style, counts[i], points);
+}
+
 bool GK_Rendition::visible(const GK_Point& point) const {
   if (m_hard_clip_restricted && (point.x < m_hard_clip.x1 || point.x >= m_hard_clip.x2 || point.y < m_hard_clip.y1 ||
                                  point.y >= m_hard_clip.y2))

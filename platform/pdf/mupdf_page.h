@@ -52,6 +52,9 @@ private:
   double m_userUnit = 1.0;
   int m_rotation = 0;
   std::vector<std::unique_ptr<MuExtra>> m_addedExtras;
+  // The text runs the last whole element walk met, for the text walk that follows it.
+  std::vector<std::unique_ptr<PDFText>> m_textRuns;
+  bool m_textRunsKept = false;
 };
 
 // The 2x3 matrix of a rotation code 0..3 (quarter turns clockwise, y up); other codes: identity.

@@ -135,8 +135,10 @@ struct WalkState {
   int tileDepth = 0;
   PendingFill pending;
 
-  // text walk
+  // text walk; during an element walk the text runs are kept instead, for a text walk that
+  // follows (textSink)
   const PdfTextCallback* textCallback = nullptr;
+  std::vector<std::unique_ptr<PDFText>>* textSink = nullptr;
   int textIndex = 0;
   fz_text* lastFillText = nullptr;  // kept, so no later text can take its address
 };
@@ -405,7 +407,10 @@ std::optional<PDFRect> boundsOf(const fz_rect& r) {
   return PDFRect(r.x0, r.y0, r.x1, r.y1);
 }
 
-std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm) {
+// A drawn path carries the clip stack it is drawn under; a clip path carries none (it lives for
+// the whole walk, and a copy of the stack in each of many nested clips would grow as its square).
+std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
+                                 bool withClips = true) {
   auto p = std::make_unique<MuPath>();
   p->m_matrix = PDFMatrix(ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f);
   PathBuilder builder{p.get()};
@@ -422,8 +427,9 @@ std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_str
   if (!builder.ok) w.failed = true;
   p->m_bounds = boundsOf(bounds);
   currentLayer(w, p->m_layer, p->m_visible);
-  for (const MuPath* clip : w.clipStack)
-    if (clip) p->m_clips.push_back(clip);
+  if (withClips)
+    for (const MuPath* clip : w.clipStack)
+      if (clip) p->m_clips.push_back(clip);
   return p;
 }
 
@@ -448,13 +454,27 @@ void deliverPath(WalkState& w, MuPath& path) {
   }
 }
 
+// An element reported to a counting walk: no object is built.
+template <class T>
+void countElement(WalkState& w, const std::function<bool(T*)>& callback) {
+  if (!callback) return;
+  try {
+    if (!callback(nullptr)) stop(w);
+  } catch (...) {
+    w.failed = true;
+    stop(w);
+  }
+}
+
 // A fill waits one call: a stroke of the same path that follows it makes one filled and
 // stroked path (the B operators), anything else delivers it as a fill.
 void flushPending(WalkState& w, const fz_stroke_state* stroke, const std::uint8_t* strokeColor, float strokeAlpha) {
   PendingFill fill = w.pending;
   w.pending = PendingFill{};
   if (!fill.path) return;
-  if (!w.stopped) {
+  if (!w.stopped && w.callbacks && w.callbacks->countOnly) {
+    countElement(w, w.callbacks->onPath);
+  } else if (!w.stopped) {
     try {
       std::unique_ptr<MuPath> p = makePath(w, fill.path, stroke, fill.ctm);
       p->m_filled = true;
@@ -511,6 +531,10 @@ void devStrokePath(fz_context* ctx, fz_device*, const fz_path* path, const fz_st
   }
   flushPending(w);
   if (ignoring(w)) return;
+  if (w.callbacks && w.callbacks->countOnly) {
+    countElement(w, w.callbacks->onPath);
+    return;
+  }
   try {
     std::unique_ptr<MuPath> p = makePath(w, path, stroke, ctm);
     p->m_style.isStroked = true;
@@ -530,7 +554,7 @@ void pushClip(WalkState& w, const fz_path* path, const fz_stroke_state* stroke, 
   try {
     const MuPath* entry = nullptr;
     if (path && !ignoring(w)) {
-      std::unique_ptr<MuPath> p = makePath(w, path, stroke, ctm);
+      std::unique_ptr<MuPath> p = makePath(w, path, stroke, ctm, false);
       p->m_clip = true;
       p->m_evenOdd = evenOdd;
       if (stroke) {
@@ -573,6 +597,10 @@ void devPopClip(fz_context*, fz_device*) {
 void deliverImage(WalkState& w, fz_image* image, fz_matrix ctm, bool stencil, const std::uint8_t* color) {
   flushPending(w);
   if (ignoring(w) || !w.callbacks || !w.callbacks->onImage) return;
+  if (w.callbacks->countOnly) {
+    countElement(w, w.callbacks->onImage);
+    return;
+  }
   try {
     MuImage img(w.ctx, image);
     // MuPDF's image space puts the first row at y 0; PDF's unit square has it at y 1.
@@ -649,7 +677,18 @@ void finishRun(WalkState& w, RunBuilder& run) {
   q[2] = run.sx + d * run.vx, q[3] = run.sy + d * run.vy;  // lower left
   q[4] = run.ex + a * run.vx, q[5] = run.ey + a * run.vy;  // upper right
   q[6] = run.sx + a * run.vx, q[7] = run.sy + a * run.vy;  // upper left
-  if (w.stopped || !w.textCallback || !*w.textCallback) return;
+  if (w.stopped) return;
+  if (w.textSink) {
+    try {
+      w.textSink->push_back(std::make_unique<MuText>(std::move(run.text)));
+    } catch (...) {
+      w.failed = true;
+      stop(w);
+    }
+    run.text = MuText();
+    return;
+  }
+  if (!w.textCallback || !*w.textCallback) return;
   try {
     if (!(*w.textCallback)(&run.text, w.textIndex++)) stop(w);
   } catch (...) {
@@ -775,6 +814,10 @@ fz_device* newElementDevice(fz_context* ctx) {
   auto* dev = fz_new_derived_device(ctx, WalkDevice);
   dev->super.fill_path = devFillPath;
   dev->super.stroke_path = devStrokePath;
+  // The text runs are gathered on the way, so the text walk need not run the content again.
+  dev->super.fill_text = devFillText;
+  dev->super.stroke_text = devStrokeText;
+  dev->super.ignore_text = devIgnoreText;
   dev->super.clip_path = devClipPath;
   dev->super.clip_stroke_path = devClipStrokePath;
   dev->super.clip_text = devClipText;
@@ -862,13 +905,28 @@ bool MuPage::processElements(const PdfElementCallbacks& callbacks, const PDFLaye
   w.doc = &m_doc;
   w.states = statesFor(visibility);
   w.callbacks = &callbacks;
+  m_textRuns.clear();
+  m_textRunsKept = false;
+  w.textSink = &m_textRuns;
   // Every layer on while walking: elements of hidden layers are delivered too.
   m_doc.applyLayerStates(std::vector<bool>(m_doc.layerInfos().size(), true));
   const bool ok = runContent(w, m_page, newElementDevice);
+  // A whole walk under the document's own layer states holds every run the text walk would
+  // find (it walks under those states); otherwise the text walk runs the content itself.
+  m_textRunsKept = ok && !w.stopped && !visibility;
+  if (!m_textRunsKept) m_textRuns.clear();
   return ok && !w.stopped;
 }
 
 bool MuPage::processTextContent(const PdfTextCallback& callback) {
+  if (m_textRunsKept) {
+    std::vector<std::unique_ptr<PDFText>> runs = std::move(m_textRuns);
+    m_textRuns.clear();
+    m_textRunsKept = false;
+    for (size_t i = 0; i < runs.size(); ++i)
+      if (callback && !callback(runs[i].get(), static_cast<int>(i))) return false;
+    return true;
+  }
   WalkState w;
   w.ctx = ctx();
   w.doc = &m_doc;

@@ -98,6 +98,9 @@ struct PDFImagePixels {
 struct PdfElementCallbacks {
   std::function<bool(PDFPath*)> onPath;
   std::function<bool(PDFImage*)> onImage;
+  // Only counting: each element is reported with a null object (an engine may then skip
+  // building it).
+  bool countOnly = false;
 };
 
 // The text walk's callback: the text run and its running number (0-based); false stops.
@@ -167,7 +170,8 @@ public:
   virtual const std::vector<std::int32_t>& operators() const = 0;          // 6
   virtual bool isClip() const = 0;                                         // 7
   virtual bool isFilled() const = 0;                                       // 8
-  virtual const std::vector<const PDFPath*>& clipPaths() const = 0;        // 9, outermost first
+  // 9: the clips a drawn path is drawn under, outermost first (a clip path itself has none).
+  virtual const std::vector<const PDFPath*>& clipPaths() const = 0;
   virtual bool isEvenOdd() const = 0;
 };
 

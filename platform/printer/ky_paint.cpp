@@ -29,9 +29,13 @@ std::uint32_t paintColor(const KyPaintContext& c, std::uint32_t color) {
   return a << 24 | (color & 0xFFFFFFu);
 }
 
+// Line weights and text sizes beyond any screen are kept at this many pixels, so that a damaged
+// stream cannot make a renderer stroke or rasterise without end.
+constexpr double kMaxPixels = 16384.0;
+
 double weight(const KyPaintContext& c, double lineWeight) {
   const double scale = std::sqrt(std::abs(c.T.entry[0][0] * c.T.entry[1][1] - c.T.entry[0][1] * c.T.entry[1][0]));
-  return lineWeight * scale;
+  return std::min(lineWeight * scale, kMaxPixels);
 }
 
 // The device rectangle of the visible part: the image rectangle cut by the window and the
@@ -127,6 +131,14 @@ bool paintPlaceholder(const KyPaintContext& c, const KyPrimitive& p) {
   return true;
 }
 
+std::vector<GK_Point> windowPoints(const VxGeMatrix3d& T, const std::vector<KyIntPoint>& points) {
+  std::vector<GK_Point> out;
+  out.reserve(points.size());
+  for (const KyIntPoint& q : points)
+    out.push_back(kyToWindow(T, q.x, q.y));
+  return out;
+}
+
 }  // namespace
 
 GK_Point kyToWindow(const VxGeMatrix3d& T, double x, double y) {
@@ -139,23 +151,17 @@ void kyPaintPrimitive(const KyPaintContext& c, const KyPrimitive& p) {
   style.line_weight = weight(c, p.lineWeight);
   switch (p.kind) {
     case KyPrimitive::kPolyline: {
-      std::vector<GK_Point> points;
-      points.reserve(p.points.size());
-      for (const KyIntPoint& q : p.points)
-        points.push_back(kyToWindow(c.T, q.x, q.y));
+      const std::vector<GK_Point> points = windowPoints(c.T, p.points);
       c.renderer->draw_polyline(*c.rendition, style, static_cast<int>(points.size()), points.data());
       break;
     }
     case KyPrimitive::kPolygon: {
-      // Each contour is painted as a filled polygon of its own.
-      std::size_t start = 0;
-      for (int n : p.counts) {
-        std::vector<GK_Point> points;
-        for (int i = 0; i < n; ++i)
-          points.push_back(kyToWindow(c.T, p.points[start + i].x, p.points[start + i].y));
+      // Several contours make one even-odd area (a contour inside another is a hole).
+      const std::vector<GK_Point> points = windowPoints(c.T, p.points);
+      if (p.counts.size() == 1)
         c.renderer->draw_polygon(*c.rendition, style, static_cast<int>(points.size()), points.data());
-        start += static_cast<std::size_t>(n);
-      }
+      else
+        c.renderer->draw_contours(*c.rendition, style, static_cast<int>(p.counts.size()), p.counts.data(), points.data());
       break;
     }
     case KyPrimitive::kEllipse: {
@@ -201,7 +207,7 @@ void kyPaintPrimitive(const KyPaintContext& c, const KyPrimitive& p) {
       t.family = p.family;
       t.origin = kyToWindow(c.T, p.centre.x, p.centre.y);
       t.angle = std::atan2(-along.y, along.x);
-      t.height = p.height * length(up);
+      t.height = std::min(p.height * length(up), kMaxPixels);
       t.width_factor = p.widthScale / 1024.0 * length(along) / length(up);
       c.renderer->draw_text(*c.rendition, style, c.fonts, t);
       break;

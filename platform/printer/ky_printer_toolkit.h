@@ -69,8 +69,10 @@ struct KyImageDescription {
 };
 
 // What a plot's raster callback returns: a block of pixels (0xAARRGGBB words, rows top to
-// bottom, 4 x columns bytes apart, `extent` as in the description) that the toolkit paints over
-// the image's device rectangle. Owned by the callback's side; freed through the free callback.
+// bottom, 4 x columns bytes apart, `extent` as in the description; allocated with std::malloc,
+// as the image services' drawImage does) that the toolkit paints over the image's device
+// rectangle when its extent and size match. Owned by the callback's side; the toolkit hands it
+// to the free callback once painted.
 struct KyRasterResult {
   std::uint8_t* pixels = nullptr;
   std::uint32_t byteCount = 0;
@@ -101,8 +103,9 @@ public:
   virtual ~CKyPrinterToolkit();
 
   // 5: opens a package file (a TVQ package, or a bare N3R stream as a package of one sheet),
-  // replacing the package open before. kKyWrongPassword when its entries are protected and the
-  // password (null or empty: none) does not open them.
+  // replacing the package open before (a failed open leaves that one as it was).
+  // kKyWrongPassword when its entries are protected and the password (null or empty: none)
+  // does not open them.
   virtual int openPackage(const char16_t* path, const char16_t* password);
   // 6: the same from a stream, read whole during the call (the stream is not kept).
   virtual int openPackageStream(KyInputStreamInterface* stream, const char16_t* password);

@@ -109,13 +109,16 @@ void setBounds(KyPrimitive& p) {
   }
 }
 
-// Decodes the formats the toolkit paints: RGB, RGBA, mapped and indexed, PNG.
-void decodeImage(const ZT_Image_Data& image, KyPrimitive& p) {
+// Decodes the formats the toolkit paints: RGB, RGBA, mapped and indexed, PNG. False when the
+// pixels would take more than `budget` bytes; other images it cannot decode keep no pixels.
+bool decodeImage(const ZT_Image_Data& image, KyPrimitive& p, std::uint64_t budget) {
   p.columns = image.columns;
   p.rows = image.rows;
   const std::size_t count = static_cast<std::size_t>(image.columns) * image.rows;
   if (count == 0 || !image.data || image.data_size <= 0)
-    return;
+    return true;
+  if (image.format != ZT_Image_Data::PNG && count * 4 > budget)
+    return false;
   const std::uint8_t* d = image.data;
   const std::size_t size = static_cast<std::size_t>(image.data_size);
   switch (image.format) {
@@ -123,7 +126,7 @@ void decodeImage(const ZT_Image_Data& image, KyPrimitive& p) {
     case ZT_Image_Data::RGBA: {
       const std::size_t step = image.format == ZT_Image_Data::RGB ? 3 : 4;
       if (size < count * step)
-        return;
+        return true;
       p.pixels.resize(count);
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* q = d + i * step;
@@ -135,7 +138,7 @@ void decodeImage(const ZT_Image_Data& image, KyPrimitive& p) {
     case ZT_Image_Data::Mapped:
     case ZT_Image_Data::Indexed: {
       if (size < count || !image.color_map || image.color_map->count() <= 0)
-        return;
+        return true;
       p.pixels.resize(count);
       for (std::size_t i = 0; i < count; ++i) {
         const int index = std::min<int>(d[i], image.color_map->count() - 1);
@@ -147,6 +150,8 @@ void decodeImage(const ZT_Image_Data& image, KyPrimitive& p) {
       KyImage png;
       std::string ignored;
       if (kyReadPng(d, size, png, ignored) && png.width() > 0) {
+        if (static_cast<std::uint64_t>(png.width()) * png.height() * 4 > budget)
+          return false;
         p.columns = png.width();
         p.rows = png.height();
         p.pixels.assign(png.pixels(), png.pixels() + static_cast<std::size_t>(png.width()) * png.height());
@@ -156,6 +161,7 @@ void decodeImage(const ZT_Image_Data& image, KyPrimitive& p) {
     default:
       break;
   }
+  return true;
 }
 
 }  // namespace
@@ -190,6 +196,7 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
       return kKyFailed;
     }
     std::map<std::int32_t, std::u16string> layerNames;  // layer numbers seen with their names
+    std::uint64_t bytesHeld = 0;                         // what the primitives take so far
     // Every call consumes bytes or completes an object; the bound turns a loop that does
     // neither into a failure.
     const std::size_t limit = 64 * stream.size() + 1024;
@@ -263,7 +270,10 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
         p.corner2 = KyIntPoint{std::max(image->first_corner.x, image->second_corner.x),
                                std::max(image->first_corner.y, image->second_corner.y)};
         p.identifier = image->identifier;
-        decodeImage(*image, p);
+        if (!decodeImage(*image, p, kKyMaxSheetBytes - std::min(bytesHeld, kKyMaxSheetBytes))) {
+          error = "the sheet's images take more memory than the toolkit's limit";
+          return kKyTooLarge;
+        }
       } else if (const auto* t = dynamic_cast<const ZT_Text*>(object)) {
         p.kind = KyPrimitive::kText;
         p.text = text(t->string);
@@ -300,7 +310,9 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
           p.layer = static_cast<int>(sheet.layers.size()) - 1;
         }
       }
-      if (sheet.primitives.size() >= kKyMaxPrimitives) {
+      bytesHeld += sizeof(KyPrimitive) + p.points.size() * sizeof(KyIntPoint) + p.pixels.size() * 4 +
+                   p.text.size() * 2 + p.counts.size() * sizeof(int);
+      if (sheet.primitives.size() >= kKyMaxPrimitives || bytesHeld > kKyMaxSheetBytes) {
         error = "the sheet's stream holds more primitives than the toolkit's limit";
         return kKyTooLarge;
       }

@@ -61,8 +61,11 @@ struct CKyPrinterToolkit::Sheet {
   }
 };
 
-// Largest number of primitives one sheet may hold.
+// Largest number of primitives one sheet may hold, and the most memory its primitives (points
+// and decoded pixels included) may take: a small stream of well-compressed images must not
+// decode into more than this.
 inline constexpr std::size_t kKyMaxPrimitives = 4u << 20;
+inline constexpr std::uint64_t kKyMaxSheetBytes = 1ull << 30;
 
 // Reads a sheet's N3R stream; a KyResult with the reason in `error` for a stream that is
 // damaged, truncated or beyond the limits.

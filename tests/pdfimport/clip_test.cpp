@@ -218,7 +218,8 @@ TEST_F(ClipPathTest, TurnedRectangleGetsNoExtentsShortcut) {
 // inner clip would let it through; one inside both is cut by the two together.
 TEST_F(ClipPathTest, NestedClipPathsIntersectAndTheFilterStopsAll) {
   Fake::FakePageRecord page;
-  page.clipPaths = {pathOf({R}, {0, 0, 50, 50}), pathOf({R}, {0, 0, 100, 100}), pathOf({R}, {20, 0, 100, 100})};
+  page.clipPaths = {pathOf({R}, {0, 0, 50, 50}), pathOf({R}, {0, 0, 100, 100}),
+                    pathOf({R}, {20, 0, 100, 100})};
   page.paths = {pathOf({M, L}, {10, 80, 200, 80}), pathOf({M, L}, {10, 30, 200, 30}),
                 pathOf({M, L}, {10, 40, 200, 40})};
   page.paths[0].clips = page.paths[1].clips = {0, 1};
@@ -302,8 +303,9 @@ TEST(ClippingToolBoxes, BoxesInsideOutsideOrAcrossTheRings) {
     double x0, y0, x1, y1;
     Place place;
   } cases[] = {
-      {10, 10, 20, 20, Place::inside},   {110, 10, 120, 20, Place::outside}, {45, 45, 55, 55, Place::outside},
-      {90, 10, 110, 20, Place::unknown}, {30, 30, 70, 70, Place::unknown},   {-10, -10, 110, 110, Place::unknown},
+      {10, 10, 20, 20, Place::inside},  {110, 10, 120, 20, Place::outside},
+      {45, 45, 55, 55, Place::outside}, {90, 10, 110, 20, Place::unknown},
+      {30, 30, 70, 70, Place::unknown}, {-10, -10, 110, 110, Place::unknown},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tool.placeOfBox(VxGePoint3d(c.x0, c.y0, 0), VxGePoint3d(c.x1, c.y1, 0)), c.place)

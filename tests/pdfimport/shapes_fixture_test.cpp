@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "command_test_support.h"
-#include "path_test_support.h"
 #include "db/vxdb_curves.h"
+#include "path_test_support.h"
 #include "pdfimport/pdf_import_pipeline.h"
 
 namespace {
@@ -180,26 +180,35 @@ TEST_F(ShapesTest, FilteredFillsLeaveNoEmptyLayer) {
 // square over the line it hides on the page, though fills are posted during the walk and lines
 // appended after it.
 TEST_F(ShapesTest, DrawOrderFollowsThePagesPaintingOrder) {
-  const PdfImportResult r = import(5, 6, "shapes.pdf", 8, false);
-  const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
-  auto place = [&](VxDbObjectId id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
-  VxDbObjectId background, square, lowerLine, upperLine;
-  for (VxDbObjectId id : r.ids) {
-    VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
-    VxDbExtents x;
-    ASSERT_TRUE(e && e->getGeomExtents(x) == Vexo::eOk);
-    const double unit = 1.0 / 72;  // drawing units per point
-    const bool fill = e->isKindOf<VxDbHatch>() || e->isKindOf<VxDbSolid>();
-    if (fill && x.maxPoint().x > 250 * unit) background = id;
-    else if (fill && std::fabs(x.minPoint().x - 100 * unit) < 1e-6) square = id;
-    else if (!fill && std::fabs(x.minPoint().y - 100 * unit) < 1e-6) lowerLine = id;
-    else if (!fill && std::fabs(x.minPoint().y - 150 * unit) < 1e-6) upperLine = id;
+  for (int mode : {6, 30}) {  // 30: fills to hatches, and lines held as possible dashes
+    SCOPED_TRACE(mode);
+    db = std::make_unique<VxDbDatabase>();
+    vxdbHostApplicationServices()->setWorkingDatabase(db.get());
+    const PdfImportResult r = import(5, mode, "shapes.pdf", 8, false);
+    const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
+    auto place = [&](VxDbObjectId id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+    VxDbObjectId background, square, lowerLine, upperLine;
+    for (VxDbObjectId id : r.ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      VxDbExtents x;
+      ASSERT_TRUE(e && e->getGeomExtents(x) == Vexo::eOk);
+      const double unit = 1.0 / 72;  // drawing units per point
+      const bool fill = e->isKindOf<VxDbHatch>() || e->isKindOf<VxDbSolid>();
+      if (fill && x.maxPoint().x > 250 * unit)
+        background = id;
+      else if (fill && std::fabs(x.minPoint().x - 100 * unit) < 1e-6)
+        square = id;
+      else if (!fill && std::fabs(x.minPoint().y - 100 * unit) < 1e-6)
+        lowerLine = id;
+      else if (!fill && std::fabs(x.minPoint().y - 150 * unit) < 1e-6)
+        upperLine = id;
+    }
+    ASSERT_FALSE(background.isNull() || square.isNull() || lowerLine.isNull() || upperLine.isNull());
+    ASSERT_EQ(order.size(), modelSpace().size()) << "every entity has its place";
+    EXPECT_LT(place(background), place(upperLine));
+    EXPECT_LT(place(background), place(lowerLine));
+    EXPECT_LT(place(lowerLine), place(square)) << "the square hides the line on the page";
   }
-  ASSERT_FALSE(background.isNull() || square.isNull() || lowerLine.isNull() || upperLine.isNull());
-  ASSERT_EQ(order.size(), modelSpace().size()) << "every entity has its place";
-  EXPECT_LT(place(background), place(upperLine));
-  EXPECT_LT(place(background), place(lowerLine));
-  EXPECT_LT(place(lowerLine), place(square)) << "the square hides the line on the page";
 }
 
 // With dashed linetypes on (PDFIMPORTMODE 16), a stroke's own dash array becomes a linetype of

@@ -28,7 +28,7 @@ TEST(TextFontNames, TheStylePartNamesWeightAndSlantAndSuffixesEndOtherNames) {
       {u"Frutiger-Reg", u"Frutiger", false, false},
       {u"Myriad-Condensed", u"Myriad-Condensed", false, false},  // no style word: the whole name
       {u"Bold", u"", true, false},
-      {u"TimesBoldItalic", u"Times", true, true},     // suffixes in either order
+      {u"TimesBoldItalic", u"Times", true, true},      // suffixes in either order
       {u"Gill-Bold Sans", u"Gill Sans", true, false},  // white space may follow a suffix
       {u"", u"", false, false},
   };
@@ -137,7 +137,8 @@ TEST_F(TextWalkTest, EachRunBecomesOneMTextInAStyleNamedAfterItsFont) {
   EXPECT_TRUE(mtext(*k, 1)->color().isByColor());
   EXPECT_EQ(mtext(*k, 1)->color().trueColor(), 0x1E140Au);
   EXPECT_EQ(mtext(*k, 5)->contents(), VxString(u"C:\\\\temp"));
-  EXPECT_EQ(mtext(*k, 6)->contents(), VxString(u"file flat \\{x\\}")) << "ligatures spelled out, braces escaped";
+  EXPECT_EQ(mtext(*k, 6)->contents(), VxString(u"file flat \\{x\\}"))
+      << "ligatures spelled out, braces escaped";
   // Location is the middle of the left edge; the size is corrected by the fixed font factor.
   EXPECT_NEAR(mtext(*k, 0)->location().x, 10, 1e-9);
   EXPECT_NEAR(mtext(*k, 0)->location().y, 25, 1e-9);
@@ -252,7 +253,7 @@ TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
     const char16_t *contents, *style;
     double x, rotation, height;
   } expected[] = {
-      {u"Hello World", u"PDF Helvetica", 20, 0, 12},      {u"Bold Times", u"PDF Times Bold", 20, 0, 20},
+      {u"Hello World", u"PDF Helvetica", 20, 0, 12},     {u"Bold Times", u"PDF Times Bold", 20, 0, 20},
       {u"Up", u"PDF Courier Italic", 300, M_PI / 2, 10}, {u"Thirty", u"PDF Helvetica", 100, M_PI / 6, 16},
       {u"C:\\\\temp", u"PDF Helvetica", 20, 0, 16},
   };

@@ -126,11 +126,11 @@ public:
       if (e.path >= 0 && static_cast<size_t>(e.path) < r.paths.size()) {
         FakePath p(r.paths[e.path], false);
         p.m_clips = clipList(r.paths[e.path].clips);
-        if (callbacks.onPath && !callbacks.onPath(&p)) return false;
+        if (callbacks.onPath && !callbacks.onPath(callbacks.countOnly ? nullptr : &p)) return false;
       } else if (e.image >= 0 && static_cast<size_t>(e.image) < r.images.size()) {
         FakeImage img(r.images[e.image]);
         img.m_clips = clipList(r.images[e.image].clips);
-        if (callbacks.onImage && !callbacks.onImage(&img)) return false;
+        if (callbacks.onImage && !callbacks.onImage(callbacks.countOnly ? nullptr : &img)) return false;
       }
     }
     return true;

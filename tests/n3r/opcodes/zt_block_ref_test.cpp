@@ -123,6 +123,11 @@ TEST(ZtBlockRef, GoldenOpcodes) {
       {"empty directory", false, [](ZT_File& f) { return ZT_Directory().write(f); },
        "\r\n(Directory 00000000000  00000000012)", 599},
   });
+  // A file time standing alone reads back in every chunking, in both forms.
+  for (bool binary : {true, false}) {
+    const std::string bytes = zt_write_stream(binary, [&time](ZT_File& f) { EXPECT_EQ(time(f), ZT_Result::Ok); });
+    EXPECT_EQ(zt_read_in_every_chunking(bytes).objects, (std::vector<std::string>{"16", "95 1 2"}));
+  }
   // The binary sizes of the field table.
   const std::pair<int32_t, uint32_t> sizes[] = {
       {0x014F, 162}, {0x0150, 236}, {0x0151, 226}, {0x0152, 242}, {0x0154, 266}, {0x0155, 64},

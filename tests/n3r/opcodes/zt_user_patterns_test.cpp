@@ -100,6 +100,13 @@ TEST(ZtUserPatterns, SharedDataOutlivesItsFirstHolder) {
   }
   EXPECT_TRUE(hatch(true).compare(file.rendition().user_hatch_pattern()));
   EXPECT_FALSE(hatch(false).compare(hatch(true)));
+  // A new scale reaches a text stream through the sync as it does through a write.
+  N3r_Memory_Stream text;
+  ZT_File text_file;
+  ASSERT_EQ(n3r_open_writer(text_file, text, false), ZT_Result::Ok);
+  text_file.target_rendition().user_fill_pattern() = fill(7, true);
+  ASSERT_EQ(text_file.target_rendition().sync(text_file, 0x04000000u), ZT_Result::Ok);
+  EXPECT_NE(text.bytes.find("(FillPatternScale 1.5)"), std::string::npos) << text.bytes;
 }
 
 TEST(ZtUserPatterns, ReadBackInEveryChunking) {

@@ -63,6 +63,8 @@ TEST(DxfConsole, SaveAndOpenRefuseWhatIsNotARegularFile) {
       {"save onto a FIFO", "SAVEAS fifo.dxf\n", "it exists and is not a regular file"},
       {"save onto a device", "SAVEAS /dev/null\n", "it exists and is not a regular file"},
       {"save without a name", "SAVEAS \"\"\n", "A file name is needed."},
+      {"save under a name holding a NUL", std::string("SAVEAS \"cut\0off.dxf\"\n", 21),
+       "Cannot save cut\\0off.dxf: the file name holds a NUL character"},
       {"open a FIFO", "OPEN fifo.dxf\n", "it is not a regular file"},
       {"open an endless device", "OPEN /dev/zero\n", "it is not a regular file"},
       {"open a folder", "OPEN .\n", "it is a folder"},
@@ -73,6 +75,7 @@ TEST(DxfConsole, SaveAndOpenRefuseWhatIsNotARegularFile) {
     EXPECT_NE(output(dir).find(c.says), std::string::npos) << output(dir);
   }
   EXPECT_TRUE(fs::is_fifo(dir / "fifo.dxf"));
+  EXPECT_FALSE(fs::exists(dir / "cut"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   // Read-only: refused, whoever runs it.
   EXPECT_EQ(run(dir, "SAVEAS readonly.dxf\n"), 1);

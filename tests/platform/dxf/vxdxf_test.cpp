@@ -159,6 +159,50 @@ TEST_F(DxfTest, OpenThenSaveKeepsEveryEntityAndObject) {
   EXPECT_EQ(text(again), text(db));
 }
 
+TEST_F(DxfTest, KeptEntitiesSaveTheirChangedProperties) {
+  VxDbDatabase db(false, true);
+  VxString error;
+  ASSERT_EQ(vxdxfReadFile(&db, VxString::fromUtf8(VX_TEST_SOURCE_DIR "/tests/platform/dxf/fuzz/corpus/classic_and_kept_kinds.dxf"),
+                          &error),
+            Vexo::eOk)
+      << error.toUtf8();
+  auto face = [](VxDbDatabase& d) -> VxDbRawEntity* {
+    VxDbObjectPointer<VxDbBlockTableRecord> ms(d.modelSpaceId(), VxDb::kForRead);
+    for (VxDbObjectId id : ms->entityIds())
+      if (auto raw = VxDbRawEntity::cast(id.stub()->object.get()); raw && raw->kind() == "3DFACE") return raw;
+    return nullptr;
+  };
+  VxDbRawEntity* read = face(db);
+  ASSERT_NE(read, nullptr);
+  const std::string before = text(db);
+  EXPECT_FALSE(read->propertiesChanged());
+  {
+    VxDbObjectPointer<VxDbRawEntity> edit(read->objectId(), VxDb::kForWrite);
+    ASSERT_EQ(edit->setColorIndex(3), Vexo::eOk);
+    ASSERT_EQ(edit->setLineWeight(VxDb::kLnWt050), Vexo::eOk);
+  }
+  fs::path saved = dir / "edited.dxf";
+  ASSERT_EQ(db.saveAs(VxString::fromUtf8(saved.string())), Vexo::eOk);
+  VxDbDatabase back(false, true);
+  ASSERT_EQ(vxdxfReadFile(&back, VxString::fromUtf8(saved.string()), &error), Vexo::eOk) << error.toUtf8();
+  VxDbRawEntity* again = face(back);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->colorIndex(), 3);
+  EXPECT_EQ(again->lineWeight(), VxDb::kLnWt050);
+  EXPECT_EQ(again->layer(), read->layer());
+  // Everything but the properties is as read: the corners are there, once each.
+  auto corners = [](const VxDbRawEntity* e) {
+    int n = 0;
+    for (const VxDbRawGroup& g : e->record().groups) n += g.code >= 10 && g.code <= 13;
+    return n;
+  };
+  EXPECT_EQ(corners(again), 4);
+  EXPECT_EQ(corners(again), corners(read));
+  EXPECT_NE(text(back), before);
+  std::string check = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + saved.string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
 TEST_F(DxfTest, WritingNeverLeavesABrokenFile) {
   VxDbDatabase db;
   EXPECT_EQ(db.saveAs(VxString::fromUtf8((dir / "missing" / "x.dxf").string())), Vexo::eFileNotWritten);

@@ -156,6 +156,54 @@ TEST(PdfWalk, ClipStatesAreStableObjects) {
   EXPECT_EQ(checked, 4);
 }
 
+// A text walk after a whole element walk of the same page hands over the runs that walk met,
+// the same as a text walk of its own; a break in it stops it as before.
+TEST(PdfWalk, TextWalkAfterTheElementWalkGivesTheSameRuns) {
+  EngineScope engine;
+  auto doc = open(fixture("text.pdf"));
+  ASSERT_TRUE(doc);
+  for (int number : {1, 2}) {
+    std::vector<std::u16string> alone, after;
+    EXPECT_TRUE(page(*doc, number)->processTextContent([&](PI::PDFText* t, int i) {
+      EXPECT_EQ(i, static_cast<int>(alone.size()));
+      return alone.push_back(t->text()), true;
+    }));
+    auto p = page(*doc, number);
+    EXPECT_TRUE(p->processElements({[](PI::PDFPath*) { return true; }, {}}, nullptr));
+    EXPECT_TRUE(p->processTextContent([&](PI::PDFText* t, int i) {
+      EXPECT_EQ(i, static_cast<int>(after.size()));
+      return after.push_back(t->text()), true;
+    }));
+    EXPECT_EQ(after, alone) << number;
+    EXPECT_FALSE(alone.empty());
+  }
+  auto p = page(*doc, 1);
+  EXPECT_TRUE(p->processElements({[](PI::PDFPath*) { return true; }, {}}, nullptr));
+  int seen = 0;
+  EXPECT_FALSE(p->processTextContent([&](PI::PDFText*, int) { return ++seen < 2; }));
+  EXPECT_EQ(seen, 2);
+}
+
+// A counting walk reports every element the full walk delivers, each as a null object.
+TEST(PdfWalk, ACountingWalkCountsWhatTheFullWalkDelivers) {
+  EngineScope engine;
+  for (const char* file : {"paths.pdf", "images.pdf", "layers.pdf"}) {
+    auto doc = open(fixture(file));
+    ASSERT_TRUE(doc) << file;
+    for (int number = 1; number <= static_cast<int>(doc->pageCount()); ++number) {
+      int full = 0, counted = 0, nonNull = 0;
+      EXPECT_TRUE(page(*doc, number)->processElements(
+          {[&](PI::PDFPath*) { return ++full, true; }, [&](PI::PDFImage*) { return ++full, true; }}, nullptr));
+      PI::PdfElementCallbacks counting{[&](PI::PDFPath* p) { return ++counted, nonNull += p != nullptr, true; },
+                                       [&](PI::PDFImage* i) { return ++counted, nonNull += i != nullptr, true; }};
+      counting.countOnly = true;
+      EXPECT_TRUE(page(*doc, number)->processElements(counting, nullptr));
+      EXPECT_EQ(counted, full) << file << " page " << number;
+      EXPECT_EQ(nonNull, 0);
+    }
+  }
+}
+
 TEST(PdfWalk, FalseStopsTheWalk) {
   EngineScope engine;
   auto doc = open(fixture("paths.pdf"));

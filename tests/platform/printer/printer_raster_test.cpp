@@ -143,6 +143,30 @@ TEST(PrinterRaster, ThePictureOfASheetEqualsTheSamePrimitivesDrawnWithCairo) {
   }
 }
 
+TEST(PrinterRaster, AContourSetInsideAnotherLeavesAHole) {
+  TempFolder folder;
+  writeBytes(folder.path("ring.n3r"), n3rStream([](ZT_File& f) {
+               setColor(f, kBlue);
+               static const ZT_Logical_Point points[8] = {{0, 0},     {400, 0},   {400, 400}, {0, 400},
+                                                          {100, 100}, {300, 100}, {300, 300}, {100, 300}};
+               static const int32_t counts[2] = {4, 4};
+               ZT_Contour_Set ring;
+               ring.set(f.take_stamp(), 2, counts, 8, points, false);
+               ring.write(f);
+             }));
+  auto toolkit = CKyPrinterToolkit::Create();
+  ASSERT_EQ(toolkit->openPackage(VxString::fromUtf8(folder.path("ring.n3r")), nullptr), RNZ::kKyOk);
+  ASSERT_EQ(toolkit->openSheet(1, 0, 0), RNZ::kKyOk);
+  Picture painted;
+  GK_Renderer renderer = GK_Make_Cairo_Renderer(painted.cr, kWidth, kHeight);
+  GK_Font_Engine fonts;
+  GK_Rendition rendition;
+  ASSERT_EQ(toolkit->paintSheet(renderer, fonts, rendition, viewTransform()), RNZ::kKyOk);
+  // N3R (0,0)-(400,400) is the window's (10,100)-(210,300); the hole (60,150)-(160,250).
+  EXPECT_EQ(painted.at(30, 280), 0xFF0000FFu);
+  EXPECT_EQ(painted.at(110, 200), 0xFFFFFFFFu);
+}
+
 TEST(PrinterRaster, AnImageIsDrawnOverItsCornersAsCairoDrawsIt) {
   TempFolder folder;
   auto toolkit = openSample(folder, 2);

@@ -236,7 +236,8 @@ TEST(PrinterToolkit, AProtectedPackageOpensOnlyWithItsPasswordByPathAndFromAStre
   const std::string path = writeSample(folder, "secret.tvq", "s3cret wörd");
   // Nothing of the package is readable without the password, not even its manifest.
   const std::vector<std::uint8_t> bytes = readBytes(path);
-  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), "Ground", "Ground" + 6), bytes.end());
+  const std::string plain = "Ground";
+  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end()), bytes.end());
 
   auto toolkit = CKyPrinterToolkit::Create();
   const VxString wide = VxString::fromUtf8(path);
@@ -247,6 +248,10 @@ TEST(PrinterToolkit, AProtectedPackageOpensOnlyWithItsPasswordByPathAndFromAStre
   ASSERT_EQ(toolkit->openPackage(wide, VxString::fromUtf8("s3cret wörd")), RNZ::kKyOk) << toolkit->lastError();
   EXPECT_EQ(toolkit->sheetCount(), 3);
   ASSERT_EQ(toolkit->openSheet(2, 0, 0), RNZ::kKyOk) << toolkit->lastError();
+  // A failed open leaves the package open before as it was.
+  EXPECT_EQ(toolkit->openPackage(wide, u"wrong"), RNZ::kKyWrongPassword);
+  EXPECT_EQ(toolkit->sheetCount(), 3);
+  EXPECT_EQ(toolkit->currentSheet(), 2);
 
   MemoryInput wrong(bytes), right(bytes);
   auto fromStream = CKyPrinterToolkit::Create();

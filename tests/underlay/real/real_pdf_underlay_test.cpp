@@ -1,0 +1,87 @@
+// Every shared real PDF through both raster roads with the MuPDF engine: first and last page at
+// a small zoom, to full detail in the background and through the zoom cache; nothing may fail,
+// crash or hang, and the two roads show the same page.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "pal/pal_thread.h"
+#include "rx/vxrx_variables.h"
+#include "tests/underlay/engine_sheet.h"
+#include "underlay/pdf_page_rasterizer.h"
+
+namespace {
+
+namespace PI = Brenmoor::Quarnix::PDFInterop;
+namespace fs = std::filesystem;
+
+struct Buffer {
+  std::unique_ptr<std::uint32_t[]> data;
+  std::uint32_t width = 0, height = 0, rowWords = 0;
+};
+
+double agreement(const Buffer& a, const Buffer& b) {
+  std::size_t same = 0;
+  for (std::uint32_t y = 0; y < a.height; ++y)
+    for (std::uint32_t x = 0; x < a.width; ++x) {
+      const std::uint32_t p = a.data[std::size_t(y) * a.rowWords + x],
+                          q = b.data[std::size_t(y) * b.rowWords + x];
+      int d = 0;
+      for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((p >> s) & 0xFF) - int((q >> s) & 0xFF)));
+      same += d <= 48;
+    }
+  return double(same) / (double(a.width) * a.height);
+}
+
+TEST(RealPdfUnderlay, EveryPageShowsTheSameThroughBothRoads) {
+  PI::setCurrentEngine(nullptr);
+  PI::Initialize(u"");
+  const fs::path folder = fs::path(VX_TEST_SHARED_DIR) / "testdata" / "realpdfs";
+  int pagesSeen = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".pdf") continue;
+    const std::string utf8 = entry.path().string();
+    const std::u16string path = VxString::fromUtf8(utf8).str();
+    auto doc = PI::openPDFDocument(path, u"");
+    if (!doc) continue;  // a protected document needs the password flow the sheet is made through
+    const std::uint32_t count = doc->pageCount();
+    doc.reset();
+    for (std::uint32_t page : {std::uint32_t(1), count}) {
+      SCOPED_TRACE(utf8 + " page " + std::to_string(page));
+      EngineSheet sheet(path, page);
+      ASSERT_TRUE(sheet.page);
+      CountingOwner owner(&sheet);
+      RNZ::VxRasterRequest request = pageRequest(sheet, 36);
+      ASSERT_TRUE(sizeRasterRequest(request, nullptr, false));
+
+      Buffer background{nullptr, request.width, request.height, request.stride / 4};
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (std::chrono::steady_clock::now() < end) {
+        background.data.reset(sheet.controller->requestRender(owner, request));
+        ASSERT_TRUE(background.data);
+        const auto& task = owner.renderTask();
+        if (task && task->priority == kRenderDetail && task->isDone()) break;
+        Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_TRUE(owner.renderTask() && owner.renderTask()->isDone()) << "no full detail in time";
+
+      resbuf off = vxrbShort(0);
+      vxedSetVar(u"PDFRENDERASYNC", &off);
+      std::uint32_t* pixels = nullptr;
+      request.buffer = &pixels;
+      ASSERT_TRUE(processRasterRequest(sheet, request, nullptr, false, &owner));
+      Buffer cached{std::unique_ptr<std::uint32_t[]>(pixels), request.width, request.height,
+                    request.stride / 4};
+      VxRxVariablesDictionary::get()->resetToDefaults();
+      EXPECT_GT(agreement(background, cached), 0.9);
+      ++pagesSeen;
+    }
+  }
+  EXPECT_GE(pagesSeen, 20);
+  PI::Terminate();
+}
+
+}  // namespace

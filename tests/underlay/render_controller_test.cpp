@@ -1,0 +1,370 @@
+// The background render controller over the scripted engine: requests never wait, answers
+// improve as renders finish, the refresh timer's invalidations, cancellation and deletion,
+// failing workers, the module-wide worker cap, groups and detail tasks.
+#include <algorithm>
+
+#include "underlay_test_support.h"
+
+namespace {
+
+using namespace UnderlayTest;
+using ScriptedPdf::engine;
+using ScriptedPdf::kBands;
+using ScriptedPdf::kInk;
+using ScriptedPdf::PageSpec;
+using Clock = std::chrono::steady_clock;
+namespace PAL = Brenmoor::Quarnix::PAL;
+
+constexpr std::uint32_t kPaper = 0xFFFFFFFF;
+
+class RenderController : public UnderlayFixture {
+protected:
+  // Asks until pred holds for the answer (pumping the loop between asks).
+  bool askUntil(TestSheet& sheet, TestOwner& owner, const RNZ::VxRasterRequest& request,
+                const std::function<bool(const Pixels&)>& pred, int timeoutMs = 20000) {
+    return pumpUntil(
+        [&] {
+          Pixels p = wrap(sheet.controller->requestRender(owner, request), request);
+          return p.data && pred(p);
+        },
+        timeoutMs);
+  }
+  static bool ownerHasDoneDetail(const TestOwner& owner) {
+    return owner.renderTask() && owner.renderTask()->priority == kRenderDetail &&
+           owner.renderTask()->isDone();
+  }
+};
+
+TEST_F(RenderController, FirstRequestQueuesFiveLevelsAndAnswersPaperWithoutWaiting) {
+  addPages({PageSpec{{0, 0, 792, 612}, {}, 0}});
+  engine().setBandPermits(0);  // every render is held at its first band
+  auto sheet = std::make_unique<TestSheet>(path, 1);
+  TestOwner owner(sheet.get());
+  const auto request = sized(pageRequest(*sheet, 96));
+
+  Pixels first = wrap(sheet->controller->requestRender(owner, request), request);
+  ASSERT_TRUE(first.data);
+  EXPECT_EQ(first.count(kPaper), std::size_t(first.width) * first.height);
+  ASSERT_TRUE(engine().waitForRenders(1));
+  // The worker is held inside the full level; a request still answers at once.
+  Pixels again = wrap(sheet->controller->requestRender(owner, request), request);
+  ASSERT_TRUE(again.data);
+  EXPECT_EQ(engine().renders()[0].status, -1);
+
+  ASSERT_EQ(sheet->controller->groups().size(), 1u);
+  const auto& levels = sheet->controller->groups().front()->levels;
+  const struct {
+    std::uint32_t width, height, priority;
+  } expected[] = {{4096, 3165, 0}, {2048, 1582, 1}, {1024, 791, 1}, {512, 395, 1}, {256, 197, 1}};
+  ASSERT_EQ(levels.size(), 5u);
+  for (size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(levels[k]->params.width, expected[k].width) << "level " << k;
+    EXPECT_EQ(levels[k]->params.height, expected[k].height) << "level " << k;
+    EXPECT_EQ(levels[k]->priority, expected[k].priority) << "level " << k;
+  }
+  EXPECT_EQ(owner.renderTask(), levels[0]);
+  EXPECT_EQ(engine().renders()[0].width, 4096);
+  EXPECT_FALSE(engine().renders()[0].displayOrder);  // workers render red and blue exchanged
+}
+
+TEST_F(RenderController, AnswersImproveFromPaperToPartialToFullLevelToExactDetail) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(0);
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  const std::size_t all = std::size_t(request.width) * request.height;
+
+  Pixels paper = wrap(sheet.controller->requestRender(owner, request), request);
+  EXPECT_EQ(paper.count(kPaper), all);
+
+  // One band of the full level: its top quarter shows, the rest is still paper.
+  engine().addBandPermits(1);
+  ASSERT_TRUE(askUntil(sheet, owner, request, [](const Pixels& p) { return p.count(kInk) > 0; }));
+  Pixels partial = wrap(sheet.controller->requestRender(owner, request), request);
+  std::size_t bottomInk = 0;
+  for (std::uint32_t y = partial.height / 2; y < partial.height; ++y)
+    for (std::uint32_t x = 0; x < partial.width; ++x) bottomInk += partial.at(x, y) == kInk;
+  EXPECT_EQ(bottomInk, 0u);
+  EXPECT_FALSE(sheet.controller->groups().front()->levels[0]->isDone());
+
+  engine().setBandPermits(-1);
+  ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) { return ownerHasDoneDetail(owner); }));
+  const auto renders = engine().renders();
+  // The exact answer matches a direct render but for the direct render's one-pixel wider span
+  // of the page (the rectangle is inclusive), which moves some checker edges by a pixel.
+  Pixels exact = wrap(sheet.controller->requestRender(owner, request), request);
+  EXPECT_GT(agreement(exact, direct(sheet, request)), 0.95);
+  EXPECT_GT(exact.count(kInk), all / 3);
+
+  // Full level first, smaller levels next, the exact resolution last.
+  ASSERT_EQ(renders.size(), 6u);
+  EXPECT_EQ(renders[0].width, 3165);
+  EXPECT_EQ(renders[1].width, 1582);
+  EXPECT_EQ(renders[4].width, 197);
+  EXPECT_EQ(renders[5].width, int(request.width));
+  EXPECT_EQ(renders[5].height, int(request.height));
+}
+
+TEST_F(RenderController, RefreshTimerInvalidatesRunningOwnersEvery300msAndOnceMoreWhenDone) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(0);
+  TestSheet sheet(path, 1);
+  TestOwner a(&sheet), b(&sheet), gone(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  for (TestOwner* o : {&a, &b, &gone}) delete[] sheet.controller->requestRender(*o, request);
+  gone.setRenderTask(nullptr);  // no longer waits: never invalidated
+  ASSERT_TRUE(engine().waitForRenders(1));
+
+  ASSERT_TRUE(
+      pumpUntil([] { return PdfEntityUpdateHelper::refreshTimerArmed() && PAL::Timer::activeCount() > 0; }));
+  const auto until = Clock::now() + std::chrono::milliseconds(1000);
+  while (Clock::now() < until) PAL::getUiDispatcher().waitAndRun(std::chrono::milliseconds(20));
+  const std::size_t ticks = a.invalidations.size();
+  EXPECT_GE(ticks, 2u);
+  EXPECT_LE(ticks, 4u);
+  EXPECT_EQ(b.invalidations.size(), ticks);
+  EXPECT_TRUE(gone.invalidations.empty());
+  for (size_t i = 1; i < ticks; ++i)
+    EXPECT_GE(a.invalidations[i] - a.invalidations[i - 1], std::chrono::milliseconds(250));
+
+  // Let every render end without running the loop, then the loop: one refresh for the level.
+  engine().setBandPermits(-1);
+  ASSERT_TRUE(engine().waitForEndedRenders(5));
+  ASSERT_TRUE(pumpUntil([] { return PdfEntityUpdateHelper::pendingPosts() == 0; }));
+  EXPECT_EQ(a.invalidations.size(), ticks + 1);
+  EXPECT_EQ(b.invalidations.size(), ticks + 1);
+  const auto quiet = Clock::now() + std::chrono::milliseconds(700);
+  while (Clock::now() < quiet) PAL::getUiDispatcher().waitAndRun(std::chrono::milliseconds(20));
+  EXPECT_EQ(a.invalidations.size(), ticks + 1);
+  EXPECT_FALSE(PdfEntityUpdateHelper::refreshTimerArmed());
+  EXPECT_TRUE(gone.invalidations.empty());
+}
+
+TEST_F(RenderController, ShutdownLeavesNoTimerAndNoPostedWorkBehind) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(0);
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  delete[] sheet.controller->requestRender(owner, sized(pageRequest(sheet, 72)));
+  ASSERT_TRUE(
+      pumpUntil([] { return PdfEntityUpdateHelper::refreshTimerArmed() && PAL::Timer::activeCount() > 0; }));
+  const std::size_t timers = PAL::Timer::activeCount();
+  // A finished render posts its refresh; the module unloads before the loop runs it.
+  engine().setBandPermits(-1);
+  ASSERT_TRUE(engine().waitForEndedRenders(1));
+  ASSERT_TRUE(pumpUntil([] { return PdfEntityUpdateHelper::runningFullTasks() == 0; }));
+  PdfEntityUpdateHelper::shutdown();
+  EXPECT_EQ(PAL::Timer::activeCount(), timers - 1);
+  EXPECT_EQ(PdfEntityUpdateHelper::pendingPosts(), 0u);
+  EXPECT_FALSE(PdfEntityUpdateHelper::refreshTimerArmed());
+  // Renders that end after the unload post nothing.
+  PAL::getUiDispatcher().runPending();
+  sheet.paperColor = 0xFFFFFFF0;
+  delete[] sheet.controller->requestRender(owner, sized(pageRequest(sheet, 72)));
+  ASSERT_TRUE(engine().waitForEndedRenders(10));
+  EXPECT_EQ(PdfEntityUpdateHelper::pendingPosts(), 0u);
+  EXPECT_EQ(PAL::getUiDispatcher().pendingCount(), 0u);
+}
+
+TEST_F(RenderController, DeletingTheSheetWhileRenderingAbortsTheRenderAndJoinsPromptly) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(0);
+  auto sheet = std::make_unique<TestSheet>(path, 1);
+  TestOwner owner(sheet.get());
+  delete[] sheet->controller->requestRender(owner, sized(pageRequest(*sheet, 72)));
+  ASSERT_TRUE(engine().waitForRenders(1));
+
+  const auto start = Clock::now();
+  sheet.reset();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(engine().renders()[0].status, PI::kRenderAborted);
+  EXPECT_EQ(engine().renders().size(), 1u);  // nothing else was started after the stop
+  EXPECT_TRUE(pumpUntil([] { return runningRenderWorkers() == 0; }));
+}
+
+TEST_F(RenderController, ADetailNobodyWaitsForIsCancelledAndItsRenderEnds) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(5 * kBands);  // the five levels pass, the detail is held
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) {
+    return owner.renderTask() && owner.renderTask()->priority == kRenderDetail;
+  }));
+  // Leave the held detail: the next submit's prune cancels it.
+  auto detail = owner.renderTask();
+  ASSERT_TRUE(engine().waitForRenders(6));
+  owner.setRenderTask(nullptr);
+  sheet.paperColor = 0xFFFFFFF0;  // a new group: its levels are submitted, the prune runs
+  delete[] sheet.controller->requestRender(owner, request);
+  EXPECT_TRUE(detail->cancelled.load());
+  ASSERT_TRUE(engine().waitForEndedRenders(6, 5000));
+  EXPECT_EQ(engine().renders()[5].status, PI::kRenderAborted);
+  EXPECT_FALSE(detail->isDone());
+}
+
+TEST_F(RenderController, WorkerThatCannotOpenItsDocumentFailsItsTasksAndTheRoadFallsBack) {
+  addPages({PageSpec{}});
+  TestSheet sheet(path, 1, false);
+  sheet.controller = std::make_unique<PdfRenderController>(u"/scripted/missing.pdf", u"", 1);
+  TestOwner owner(&sheet);
+  auto request = pageRequest(sheet, 72);
+  std::uint32_t* buffer = nullptr;
+  request.buffer = &buffer;
+
+  ASSERT_TRUE(processRasterRequest(sheet, request, nullptr, false, &owner));
+  Pixels first = wrap(buffer, request);
+  const auto level0 = owner.renderTask();
+  ASSERT_TRUE(level0);
+  ASSERT_TRUE(pumpUntil([&] { return sheet.controller->renderFailed() && level0->hasFailed(); }, 5000));
+  EXPECT_FALSE(level0->isPending());
+  EXPECT_TRUE(pumpUntil([] { return runningRenderWorkers() == 0; }, 5000));
+  EXPECT_EQ(sheet.controller->liveWorkers(), 0u);
+
+  // The raster road renders by itself now.
+  buffer = nullptr;
+  ASSERT_TRUE(processRasterRequest(sheet, request, nullptr, false, &owner));
+  Pixels fallback = wrap(buffer, request);
+  EXPECT_GT(fallback.count(kInk), std::size_t(request.width) * request.height / 3);
+}
+
+TEST_F(RenderController, AllControllersTogetherNeverRunMoreWorkersThanTheLimit) {
+  addPages({PageSpec{}});
+  setRenderWorkerLimit(2);
+  PdfRenderController::setWorkerLinger(std::chrono::milliseconds(20));
+  engine().setBandPermits(0);
+  std::vector<std::unique_ptr<TestSheet>> sheets;
+  std::vector<std::unique_ptr<TestOwner>> owners;
+  for (int i = 0; i < 4; ++i) {
+    sheets.push_back(std::make_unique<TestSheet>(path, 1));
+    owners.push_back(std::make_unique<TestOwner>(sheets.back().get()));
+    delete[] sheets.back()->controller->requestRender(*owners.back(), sized(pageRequest(*sheets.back(), 72)));
+  }
+  ASSERT_TRUE(engine().waitForRenders(2));
+  EXPECT_EQ(runningRenderWorkers(), 2u);
+
+  engine().setBandPermits(-1);
+  unsigned most = 0;
+  auto allLevelsDone = [&] {
+    most = std::max(most, runningRenderWorkers());
+    return std::all_of(sheets.begin(), sheets.end(), [](const auto& s) {
+      const auto& levels = s->controller->groups().front()->levels;
+      return std::all_of(levels.begin(), levels.end(), [](const auto& t) { return t->isDone(); });
+    });
+  };
+  ASSERT_TRUE(pumpUntil(allLevelsDone, 30000));
+  EXPECT_LE(most, 2u);
+  EXPECT_TRUE(pumpUntil([] { return runningRenderWorkers() == 0; }, 5000));
+}
+
+TEST_F(RenderController, GroupsFollowPaperAndLayersAndADetailServesOnlyItsGroup) {
+  addPages({PageSpec{{0, 0, 612, 792}, {u"A", u"B"}, 0}});
+  TestSheet sheet(path, 1);
+  TestOwner one(&sheet), two(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  delete[] sheet.controller->requestRender(one, request);
+  delete[] sheet.controller->requestRender(two, request);
+  ASSERT_EQ(sheet.controller->groups().size(), 1u);
+  EXPECT_EQ(one.renderTask(), two.renderTask());
+
+  ASSERT_TRUE(askUntil(sheet, one, request, [&](const Pixels&) { return ownerHasDoneDetail(one); }));
+  const auto firstGroup = sheet.controller->groups().front();
+  const auto firstDetail = one.renderTask();
+
+  // Layer B off: a second group, driven to its levels by the other owner.
+  sheet.visibility->setVisible(*sheet.layers[1], false);
+  ASSERT_TRUE(askUntil(sheet, two, request, [&](const Pixels&) { return ownerHasDoneDetail(two); }));
+  ASSERT_EQ(sheet.controller->groups().size(), 2u);
+  const auto secondGroup = sheet.controller->groups().back();
+  EXPECT_EQ(secondGroup->levels[0]->params.layerNames, std::set<std::u16string>{u"A"});
+
+  // The first owner still holds the first group's detail, which covers the request exactly;
+  // it must not be reused for the other layers.
+  ASSERT_EQ(one.renderTask(), firstDetail);
+  delete[] sheet.controller->requestRender(one, request);
+  EXPECT_NE(one.renderTask(), firstDetail);
+  EXPECT_NE(std::find(secondGroup->details.begin(), secondGroup->details.end(), one.renderTask()),
+            secondGroup->details.end());
+  (void)firstGroup;
+}
+
+TEST_F(RenderController, WhileABetterLevelPendsTheFinestFinishedLevelIsShown) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(kBands);  // exactly the full level passes
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  delete[] sheet.controller->requestRender(owner, request);
+  const auto level0 = sheet.controller->groups().front()->levels[0];
+  ASSERT_TRUE(pumpUntil([&] { return level0->isDone(); }));
+
+  Pixels shown = wrap(sheet.controller->requestRender(owner, request), request);
+  const auto& levels = sheet.controller->groups().front()->levels;
+  EXPECT_EQ(owner.renderTask(), levels[2]);  // 1,024 pixels is the first level at least as fine
+  EXPECT_FALSE(levels[2]->isDone());
+  EXPECT_GT(agreement(shown, direct(sheet, request)), 0.95);
+}
+
+TEST_F(RenderController, CacheLimitChoosesWholeImageOrVisiblePartForTheDetail) {
+  const struct {
+    short limitMb;
+    bool whole;
+  } cases[] = {{128, true}, {1, false}};
+  addPages({PageSpec{{0, 0, 720, 720}, {}, 0}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limitMb);
+    resbuf limit = vxrbShort(c.limitMb);
+    ASSERT_EQ(vxedSetVar(u"PDFRENDERCACHELIMIT", &limit), VXED_NORMAL);
+    TestSheet sheet(path, 1);
+    TestOwner owner(&sheet);
+    auto r = pageRequest(sheet, 200);  // a 2,000 x 2,000-pixel image
+    ASSERT_EQ(r.imageRect.x2 - r.imageRect.x1, 2000);
+    r.visibleRect = {r.imageRect.x1 + 300, r.imageRect.y1 + 200, r.imageRect.x1 + 800, r.imageRect.y1 + 600};
+    const auto request = sized(r);
+    ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) { return ownerHasDoneDetail(owner); }));
+    const auto& detail = owner.renderTask()->params;
+    EXPECT_EQ(detail.width, c.whole ? 2001u : 501u);
+    EXPECT_EQ(detail.height, c.whole ? 2001u : 401u);
+    Pixels exact = wrap(sheet.controller->requestRender(owner, request), request);
+    EXPECT_GT(agreement(exact, direct(sheet, request)), 0.95);
+  }
+}
+
+TEST(RenderTaskGeometry, CoversRequestWithinTwoPixelsAtTheSameScale) {
+  PdfRenderTaskParams task;
+  task.width = 100, task.height = 80;
+  const struct {
+    const char* what;
+    VxPdf::PDFMatrix shift;  // request = shift * task
+    std::uint32_t width, height;
+    bool covers;
+  } cases[] = {
+      {"same region", {}, 100, 80, true},
+      {"two pixels off", VxPdf::PDFMatrix::translate(2, 2), 100, 80, true},
+      {"three pixels off", VxPdf::PDFMatrix::translate(3, 0), 100, 80, false},
+      {"larger request", {}, 103, 80, false},
+      {"other scale", VxPdf::PDFMatrix::scale(1.01, 1.01), 100, 80, false},
+      {"mirrored", VxPdf::PDFMatrix(-1, 0, 0, 1, 99, 0), 100, 80, false},
+  };
+  for (const auto& c : cases) {
+    PdfRenderTaskParams request;
+    request.matrix = c.shift * task.matrix;
+    request.width = c.width, request.height = c.height;
+    EXPECT_EQ(taskCoversRequest(task, request), c.covers) << c.what;
+  }
+}
+
+TEST(RenderTaskGeometry, ResampleExchangesRedAndBlueAndLeavesUncoveredPixels) {
+  const std::uint32_t src[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};  // 2 x 2
+  std::vector<std::uint32_t> dst(16, 0xFFFFFFFF);                                 // 4 x 4
+  // Task pixels shown at twice their size, one pixel right.
+  resampleTaskBuffer(src, 2, 2, dst.data(), 4, 4, VxPdf::PDFMatrix(2, 0, 0, 2, 1, 0));
+  EXPECT_EQ(dst[0], 0xFFFFFFFFu);  // left of the task
+  EXPECT_EQ(dst[1], 0xFF332211u);
+  EXPECT_EQ(dst[3], 0xFF665544u);
+  EXPECT_EQ(dst[3 * 4 + 3], 0xFFCCBBAAu);
+  EXPECT_EQ(dst[3 * 4 + 2], 0xFF998877u);
+}
+
+}  // namespace

@@ -1,0 +1,604 @@
+// The render controller: task groups and their choice for a request, the queue, the workers
+// and the module-wide cap on workers.
+#include "underlay/pdf_render_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "underlay/pdf_entity_update_helper.h"
+#include "underlay/pdf_raster_cache.h"
+#include "underlay/vxrx_variable_cache.h"
+
+using VxPdf::PDFMatrix;
+
+namespace {
+
+constexpr std::uint32_t swapRedBlue(std::uint32_t c) {
+  return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+}
+
+std::atomic<int> workerLingerMs{2000};
+
+// How often a running full-level render copies its progress where requests can see it: the
+// display's refresh period (a copy of the full level costs tens of milliseconds).
+constexpr auto kPublishInterval = std::chrono::milliseconds(PdfEntityUpdateHelper::kRefreshPeriodMs);
+
+bool contains(const std::list<std::shared_ptr<PdfRenderTask>>& tasks,
+              const std::shared_ptr<PdfRenderTask>& task) {
+  return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
+}
+
+bool insideOf(const RNZ::VxRasterRect& inner, const RNZ::VxRasterRect& outer) {
+  return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
+}
+
+bool inverted(const RNZ::VxRasterRect& r) {
+  return r.x2 < r.x1 || r.y2 < r.y1;
+}
+
+// The scale of a task's pixels in the request's pixels: the longer row of X.
+double taskScale(const PDFMatrix& X) {
+  return std::max(std::hypot(X.a, X.c), std::hypot(X.b, X.d));
+}
+
+}  // namespace
+
+// ---- tasks
+
+PdfRenderTask::PdfRenderTask(PdfRenderTaskParams p, std::uint32_t prio)
+    : params(std::move(p)), priority(prio) {}
+
+PdfRenderTask::~PdfRenderTask() {
+  std::free(m_pixels);
+  std::free(m_work);
+}
+
+bool PdfRenderTask::beginPixels() {
+  const std::uint64_t words = std::uint64_t(params.width) * params.height;
+  if (words == 0 || words > kMaxRenderTaskBytes / 4) return false;
+  std::free(m_work);
+  m_work = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(words) * 4));
+  if (!m_work) return false;
+  std::fill_n(m_work, static_cast<std::size_t>(words), swapRedBlue(params.paperColor));
+  return true;
+}
+
+void PdfRenderTask::publishProgress() {
+  if (!m_work) return;
+  const std::size_t bytes = std::size_t(params.width) * params.height * 4;
+  std::lock_guard lock(m_pixelMutex);
+  if (!m_pixels) m_pixels = static_cast<std::uint32_t*>(std::malloc(bytes));
+  if (m_pixels) std::memcpy(m_pixels, m_work, bytes);
+}
+
+void PdfRenderTask::finish(bool done, bool failed) {
+  if (done && m_work) {
+    {
+      std::lock_guard lock(m_pixelMutex);
+      std::free(m_pixels);
+      m_pixels = m_work;
+    }
+    m_work = nullptr;
+    m_done.store(true, std::memory_order_release);
+    return;
+  }
+  std::free(m_work);
+  m_work = nullptr;
+  if (failed) m_failed.store(true, std::memory_order_release);
+}
+
+PdfRenderTaskGroup::~PdfRenderTaskGroup() {
+  for (auto& t : levels) t->cancelled.store(true);
+  for (auto& t : details) t->cancelled.store(true);
+}
+
+// ---- owner draws
+
+PdfRenderOwner::~PdfRenderOwner() {
+  setRenderTask(nullptr);
+}
+
+void PdfRenderOwner::setRenderTask(std::shared_ptr<PdfRenderTask> task) {
+  if (task == m_renderTask) return;
+  if (m_renderTask) m_renderTask->owners.erase(this);
+  m_renderTask = std::move(task);
+  if (m_renderTask) m_renderTask->owners.insert(this);
+}
+
+// ---- the module-wide worker cap
+
+struct RenderWorkerSlots {
+  std::mutex mutex;
+  unsigned live = 0;  // workers of all controllers
+  unsigned limitOverride = 0;
+  std::deque<PdfRenderController*> waiting;  // controllers that need a worker
+
+  static RenderWorkerSlots& get() {
+    static RenderWorkerSlots slots;
+    return slots;
+  }
+  unsigned limitLocked() const {
+    if (limitOverride) return limitOverride;
+    static const unsigned hardware = [] {
+      const unsigned n = std::thread::hardware_concurrency();
+      return n ? n : 1u;
+    }();
+    return hardware;
+  }
+  // A worker's slot is free: the first waiting controller that can use it takes it.
+  void handOffLocked() {
+    while (!waiting.empty()) {
+      PdfRenderController* next = waiting.front();
+      waiting.pop_front();
+      std::lock_guard lock(next->m_mutex);
+      if (!next->m_queue.empty() && next->startWorkerLocked()) return;
+    }
+    --live;
+  }
+};
+
+unsigned renderWorkerLimit() {
+  RenderWorkerSlots& slots = RenderWorkerSlots::get();
+  std::lock_guard lock(slots.mutex);
+  return slots.limitLocked();
+}
+
+void setRenderWorkerLimit(unsigned limit) {
+  RenderWorkerSlots& slots = RenderWorkerSlots::get();
+  std::lock_guard lock(slots.mutex);
+  slots.limitOverride = limit;
+}
+
+unsigned runningRenderWorkers() {
+  RenderWorkerSlots& slots = RenderWorkerSlots::get();
+  std::lock_guard lock(slots.mutex);
+  return slots.live;
+}
+
+// ---- the controller
+
+PdfRenderController::PdfRenderController(std::u16string path, std::u16string password,
+                                         std::uint32_t pageNumber)
+    : m_path(std::move(path)), m_password(std::move(password)), m_pageNumber(pageNumber) {}
+
+PdfRenderController::~PdfRenderController() {
+  RenderWorkerSlots& slots = RenderWorkerSlots::get();
+  {
+    std::lock_guard lock(slots.mutex);
+    slots.waiting.erase(std::remove(slots.waiting.begin(), slots.waiting.end(), this), slots.waiting.end());
+  }
+  std::vector<std::unique_ptr<Worker>> workers;
+  {
+    // Set under the mutex, so a worker between its test and its wait cannot miss the wakeup.
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
+    m_stopping.store(true);
+  }
+  m_wake.notify_all();
+  {
+    // No worker is added once m_stop is set; the list is stable from here.
+    std::lock_guard lock(m_mutex);
+    workers.swap(m_workers);
+  }
+  for (auto& w : workers)
+    if (w->thread.joinable()) w->thread.join();
+  m_groups.clear();
+}
+
+std::size_t PdfRenderController::liveWorkers() const {
+  std::lock_guard lock(m_mutex);
+  return m_liveWorkers;
+}
+
+std::size_t PdfRenderController::queuedTasks() const {
+  std::lock_guard lock(m_mutex);
+  return m_queue.size();
+}
+
+void PdfRenderController::setWorkerLinger(std::chrono::milliseconds linger) {
+  workerLingerMs.store(static_cast<int>(linger.count()));
+}
+
+PdfRenderTaskParams PdfRenderController::computeDetailTaskRegion(const PdfRasterSheet& sheet,
+                                                                 const RNZ::VxRasterRequest& request,
+                                                                 const RNZ::VxRasterRect& rect,
+                                                                 const PdfRenderTaskParams& key) const {
+  PdfRenderTaskParams p;
+  // Device rectangles are inclusive.
+  p.width = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(std::int64_t(rect.x2) - rect.x1 + 1, 0, UINT32_MAX));
+  p.height = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(std::int64_t(rect.y2) - rect.y1 + 1, 0, UINT32_MAX));
+  p.paperColor = key.paperColor;
+  p.mode = key.mode;
+  p.layerNames = key.layerNames;
+  const double* m = request.deviceMatrix;
+  // Page user space -> page space (y up) -> stream units -> device pixels -> the rectangle.
+  PDFMatrix page;
+  if (VxPdf::PDFPage* pdfPage = sheet.pdfPage()) pdfPage->getPageMatrix(page, false);
+  const double f = sheet.precisionFactor;
+  const PDFMatrix device(m[0], m[3], m[1], m[4], m[2], m[5]);
+  p.matrix = PDFMatrix::translate(-double(rect.x1), -double(rect.y1)) * device *
+             PDFMatrix::scale(f * sheet.unitScaleX, f * sheet.unitScaleY) * page;
+  return p;
+}
+
+bool taskCoversRequest(const PdfRenderTaskParams& t, const PdfRenderTaskParams& p) {
+  const PDFMatrix X = p.matrix * t.matrix.Inverse();
+  if (std::fabs(X.a - 1) > 0.001 || std::fabs(X.b) > 0.001 || std::fabs(X.c) > 0.001 ||
+      std::fabs(X.d - 1) > 0.001)
+    return false;
+  if (!std::isfinite(X.e) || !std::isfinite(X.f) || std::fabs(X.e) > 1e9 || std::fabs(X.f) > 1e9)
+    return false;
+  // X maps task pixels to request pixels: the task's origin lies at (tx, ty) of the request.
+  const std::int64_t tx = std::int64_t(std::trunc(X.e)), ty = std::int64_t(std::trunc(X.f));
+  return tx <= 2 && ty <= 2 && std::int64_t(p.width) - tx <= std::int64_t(t.width) + 2 &&
+         std::int64_t(p.height) - ty <= std::int64_t(t.height) + 2 && tx >= -2 - std::int64_t(t.width) &&
+         ty >= -2 - std::int64_t(t.height);
+}
+
+void resampleTaskBuffer(const std::uint32_t* src, std::uint32_t sw, std::uint32_t sh, std::uint32_t* dst,
+                        std::uint32_t dw, std::uint32_t dh, const PDFMatrix& X) {
+  if (!src || !dst || sw == 0 || sh == 0) return;
+  if (X.determinant() == 0.0) return;
+  const PDFMatrix Y = X.Inverse();
+  for (std::uint32_t y = 0; y < dh; ++y) {
+    double px = 0.5, py = y + 0.5;
+    Y.Mult(px, py);
+    std::uint32_t* row = dst + std::size_t(y) * dw;
+    for (std::uint32_t x = 0; x < dw; ++x, px += Y.a, py += Y.b) {
+      if (!(px >= 0.0) || !(py >= 0.0) || px >= sw || py >= sh) continue;
+      const std::size_t sx = std::size_t(px), sy = std::size_t(py);
+      row[x] = swapRedBlue(src[sy * sw + sx]);
+    }
+  }
+}
+
+std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::VxRasterRequest& request) {
+  PdfRasterSheet* sheet = o.rasterSheet();
+  if (!sheet || renderFailed()) return nullptr;
+  const std::uint64_t rowWords = request.stride / 4;
+  if (rowWords < request.width || request.height == 0) return nullptr;
+  std::unique_ptr<std::uint32_t[]> out(allocateRasterBuffer(request.height, rowWords, sheet->paperColor));
+  if (!out) return nullptr;
+
+  const RNZ::VxRasterRect& image = request.imageRect;
+  const RNZ::VxRasterRect& visible = request.visibleRect;
+  const bool badImage = inverted(image) && !isEmptyRasterBox(image);
+  const bool badVisible = inverted(visible) && !isEmptyRasterBox(visible);
+  VxPdf::PDFPage* page = sheet->pdfPage();
+  if (badImage || badVisible || !insideOf(visible, image) || (sheet->hideContent && !sheet->showExtras) ||
+      !page)
+    return out.release();
+  if (o.plotPreview) o.previewImageBox = image;
+
+  PdfRenderTaskParams key;
+  key.paperColor = sheet->paperColor;
+  key.mode = sheet->hideContent  ? kRenderExtrasOnly
+             : sheet->showExtras ? kRenderContentWithExtras
+                                 : kRenderContentOnly;
+  if (VxPdf::PDFLayerVisibility* visibility = sheet->pdfVisibility())
+    for (const auto& layer : sheet->pdfPageLayers())
+      if (layer && visibility->isVisible(*layer)) {
+        std::u16string name;
+        layer->getName(name);
+        key.layerNames.insert(name);
+      }
+
+  std::shared_ptr<PdfRenderTaskGroup> group;
+  for (const auto& g : m_groups) {
+    const PdfRenderTaskParams& l0 = g->levels[0]->params;
+    if (l0.paperColor == key.paperColor && l0.mode == key.mode && l0.layerNames == key.layerNames) {
+      group = g;
+      break;
+    }
+  }
+  if (!group) {
+    group = std::make_shared<PdfRenderTaskGroup>();
+    m_groups.push_back(group);
+    PDFMatrix P;
+    page->getPageMatrix(P, true);
+    const auto [a, b] = page->size();
+    for (int k = 0; k < 5; ++k) {
+      const double L = double(4096 >> k);
+      const double s = (a > 0 && b > 0) ? std::min(L / b, L / a) : 0.0;
+      PdfRenderTaskParams p = key;
+      p.width = static_cast<std::uint32_t>(std::max(0.0, std::trunc(s * b)));
+      p.height = static_cast<std::uint32_t>(std::max(0.0, std::trunc(s * a)));
+      p.matrix = PDFMatrix::scale(s, s) * P;
+      group->levels.push_back(
+          std::make_shared<PdfRenderTask>(std::move(p), k == 0 ? kRenderFullLevel : kRenderSmallerLevel));
+    }
+    // Queued after the group's five tasks are in place, so a prune sees a whole group.
+    for (const auto& level : group->levels) submit(level);
+  }
+
+  PdfRenderTaskParams params = computeDetailTaskRegion(*sheet, request, visible, key);
+  const std::shared_ptr<PdfRenderTask>& level0 = group->levels[0];
+  std::shared_ptr<PdfRenderTask> answer;
+  if (!level0->isDone()) {
+    o.setRenderTask(level0);
+    answer = level0;
+  } else {
+    std::shared_ptr<PdfRenderTask> best = level0;
+    double bestScale = 0.0;
+    for (const auto& level : group->levels) {
+      const double scale = taskScale(params.matrix * level->params.matrix.Inverse());
+      if (scale <= 1.0 && scale > bestScale) best = level, bestScale = scale;
+    }
+    if (!best->isDone()) {
+      // Wait for the better level, and show the finest one finished meanwhile.
+      o.setRenderTask(best);
+      answer = level0;
+    } else if (!o.plotPreview) {
+      short limit = 128;
+      if (!pdfRenderCacheLimitCache().shortValue(limit)) limit = 128;
+      const std::uint64_t bytes =
+          std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
+          std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) * 4;
+      const bool wholeImage = bytes < (std::uint64_t(std::max<short>(limit, 0)) << 20);
+      const PdfRenderTaskParams detailParams =
+          wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : params;
+      std::shared_ptr<PdfRenderTask> detail;
+      const std::shared_ptr<PdfRenderTask>& current = o.renderTask();
+      if (current && contains(group->details, current) && taskCoversRequest(current->params, detailParams)) {
+        detail = current;
+      } else {
+        for (const auto& t : group->details)
+          if (!t->cancelled.load() && !t->hasFailed() && taskCoversRequest(t->params, detailParams)) {
+            detail = t;
+            break;
+          }
+        if (detail) {
+          o.setRenderTask(detail);
+        } else {
+          detail = std::make_shared<PdfRenderTask>(detailParams, kRenderDetail);
+          group->details.push_back(detail);
+          o.setRenderTask(detail);
+          submit(detail);
+        }
+      }
+      answer = detail->isDone() ? detail : best;
+    } else {
+      answer = best;
+      o.setRenderTask(nullptr);
+    }
+  }
+
+  const PDFMatrix X = params.matrix * answer->params.matrix.Inverse();
+  answer->withPixels([&](const std::uint32_t* pixels) {
+    resampleTaskBuffer(pixels, answer->params.width, answer->params.height, out.get(),
+                       static_cast<std::uint32_t>(rowWords), request.height, X);
+  });
+  return out.release();
+}
+
+void PdfRenderController::submit(std::shared_ptr<PdfRenderTask> task) {
+  if (!task) return;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_failed.load() || m_stop) {
+      task->fail();
+    } else {
+      auto at = std::find_if(m_queue.begin(), m_queue.end(), [&](const std::shared_ptr<PdfRenderTask>& q) {
+        return q->priority > task->priority;
+      });
+      m_queue.insert(at, std::move(task));
+    }
+  }
+  m_wake.notify_one();
+  unsigned groupsRendering = 0;
+  prune(groupsRendering);
+  ensureWorkers(groupsRendering);
+}
+
+void PdfRenderController::prune(unsigned& groupsRendering) {
+  groupsRendering = 0;
+  for (auto it = m_groups.begin(); it != m_groups.end();) {
+    PdfRenderTaskGroup& g = **it;
+    auto needs = [](const std::shared_ptr<PdfRenderTask>& t) { return t->isPending() || !t->owners.empty(); };
+    const bool needed = std::any_of(g.levels.begin(), g.levels.end(), needs) ||
+                        std::any_of(g.details.begin(), g.details.end(), needs);
+    if (!needed) {
+      it = m_groups.erase(it);
+      continue;
+    }
+    if (g.levels[0]->isPending()) ++groupsRendering;
+    for (auto d = g.details.begin(); d != g.details.end();) {
+      if ((*d)->owners.empty()) {
+        (*d)->cancelled.store(true);
+        d = g.details.erase(d);
+      } else {
+        ++d;
+      }
+    }
+    ++it;
+  }
+}
+
+void PdfRenderController::ensureWorkers(unsigned groupsRendering) {
+  RenderWorkerSlots& slots = RenderWorkerSlots::get();
+  std::lock_guard slotLock(slots.mutex);
+  std::lock_guard lock(m_mutex);
+  if (m_stop || m_failed.load()) return;
+  const unsigned limit = slots.limitLocked();
+  // Groups still rendering their full level each deserve a worker; any queued work one.
+  const unsigned wanted = std::min(std::max(groupsRendering, m_queue.empty() ? 0u : 1u), limit);
+  while (m_liveWorkers < wanted) {
+    if (slots.live >= limit) {
+      if (std::find(slots.waiting.begin(), slots.waiting.end(), this) == slots.waiting.end())
+        slots.waiting.push_back(this);
+      break;
+    }
+    ++slots.live;
+    if (!startWorkerLocked()) {
+      --slots.live;
+      break;
+    }
+  }
+}
+
+bool PdfRenderController::startWorkerLocked() {
+  if (m_stop || m_failed.load()) return false;
+  // Threads that ended are joined here (they have nothing left to do but return).
+  for (auto it = m_workers.begin(); it != m_workers.end();) {
+    if ((*it)->finished.load()) {
+      if ((*it)->thread.joinable()) (*it)->thread.join();
+      it = m_workers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto worker = std::make_unique<Worker>();
+  Worker* self = worker.get();
+  worker->thread = std::thread([this, self] { workerBody(self); });
+  m_workers.push_back(std::move(worker));
+  ++m_liveWorkers;
+  return true;
+}
+
+void PdfRenderController::failQueuedLocked() {
+  for (auto& t : m_queue) t->fail();
+  m_queue.clear();
+}
+
+void PdfRenderController::retireWorker(bool failed) {
+  std::lock_guard lock(m_mutex);
+  --m_liveWorkers;
+  if (failed) {
+    m_failed.store(true, std::memory_order_release);
+    failQueuedLocked();
+  }
+}
+
+// The engine for one worker thread: initialised on construction, terminated however the
+// worker ends, with the worker's own document, page and visibility released before.
+struct PdfRenderController::WorkerEngine {
+  WorkerEngine() { VxPdf::Initialize(u""); }
+  ~WorkerEngine() {
+    if (extrasPage && document) {
+      extrasPage.reset();
+      document->removePage(extrasPageNumber);
+    }
+    layers.clear();
+    visibility.reset();
+    page.reset();
+    document.reset();
+    VxPdf::Terminate();
+  }
+  std::unique_ptr<VxPdf::PDFDoc> document;
+  std::unique_ptr<VxPdf::PDFPage> page;
+  std::unique_ptr<VxPdf::PDFLayerVisibility> visibility;
+  std::vector<std::unique_ptr<VxPdf::PDFLayer>> layers;
+  std::unique_ptr<VxPdf::PDFPage> extrasPage;
+  int extrasPageNumber = 0;
+  bool extrasPageTried = false;
+};
+
+void PdfRenderController::workerBody(Worker* self) {
+  runWorker();
+  // The worker left the controller's count in runWorker; its slot goes to a controller that
+  // waits for one, after the engine was released.
+  {
+    RenderWorkerSlots& slots = RenderWorkerSlots::get();
+    std::lock_guard slotLock(slots.mutex);
+    slots.handOffLocked();
+  }
+  self->finished.store(true);
+}
+
+void PdfRenderController::runWorker() {
+  WorkerEngine engine;
+  const std::u16string password = m_password;
+  engine.document = VxPdf::openPDFDocument(m_path, [&password](VxPdf::PDFSecurityHandler& handler) {
+    if (!handler.isReadable() && !password.empty()) handler.tryPassword(password);
+  });
+  if (engine.document) engine.document->getPage(engine.page, static_cast<int>(m_pageNumber));
+  if (!engine.document || !engine.page) {
+    // Reported, every queued task ends as failed, and the worker gives up its slot.
+    retireWorker(true);
+    return;
+  }
+  engine.document->getVisibility(engine.visibility);
+  engine.page->getLayers(engine.layers);
+
+  for (;;) {
+    std::shared_ptr<PdfRenderTask> task;
+    {
+      std::unique_lock lock(m_mutex);
+      const auto linger = std::chrono::milliseconds(workerLingerMs.load());
+      const bool woken = m_wake.wait_for(lock, linger, [this] { return m_stop || !m_queue.empty(); });
+      if (m_stop || !woken) {
+        // Stopping, or idle for the linger time with nothing queued (tested under the same
+        // lock that submit queues under, so no task is left without a worker).
+        --m_liveWorkers;
+        return;
+      }
+      task = std::move(m_queue.front());
+      m_queue.pop_front();
+    }
+    if (task->cancelled.load() || m_stopping.load()) continue;
+    renderTask(engine, task);
+  }
+}
+
+void PdfRenderController::renderTask(WorkerEngine& engine, const std::shared_ptr<PdfRenderTask>& task) {
+  VxPdf::PDFPage* target = engine.page.get();
+  if (task->params.mode == kRenderExtrasOnly) {
+    if (!engine.extrasPageTried) {
+      engine.extrasPageTried = true;
+      VxPdf::PDFRect media;
+      engine.page->getMediaBox(media);
+      engine.extrasPageNumber =
+          static_cast<int>(std::min<std::uint32_t>(engine.document->pageCount(), INT32_MAX - 1)) + 1;
+      engine.extrasPage = engine.document->insertPage(engine.extrasPageNumber, media);
+      if (engine.extrasPage) {
+        const int n = engine.page->extrasCount();
+        for (int i = 0; i < n; ++i)
+          if (auto extra = engine.page->getExtra(i)) engine.extrasPage->addExtra(*extra);
+      }
+    }
+    target = engine.extrasPage.get();
+    if (!target) {
+      task->fail();
+      return;
+    }
+  }
+  if (engine.visibility)
+    for (const auto& layer : engine.layers) {
+      std::u16string name;
+      layer->getName(name);
+      engine.visibility->setVisible(*layer, task->params.layerNames.count(name) != 0);
+    }
+  if (task->cancelled.load() || m_stopping.load()) return;
+  if (!task->beginPixels()) {
+    task->fail();
+    return;
+  }
+  PdfEntityUpdateHelper::begin(task);
+  const bool progressive = task->priority == kRenderFullLevel;
+  auto lastPublish = std::chrono::steady_clock::now();
+  int polls = 0;
+  // Polled by the engine between bands: a full-level render shows its finished bands (after
+  // the first band, then at most every kPublishInterval).
+  const VxPdf::PdfAbortCallback abort = [&]() {
+    if (progressive && ++polls > 1) {
+      const auto now = std::chrono::steady_clock::now();
+      if (polls == 2 || now - lastPublish >= kPublishInterval) {
+        task->publishProgress();
+        lastPublish = now;
+      }
+    }
+    return task->cancelled.load() || m_stopping.load();
+  };
+  const int status =
+      target->render(task->workPixels(), static_cast<int>(task->params.width),
+                     static_cast<int>(task->params.height), task->params.matrix, false, false,
+                     task->params.mode == kRenderContentOnly, engine.visibility.get(), abort, {});
+  const bool stopped = task->cancelled.load() || m_stopping.load();
+  const bool done = status == VxPdf::kRenderOk && !stopped;
+  task->finish(done, !done && !stopped);
+  PdfEntityUpdateHelper::end(task, done);
+}

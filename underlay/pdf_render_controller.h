@@ -1,0 +1,188 @@
+// The background render controller of one PDF sheet: worker threads render the page at five
+// fixed resolutions (long side 4,096 down to 256 pixels) and, once those are ready, at the
+// exact resolution of the view. A raster request is answered at once from the best rendering
+// finished so far (or the paper colour) and its owner draw waits for a better one.
+//
+// Threads: requests, submits, owner sets and groups belong to the user-interface thread. Each
+// worker opens its own document and renders tasks taken from the controller's queue. A task's
+// pixels are published under the task's own lock, its done flag with release/acquire, so the
+// user-interface thread may read a task that a worker is still rendering.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "underlay/pdf_raster_sheet.h"
+
+enum PdfRenderMode : std::uint32_t {
+  kRenderContentWithExtras = 0,
+  kRenderContentOnly = 1,
+  kRenderExtrasOnly = 2,
+};
+
+enum PdfRenderPriority : std::uint32_t {
+  kRenderFullLevel = 0,
+  kRenderSmallerLevel = 1,
+  kRenderDetail = 2,
+};
+
+// What a task renders: its size, paper, page-to-pixel matrix, the layers shown and the mode.
+struct PdfRenderTaskParams {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t paperColor = 0;
+  VxPdf::PDFMatrix matrix;
+  std::set<std::u16string> layerNames;
+  std::uint32_t mode = kRenderContentWithExtras;
+};
+
+class PdfRenderTask {
+public:
+  PdfRenderTask(PdfRenderTaskParams params, std::uint32_t priority);
+  ~PdfRenderTask();
+  PdfRenderTask(const PdfRenderTask&) = delete;
+  PdfRenderTask& operator=(const PdfRenderTask&) = delete;
+
+  const PdfRenderTaskParams params;  // never changed after construction
+  const std::uint32_t priority;
+  // The owner draws waiting for this task (user-interface thread only).
+  std::set<PdfRenderOwner*> owners;
+  std::atomic<bool> cancelled{false};
+
+  // Finished with the whole rendering.
+  bool isDone() const { return m_done.load(std::memory_order_acquire); }
+  // Ended without a rendering: the page could not be opened or rendered, or no memory.
+  bool hasFailed() const { return m_failed.load(std::memory_order_acquire); }
+  // Neither finished, failed nor cancelled.
+  bool isPending() const { return !isDone() && !hasFailed() && !cancelled.load(); }
+  // Calls f(pixels) under the task's lock with its published pixels (width x height words, red
+  // and blue exchanged); false, without calling, when nothing is published yet.
+  template <class F>
+  bool withPixels(F&& f) const {
+    std::lock_guard lock(m_pixelMutex);
+    if (!m_pixels) return false;
+    f(static_cast<const std::uint32_t*>(m_pixels));
+    return true;
+  }
+
+  // Worker side. Makes the private buffer the engine renders into, filled with the paper;
+  // false when the size is not allowed or there is no memory.
+  bool beginPixels();
+  std::uint32_t* workPixels() const { return m_work; }
+  // Copies the private buffer's state into the published pixels (partial rendering).
+  void publishProgress();
+  // Ends the task: done publishes the finished buffer; otherwise failed marks it failed and the
+  // private buffer is dropped.
+  void finish(bool done, bool failed);
+  // Marks a task that was never rendered as failed.
+  void fail() { m_failed.store(true, std::memory_order_release); }
+
+private:
+  mutable std::mutex m_pixelMutex;
+  std::uint32_t* m_pixels = nullptr;  // published, malloc'd; guarded by m_pixelMutex
+  std::uint32_t* m_work = nullptr;    // the worker's own, malloc'd
+  std::atomic<bool> m_done{false};
+  std::atomic<bool> m_failed{false};
+};
+
+// One distinct (paper colour, mode, layer names): its five level tasks and its detail tasks.
+struct PdfRenderTaskGroup {
+  ~PdfRenderTaskGroup();  // cancels every task
+  std::vector<std::shared_ptr<PdfRenderTask>> levels;
+  std::list<std::shared_ptr<PdfRenderTask>> details;
+};
+
+// The largest task buffer a worker allocates, in bytes.
+inline constexpr std::uint64_t kMaxRenderTaskBytes = 0x80000000ull;
+
+class PdfRenderController {
+public:
+  PdfRenderController(std::u16string path, std::u16string password, std::uint32_t pageNumber);
+  // Stops the workers (running renders end through their abort poll) and joins them.
+  ~PdfRenderController();
+  PdfRenderController(const PdfRenderController&) = delete;
+  PdfRenderController& operator=(const PdfRenderController&) = delete;
+
+  // A new buffer of the request's size (width + padding by height) filled with the paper and
+  // the best rendering available now; never waits for a render. Null when there is no memory,
+  // or when the workers cannot open the document or page (renderFailed): the caller then
+  // renders by itself.
+  std::uint32_t* requestRender(PdfRenderOwner& owner, const RNZ::VxRasterRequest& request);
+  // Queues the task after every queued task of lower or equal priority, prunes groups nobody
+  // needs, and starts a worker when more are needed.
+  void submit(std::shared_ptr<PdfRenderTask> task);
+
+  // True once a worker could not open the document or its page.
+  bool renderFailed() const { return m_failed.load(std::memory_order_acquire); }
+
+  // The task region of a device rectangle of the request at exact resolution.
+  PdfRenderTaskParams computeDetailTaskRegion(const PdfRasterSheet& sheet,
+                                              const RNZ::VxRasterRequest& request,
+                                              const RNZ::VxRasterRect& rect,
+                                              const PdfRenderTaskParams& key) const;
+
+  // Tests.
+  const std::list<std::shared_ptr<PdfRenderTaskGroup>>& groups() const { return m_groups; }
+  std::size_t liveWorkers() const;
+  std::size_t queuedTasks() const;
+  // How long an idle worker waits for work before it ends.
+  static void setWorkerLinger(std::chrono::milliseconds linger);
+
+private:
+  friend struct RenderWorkerSlots;
+  struct Worker {
+    std::thread thread;
+    std::atomic<bool> finished{false};
+  };
+
+  void prune(unsigned& groupsRendering);
+  void ensureWorkers(unsigned groupsRendering);
+  // With the slot and controller locks held: starts one worker; false when stopping or failed.
+  bool startWorkerLocked();
+  struct WorkerEngine;
+  void workerBody(Worker* self);
+  // The worker's life: opens the document and renders queued tasks until stopped or idle.
+  void runWorker();
+  void renderTask(WorkerEngine& engine, const std::shared_ptr<PdfRenderTask>& task);
+  // A worker that could not open its document leaves the count and fails the queued tasks.
+  void retireWorker(bool failed);
+  void failQueuedLocked();
+
+  const std::u16string m_path;
+  const std::u16string m_password;
+  const std::uint32_t m_pageNumber;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<std::shared_ptr<PdfRenderTask>> m_queue;       // guarded by m_mutex
+  std::list<std::shared_ptr<PdfRenderTaskGroup>> m_groups;  // user-interface thread
+  std::vector<std::unique_ptr<Worker>> m_workers;           // guarded by m_mutex
+  unsigned m_liveWorkers = 0;                               // guarded by m_mutex
+  bool m_stop = false;                                      // guarded by m_mutex
+  std::atomic<bool> m_stopping{false};                      // m_stop, for abort polls
+  std::atomic<bool> m_failed{false};
+};
+
+// The number of workers all controllers together may run: the hardware concurrency, 1 when it
+// is unknown.
+unsigned renderWorkerLimit();
+// Replaces the limit (tests); 0 puts the hardware concurrency back.
+void setRenderWorkerLimit(unsigned limit);
+// Workers running in all controllers.
+unsigned runningRenderWorkers();
+
+// Resamples a task's pixels (red and blue exchanged) into a display buffer by nearest pixel:
+// X maps task pixels to destination pixels; destination pixels outside the task stay.
+void resampleTaskBuffer(const std::uint32_t* src, std::uint32_t sw, std::uint32_t sh, std::uint32_t* dst,
+                        std::uint32_t dw, std::uint32_t dh, const VxPdf::PDFMatrix& X);
+// True when the task renders the params' region at the same resolution (within two pixels).
+bool taskCoversRequest(const PdfRenderTaskParams& task, const PdfRenderTaskParams& params);
