@@ -103,9 +103,12 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
     const VxDbObjectId& id = ids[k];
     const VxDbExtents& e = *boxes[k];
     const double d = e.diagonal() / 60.0;
+    const double touch = std::max(2.0 * d, 0.01 * r.referenceHeight);
     VxDbExtents b = e;
     if (r.calibrating)
       growBox(b, d, d);
+    else if (pieceSize > 0.0)
+      growBox(b, touch, touch);
     else
       growBox(b, r.meanCharGap == -1.0 ? d : 0.55 * r.meanCharGap, 0.5 * r.referenceHeight);
 
@@ -125,16 +128,10 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       const double gy = std::max({0.0, c.minPoint().y - e.maxPoint().y, e.minPoint().y - c.maxPoint().y});
       return std::hypot(gx, gy);
     };
-    // Once the text's height is known, a small piece (the dot of an i, a comma, a period) joins
-    // only what it touches: a dot lies as near the line above as the stem below it, so a
-    // detached piece stays on its own and the matcher decides what it belongs to.
-    const double touch = std::max(2.0 * d, 0.01 * r.referenceHeight);
-    auto mayJoin = [&](const VxDbExtents& c) {
-      if (!(pieceSize > 0.0))
-        return true;
-      const bool small = e.diagonal() <= pieceSize || c.diagonal() <= pieceSize;
-      return !small || gapTo(c) <= touch;
-    };
+    // Once the text's height is known, a curve first joins only what it touches, so that the
+    // strokes of one character come together whatever their order (a T's bar with its stem
+    // rather than with the descender above it); the clusters near each other merge after.
+    auto mayJoin = [&](const VxDbExtents& c) { return !(pieceSize > 0.0) || gapTo(c) <= touch; };
     long joined = -1;
     {
       VxDbExtents probe = b;
@@ -191,6 +188,50 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       members.insert(id);
     }
     placed.insert(id);
+  }
+
+  // Clusters near each other merge, the largest first, each with those its grown box reaches
+  // (by the growth of a pass outside calibration) that still fit a character cell with it. A small
+  // piece (the dot of an i, a comma) is not merged here: a dot lies as near the line above as
+  // the stem below it, so the matcher decides what it belongs to.
+  if (pieceSize > 0.0) {
+    std::vector<size_t> order;
+    for (size_t k = before; k < slots.size(); ++k)
+      if (alive[k] && slots[k].extents.diagonal() > pieceSize)
+        order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&slots](size_t a, size_t b) {
+      return slots[a].extents.diagonal() > slots[b].extents.diagonal();
+    });
+    const double gx = r.meanCharGap == -1.0 ? 0.0 : 0.55 * r.meanCharGap;
+    const double gy = 0.5 * r.referenceHeight;
+    for (size_t x : order) {
+      if (breakSeen(r))
+        return;
+      if (!alive[x])
+        continue;
+      for (bool grew = true; grew;) {
+        grew = false;
+        VxPdfCluster& into = slots[x];
+        const double d = into.extents.diagonal() / 60.0;
+        VxDbExtents probe = into.extents;
+        growBox(probe, gx + 2.0 * d, gy + 2.0 * d);
+        index.query(probe, near);
+        for (size_t j : near) {
+          if (j == x || !alive[j] || slots[j].extents.diagonal() <= pieceSize)
+            continue;
+          VxDbExtents u = slots[x].extents;
+          u.addExt(slots[j].extents);
+          if (boxHeight(u) > maxHeight)
+            continue;
+          slots[x].entityIds.insert(slots[x].entityIds.end(), slots[j].entityIds.begin(), slots[j].entityIds.end());
+          slots[x].extents = u;
+          alive[j] = false;
+          index.remove(j);
+          grew = true;
+        }
+        index.update(x, slots[x].extents);
+      }
+    }
   }
 
   // New clusters first (the newest at the front), then those the recognizer had.

@@ -265,6 +265,7 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
     const std::vector<std::string> lines = sceneLines(sceneWords(300, 3), 60);
     for (size_t k = 0; k < lines.size(); ++k) s.text(lines[k], 2.5, {0, -1.15 * 2.5 * double(k), 0});
     tight = recognise("tight 1.15");
+    for (auto& m : tight.misses) std::printf("  %s\n", m.c_str());
   }
 
   Tally all;
