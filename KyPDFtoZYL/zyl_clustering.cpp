@@ -17,6 +17,12 @@
 
 namespace {
 
+// A curve or cluster whose box diagonal is at most this share of the text height is a small
+// piece of a character (a dot, a comma, an apostrophe).
+constexpr double kPieceSize = 0.4;
+// The worst match ring at which a piece and an unrecognised cluster are taken as one glyph.
+constexpr uint32_t kLooseRing = 2;
+
 bool breakSeen(ZylTextRecognizer& r) {
   if (r.aborted || vxedUsrBrk() == 1)
     r.aborted = true;
@@ -86,6 +92,7 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
   double maxHeight = 0.0;
   if (!r.calibrating && r.referenceHeight > 0.0 && r.font && r.font->above > 0)
     maxHeight = 1.1 * r.referenceHeight * (double(r.font->above) + std::max<int16_t>(r.font->below, 0)) / r.font->above;
+  const double pieceSize = maxHeight > 0.0 ? kPieceSize * r.referenceHeight : 0.0;
   std::unordered_set<VxDbObjectId> placed;
   std::vector<size_t> near;
   for (size_t k = 0; k < ids.size(); ++k) {
@@ -96,9 +103,12 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
     const VxDbObjectId& id = ids[k];
     const VxDbExtents& e = *boxes[k];
     const double d = e.diagonal() / 60.0;
+    const double touch = std::max(2.0 * d, 0.01 * r.referenceHeight);
     VxDbExtents b = e;
     if (r.calibrating)
       growBox(b, d, d);
+    else if (pieceSize > 0.0)
+      growBox(b, touch, touch);
     else
       growBox(b, r.meanCharGap == -1.0 ? d : 0.55 * r.meanCharGap, 0.5 * r.referenceHeight);
 
@@ -118,6 +128,10 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       const double gy = std::max({0.0, c.minPoint().y - e.maxPoint().y, e.minPoint().y - c.maxPoint().y});
       return std::hypot(gx, gy);
     };
+    // Once the text's height is known, a curve first joins only what it touches, so that the
+    // strokes of one character come together whatever their order (a T's bar with its stem
+    // rather than with the descender above it); the clusters near each other merge after.
+    auto mayJoin = [&](const VxDbExtents& c) { return !(pieceSize > 0.0) || gapTo(c) <= touch; };
     long joined = -1;
     {
       VxDbExtents probe = b;
@@ -125,7 +139,7 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       index.query(probe, near);
       double best = 0.0;
       for (size_t j : near) {
-        if (!fitsCell(slots[j].extents, e))
+        if (!fitsCell(slots[j].extents, e) || !mayJoin(slots[j].extents))
           continue;
         const double gap = gapTo(slots[j].extents);
         if (joined < 0 || gap < best) {
@@ -151,7 +165,7 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
       index.query(probe, near);
       for (size_t j : near) {
         VxPdfCluster& into = slots[static_cast<size_t>(joined)];
-        if (static_cast<long>(j) == joined || !fitsCell(into.extents, slots[j].extents))
+        if (static_cast<long>(j) == joined || !fitsCell(into.extents, slots[j].extents) || !mayJoin(slots[j].extents))
           continue;
         VxDbExtents c = slots[j].extents;
         growBox(c, d, d);
@@ -176,6 +190,50 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
     placed.insert(id);
   }
 
+  // Clusters near each other merge, the largest first, each with those its grown box reaches
+  // (by the growth of a pass outside calibration) that still fit a character cell with it. A small
+  // piece (the dot of an i, a comma) is not merged here: a dot lies as near the line above as
+  // the stem below it, so the matcher decides what it belongs to.
+  if (pieceSize > 0.0) {
+    std::vector<size_t> order;
+    for (size_t k = before; k < slots.size(); ++k)
+      if (alive[k] && slots[k].extents.diagonal() > pieceSize)
+        order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&slots](size_t a, size_t b) {
+      return slots[a].extents.diagonal() > slots[b].extents.diagonal();
+    });
+    const double gx = r.meanCharGap == -1.0 ? 0.0 : 0.55 * r.meanCharGap;
+    const double gy = 0.5 * r.referenceHeight;
+    for (size_t x : order) {
+      if (breakSeen(r))
+        return;
+      if (!alive[x])
+        continue;
+      for (bool grew = true; grew;) {
+        grew = false;
+        VxPdfCluster& into = slots[x];
+        const double d = into.extents.diagonal() / 60.0;
+        VxDbExtents probe = into.extents;
+        growBox(probe, gx + 2.0 * d, gy + 2.0 * d);
+        index.query(probe, near);
+        for (size_t j : near) {
+          if (j == x || !alive[j] || slots[j].extents.diagonal() <= pieceSize)
+            continue;
+          VxDbExtents u = slots[x].extents;
+          u.addExt(slots[j].extents);
+          if (boxHeight(u) > maxHeight)
+            continue;
+          slots[x].entityIds.insert(slots[x].entityIds.end(), slots[j].entityIds.begin(), slots[j].entityIds.end());
+          slots[x].extents = u;
+          alive[j] = false;
+          index.remove(j);
+          grew = true;
+        }
+        index.update(x, slots[x].extents);
+      }
+    }
+  }
+
   // New clusters first (the newest at the front), then those the recognizer had.
   r.clusters.reserve(slots.size());
   for (size_t k = slots.size(); k-- > before;)
@@ -191,21 +249,46 @@ void clusterSelectedEntities(ZylTextRecognizer& r) {
   r.entityIds.swap(left);
 }
 
+namespace {
+
+// A merged shape is no taller a character than the tallest of its recognised members (or the
+// text around it): pieces of one glyph never make a taller one, while a character of the line
+// above joined to one of this line (a p over a 0) may match a tall glyph (an 8).
+constexpr double kMergedHeightLimit = 1.25;
+
+// The curves of the group's clusters as one cluster, identified as a glyph other than the first
+// cluster's; false (nothing usable) when no other glyph matches or the glyph would be too tall.
+bool mergedGlyph(const ZylTextRecognizer& r, const std::vector<VxPdfCluster>& clusters, const std::vector<size_t>& group,
+                 VxPdfCluster& merged) {
+  merged = clusters[group[0]];
+  double tallest = r.referenceHeight;
+  for (size_t k = 0; k < group.size(); ++k) {
+    const VxPdfCluster& member = clusters[group[k]];
+    if (member.charCode != 0)
+      tallest = std::max(tallest, characterMetrics(member, r.referenceHeight).height);
+    if (k > 0)
+      merged.entityIds.insert(merged.entityIds.end(), member.entityIds.begin(), member.entityIds.end());
+  }
+  if (!merged.font)
+    merged.font = r.font.get();
+  clusterSignature(merged);
+  const std::vector<uint16_t> excluded{merged.charCode};
+  identifyOneCluster(r, merged, excluded, true);
+  if (merged.charCode == excluded.front())
+    return false;
+  return !(tallest > 0.0) || characterMetrics(merged, r.referenceHeight).height <= kMergedHeightLimit * tallest;
+}
+
+}  // namespace
+
 void tryMergeGroup(ZylTextRecognizer& r, const std::vector<size_t>& group) {
   if (group.size() < 2)
     return;
   for (size_t index : group)
     if (index >= r.clusters.size())
       return;
-  VxPdfCluster merged = r.clusters[group[0]];
-  for (size_t k = 1; k < group.size(); ++k) {
-    const auto& ids = r.clusters[group[k]].entityIds;
-    merged.entityIds.insert(merged.entityIds.end(), ids.begin(), ids.end());
-  }
-  clusterSignature(merged);
-  const std::vector<uint16_t> excluded{merged.charCode};
-  identifyOneCluster(r, merged, excluded, true);
-  if (merged.charCode == excluded.front())
+  VxPdfCluster merged;
+  if (!mergedGlyph(r, r.clusters, group, merged))
     return;
   std::vector<size_t> order = group;
   std::sort(order.begin(), order.end(), std::greater<size_t>());
@@ -276,15 +359,8 @@ void groupRecognizedClusters(ZylTextRecognizer& r) {
     if (g.size() == 1 || !tried.insert(g).second)
       continue;
 
-    VxPdfCluster merged = slots[g[0]];
-    for (size_t k = 1; k < g.size(); ++k) {
-      const auto& ids = slots[g[k]].entityIds;
-      merged.entityIds.insert(merged.entityIds.end(), ids.begin(), ids.end());
-    }
-    clusterSignature(merged);
-    const std::vector<uint16_t> excluded{merged.charCode};
-    identifyOneCluster(r, merged, excluded, true);
-    if (merged.charCode == excluded.front())
+    VxPdfCluster merged;
+    if (!mergedGlyph(r, slots, g, merged))
       continue;
 
     VxDbExtents reach = merged.extents;
@@ -305,6 +381,52 @@ void groupRecognizedClusters(ZylTextRecognizer& r) {
     for (size_t k = around.size(); k-- > 0;)
       if (slots[around[k]].charCode != 0)
         work.push_back(around[k]);
+  }
+
+  // Small pieces that clustering left on their own (the dot of an i) are offered to the
+  // clusters near them, nearest first: the first that becomes another glyph with the piece,
+  // matching it about as well as the cluster matched its own character, takes it.
+  if (r.referenceHeight > 0.0 && !r.aborted) {
+    const double pieceSize = kPieceSize * r.referenceHeight;
+    const size_t count = slots.size();
+    for (size_t p = 0; p < count; ++p) {
+      if (!alive[p] || slots[p].extents.isEmpty() || slots[p].extents.diagonal() > pieceSize)
+        continue;
+      if (breakSeen(r))
+        break;
+      VxDbExtents reach = slots[p].extents;
+      growBox(reach, 0.2 * r.referenceHeight, 0.5 * r.referenceHeight);
+      index.query(reach, near);
+      const VxDbExtents& piece = slots[p].extents;
+      auto gap = [&piece](const VxDbExtents& c) {
+        const double gx = std::max({0.0, c.minPoint().x - piece.maxPoint().x, piece.minPoint().x - c.maxPoint().x});
+        const double gy = std::max({0.0, c.minPoint().y - piece.maxPoint().y, piece.minPoint().y - c.maxPoint().y});
+        return std::hypot(gx, gy);
+      };
+      std::vector<std::pair<double, size_t>> byGap;
+      for (size_t j : near)
+        if (j != p && alive[j])
+          byGap.emplace_back(gap(slots[j].extents), j);
+      std::sort(byGap.begin(), byGap.end());
+      for (const auto& [distance, j] : byGap) {
+        VxPdfCluster merged;
+        // A character that matched nothing on its own (the stem of a j) takes the piece when
+        // the two make a glyph at all closely.
+        const uint32_t worst = slots[j].charCode != 0 ? slots[j].matchRing + 1 : kLooseRing;
+        if (!mergedGlyph(r, slots, {j, p}, merged) || merged.matchRing > worst)
+          continue;
+        for (size_t k : {j, p}) {
+          alive[k] = false;
+          index.remove(k);
+        }
+        const size_t slot = slots.size();
+        slots.push_back(std::move(merged));
+        alive.push_back(true);
+        index.insert(slot, slots[slot].extents);
+        mergedSlots.push_back(slot);
+        break;
+      }
+    }
   }
 
   // Merged clusters first (the newest at the front), then the others in their order.

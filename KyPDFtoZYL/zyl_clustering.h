@@ -9,7 +9,9 @@
 
 // Moves the curves of entityIds into clusters: each curve joins (and merges) the unrecognised
 // clusters its grown box overlaps, or starts a new cluster. A curve that does not open stays
-// in entityIds. A user break sets `aborted` and stops at once.
+// in entityIds. Once the text height is known, no cluster grows taller than a character cell
+// and a small piece (a dot) joins only what it touches. A user break sets `aborted` and stops
+// at once.
 void clusterSelectedEntities(ZylTextRecognizer& r);
 
 // Inserts a new unrecognised cluster of these ids and extents at the front of clusters.
@@ -20,8 +22,9 @@ void addClusterOfEntities(ZylTextRecognizer& r, const std::vector<VxDbObjectId>&
 void mergeClusters(ZylTextRecognizer& r, size_t i, size_t j);
 
 // Offers each recognised cluster together with the clusters overlapping its cell to the
-// matcher; a group that matches another glyph replaces its members. A user break sets
-// `aborted` and returns.
+// matcher; a group that matches another glyph no taller than its members replaces them. Then
+// each small piece left on its own is offered to the clusters near it, nearest first. A user
+// break sets `aborted` and returns.
 void groupRecognizedClusters(ZylTextRecognizer& r);
 
 // Merges the clusters of the group (at least two indices) into one when the merged curves are

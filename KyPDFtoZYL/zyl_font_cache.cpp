@@ -133,7 +133,7 @@ bool digestFile(const std::string& path, std::string& hex) {
 
 }  // namespace
 
-bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, uint32_t& status) {
+bool contentKeyedCachePath(const ZylFontCandidate& candidate, VxString& path) {
   namespace fs = std::filesystem;
   path.empty();
   const VxString& source = candidate.bigFontPath.isEmpty() ? candidate.fontPath : candidate.bigFontPath;
@@ -142,6 +142,45 @@ bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, u
     return false;
   fs::path cache(candidate.cacheDrawingPath.toUtf8());
   cache.replace_filename(cache.stem().string() + "-" + digest + ".krt");
+  path = VxString::fromUtf8(cache.string());
+  return true;
+}
+
+std::vector<VxString> contentKeyedCacheDrawings(const VxString& cachePath) {
+  namespace fs = std::filesystem;
+  std::vector<VxString> found;
+  if (cachePath.isEmpty())
+    return found;
+  const fs::path cache(cachePath.toUtf8());
+  const std::string prefix = cache.stem().string() + "-";
+  std::error_code ec;
+  for (fs::directory_iterator it(cache.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".krt") != 0)
+      continue;
+    if (name.substr(prefix.size(), 16).find_first_not_of("0123456789abcdef") != std::string::npos)
+      continue;
+    found.push_back(VxString::fromUtf8(it->path().string()));
+  }
+  return found;
+}
+
+bool hasFontCacheDrawing(const VxString& cachePath) {
+  if (cachePath.isEmpty())
+    return false;
+  std::error_code ec;
+  return std::filesystem::exists(cachePath.toUtf8(), ec) || !contentKeyedCacheDrawings(cachePath).empty();
+}
+
+bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, uint32_t& status) {
+  namespace fs = std::filesystem;
+  path.empty();
+  VxString keyed;
+  if (!contentKeyedCachePath(candidate, keyed))
+    return false;
+  const VxString& source = candidate.bigFontPath.isEmpty() ? candidate.fontPath : candidate.bigFontPath;
+  const fs::path cache(keyed.toUtf8());
   std::error_code ec;
   if (fs::is_regular_file(cache, ec)) {
     path = VxString::fromUtf8(cache.string());

@@ -45,6 +45,15 @@ size_t collectFontFileCharacterCodes(const VxString& path, std::vector<uint16_t>
 // the drawing cannot be made (status then as makeFontCacheDrawing leaves it: 103 after a user
 // break).
 bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, uint32_t& status);
+// The path ensureFontCacheDrawing uses for the font file's present content, without making
+// anything; false when the font file cannot be read or the candidate has no cache path.
+bool contentKeyedCachePath(const ZylFontCandidate& candidate, VxString& path);
+// The drawings made for any content of the font ("name-<16 hex digits>.krt" beside the cache
+// path "name.krt"), in the folder's order.
+std::vector<VxString> contentKeyedCacheDrawings(const VxString& cachePath);
+// True when the font has a cache drawing: one made for any of its contents, or the drawing at
+// the cache path itself that profiles written before the drawings were keyed by content rely on.
+bool hasFontCacheDrawing(const VxString& cachePath);
 
 // Every shape code (0 included) of the record's font, ascending; returns how many. 0 when the
 // font's file cannot be found or has no shapes.

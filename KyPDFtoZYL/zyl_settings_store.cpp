@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "KyPDFtoZYL/zyl_file.h"
+#include "KyPDFtoZYL/zyl_font_cache.h"
 #include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "ed/vxed_registry.h"
 #include "rx/vxrx_variables.h"
@@ -133,7 +134,7 @@ Vexo::ErrorStatus setShortSystemVariable(const char16_t* name, int16_t value) {
 uint32_t removeEntriesWithoutCacheDrawing(std::vector<ZylFontEntry>& list) {
   const size_t before = list.size();
   std::erase_if(list, [](const ZylFontEntry& e) {
-    return !e.candidate.cacheDrawingPath.isEmpty() && !fileExists(e.candidate.cacheDrawingPath);
+    return !e.candidate.cacheDrawingPath.isEmpty() && !hasFontCacheDrawing(e.candidate.cacheDrawingPath);
   });
   return static_cast<uint32_t>(before - list.size());
 }

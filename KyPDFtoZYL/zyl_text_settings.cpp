@@ -41,25 +41,12 @@ void formCachePaths(const ZylFontCandidate& c, VxString& source, VxString& cache
   }
 }
 
-// Removes the drawings made for the contents the font file had ("name-<16 hex digits>.krt"
-// beside the cache path "name.krt"); true when one went.
+// Removes the drawings made for the contents the font file had; true when one went.
 bool deleteContentKeyedDrawings(const VxString& cachePath) {
-  if (cachePath.isEmpty())
-    return false;
-  const fs::path cache(cachePath.toUtf8());
-  const std::string prefix = cache.stem().string() + "-";
-  std::error_code ec;
   bool any = false;
-  for (fs::directory_iterator it(cache.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - 4, 4, ".krt") != 0)
-      continue;
-    const std::string digits = name.substr(prefix.size(), 16);
-    if (digits.find_first_not_of("0123456789abcdef") != std::string::npos)
-      continue;
-    std::error_code rec;
-    any = fs::remove(it->path(), rec) || any;
+  for (const VxString& path : contentKeyedCacheDrawings(cachePath)) {
+    std::error_code ec;
+    any = fs::remove(path.toUtf8(), ec) || any;
   }
   return any;
 }
@@ -276,11 +263,11 @@ bool VxPdfZylTextSettings::buildFontCacheDrawing(const ZylFontCandidate& candida
   } catch (const VxPdfZylText::IFailure&) {
     return false;
   }
-  // The cache folder is made on first use.
-  std::error_code ec;
-  fs::create_directories(fs::path(cache.toUtf8()).parent_path(), ec);
+  // The drawing for the font file's present content, the one a recognition run reads (the
+  // cache folder is made on first use).
+  VxString made;
   uint32_t status = 0;
-  return makeFontCacheDrawing(status, source, cache);
+  return ensureFontCacheDrawing(candidate, made, status);
 }
 
 std::vector<FontAdditionResult>& VxPdfZylTextSettings::buildFontCacheDrawings(std::vector<FontAdditionResult>& results) {

@@ -230,6 +230,16 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
     tallies["paragraph"] = recognise("paragraph");
   }
 
+  // A long paragraph whose lines all start in one column: the dot of an i lies as near the
+  // descenders of the line above as its own stem, and a line's first character meets the
+  // characters above and below it before any of its own line.
+  {
+    RecogScene& s = scene();
+    const std::vector<std::string> lines = sceneLines(sceneWords(1300, 11), 60);
+    for (size_t k = 0; k < lines.size(); ++k) s.text(lines[k], 2.5, {0, -1.4 * 2.5 * double(k), 0});
+    tallies["long paragraph"] = recognise("long paragraph");
+  }
+
   // Small text at 60 positions, coordinates rounded to 0.02 mm.
   {
     RecogScene& s = scene();
@@ -245,6 +255,17 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
     const char* const texts[] = {"-42", "x-y", "-7.5", "A-B-C", "--5"};
     for (int k = 0; k < 5; ++k) s.text(texts[k], 5.0, {0, 20.0 * k, 0});
     tallies["dashes"] = recognise("dashes");
+  }
+
+  // Tighter line spacing, 1.15 text heights: descenders reach 0.18 text heights into the
+  // capitals of the next line, so strokes of two lines cross. Held to a floor of its own.
+  Tally tight;
+  {
+    RecogScene& s = scene();
+    const std::vector<std::string> lines = sceneLines(sceneWords(300, 3), 60);
+    for (size_t k = 0; k < lines.size(); ++k) s.text(lines[k], 2.5, {0, -1.15 * 2.5 * double(k), 0});
+    tight = recognise("tight 1.15");
+    for (auto& m : tight.misses) std::printf("  %s\n", m.c_str());
   }
 
   Tally all;
@@ -264,6 +285,11 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
   EXPECT_EQ(all.geometryErased, 0u);
   EXPECT_LT(all.worstPosition, 0.05);
   EXPECT_LT(all.worstAngle, 0.5);
+
+  std::printf("tight 1.15     chars %5zu/%-5zu strings %3zu/%-3zu geometry erased %zu\n", tight.charactersRight,
+              tight.characters, tight.stringsExact, tight.strings, tight.geometryErased);
+  EXPECT_GE(tight.characterAccuracy(), 0.9);
+  EXPECT_EQ(tight.geometryErased, 0u);
 }
 
 }  // namespace

@@ -169,14 +169,21 @@ TEST_F(SettingsStoreTest, BuiltInFontsAndEntriesWithoutCacheDrawings) {
   for (const BuiltInZylFont& f : builtInZylFonts) names += VxString(f.fontName).toUtf8() + (f.enabled ? "+ " : "- ");
   EXPECT_EQ(names, "simplex+ romans- txt+ romand- romanc- complex- romant- isocp+ ");
 
+  // A font keeps its entry with a drawing made for any content of its file, or with the
+  // drawing under the plain cache name that older profiles have.
   makeCache("present.krt");
-  std::vector<ZylFontEntry> list(3);
+  makeCache("keyed-0123456789abcdef.krt");
+  makeCache("short-0123.krt");
+  std::vector<ZylFontEntry> list(5);
   list[0].candidate.cacheDrawingPath = u16(tmp.file("cache/vexo/missing.krt"));
   list[1].candidate.cacheDrawingPath = u16(tmp.file("cache/vexo/present.krt"));
   list[2].candidate.key = ZylFontKey(VxString(), u"nocache");
-  EXPECT_EQ(removeEntriesWithoutCacheDrawing(list), 1u);
-  ASSERT_EQ(list.size(), 2u);
+  list[3].candidate.cacheDrawingPath = u16(tmp.file("cache/vexo/keyed.krt"));
+  list[4].candidate.cacheDrawingPath = u16(tmp.file("cache/vexo/short.krt"));
+  EXPECT_EQ(removeEntriesWithoutCacheDrawing(list), 2u);
+  ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[1].candidate.key.fontName.toUtf8(), "nocache");
+  EXPECT_EQ(list[2].candidate.cacheDrawingPath.toUtf8(), tmp.file("cache/vexo/keyed.krt"));
 }
 
 TEST_F(SettingsStoreTest, SettingsRoundTripThroughTheStore) {

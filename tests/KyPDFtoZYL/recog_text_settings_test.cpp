@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "KyPDFtoZYL/zyl_font_cache.h"
 #include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "KyPDFtoZYL/zyl_text_settings.h"
 #include "rx/vxdb_host_services.h"
@@ -159,15 +160,22 @@ TEST_F(TextSettingsTest, CacheDrawingsAreBuiltAndRemovedWithTheirFonts) {
   s.addFonts(r, {VxString(u"simplex"), VxString(u"roman")}, -1, true);
   s.buildFontCacheDrawings(r);
   EXPECT_EQ(statuses(r), "0 0 ");
-  const VxString simplexCache = r[0].candidate.cacheDrawingPath;
+  // One drawing per font, the one a run reads: keyed by the font file's content, and none
+  // under the plain cache name.
+  EXPECT_EQ(fs::path(r[0].candidate.cacheDrawingPath.toUtf8()).filename(), "pdfFontCache-simplex.krt");
+  EXPECT_FALSE(fs::exists(r[0].candidate.cacheDrawingPath.toUtf8()));
+  VxString simplexCache;
+  ASSERT_TRUE(contentKeyedCachePath(r[0].candidate, simplexCache));
   ASSERT_TRUE(fs::exists(simplexCache.toUtf8()));
-  EXPECT_EQ(fs::path(simplexCache.toUtf8()).filename(), "pdfFontCache-simplex.krt");
+  EXPECT_EQ(contentKeyedCacheDrawings(r[0].candidate.cacheDrawingPath), std::vector<VxString>{simplexCache});
 
   // A drawing that cannot be written takes its font out again.
   VxPdfZylTextSettings t = fresh();
-  fs::create_directories(tmp.file("profile/cache/vexo/pdfFontCache-txt.krt/blocked"));
   std::vector<FontAdditionResult> rt;
   t.addFonts(rt, {VxString(u"txt")}, -1, true);
+  VxString txtCache;
+  ASSERT_TRUE(contentKeyedCachePath(rt[0].candidate, txtCache));
+  fs::create_directories(fs::path(txtCache.toUtf8()) / "blocked");
   t.buildFontCacheDrawings(rt);
   EXPECT_EQ(statuses(rt), "1@84 ");
   EXPECT_FALSE(t.hasFonts());
