@@ -33,15 +33,11 @@ Vexo::ErrorStatus guarded(const char* name, Vexo::ErrorStatus failure, F body) n
   return failure;
 }
 
-VxTvqMarkupEventSource*& eventSource() {
-  static VxTvqMarkupEventSource* source = nullptr;
-  return source;
-}
-
+// The sink list: made on first use, kept for as long as the module is mapped (the
+// user-interface module, which links into it, goes before this module does).
 VxTvqMarkupEventSource* sinkList() {
-  VxTvqMarkupEventSource*& source = eventSource();
-  if (!source) source = new VxTvqMarkupEventSource;  // lives until the process ends
-  return source;
+  static VxTvqMarkupEventSource source;
+  return &source;
 }
 
 void notifyVisibilitySinks(VxTvqMarkupEventSource& list, bool visible, VxDbDatabase* db) {
