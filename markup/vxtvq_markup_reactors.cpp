@@ -2,9 +2,12 @@
 #include "markup/vxtvq_markup_reactors.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "db/vxdb_database.h"
+#include "db/vxdb_tables.h"
 #include "frame/vxtvq_frame.h"
+#include "gs/vxgs_display.h"
 #include "include/vxtvq/vxtvq_markup.h"
 #include "markup/markup_host_editor.h"
 #include "rx/vxdb_host_services.h"
@@ -22,6 +25,16 @@ VxTvqDatabaseReactor::~VxTvqDatabaseReactor() {
 
 void VxTvqDatabaseReactor::restoreVisibilityOnChange(VxDbDatabase* db, const VxDbObject* obj) {
   if (obj) (void)SetVexoVisibility(true, db);
+}
+
+void VxTvqDatabaseReactor::databaseToBeDestroyed(VxDbDatabase* db) {
+  if (!dropDatabase(db)) return;
+  VxDbLayerTable* table = nullptr;
+  if (db->getLayerTable(table, VxDb::kForRead) != Vexo::eOk) return;
+  std::unique_ptr<VxDbSymbolTableIterator> it;
+  if (table->newIterator(it, true, false) == Vexo::eOk)
+    for (; !it->done(); it->step()) vxedLayerDisplayVisibility(it->getRecordId(), true);
+  table->close();
 }
 
 bool VxTvqDatabaseReactor::dropDatabase(VxDbDatabase* db) {

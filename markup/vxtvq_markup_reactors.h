@@ -18,7 +18,9 @@ public:
   void objectModified(VxDbDatabase* db, const VxDbObject* obj) override {
     restoreVisibilityOnChange(db, obj);
   }
-  void databaseToBeDestroyed(VxDbDatabase* db) override { dropDatabase(db); }
+  // A watched drawing that goes takes its hidden layers out of the display's list with it (a
+  // later drawing's layers must not inherit them).
+  void databaseToBeDestroyed(VxDbDatabase* db) override;
   // Forgets the drawing; whether it was watched.
   bool dropDatabase(VxDbDatabase* db);
   // Watches the drawing (listed once, however often it is added).

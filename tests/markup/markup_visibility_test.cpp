@@ -181,3 +181,13 @@ TEST_F(MarkupVisibilityTest, ZoomCentresTheRectangleWhicheverWayRoundTheCornersC
   EXPECT_EQ(TvqMarkupZoom(lowerLeft, lowerLeft), Vexo::eInvalidInput);
   EXPECT_EQ(TvqMarkupZoom(nullptr, lowerLeft), Vexo::eInvalidInput);
 }
+
+TEST_F(MarkupVisibilityTest, ADrawingThatGoesWhileHiddenLeavesNoHiddenLayersBehind) {
+  auto drawing = std::make_unique<VxDbDatabase>();
+  const VxDbObjectId walls = addLayer(*drawing, u"Walls", false, false);
+  ASSERT_EQ(SetVexoVisibility(false, drawing.get()), Vexo::eOk);
+  ASSERT_FALSE(vxgsLayerDisplayVisible(walls));
+  drawing.reset();
+  EXPECT_TRUE(vxgsLayerDisplayVisible(walls));
+  EXPECT_EQ(VxTvqMarkupManager::instance().databaseReactor->databases().size(), 0u);
+}
