@@ -159,6 +159,10 @@ int main(int argc, char** argv) {
 
   std::string module = options.module.empty() ? (here / "VxTvqMarkupCore.tlm").string() : absolute(options.module);
   if (!linker->loadModule(VxString::fromUtf8(module), true, false)) return kCannotStart;
+  // The module's user-interface module, with the reviewer's markup commands, when it is there.
+  const fs::path ui = here / "VxTvqMarkupUi.tlm";
+  if (options.module.empty() && fs::exists(ui))
+    (void)linker->loadModule(VxString::fromUtf8(ui.string()), false, false);
 
   int result = commandLoop();
   linker->unloadAll();

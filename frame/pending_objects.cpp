@@ -1,6 +1,6 @@
-// The objects start-up creates whose code lives with the underlays and markups: the underlay
-// host (installed as the host's current TVQ host) and the markup visibility manager, which is
-// still a stand-in.
+// The objects start-up creates whose code lives with the underlays: the underlay host
+// (installed as the host's current TVQ host). The markup visibility manager's unload is in
+// markup/.
 #include <memory>
 
 #include "db/vxdb_underlay.h"
@@ -24,5 +24,3 @@ void deleteUnderlayHost(VexoTvqHost* host) {
   vxdbUnloadUnderlay(VxDbObjectId());
   std::unique_ptr<VexoTvqHost> owned(host);
 }
-
-void deleteMarkupVisibilityManager() {}

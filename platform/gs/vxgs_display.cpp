@@ -301,6 +301,28 @@ int vxgiGetClipBoundary(VxGiViewportDraw* viewportDraw, const std::vector<VxGePo
   return 0;
 }
 
+namespace {
+// Ids of every drawing (handles alone repeat between drawings).
+std::vector<VxDbObjectId>& hiddenLayers() {
+  static std::vector<VxDbObjectId> hidden;
+  return hidden;
+}
+}  // namespace
+
+void vxedLayerDisplayVisibility(VxDbObjectId layer, bool visible) {
+  auto& hidden = hiddenLayers();
+  const auto it = std::find(hidden.begin(), hidden.end(), layer);
+  if (visible && it != hidden.end())
+    hidden.erase(it);
+  else if (!visible && it == hidden.end() && !layer.isNull())
+    hidden.push_back(layer);
+}
+
+bool vxgsLayerDisplayVisible(VxDbObjectId layer) {
+  const auto& hidden = hiddenLayers();
+  return std::find(hidden.begin(), hidden.end(), layer) == hidden.end();
+}
+
 void vxgsClearDisplayLists() {
   for (auto& [number, display] : displays()) display->clear();
 }

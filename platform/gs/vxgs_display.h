@@ -10,6 +10,7 @@
 
 #include "common/vx_status.h"
 #include "common/vx_string.h"
+#include "db/vxdb_object.h"
 #include "gs/vxgs_owner_draw.h"
 
 struct VxGsSegment;
@@ -46,6 +47,12 @@ bool vxedRemoveSegment(VxGsSegment* segment);
 DrawableOwnerDraw* vxgsSegmentOwnerDraw(VxGsSegment* segment);
 // Segments of a viewport (shown or hidden).
 size_t vxgsSegmentCount(int viewport);
+
+// Display-only layer visibility (what markups use to hide the drawing's own layers): a layer
+// hidden here is not painted in any viewport, whatever its own on, off and frozen states,
+// which it leaves as they are. Every layer is visible until hidden.
+void vxedLayerDisplayVisibility(VxDbObjectId layer, bool visible);
+bool vxgsLayerDisplayVisible(VxDbObjectId layer);
 
 // Lets go of every display list and its owner draws (before the module that made them is
 // unloaded; the next regeneration builds them again).

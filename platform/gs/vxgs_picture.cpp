@@ -16,6 +16,7 @@
 #include "db/vxdb_database.h"
 #include "db/vxdb_tables.h"
 #include "ed/vxed_view.h"
+#include "gs/vxgs_display.h"
 #include "pal/pal_fonts.h"
 
 namespace {
@@ -148,6 +149,7 @@ void VxGsPicture::draw(const VxDbEntity* e, const VxGeMatrix3d& m, const VxCmEnt
   {
     VxDbObjectPointer<VxDbLayerTableRecord> layer(e->layerId(), VxDb::kForRead);
     if (layer && (layer->isOff() || layer->isFrozen())) return;
+    if (!vxgsLayerDisplayVisible(e->layerId())) return;
   }
   Style s = styleOf(e, byBlock);
   // Chord tolerance: half a pixel, in the entity's own coordinates.
