@@ -62,15 +62,22 @@ PageTimes renderPage(const std::u16string& path, std::uint32_t pageNumber, doubl
   const auto start = Clock::now();
   auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
   delete[] sheet.controller->requestRender(owner, request);
-  const auto level0 = sheet.controller->groups().front()->levels[0];
   int finished = -1;
   while (ms() < 120000) {
     t.peakMb = std::max(t.peakMb, rssMb());
-    if (t.firstMs == 0 && level0->withPixels([](const std::uint32_t*) {})) t.firstMs = ms();
+    // First pixels: the first rendering a request can show (a finished one, or the published
+    // part of one that runs).
+    auto shows = [](const auto& task) { return task->withPixels([](const std::uint32_t*) {}); };
     int now = 0;
     for (const auto& g : sheet.controller->groups()) {
-      for (const auto& l : g->levels) now += l->isDone() || l->hasFailed();
-      for (const auto& d : g->details) now += d->isDone() || d->hasFailed();
+      for (const auto& l : g->levels) {
+        now += l->isDone() || l->hasFailed();
+        if (t.firstMs == 0 && shows(l)) t.firstMs = ms();
+      }
+      for (const auto& d : g->details) {
+        now += d->isDone() || d->hasFailed();
+        if (t.firstMs == 0 && shows(d)) t.firstMs = ms();
+      }
     }
     if (now != finished) {
       finished = now;
