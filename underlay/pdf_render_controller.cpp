@@ -268,8 +268,9 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   if (!sheet || renderFailed()) return nullptr;
   const std::uint64_t rowWords = request.stride / 4;
   if (rowWords < request.width || request.height == 0) return nullptr;
-  std::unique_ptr<std::uint32_t[]> out(allocateRasterBuffer(request.height, rowWords, sheet->paperColor));
-  if (!out) return nullptr;
+  // The answer's buffer is made once the tasks are queued: a large one takes a while to fill,
+  // and the workers need not wait for it.
+  auto paperBuffer = [&] { return allocateRasterBuffer(request.height, rowWords, sheet->paperColor); };
 
   const RNZ::VxRasterRect& image = request.imageRect;
   const RNZ::VxRasterRect& visible = request.visibleRect;
@@ -278,7 +279,7 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   VxPdf::PDFPage* page = sheet->pdfPage();
   if (badImage || badVisible || !insideOf(visible, image) || (sheet->hideContent && !sheet->showExtras) ||
       !page)
-    return out.release();
+    return paperBuffer();
   if (o.plotPreview) o.previewImageBox = image;
 
   PdfRenderTaskParams key;
@@ -320,8 +321,9 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
       group->levels.back()->queueRank = levelQueueRank(k);
       group->levels.back()->group = group;
     }
-    // Queued after the group's five tasks are in place, so a prune sees a whole group.
-    for (const auto& level : group->levels) submit(level);
+    // Queued after the group's five tasks are in place, so a prune sees a whole group, and in
+    // their queue order, so a worker that starts at once takes the smallest first.
+    for (auto level = group->levels.rbegin(); level != group->levels.rend(); ++level) submit(*level);
   }
 
   PdfRenderTaskParams params = computeDetailTaskRegion(*sheet, request, visible, key);
@@ -375,7 +377,8 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
     o.setRenderTask(best->isDone() ? nullptr : best);
     if (!answer) answer = best;
   }
-  if (!answer) return out.release();
+  std::unique_ptr<std::uint32_t[]> out(paperBuffer());
+  if (!out || !answer) return out.release();
 
   const PDFMatrix X = params.matrix * answer->params.matrix.Inverse();
   answer->withPixels([&](const std::uint32_t* pixels) {

@@ -15,9 +15,11 @@ namespace {
 constexpr int kMaxMeasures = 1000;
 constexpr int kMaxResourceVisits = 10000;
 constexpr int kMaxResourceDepth = 16;
-// With an abort callback a render is drawn in about kBands bands of at least kMinBandRows rows.
+// With an abort callback a render is drawn in about kBands bands of kMinBandRows to
+// kMaxBandRows rows (larger bands draw no faster, and keep the callback waiting longer).
 constexpr int kBands = 8;
 constexpr int kMinBandRows = 64;
+constexpr int kMaxBandRows = 256;
 constexpr std::uint64_t kMaxRenderPixels = 1ull << 30;
 
 PDFMatrix fromFz(const fz_matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
@@ -302,7 +304,7 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
   // is polled between bands. Each band draws only what of the listing meets it.
   fz_display_list* list = displayList(states, leaveOutExtras, printUsage);
   const bool ok = list != nullptr;
-  const int bandRows = abort ? std::max(kMinBandRows, height / kBands + 1) : height;
+  const int bandRows = abort ? std::clamp(height / kBands + 1, kMinBandRows, kMaxBandRows) : height;
   int status = ok ? kRenderOk : kRenderFailed;
   for (int y0 = 0; status == kRenderOk && y0 < height; y0 += bandRows) {
     bool stop = false;
