@@ -69,6 +69,18 @@ void startTimer() {
   s.timerId = PAL::Timer::SetTimer(nullptr, s.timerId, kRefreshPeriodMs, &onTimer);
 }
 
+// The tasks whose owner draws a finished task improves, on the user-interface thread: the task,
+// and for a level the details of its group, whose owner draws show the finest finished level
+// until their own rendering is done.
+std::vector<std::shared_ptr<PdfRenderTask>> finishedTaskWatchers(const std::shared_ptr<PdfRenderTask>& task) {
+  std::vector<std::shared_ptr<PdfRenderTask>> tasks{task};
+  if (task->priority != kRenderDetail)
+    if (const auto group = task->group.lock())
+      for (const auto& detail : group->details)
+        if (!detail->isDone()) tasks.push_back(detail);
+  return tasks;
+}
+
 void refresh(const std::vector<std::shared_ptr<PdfRenderTask>>& tasks) {
   if (invalidateDisplay(tasks)) vxedUpdateDisplay();
 }
@@ -91,7 +103,7 @@ void end(const std::shared_ptr<PdfRenderTask>& task, bool done) {
   UpdateState& s = state();
   std::lock_guard lock(s.updateHelperMutex);
   s.runningFullTasks.erase(task);
-  if (done) postLocked(s, [task] { refresh({task}); });
+  if (done) postLocked(s, [task] { refresh(finishedTaskWatchers(task)); });
 }
 
 void onTimer(void* /*view*/, unsigned /*message*/, std::uintptr_t timerId) {

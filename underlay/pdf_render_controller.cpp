@@ -38,6 +38,13 @@ bool inverted(const RNZ::VxRasterRect& r) {
   return r.x2 < r.x1 || r.y2 < r.y1;
 }
 
+// Queue places: the smallest level first (the first pixels), the view's exact resolution next,
+// then the other levels coarse to fine, so a request never waits long for a finer answer.
+constexpr std::uint32_t kDetailQueueRank = 1;
+constexpr std::uint32_t levelQueueRank(int k) {
+  return k == 4 ? 0 : std::uint32_t(5 - k);
+}
+
 // The scale of a task's pixels in the request's pixels: the longer row of X.
 double taskScale(const PDFMatrix& X) {
   return std::max(std::hypot(X.a, X.c), std::hypot(X.b, X.d));
@@ -48,7 +55,7 @@ double taskScale(const PDFMatrix& X) {
 // ---- tasks
 
 PdfRenderTask::PdfRenderTask(PdfRenderTaskParams p, std::uint32_t prio)
-    : params(std::move(p)), priority(prio) {}
+    : params(std::move(p)), priority(prio), queueRank(prio) {}
 
 PdfRenderTask::~PdfRenderTask() {
   std::free(m_pixels);
@@ -261,8 +268,9 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   if (!sheet || renderFailed()) return nullptr;
   const std::uint64_t rowWords = request.stride / 4;
   if (rowWords < request.width || request.height == 0) return nullptr;
-  std::unique_ptr<std::uint32_t[]> out(allocateRasterBuffer(request.height, rowWords, sheet->paperColor));
-  if (!out) return nullptr;
+  // The answer's buffer is made once the tasks are queued: a large one takes a while to fill,
+  // and the workers need not wait for it.
+  auto paperBuffer = [&] { return allocateRasterBuffer(request.height, rowWords, sheet->paperColor); };
 
   const RNZ::VxRasterRect& image = request.imageRect;
   const RNZ::VxRasterRect& visible = request.visibleRect;
@@ -271,7 +279,7 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   VxPdf::PDFPage* page = sheet->pdfPage();
   if (badImage || badVisible || !insideOf(visible, image) || (sheet->hideContent && !sheet->showExtras) ||
       !page)
-    return out.release();
+    return paperBuffer();
   if (o.plotPreview) o.previewImageBox = image;
 
   PdfRenderTaskParams key;
@@ -310,62 +318,67 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
       p.matrix = PDFMatrix::scale(s, s) * P;
       group->levels.push_back(
           std::make_shared<PdfRenderTask>(std::move(p), k == 0 ? kRenderFullLevel : kRenderSmallerLevel));
+      group->levels.back()->queueRank = levelQueueRank(k);
+      group->levels.back()->group = group;
     }
-    // Queued after the group's five tasks are in place, so a prune sees a whole group.
-    for (const auto& level : group->levels) submit(level);
+    // Queued after the group's five tasks are in place, so a prune sees a whole group, and in
+    // their queue order, so a worker that starts at once takes the smallest first.
+    for (auto level = group->levels.rbegin(); level != group->levels.rend(); ++level) submit(*level);
   }
 
   PdfRenderTaskParams params = computeDetailTaskRegion(*sheet, request, visible, key);
-  const std::shared_ptr<PdfRenderTask>& level0 = group->levels[0];
-  std::shared_ptr<PdfRenderTask> answer;
-  if (!level0->isDone()) {
-    o.setRenderTask(level0);
-    answer = level0;
-  } else {
-    std::shared_ptr<PdfRenderTask> best = level0;
-    double bestScale = 0.0;
-    for (const auto& level : group->levels) {
-      const double scale = taskScale(params.matrix * level->params.matrix.Inverse());
-      if (scale <= 1.0 && scale > bestScale) best = level, bestScale = scale;
-    }
-    if (!best->isDone()) {
-      // Wait for the better level, and show the finest one finished meanwhile.
-      o.setRenderTask(best);
-      answer = level0;
-    } else if (!o.plotPreview) {
-      short limit = 128;
-      if (!pdfRenderCacheLimitCache().shortValue(limit)) limit = 128;
-      const std::uint64_t bytes =
-          std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
-          std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) * 4;
-      const bool wholeImage = bytes < (std::uint64_t(std::max<short>(limit, 0)) << 20);
-      const PdfRenderTaskParams detailParams =
-          wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : params;
-      std::shared_ptr<PdfRenderTask> detail;
-      const std::shared_ptr<PdfRenderTask>& current = o.renderTask();
-      if (current && contains(group->details, current) && taskCoversRequest(current->params, detailParams)) {
-        detail = current;
-      } else {
-        for (const auto& t : group->details)
-          if (!t->cancelled.load() && !t->hasFailed() && taskCoversRequest(t->params, detailParams)) {
-            detail = t;
-            break;
-          }
-        if (detail) {
-          o.setRenderTask(detail);
-        } else {
-          detail = std::make_shared<PdfRenderTask>(detailParams, kRenderDetail);
-          group->details.push_back(detail);
-          o.setRenderTask(detail);
-          submit(detail);
-        }
-      }
-      answer = detail->isDone() ? detail : best;
-    } else {
-      answer = best;
-      o.setRenderTask(nullptr);
-    }
+  // best: the coarsest level at least as fine as the request (the full level when none is).
+  std::shared_ptr<PdfRenderTask> best = group->levels[0];
+  double bestScale = 0.0;
+  for (const auto& level : group->levels) {
+    const double scale = taskScale(params.matrix * level->params.matrix.Inverse());
+    if (scale <= 1.0 && scale > bestScale) best = level, bestScale = scale;
   }
+  // Shown until something better is done: best when done, else the finest level finished.
+  std::shared_ptr<PdfRenderTask> shown = best->isDone() ? best : nullptr;
+  for (auto level = group->levels.begin(); !shown && level != group->levels.end(); ++level)
+    if ((*level)->isDone()) shown = *level;
+
+  std::shared_ptr<PdfRenderTask> answer = shown;
+  if (!o.plotPreview) {
+    // The exact resolution is rendered at once, right after the smallest level; finished
+    // levels refresh the owner draws of their group's details meanwhile.
+    short limit = 128;
+    if (!pdfRenderCacheLimitCache().shortValue(limit)) limit = 128;
+    const std::uint64_t bytes = std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
+                                std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) * 4;
+    const bool wholeImage = bytes < (std::uint64_t(std::max<short>(limit, 0)) << 20);
+    const PdfRenderTaskParams detailParams = wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : params;
+    std::shared_ptr<PdfRenderTask> detail;
+    const std::shared_ptr<PdfRenderTask>& current = o.renderTask();
+    if (current && contains(group->details, current) && taskCoversRequest(current->params, detailParams)) {
+      detail = current;
+    } else {
+      for (const auto& t : group->details)
+        if (!t->cancelled.load() && !t->hasFailed() && taskCoversRequest(t->params, detailParams)) {
+          detail = t;
+          break;
+        }
+      if (detail) {
+        o.setRenderTask(detail);
+      } else {
+        detail = std::make_shared<PdfRenderTask>(detailParams, kRenderDetail);
+        detail->queueRank = kDetailQueueRank;
+        detail->group = group;
+        group->details.push_back(detail);
+        o.setRenderTask(detail);
+        submit(detail);
+      }
+    }
+    if (detail->isDone()) answer = detail;
+  } else {
+    // A plot preview waits for the level that serves it (shown as it renders when nothing is
+    // finished yet), and draws no detail.
+    o.setRenderTask(best->isDone() ? nullptr : best);
+    if (!answer) answer = best;
+  }
+  std::unique_ptr<std::uint32_t[]> out(paperBuffer());
+  if (!out || !answer) return out.release();
 
   const PDFMatrix X = params.matrix * answer->params.matrix.Inverse();
   answer->withPixels([&](const std::uint32_t* pixels) {
@@ -383,7 +396,7 @@ void PdfRenderController::submit(std::shared_ptr<PdfRenderTask> task) {
       task->fail();
     } else {
       auto at = std::find_if(m_queue.begin(), m_queue.end(), [&](const std::shared_ptr<PdfRenderTask>& q) {
-        return q->priority > task->priority;
+        return q->queueRank > task->queueRank;
       });
       m_queue.insert(at, std::move(task));
     }

@@ -1,7 +1,8 @@
 // The background render controller of one PDF sheet: worker threads render the page at five
-// fixed resolutions (long side 4,096 down to 256 pixels) and, once those are ready, at the
-// exact resolution of the view. A raster request is answered at once from the best rendering
-// finished so far (or the paper colour) and its owner draw waits for a better one.
+// fixed resolutions (long side 4,096 down to 256 pixels) and at the exact resolution of the
+// view: the smallest level first, the exact resolution next, then the other levels coarse to
+// fine. A raster request is answered at once from the best rendering finished so far (or the
+// paper colour) and its owner draw waits for a better one.
 //
 // Threads: requests, submits, owner sets and groups belong to the user-interface thread. Each
 // worker opens its own document and renders tasks taken from the controller's queue. A task's
@@ -46,6 +47,8 @@ struct PdfRenderTaskParams {
   std::uint32_t mode = kRenderContentWithExtras;
 };
 
+struct PdfRenderTaskGroup;
+
 class PdfRenderTask {
 public:
   PdfRenderTask(PdfRenderTaskParams params, std::uint32_t priority);
@@ -55,6 +58,11 @@ public:
 
   const PdfRenderTaskParams params;  // never changed after construction
   const std::uint32_t priority;
+  // Place in the queue: after every queued task of a lower or equal rank (the priority unless
+  // the controller sets it before it submits the task).
+  std::uint32_t queueRank;
+  // The group the controller made the task for (user-interface thread only).
+  std::weak_ptr<PdfRenderTaskGroup> group;
   // The owner draws waiting for this task (user-interface thread only).
   std::set<PdfRenderOwner*> owners;
   std::atomic<bool> cancelled{false};
@@ -118,7 +126,7 @@ public:
   // or when the workers cannot open the document or page (renderFailed): the caller then
   // renders by itself.
   std::uint32_t* requestRender(PdfRenderOwner& owner, const RNZ::VxRasterRequest& request);
-  // Queues the task after every queued task of lower or equal priority, prunes groups nobody
+  // Queues the task after every queued task of lower or equal rank, prunes groups nobody
   // needs, and starts a worker when more are needed.
   void submit(std::shared_ptr<PdfRenderTask> task);
 

@@ -5,6 +5,7 @@
 // whenever a rendering finished, until the exact-resolution detail is done.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pal/pal_thread.h"
 #include "tests/underlay/engine_sheet.h"
@@ -62,11 +64,26 @@ PageTimes renderPage(const std::u16string& path, std::uint32_t pageNumber, doubl
   const auto start = Clock::now();
   auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
   delete[] sheet.controller->requestRender(owner, request);
-  const auto level0 = sheet.controller->groups().front()->levels[0];
+  // First pixels: the first rendering a request can show (a finished one, or the published part
+  // of one that runs), watched on a thread of its own so that the display's own work on a
+  // request does not hide it. The first request made the tasks it watches.
+  std::vector<std::shared_ptr<PdfRenderTask>> watched(sheet.controller->groups().front()->levels);
+  if (owner.renderTask()) watched.push_back(owner.renderTask());
+  std::atomic<bool> watching{true};
+  std::atomic<double> firstMs{0.0};
+  std::thread watcher([&] {
+    while (watching.load()) {
+      for (const auto& task : watched)
+        if (task->withPixels([](const std::uint32_t*) {})) {
+          firstMs.store(ms());
+          return;
+        }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
   int finished = -1;
   while (ms() < 120000) {
     t.peakMb = std::max(t.peakMb, rssMb());
-    if (t.firstMs == 0 && level0->withPixels([](const std::uint32_t*) {})) t.firstMs = ms();
     int now = 0;
     for (const auto& g : sheet.controller->groups()) {
       for (const auto& l : g->levels) now += l->isDone() || l->hasFailed();
@@ -85,7 +102,9 @@ PageTimes renderPage(const std::u16string& path, std::uint32_t pageNumber, doubl
     Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (t.firstMs == 0) t.firstMs = t.fullMs;
+  watching.store(false);
+  watcher.join();
+  t.firstMs = firstMs.load() > 0 ? firstMs.load() : t.fullMs;
   return t;
 }
 

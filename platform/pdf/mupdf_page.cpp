@@ -15,7 +15,11 @@ namespace {
 constexpr int kMaxMeasures = 1000;
 constexpr int kMaxResourceVisits = 10000;
 constexpr int kMaxResourceDepth = 16;
-constexpr int kBandRows = 64;
+// With an abort callback a render is drawn in about kBands bands of kMinBandRows to
+// kMaxBandRows rows (larger bands draw no faster, and keep the callback waiting longer).
+constexpr int kBands = 8;
+constexpr int kMinBandRows = 64;
+constexpr int kMaxBandRows = 256;
 constexpr std::uint64_t kMaxRenderPixels = 1ull << 30;
 
 PDFMatrix fromFz(const fz_matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
@@ -121,6 +125,7 @@ MuPage::MuPage(MuDocument& doc, std::shared_ptr<ThreadContext> ctx, pdf_page* pa
 }
 
 MuPage::~MuPage() {
+  dropDisplayList();
   m_addedExtras.clear();
   fz_drop_page(ctx(), &m_page->super);
 }
@@ -262,6 +267,7 @@ bool MuPage::addExtra(const PDFExtra& extra) {
   const auto* mu = dynamic_cast<const MuExtra*>(&extra);
   if (!mu || mu->document() != m_doc.doc()) return false;
   m_addedExtras.push_back(std::make_unique<MuExtra>(ctx(), mu->annot()));
+  dropDisplayList();
   return true;
 }
 
@@ -284,52 +290,21 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
     if (hiddenLayerNames.count(infos[i].name)) states[i] = false;
   m_doc.applyLayerStates(states);
 
-  // The page is listed in MuPDF's own page space (its page transform, user unit included), then
-  // drawn with a matrix that undoes that transform inside the caller's: the caller's matrix maps
-  // user space to pixels, and the arithmetic is the same as mutool's.
+  // The caller's matrix maps user space to pixels; the listing is in MuPDF's own page space
+  // (its page transform, user unit included), so it is drawn with a matrix that undoes that
+  // transform inside the caller's: the arithmetic is the same as mutool's.
   fz_matrix pageCtm = fz_identity;
   muTry(c, [&] { pdf_page_transform(c, m_page, nullptr, &pageCtm); });
-  const PDFMatrix pageMatrix = fromFz(pageCtm);
-  const fz_matrix ctm = toFz(matrix * pageMatrix.Inverse());
-  std::vector<fz_matrix> extraCtms;
-  std::vector<pdf_annot*> extraAnnots;
-  if (!leaveOutExtras) {
-    for (const auto& extra : m_addedExtras) {
-      fz_matrix other = fz_identity;
-      pdf_page* owner = pdf_annot_page(c, extra->annot());
-      if (!owner) continue;
-      muTry(c, [&] { pdf_page_transform(c, owner, nullptr, &other); });
-      extraCtms.push_back(toFz(pageMatrix * fromFz(other).Inverse()));
-      extraAnnots.push_back(extra->annot());
-    }
-  }
-  const char* usage = printUsage ? "Print" : "View";
+  const fz_matrix ctm = toFz(matrix * fromFz(pageCtm).Inverse());
   fz_colorspace* cs = displayOrder ? fz_device_bgr(c) : fz_device_rgb(c);
   fz_cookie cookie = {};
-  const size_t extraCount = extraAnnots.size();
-  fz_matrix* extraCtmData = extraCtms.data();
-  pdf_annot** extraAnnotData = extraAnnots.data();
 
-  // The page and its extras are listed once in MuPDF's page space, then drawn: in one pass
-  // without an abort callback (pixel for pixel what mutool draws), band by band into the
-  // caller's buffer with one, so the buffer fills progressively and the callback is polled
-  // between bands.
-  fz_display_list* list = nullptr;
-  fz_device* listDev = nullptr;
-  bool ok = muTry(c, [&] {
-    list = fz_new_display_list(c, fz_infinite_rect);
-    listDev = fz_new_list_device(c, list);
-    pdf_run_page_contents_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
-    if (!leaveOutExtras) {
-      pdf_run_page_annots_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
-      pdf_run_page_widgets_with_usage(c, m_page, listDev, fz_identity, usage, &cookie);
-      for (size_t i = 0; i < extraCount; ++i) pdf_run_annot(c, extraAnnotData[i], listDev, extraCtmData[i], &cookie);
-    }
-    fz_close_device(c, listDev);
-  });
-  fz_drop_device(c, listDev);
-
-  const int bandRows = abort ? kBandRows : height;
+  // Drawn in one pass without an abort callback (pixel for pixel what mutool draws); with one,
+  // band by band into the caller's buffer, so the buffer fills progressively and the callback
+  // is polled between bands. Each band draws only what of the listing meets it.
+  fz_display_list* list = displayList(states, leaveOutExtras, printUsage);
+  const bool ok = list != nullptr;
+  const int bandRows = abort ? std::clamp(height / kBands + 1, kMinBandRows, kMaxBandRows) : height;
   int status = ok ? kRenderOk : kRenderFailed;
   for (int y0 = 0; status == kRenderOk && y0 < height; y0 += bandRows) {
     bool stop = false;
@@ -356,13 +331,14 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
       for (int x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
     }
     fz_device* dev = nullptr;
-    ok = muTry(c, [&] {
+    const fz_rect area = fz_rect_from_irect(band);
+    const bool drawn = muTry(c, [&] {
       dev = fz_new_draw_device(c, fz_identity, pix);
-      fz_run_display_list(c, list, dev, ctm, fz_infinite_rect, &cookie);
+      fz_run_display_list(c, list, dev, ctm, area, &cookie);
       fz_close_device(c, dev);
     });
     fz_drop_device(c, dev);
-    if (ok) {
+    if (drawn) {
       for (int r = 0; r < rows; ++r) {
         unsigned char* dst = reinterpret_cast<unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
         const unsigned char* src = pix->samples + static_cast<size_t>(r) * pix->stride;
@@ -370,10 +346,65 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
       }
     }
     fz_drop_pixmap(c, pix);
-    if (!ok) status = kRenderFailed;
+    if (!drawn) status = kRenderFailed;
   }
-  fz_drop_display_list(c, list);
   return status;
+}
+
+fz_display_list* MuPage::displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage) {
+  if (m_list && m_listStates == states && m_listLeavesOutExtras == leaveOutExtras && m_listPrintUsage == printUsage)
+    return m_list;
+  dropDisplayList();
+  fz_context* c = ctx();
+  const fz_matrix pageCtm = [&] {
+    fz_matrix m = fz_identity;
+    muTry(c, [&] { pdf_page_transform(c, m_page, nullptr, &m); });
+    return m;
+  }();
+  std::vector<fz_matrix> extraCtms;
+  std::vector<pdf_annot*> extraAnnots;
+  if (!leaveOutExtras) {
+    for (const auto& extra : m_addedExtras) {
+      fz_matrix other = fz_identity;
+      pdf_page* owner = pdf_annot_page(c, extra->annot());
+      if (!owner) continue;
+      muTry(c, [&] { pdf_page_transform(c, owner, nullptr, &other); });
+      extraCtms.push_back(toFz(fromFz(pageCtm) * fromFz(other).Inverse()));
+      extraAnnots.push_back(extra->annot());
+    }
+  }
+  const char* usage = printUsage ? "Print" : "View";
+  const size_t extraCount = extraAnnots.size();
+  fz_matrix* extraCtmData = extraCtms.data();
+  pdf_annot** extraAnnotData = extraAnnots.data();
+  fz_display_list* list = nullptr;
+  fz_device* listDev = nullptr;
+  const bool ok = muTry(c, [&] {
+    list = fz_new_display_list(c, fz_infinite_rect);
+    listDev = fz_new_list_device(c, list);
+    pdf_run_page_contents_with_usage(c, m_page, listDev, fz_identity, usage, nullptr);
+    if (!leaveOutExtras) {
+      pdf_run_page_annots_with_usage(c, m_page, listDev, fz_identity, usage, nullptr);
+      pdf_run_page_widgets_with_usage(c, m_page, listDev, fz_identity, usage, nullptr);
+      for (size_t i = 0; i < extraCount; ++i) pdf_run_annot(c, extraAnnotData[i], listDev, extraCtmData[i], nullptr);
+    }
+    fz_close_device(c, listDev);
+  });
+  fz_drop_device(c, listDev);
+  if (!ok) {
+    fz_drop_display_list(c, list);
+    return nullptr;
+  }
+  m_list = list;
+  m_listStates = states;
+  m_listLeavesOutExtras = leaveOutExtras;
+  m_listPrintUsage = printUsage;
+  return m_list;
+}
+
+void MuPage::dropDisplayList() {
+  if (m_list) fz_drop_display_list(ctx(), m_list);
+  m_list = nullptr;
 }
 
 }  // namespace Brenmoor::Quarnix::PDFInterop::Mu

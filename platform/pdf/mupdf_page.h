@@ -42,6 +42,11 @@ private:
   void readBoxes();
   // Layer states for a render or a walk: the visibility's, else the document's defaults.
   std::vector<bool> statesFor(const PDFLayerVisibility* visibility) const;
+  // The page (and its extras unless left out) listed in MuPDF's page space under the given
+  // layer states and usage, kept for the renders that follow with the same ones; null when
+  // MuPDF fails.
+  fz_display_list* displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage);
+  void dropDisplayList();
 
   MuDocument& m_doc;
   std::shared_ptr<ThreadContext> m_ctx;
@@ -55,6 +60,11 @@ private:
   // The text runs the last whole element walk met, for the text walk that follows it.
   std::vector<std::unique_ptr<PDFText>> m_textRuns;
   bool m_textRunsKept = false;
+  // The kept listing and what it was made with.
+  fz_display_list* m_list = nullptr;
+  std::vector<bool> m_listStates;
+  bool m_listLeavesOutExtras = false;
+  bool m_listPrintUsage = false;
 };
 
 // The 2x3 matrix of a rotation code 0..3 (quarter turns clockwise, y up); other codes: identity.

@@ -35,7 +35,7 @@ protected:
   }
 };
 
-TEST_F(RenderController, FirstRequestQueuesFiveLevelsAndAnswersPaperWithoutWaiting) {
+TEST_F(RenderController, FirstRequestQueuesFiveLevelsAndTheDetailAndAnswersPaperWithoutWaiting) {
   addPages({PageSpec{{0, 0, 792, 612}, {}, 0}});
   engine().setBandPermits(0);  // every render is held at its first band
   auto sheet = std::make_unique<TestSheet>(path, 1);
@@ -46,7 +46,7 @@ TEST_F(RenderController, FirstRequestQueuesFiveLevelsAndAnswersPaperWithoutWaiti
   ASSERT_TRUE(first.data);
   EXPECT_EQ(first.count(kPaper), std::size_t(first.width) * first.height);
   ASSERT_TRUE(engine().waitForRenders(1));
-  // The worker is held inside the full level; a request still answers at once.
+  // The worker is held inside the smallest level; a request still answers at once.
   Pixels again = wrap(sheet->controller->requestRender(owner, request), request);
   ASSERT_TRUE(again.data);
   EXPECT_EQ(engine().renders()[0].status, -1);
@@ -62,12 +62,16 @@ TEST_F(RenderController, FirstRequestQueuesFiveLevelsAndAnswersPaperWithoutWaiti
     EXPECT_EQ(levels[k]->params.height, expected[k].height) << "level " << k;
     EXPECT_EQ(levels[k]->priority, expected[k].priority) << "level " << k;
   }
-  EXPECT_EQ(owner.renderTask(), levels[0]);
-  EXPECT_EQ(engine().renders()[0].width, 4096);
+  // The owner draw waits for the exact resolution, queued right behind the smallest level.
+  ASSERT_EQ(sheet->controller->groups().front()->details.size(), 1u);
+  EXPECT_EQ(owner.renderTask(), sheet->controller->groups().front()->details.front());
+  EXPECT_EQ(owner.renderTask()->priority, std::uint32_t(kRenderDetail));
+  EXPECT_EQ(sheet->controller->queuedTasks(), 5u);
+  EXPECT_EQ(engine().renders()[0].width, 256);
   EXPECT_FALSE(engine().renders()[0].displayOrder);  // workers render red and blue exchanged
 }
 
-TEST_F(RenderController, AnswersImproveFromPaperToPartialToFullLevelToExactDetail) {
+TEST_F(RenderController, AnswersImproveFromPaperToSmallestLevelToExactDetailThenLevelsCoarseToFine) {
   addPages({PageSpec{}});
   engine().setBandPermits(0);
   TestSheet sheet(path, 1);
@@ -78,18 +82,18 @@ TEST_F(RenderController, AnswersImproveFromPaperToPartialToFullLevelToExactDetai
   Pixels paper = wrap(sheet.controller->requestRender(owner, request), request);
   EXPECT_EQ(paper.count(kPaper), all);
 
-  // One band of the full level: its top quarter shows, the rest is still paper.
-  engine().addBandPermits(1);
-  ASSERT_TRUE(askUntil(sheet, owner, request, [](const Pixels& p) { return p.count(kInk) > 0; }));
-  Pixels partial = wrap(sheet.controller->requestRender(owner, request), request);
-  std::size_t bottomInk = 0;
-  for (std::uint32_t y = partial.height / 2; y < partial.height; ++y)
-    for (std::uint32_t x = 0; x < partial.width; ++x) bottomInk += partial.at(x, y) == kInk;
-  EXPECT_EQ(bottomInk, 0u);
-  EXPECT_FALSE(sheet.controller->groups().front()->levels[0]->isDone());
+  // The smallest level passes: it shows, and its end refreshes the owner draw that waits for
+  // the detail.
+  engine().addBandPermits(kBands);
+  const auto& levels = sheet.controller->groups().front()->levels;
+  ASSERT_TRUE(pumpUntil([&] { return levels[4]->isDone() && !owner.invalidations.empty(); }));
+  Pixels coarse = wrap(sheet.controller->requestRender(owner, request), request);
+  EXPECT_GT(coarse.count(kInk), all / 4);
+  EXPECT_FALSE(owner.renderTask()->isDone());
 
   engine().setBandPermits(-1);
   ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) { return ownerHasDoneDetail(owner); }));
+  ASSERT_TRUE(engine().waitForEndedRenders(6));
   const auto renders = engine().renders();
   // The exact answer matches a direct render but for the direct render's one-pixel wider span
   // of the page (the rectangle is inclusive), which moves some checker edges by a pixel.
@@ -97,24 +101,27 @@ TEST_F(RenderController, AnswersImproveFromPaperToPartialToFullLevelToExactDetai
   EXPECT_GT(agreement(exact, direct(sheet, request)), 0.95);
   EXPECT_GT(exact.count(kInk), all / 3);
 
-  // Full level first, smaller levels next, the exact resolution last.
+  // Smallest level first, the exact resolution next, the other levels coarse to fine.
   ASSERT_EQ(renders.size(), 6u);
-  EXPECT_EQ(renders[0].width, 3165);
-  EXPECT_EQ(renders[1].width, 1582);
-  EXPECT_EQ(renders[4].width, 197);
-  EXPECT_EQ(renders[5].width, int(request.width));
-  EXPECT_EQ(renders[5].height, int(request.height));
+  const int widths[] = {197, int(request.width), 395, 791, 1582, 3165};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(renders[i].width, widths[i]) << "render " << i;
+  EXPECT_EQ(renders[1].height, int(request.height));
 }
 
 TEST_F(RenderController, RefreshTimerInvalidatesRunningOwnersEvery300msAndOnceMoreWhenDone) {
   addPages({PageSpec{}});
-  engine().setBandPermits(0);
+  engine().setBandPermits(4 * kBands);  // the smaller levels pass, the full level is held
   TestSheet sheet(path, 1);
   TestOwner a(&sheet), b(&sheet), gone(&sheet);
-  const auto request = sized(pageRequest(sheet, 72));
-  for (TestOwner* o : {&a, &b, &gone}) delete[] sheet.controller->requestRender(*o, request);
+  // Plot previews finer than 2,048 pixels wait for the full level.
+  const auto request = sized(pageRequest(sheet, 200));
+  for (TestOwner* o : {&a, &b, &gone}) {
+    o->plotPreview = true;
+    delete[] sheet.controller->requestRender(*o, request);
+  }
+  ASSERT_EQ(a.renderTask(), sheet.controller->groups().front()->levels[0]);
   gone.setRenderTask(nullptr);  // no longer waits: never invalidated
-  ASSERT_TRUE(engine().waitForRenders(1));
+  ASSERT_TRUE(engine().waitForRenders(5));
 
   ASSERT_TRUE(
       pumpUntil([] { return PdfEntityUpdateHelper::refreshTimerArmed() && PAL::Timer::activeCount() > 0; }));
@@ -131,6 +138,11 @@ TEST_F(RenderController, RefreshTimerInvalidatesRunningOwnersEvery300msAndOnceMo
   // Let every render end without running the loop, then the loop: one refresh for the level.
   engine().setBandPermits(-1);
   ASSERT_TRUE(engine().waitForEndedRenders(5));
+  // The full level leaves the running set and posts its refresh under one lock; a timer tick
+  // run after that invalidates nothing.
+  const auto limit = Clock::now() + std::chrono::seconds(10);
+  while (PdfEntityUpdateHelper::runningFullTasks() != 0 && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(pumpUntil([] { return PdfEntityUpdateHelper::pendingPosts() == 0; }));
   EXPECT_EQ(a.invalidations.size(), ticks + 1);
   EXPECT_EQ(b.invalidations.size(), ticks + 1);
@@ -144,6 +156,7 @@ TEST_F(RenderController, RefreshTimerInvalidatesRunningOwnersEvery300msAndOnceMo
 TEST_F(RenderController, ShutdownLeavesNoTimerAndNoPostedWorkBehind) {
   addPages({PageSpec{}});
   engine().setBandPermits(0);
+  engine().setBandPermits(5 * kBands);  // all but the full level, which is rendered last
   TestSheet sheet(path, 1);
   TestOwner owner(&sheet);
   delete[] sheet.controller->requestRender(owner, sized(pageRequest(sheet, 72)));
@@ -152,7 +165,7 @@ TEST_F(RenderController, ShutdownLeavesNoTimerAndNoPostedWorkBehind) {
   const std::size_t timers = PAL::Timer::activeCount();
   // A finished render posts its refresh; the module unloads before the loop runs it.
   engine().setBandPermits(-1);
-  ASSERT_TRUE(engine().waitForEndedRenders(1));
+  ASSERT_TRUE(engine().waitForEndedRenders(6));
   ASSERT_TRUE(pumpUntil([] { return PdfEntityUpdateHelper::runningFullTasks() == 0; }));
   PdfEntityUpdateHelper::shutdown();
   EXPECT_EQ(PAL::Timer::activeCount(), timers - 1);
@@ -162,7 +175,7 @@ TEST_F(RenderController, ShutdownLeavesNoTimerAndNoPostedWorkBehind) {
   PAL::getUiDispatcher().runPending();
   sheet.paperColor = 0xFFFFFFF0;
   delete[] sheet.controller->requestRender(owner, sized(pageRequest(sheet, 72)));
-  ASSERT_TRUE(engine().waitForEndedRenders(10));
+  ASSERT_TRUE(engine().waitForEndedRenders(12));
   EXPECT_EQ(PdfEntityUpdateHelper::pendingPosts(), 0u);
   EXPECT_EQ(PAL::getUiDispatcher().pendingCount(), 0u);
 }
@@ -185,7 +198,7 @@ TEST_F(RenderController, DeletingTheSheetWhileRenderingAbortsTheRenderAndJoinsPr
 
 TEST_F(RenderController, ADetailNobodyWaitsForIsCancelledAndItsRenderEnds) {
   addPages({PageSpec{}});
-  engine().setBandPermits(5 * kBands);  // the five levels pass, the detail is held
+  engine().setBandPermits(kBands);  // the smallest level passes, the detail is held
   TestSheet sheet(path, 1);
   TestOwner owner(&sheet);
   const auto request = sized(pageRequest(sheet, 72));
@@ -194,13 +207,14 @@ TEST_F(RenderController, ADetailNobodyWaitsForIsCancelledAndItsRenderEnds) {
   }));
   // Leave the held detail: the next submit's prune cancels it.
   auto detail = owner.renderTask();
-  ASSERT_TRUE(engine().waitForRenders(6));
+  ASSERT_TRUE(engine().waitForRenders(2));
   owner.setRenderTask(nullptr);
   sheet.paperColor = 0xFFFFFFF0;  // a new group: its levels are submitted, the prune runs
   delete[] sheet.controller->requestRender(owner, request);
   EXPECT_TRUE(detail->cancelled.load());
-  ASSERT_TRUE(engine().waitForEndedRenders(6, 5000));
-  EXPECT_EQ(engine().renders()[5].status, PI::kRenderAborted);
+  ASSERT_TRUE(engine().waitForEndedRenders(2, 5000));
+  EXPECT_EQ(engine().renders()[1].status, PI::kRenderAborted);
+  EXPECT_EQ(engine().renders()[1].width, int(request.width));
   EXPECT_FALSE(detail->isDone());
 }
 
@@ -215,10 +229,10 @@ TEST_F(RenderController, WorkerThatCannotOpenItsDocumentFailsItsTasksAndTheRoadF
 
   ASSERT_TRUE(processRasterRequest(sheet, request, nullptr, false, &owner));
   Pixels first = wrap(buffer, request);
-  const auto level0 = owner.renderTask();
-  ASSERT_TRUE(level0);
-  ASSERT_TRUE(pumpUntil([&] { return sheet.controller->renderFailed() && level0->hasFailed(); }, 5000));
-  EXPECT_FALSE(level0->isPending());
+  const auto task = owner.renderTask();
+  ASSERT_TRUE(task);
+  ASSERT_TRUE(pumpUntil([&] { return sheet.controller->renderFailed() && task->hasFailed(); }, 5000));
+  EXPECT_FALSE(task->isPending());
   EXPECT_TRUE(pumpUntil([] { return runningRenderWorkers() == 0; }, 5000));
   EXPECT_EQ(sheet.controller->liveWorkers(), 0u);
 
@@ -291,18 +305,20 @@ TEST_F(RenderController, GroupsFollowPaperAndLayersAndADetailServesOnlyItsGroup)
 
 TEST_F(RenderController, WhileABetterLevelPendsTheFinestFinishedLevelIsShown) {
   addPages({PageSpec{}});
-  engine().setBandPermits(kBands);  // exactly the full level passes
+  engine().setBandPermits(5 * kBands);  // all but the full level, which is held
   TestSheet sheet(path, 1);
   TestOwner owner(&sheet);
-  const auto request = sized(pageRequest(sheet, 72));
-  delete[] sheet.controller->requestRender(owner, request);
-  const auto level0 = sheet.controller->groups().front()->levels[0];
-  ASSERT_TRUE(pumpUntil([&] { return level0->isDone(); }));
-
-  Pixels shown = wrap(sheet.controller->requestRender(owner, request), request);
+  delete[] sheet.controller->requestRender(owner, sized(pageRequest(sheet, 72)));
   const auto& levels = sheet.controller->groups().front()->levels;
-  EXPECT_EQ(owner.renderTask(), levels[2]);  // 1,024 pixels is the first level at least as fine
-  EXPECT_FALSE(levels[2]->isDone());
+  ASSERT_TRUE(pumpUntil([&] { return levels[1]->isDone(); }));
+
+  // Zoomed in past 2,048 pixels: the full level is the one at least as fine, and pending, as is
+  // the new detail; the 2,048-pixel level is shown meanwhile, never the paper alone.
+  const auto request = sized(pageRequest(sheet, 200));
+  Pixels shown = wrap(sheet.controller->requestRender(owner, request), request);
+  EXPECT_FALSE(levels[0]->isDone());
+  ASSERT_TRUE(owner.renderTask());
+  EXPECT_FALSE(owner.renderTask()->isDone());
   EXPECT_GT(agreement(shown, direct(sheet, request)), 0.95);
 }
 

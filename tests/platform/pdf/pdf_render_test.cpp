@@ -131,6 +131,7 @@ TEST(PdfRender, ExtrasAndAnExtrasOnlyPage) {
   p->getMediaBox(media);
   auto temp = doc->insertPage(static_cast<int>(doc->pageCount()) + 1, media);
   ASSERT_TRUE(temp);
+  EXPECT_EQ(at(renderPage(*temp, dpi, true), 220, 60, dpi), white);  // kept listing: no extras yet
   for (int i = 0; i < p->extrasCount(); ++i) temp->addExtra(*p->getExtra(i));
   const Image extrasOnly = renderPage(*temp, dpi, true);
   EXPECT_EQ(at(extrasOnly, 220, 60, dpi), blue);
@@ -161,6 +162,9 @@ TEST(PdfRender, HiddenLayersAreHonoured) {
   const Image named = renderPage(*p, dpi, true, nullptr, {u"Visible Layer"});
   EXPECT_FALSE(lineAt(named, 10));
   EXPECT_TRUE(lineAt(named, 110));
+  // Back to the first states: the page is listed again, not drawn from the last listing.
+  const Image again = renderPage(*p, dpi);
+  EXPECT_TRUE(again.pixels == plain.pixels);
 }
 
 TEST(PdfRender, AbortStopsBetweenBandsAndBandsArriveProgressively) {

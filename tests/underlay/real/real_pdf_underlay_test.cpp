@@ -67,6 +67,9 @@ TEST(RealPdfUnderlay, EveryPageShowsTheSameThroughBothRoads) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       ASSERT_TRUE(owner.renderTask() && owner.renderTask()->isDone()) << "no full detail in time";
+      // The detail may have finished after the last answer was made: ask once more.
+      background.data.reset(sheet.controller->requestRender(owner, request));
+      ASSERT_TRUE(background.data);
 
       resbuf off = vxrbShort(0);
       vxedSetVar(u"PDFRENDERASYNC", &off);
