@@ -309,8 +309,8 @@ public:
   int32_t& shared_loop_counter() { return m_shared_loop_counter; }
   // How many member lists (macro and overpost bodies) are being read or written inside each other.
   int32_t& member_list_depth() { return m_member_list_depth; }
-  // The number of the object node this stream's writer sent last (-1 before the first): the
-  // base of the relative node forms, as the reader's current node is the base when it reads them.
+  // The number of the object node the stream carried last, written or read, member lists
+  // included (-1 before the first): the base of the relative node forms on both sides.
   int32_t& last_node_number() { return m_last_node_number; }
   ZT_Directory& directory() { return *m_directory; }
 
