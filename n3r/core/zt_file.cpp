@@ -313,6 +313,7 @@ ZT_Result ZT_File::close() {
       ZT_End_Of_TVQ end;
       note(end.write(*this));
     }
+    note(flush_output());
     note(patch_block_refs());
   }
   note(m_close(*this));
@@ -369,6 +370,7 @@ ZT_Result ZT_File::patch_block_refs() {
     if (moved != distance)
       return ZT_Result::Internal_Error;
     ZT_TRY(blockref->write_fields(*this, false, true));
+    ZT_TRY(flush_output());
     ZT_TRY(m_end_seek(*this));
   }
   return ZT_Result::Ok;
@@ -400,12 +402,17 @@ ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {
         return failure;
       }
     }
-    ZT_TRY(flush_pending_drawable());
+    ZT_TRY(dump_pending_drawable());
   }
   return drawable.delay(*this);
 }
 
 ZT_Result ZT_File::flush_pending_drawable() {
+  ZT_TRY(dump_pending_drawable());
+  return flush_output();
+}
+
+ZT_Result ZT_File::dump_pending_drawable() {
   if (!m_pending_drawable || m_flushing)
     return ZT_Result::Ok;
   m_flushing = true;
@@ -419,7 +426,7 @@ ZT_Result ZT_File::flush_pending_drawable() {
 }
 
 ZT_Result ZT_File::write_prologue() {
-  ZT_TRY(flush_pending_drawable());
+  ZT_TRY(dump_pending_drawable());
   (void)m_target_rendition.blockref();
   return m_target_rendition.sync(*this, 0x40000u);
 }

@@ -41,7 +41,7 @@ ZT_Object_Node& ZT_Object_Node::operator=(const ZT_Object_Node& other) {
 }
 
 ZT_Result ZT_Object_Node::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   if (file.target_version() < 600) return ZT_Result::Ok;
   if (file.object_node_list().find(number) || name.length() == 0) {
     if (file.heuristics().allow_binary_data) {

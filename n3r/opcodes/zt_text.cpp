@@ -55,7 +55,7 @@ ZT_Result ZT_Text::write(ZT_File& file) {
                               underscore.count == 0 && !bounds_option.points;
   if ((file.target_version() < 32 || positions_only) && file.heuristics().allow_binary_data)
     return file.write_as_text([&] { return write(file); });
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   // The binary form with options always carries the four bounds points: without them the text
   // is refused before anything is written.
   const bool has_options = overscore.count > 0 || underscore.count > 0 || bounds_option.points;
