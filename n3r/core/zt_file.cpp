@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "n3r/core/zt_numbers.h"
 #include "n3r/opcodes/zt_all_classes.h"
@@ -388,6 +389,37 @@ ZT_Logical_Point ZT_File::to_relative(const ZT_Logical_Point& point) {
   delta.y = static_cast<int32_t>(static_cast<uint32_t>(point.y) - static_cast<uint32_t>(m_current_point.y));
   m_current_point = point;
   return delta;
+}
+
+void ZT_File::points_to_absolute(int32_t count, ZT_Logical_Point* points) {
+  if (typeid(*this) != typeid(ZT_File)) {
+    for (int32_t i = 0; i < count; ++i)
+      points[i] = to_absolute(points[i]);
+    return;
+  }
+  uint32_t x = static_cast<uint32_t>(m_current_point.x), y = static_cast<uint32_t>(m_current_point.y);
+  for (int32_t i = 0; i < count; ++i) {
+    x += static_cast<uint32_t>(points[i].x);
+    y += static_cast<uint32_t>(points[i].y);
+    points[i] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  }
+  m_current_point = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
+void ZT_File::points_to_relative(int32_t count, ZT_Logical_Point* points) {
+  if (typeid(*this) != typeid(ZT_File)) {
+    for (int32_t i = 0; i < count; ++i)
+      points[i] = to_relative(points[i]);
+    return;
+  }
+  ZT_Logical_Point at = m_current_point;
+  for (int32_t i = 0; i < count; ++i) {
+    const ZT_Logical_Point point = points[i];
+    points[i] = {static_cast<int32_t>(static_cast<uint32_t>(point.x) - static_cast<uint32_t>(at.x)),
+                 static_cast<int32_t>(static_cast<uint32_t>(point.y) - static_cast<uint32_t>(at.y))};
+    at = point;
+  }
+  m_current_point = at;
 }
 
 ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {

@@ -122,6 +122,10 @@ public:
   // The write callback's position after what is held has been handed over.
   ZT_Result tell_output(int32_t& position);
   virtual ZT_Logical_Point to_relative(const ZT_Logical_Point& point);
+  // A whole point list in place, in order, as to_absolute / to_relative would take each point;
+  // a derived file that replaces those gets them called for every point.
+  void points_to_absolute(int32_t count, ZT_Logical_Point* points);
+  void points_to_relative(int32_t count, ZT_Logical_Point* points);
 
   // ---- setup ----
   // Keeps the name for the next open (8-bit when every unit is below 0x80). Throws ZT_Result 5.
