@@ -50,7 +50,7 @@ ZT_DEFINE_SHAPE(ZT_Alignment, "(Alignment ", 0x0147, alignments, false, true)
 // ---- enumerated descriptors ----
 
 ZT_Result ZT_Enumerated_Descriptor::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   const Shape& s = shape();
   if (file.heuristics().allow_binary_data)
     return file.write_extended_binary(s.code, [&] { return file.write_uint16(static_cast<uint16_t>(value)); });
@@ -110,7 +110,7 @@ ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
 // ---- password ----
 
 ZT_Result ZT_Password::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   if (password[0] == 0) std::memset(password, 0, sizeof password);
   if (file.heuristics().allow_binary_data)
     return file.write_extended_binary(0x014B, [&] { return file.write(sizeof password, password); });
@@ -161,7 +161,7 @@ bool ZT_Guid::operator==(const ZT_Guid& other) const {
 }
 
 ZT_Result ZT_Guid::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   if (file.heuristics().allow_binary_data) {
     return file.write_extended_binary(0x014A, [&]() -> ZT_Result {
       ZT_TRY(file.write_int32(static_cast<int32_t>(data1)));

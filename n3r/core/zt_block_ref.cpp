@@ -2,6 +2,7 @@
 // one resumable reader of both stream forms, copies and comparison; and the file time opcode.
 #include "n3r/core/zt_block_ref.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -315,9 +316,11 @@ uint32_t ZT_BlockRef::binary_size(bool with_file_offset) const {
 bool ZT_BlockRef::same_value(const ZT_BlockRef& other) const {
   if (format != other.format)
     return false;
-  for (int n = 2; n < field_count; ++n) {
-    if (!carries(n))
-      continue;
+  if (format < Graphics_Hdr || format > Unnamed)
+    return true;
+  // Only the fields the format carries, from field 2 on (the offset and size are positions).
+  for (uint64_t left = presence[format - Graphics_Hdr] & ~span(0, 1); left != 0; left &= left - 1) {
+    const int n = std::countr_zero(left);
     const Field a = field(n), b = other.field(n);
     bool equal = true;
     switch (a.kind) {
@@ -455,7 +458,7 @@ ZT_Result ZT_BlockRef::write_field(ZT_File& file, int n) {
 ZT_Result ZT_BlockRef::write_fields(ZT_File& file, bool as_directory_entry, bool rewrite) {
   if (file.target_version() >= 600)
     return ZT_Result::Not_Supported;
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   const bool binary = file.heuristics().allow_binary_data;
   if (!binary) {
     // The text form must read back: a name, finite reals, 16-bit values the reader takes.
@@ -484,7 +487,7 @@ ZT_Result ZT_BlockRef::write_fields(ZT_File& file, bool as_directory_entry, bool
 
   auto take_position = [&](int32_t before) -> ZT_Result {
     int32_t position = -1;
-    ZT_TRY(file.tell_callback()(file, position));
+    ZT_TRY(file.tell_output(position));
     if (position < before)
       return ZT_Result::Internal_Error;
     file_offset = static_cast<uint32_t>(position - before);

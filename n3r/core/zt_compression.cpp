@@ -33,7 +33,7 @@ ZT_Result ZT_Compressed_Data_Moniker::read(ZT_Opcode& opcode, ZT_File& file) {
 ZT_Result ZT_Compressed_Data_Moniker::write(ZT_File& file) {
   ZT_TRY(file.write_prologue());
   const uint8_t marker[7] = {'{', 0, 0, 0, 0, static_cast<uint8_t>(file.target_version() < 39 ? 0x10 : 0x11), 0};
-  return file.write_callback()(file, 7, marker);
+  return file.write_output(7, marker);
 }
 
 ZT_Result ZT_Compressed_Data_Moniker::skip_operands(ZT_Opcode& opcode, ZT_File& file) {

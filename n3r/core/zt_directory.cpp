@@ -38,20 +38,20 @@ ZT_Result ZT_Directory::write(ZT_File& file) {
   if (file.target_version() >= 600)
     return ZT_Result::Not_Supported;
   const int32_t entries = count();
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   const bool binary = file.heuristics().allow_binary_data;
   ZT_Uncompressed_Section uncompressed(file);
 
   int32_t position = -1;
   if (binary) {
     ZT_TRY(file.write_byte('{'));
-    ZT_TRY(file.tell_callback()(file, position));
+    ZT_TRY(file.tell_output(position));
     if (position < 1)
       return ZT_Result::Internal_Error;
     offset = static_cast<uint32_t>(position - 1);
   } else {
     ZT_TRY(file.write_line_start());
-    ZT_TRY(file.tell_callback()(file, position));
+    ZT_TRY(file.tell_output(position));
     if (position < 2 + file.indentation_level())
       return ZT_Result::Internal_Error;
     offset = static_cast<uint32_t>(position - 2 - file.indentation_level());

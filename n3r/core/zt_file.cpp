@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "n3r/core/zt_numbers.h"
 #include "n3r/opcodes/zt_all_classes.h"
@@ -313,6 +314,7 @@ ZT_Result ZT_File::close() {
       ZT_End_Of_TVQ end;
       note(end.write(*this));
     }
+    note(flush_output());
     note(patch_block_refs());
   }
   note(m_close(*this));
@@ -369,6 +371,7 @@ ZT_Result ZT_File::patch_block_refs() {
     if (moved != distance)
       return ZT_Result::Internal_Error;
     ZT_TRY(blockref->write_fields(*this, false, true));
+    ZT_TRY(flush_output());
     ZT_TRY(m_end_seek(*this));
   }
   return ZT_Result::Ok;
@@ -388,6 +391,37 @@ ZT_Logical_Point ZT_File::to_relative(const ZT_Logical_Point& point) {
   return delta;
 }
 
+void ZT_File::points_to_absolute(int32_t count, ZT_Logical_Point* points) {
+  if (typeid(*this) != typeid(ZT_File)) {
+    for (int32_t i = 0; i < count; ++i)
+      points[i] = to_absolute(points[i]);
+    return;
+  }
+  uint32_t x = static_cast<uint32_t>(m_current_point.x), y = static_cast<uint32_t>(m_current_point.y);
+  for (int32_t i = 0; i < count; ++i) {
+    x += static_cast<uint32_t>(points[i].x);
+    y += static_cast<uint32_t>(points[i].y);
+    points[i] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  }
+  m_current_point = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
+void ZT_File::points_to_relative(int32_t count, ZT_Logical_Point* points) {
+  if (typeid(*this) != typeid(ZT_File)) {
+    for (int32_t i = 0; i < count; ++i)
+      points[i] = to_relative(points[i]);
+    return;
+  }
+  ZT_Logical_Point at = m_current_point;
+  for (int32_t i = 0; i < count; ++i) {
+    const ZT_Logical_Point point = points[i];
+    points[i] = {static_cast<int32_t>(static_cast<uint32_t>(point.x) - static_cast<uint32_t>(at.x)),
+                 static_cast<int32_t>(static_cast<uint32_t>(point.y) - static_cast<uint32_t>(at.y))};
+    at = point;
+  }
+  m_current_point = at;
+}
+
 ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {
   if (!m_heuristics.allow_drawable_merging)
     return drawable.dump(*this);
@@ -400,12 +434,17 @@ ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {
         return failure;
       }
     }
-    ZT_TRY(flush_pending_drawable());
+    ZT_TRY(dump_pending_drawable());
   }
   return drawable.delay(*this);
 }
 
 ZT_Result ZT_File::flush_pending_drawable() {
+  ZT_TRY(dump_pending_drawable());
+  return flush_output();
+}
+
+ZT_Result ZT_File::dump_pending_drawable() {
   if (!m_pending_drawable || m_flushing)
     return ZT_Result::Ok;
   m_flushing = true;
@@ -419,7 +458,7 @@ ZT_Result ZT_File::flush_pending_drawable() {
 }
 
 ZT_Result ZT_File::write_prologue() {
-  ZT_TRY(flush_pending_drawable());
+  ZT_TRY(dump_pending_drawable());
   (void)m_target_rendition.blockref();
   return m_target_rendition.sync(*this, 0x40000u);
 }

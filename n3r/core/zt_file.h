@@ -109,9 +109,24 @@ public:
   // compressed blocks on and off as the heuristic changes.
   virtual ZT_Result write(int32_t count, const void* bytes);
   virtual ZT_Logical_Point to_absolute(const ZT_Logical_Point& delta);
-  // Writes out and deletes the pending drawable; Ok with nothing to do.
+  // Writes out and deletes the pending drawable, then hands every byte written so far to the
+  // write callback; Ok with nothing to do.
   virtual ZT_Result flush_pending_drawable();
+  // Writes out and deletes the pending drawable without handing the gathered bytes over: the
+  // first step of the writers.
+  ZT_Result dump_pending_drawable();
+  // The bytes past the compressor (compressed or not) are gathered into pieces of
+  // output_piece_size and handed to the write callback a piece at a time, in order. Opening,
+  // flush_pending_drawable, close and every look at the stream position hand over what is held.
+  ZT_Result write_output(int32_t count, const void* bytes);
+  ZT_Result flush_output();
+  // The write callback's position after what is held has been handed over.
+  ZT_Result tell_output(int32_t& position);
   virtual ZT_Logical_Point to_relative(const ZT_Logical_Point& point);
+  // A whole point list in place, in order, as to_absolute / to_relative would take each point;
+  // a derived file that replaces those gets them called for every point.
+  void points_to_absolute(int32_t count, ZT_Logical_Point* points);
+  void points_to_relative(int32_t count, ZT_Logical_Point* points);
 
   // ---- setup ----
   // Keeps the name for the next open (8-bit when every unit is below 0x80). Throws ZT_Result 5.
@@ -314,8 +329,8 @@ public:
   int32_t& shared_loop_counter() { return m_shared_loop_counter; }
   // How many member lists (macro and overpost bodies) are being read or written inside each other.
   int32_t& member_list_depth() { return m_member_list_depth; }
-  // The number of the object node this stream's writer sent last (-1 before the first): the
-  // base of the relative node forms, as the reader's current node is the base when it reads them.
+  // The number of the object node the stream carried last, written or read, member lists
+  // included (-1 before the first): the base of the relative node forms on both sides.
   int32_t& last_node_number() { return m_last_node_number; }
   ZT_Directory& directory() { return *m_directory; }
 
@@ -397,6 +412,9 @@ private:
   bool m_in_quote = false;
   bool m_escape = false;
   ZT_FIFO<uint8_t> m_gathering;
+  static constexpr int32_t output_piece_size = 16384;
+  std::unique_ptr<uint8_t[]> m_output_piece;
+  int32_t m_output_held = 0;
   std::unique_ptr<ZT_Compressor> m_compressor;
   std::unique_ptr<ZT_DeCompressor> m_decompressor;
   int32_t m_compression_opcode = 0;

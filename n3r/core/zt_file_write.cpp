@@ -25,7 +25,7 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
       m_compressor.reset();
       ZT_TRY(r);
     }
-    return m_write(*this, count, bytes);
+    return write_output(count, bytes);
   }
   if (!m_compressor) {
     m_compressor = ZT_Compressor::create(*this);
@@ -35,7 +35,38 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
   }
   if (m_compressor->compressing())
     return m_compressor->compress(count, bytes);
-  return m_write(*this, count, bytes);
+  return write_output(count, bytes);
+}
+
+ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
+  if (count <= 0)
+    return m_write(*this, count, bytes);
+  if (!m_output_piece) {
+    m_output_piece.reset(new (std::nothrow) uint8_t[output_piece_size]);
+    if (!m_output_piece)
+      return m_write(*this, count, bytes);  // without a piece every write goes straight through
+  }
+  if (count > output_piece_size - m_output_held) {
+    ZT_TRY(flush_output());
+    if (count >= output_piece_size)
+      return m_write(*this, count, bytes);
+  }
+  std::memcpy(m_output_piece.get() + m_output_held, bytes, static_cast<size_t>(count));
+  m_output_held += count;
+  return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::flush_output() {
+  if (m_output_held == 0)
+    return ZT_Result::Ok;
+  const int32_t held = m_output_held;
+  m_output_held = 0;  // a failed hand-over is reported once; the bytes are not offered again
+  return m_write(*this, held, m_output_piece.get());
+}
+
+ZT_Result ZT_File::tell_output(int32_t& position) {
+  ZT_TRY(flush_output());
+  return m_tell(*this, position);
 }
 
 ZT_Result ZT_File::write_text(const char* text) {

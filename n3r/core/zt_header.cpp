@@ -41,7 +41,7 @@ ZT_Result ZT_TVQ_Header::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_TVQ_Header::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   const int32_t v = file.target_version();
   if (v < 42) {
     ZT_String name;
@@ -70,7 +70,9 @@ ZT_Result ZT_TVQ_Header::write(ZT_File& file) {
   text[10] = static_cast<char>('0' + v % 10);
   text[11] = ')';
   text[12] = 0;
-  return file.write(12, text);
+  // The header reaches the stream at once: the stream is known as N3R from the start.
+  ZT_TRY(file.write(12, text));
+  return file.flush_output();
 }
 
 ZT_Result ZT_End_Of_TVQ::read(ZT_Opcode& opcode, ZT_File& file) {

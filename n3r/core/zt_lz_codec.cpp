@@ -19,7 +19,7 @@ ZT_LZ_Compressor::ZT_LZ_Compressor(ZT_File& file)
 }
 
 ZT_Result ZT_LZ_Compressor::put(const uint8_t* bytes, int32_t count) {
-  return m_file.write_callback()(m_file, count, bytes);
+  return m_file.write_output(count, bytes);
 }
 
 void ZT_LZ_Compressor::prime_history() {

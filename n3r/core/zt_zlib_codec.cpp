@@ -28,7 +28,7 @@ ZT_Result ZT_ZLib_Compressor::start() {
 }
 
 ZT_Result ZT_ZLib_Compressor::write_output(size_t count) {
-  ZT_Result r = count ? m_file.write_callback()(m_file, static_cast<int32_t>(count), m_output) : ZT_Result(ZT_Result::Ok);
+  ZT_Result r = count ? m_file.write_output(static_cast<int32_t>(count), m_output) : ZT_Result(ZT_Result::Ok);
   m_stream.next_out = m_output;
   m_stream.avail_out = output_size;
   return r;
@@ -83,7 +83,7 @@ ZT_Result ZT_ZLib_Compressor::stop() {
     return ZT_Result::Internal_Error;
   m_compressing = false;
   const uint8_t brace = '}';
-  return m_file.write_callback()(m_file, 1, &brace);
+  return m_file.write_output(1, &brace);
 }
 
 ZT_ZLib_DeCompressor::~ZT_ZLib_DeCompressor() {

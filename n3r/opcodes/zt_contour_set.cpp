@@ -179,7 +179,7 @@ ZT_Result ZT_Contour_Set::write(ZT_File& file, bool nested) {
   }
   if (sum != total_point_count) return ZT_Result::Not_Supported;
   if (!nested) {
-    ZT_TRY(file.flush_pending_drawable());
+    ZT_TRY(file.dump_pending_drawable());
     ZT_TRY(file.target_rendition().sync(file, contour_mask));
   }
   if (file.heuristics().apply_transform) ZT_TRY(transform(file.heuristics().transform));

@@ -65,7 +65,7 @@ void ZT_Ellipse::apply_transform(const ZT_Transform& t) {
 }
 
 ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   const bool stream_fill = std::as_const(file.rendition()).fill().fill();
   uint32_t mask = filled ? filled_mask : outline_mask;
   if (stream_fill != filled) {

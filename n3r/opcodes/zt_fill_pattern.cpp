@@ -95,7 +95,7 @@ ZT_Result ZT_Fill_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
 ZT_Result ZT_Fill_Pattern::write(ZT_File& file) {
   if (pattern_id < 0 || pattern_id >= Count)
     return ZT_Result::Internal_Error;  // no name to write
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   ZT_Fill_Pattern& reached = file.rendition().fill_pattern();
   bool write_scale = false;
   if (field_mask & Scale_Field) {

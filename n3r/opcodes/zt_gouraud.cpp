@@ -133,7 +133,7 @@ ZT_Result ZT_Gouraud_Point_Set::write_points(ZT_File& file, const char* name, ui
 ZT_Result ZT_Gouraud_Polyline::write(ZT_File& file) {
   if (m_count < 1)
     return ZT_Result::Ok;
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   uint32_t mask = polyline_mask;
   if (std::as_const(file.rendition()).fill().fill()) {
     file.target_rendition().fill().set_fill(false);
@@ -146,7 +146,7 @@ ZT_Result ZT_Gouraud_Polyline::write(ZT_File& file) {
 ZT_Result ZT_Gouraud_Polytriangle::write(ZT_File& file) {
   if (file.target_version() < 600)
     return ZT_Result::Ok;
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   if (m_count < 3)
     return ZT_Result::Ok;
   uint32_t mask = polytriangle_mask;

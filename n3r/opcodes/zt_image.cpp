@@ -438,7 +438,7 @@ const ZT_Image_Data::Word* ZT_Image::words(int& count) const {
 }
 
 ZT_Result ZT_Image::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   if (rows == 0 || columns == 0 || data == nullptr || data_size < 0) return ZT_Result::Not_Supported;
   uint32_t mask = image_mask;
   switch (format) {
@@ -484,7 +484,7 @@ const ZT_Image_Data::Word* ZT_PNG_Group4_Image::words(int& count) const {
 }
 
 ZT_Result ZT_PNG_Group4_Image::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   if (data_size < 0 || (data_size > 0 && data == nullptr)) return ZT_Result::Not_Supported;
   switch (format) {
     case Group4:

@@ -25,7 +25,7 @@ const char* const* words_of(int number) {
 
 // The token and a blank, after the steps every option writer takes first.
 ZT_Result begin_option(ZT_File& file, int number, bool prologue) {
-  ZT_TRY(prologue ? file.write_prologue() : file.flush_pending_drawable());
+  ZT_TRY(prologue ? file.write_prologue() : file.dump_pending_drawable());
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text(option_tokens[number]));
   return file.write_text(" ");
@@ -201,7 +201,7 @@ bool ZT_Line_Style::same_value(const ZT_Line_Style& other) const {
 }
 
 ZT_Result ZT_Line_Style::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   ZT_Line_Style& reached = file.rendition().line_style();
   uint32_t differ = 0;
   each_option(*this, reached, [&](const auto& mine, const auto& theirs, uint32_t bit) {

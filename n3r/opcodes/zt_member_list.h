@@ -21,7 +21,7 @@ ZT_Result zt_write_member_opcode(ZT_Object_Stream& stream, ZT_File& file, Words&
   const bool merging = file.heuristics().allow_drawable_merging;
   if (merging) {
     file.heuristics().allow_drawable_merging = false;
-    (void)file.flush_pending_drawable();  // the writes below report their own failures
+    (void)file.dump_pending_drawable();  // the writes below report their own failures
   }
   ZT_TRY(file.write_line_start());
   ZT_TRY(words());

@@ -41,7 +41,7 @@ ZT_Object_Node& ZT_Object_Node::operator=(const ZT_Object_Node& other) {
 }
 
 ZT_Result ZT_Object_Node::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   if (file.target_version() < 600) return ZT_Result::Ok;
   if (file.object_node_list().find(number) || name.length() == 0) {
     if (file.heuristics().allow_binary_data) {
@@ -95,7 +95,10 @@ ZT_Result ZT_Object_Node::read(ZT_Opcode& opcode, ZT_File& file) {
     if (read_stage != 3) return ZT_Result::Internal_Error;
     read_stage = 0;
   } else if (opcode.form() == ZT_Opcode::Single_Byte) {
-    const int32_t current = std::as_const(file.rendition()).object_node().number;
+    // The steps count from the node the stream carried last, wherever it stood (a macro body
+    // included); before the first, from the current node.
+    const int32_t current = file.last_node_number() >= 0 ? file.last_node_number()
+                                                         : std::as_const(file.rendition()).object_node().number;
     switch (opcode.token()[0]) {
       case 0x0E:
         number = static_cast<int32_t>(static_cast<uint32_t>(current) + 1u);
@@ -120,6 +123,7 @@ ZT_Result ZT_Object_Node::read(ZT_Opcode& opcode, ZT_File& file) {
   } else {
     return ZT_Result::Wrong_Opcode_Form;
   }
+  file.last_node_number() = number;
   read_complete = true;
   return ZT_Result::Ok;
 }

@@ -58,8 +58,7 @@ ZT_Result ZT_Point_Set_Data::to_relative(ZT_File& file) {
   if (m_relative)
     return ZT_Result::Ok;
   ZT_TRY(own_points());
-  for (int32_t i = 0; i < m_count; ++i)
-    m_points[i] = file.to_relative(m_points[i]);
+  file.points_to_relative(m_count, m_points);
   m_relative = true;
   return ZT_Result::Ok;
 }
@@ -68,8 +67,7 @@ ZT_Result ZT_Point_Set_Data::to_absolute(ZT_File& file) {
   if (!m_relative)
     return ZT_Result::Ok;
   ZT_TRY(own_points());
-  for (int32_t i = 0; i < m_count; ++i)
-    m_points[i] = file.to_absolute(m_points[i]);
+  file.points_to_absolute(m_count, m_points);
   m_relative = false;
   return ZT_Result::Ok;
 }

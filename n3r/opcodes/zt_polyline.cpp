@@ -261,7 +261,7 @@ ZT_Result ZT_Polygon::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 ZT_Result ZT_Polygon::write(ZT_File& file) {
   if (m_count < 1)
     return ZT_Result::Not_Supported;
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   uint32_t mask = polygon_mask;
   if (!file.rendition().fill().fill()) {
     file.target_rendition().fill().set_fill(true);

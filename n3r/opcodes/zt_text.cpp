@@ -50,9 +50,13 @@ void ZT_Text::transform(const ZT_Transform& t) {
 
 ZT_Result ZT_Text::write(ZT_File& file) {
   // Readers below 0.32 take the binary text opcodes in an older layout: give them the text form.
-  if (file.target_version() < 32 && file.heuristics().allow_binary_data)
+  // The 'x' form has no room for character positions, and 0x18 needs bounds points: a text
+  // with only character positions takes the text form too, so they are not lost.
+  const bool positions_only = file.target_version() >= 600 && char_positions.count > 0 && overscore.count == 0 &&
+                              underscore.count == 0 && !bounds_option.points;
+  if ((file.target_version() < 32 || positions_only) && file.heuristics().allow_binary_data)
     return file.write_as_text([&] { return write(file); });
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   // The binary form with options always carries the four bounds points: without them the text
   // is refused before anything is written.
   const bool has_options = overscore.count > 0 || underscore.count > 0 || bounds_option.points;

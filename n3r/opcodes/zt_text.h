@@ -23,7 +23,7 @@ public:
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   // Flush, the text's attributes (font with its rotation, colour, layer, alignment, ...), then
   // the text at once. A binary write leaves the position relative; 0x18 without bounds points
-  // fails with Not_Supported.
+  // fails with Not_Supported; character positions alone are written in the text form.
   ZT_Result write(ZT_File& file) override;
   ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override;
   // Widens the bounds by the first two bounds points, else by the position. The toolkit has no

@@ -30,7 +30,7 @@ void ZT_UserData::set_data(int32_t size, const uint8_t* bytes) {
 }
 
 ZT_Result ZT_UserData::write(ZT_File& file) {
-  ZT_TRY(file.flush_pending_drawable());
+  ZT_TRY(file.dump_pending_drawable());
   ZT_TRY(file.target_rendition().sync(file, user_data_mask));
   std::unique_ptr<char[]> text;
   try {

@@ -18,6 +18,7 @@ struct N3r_Memory_Stream {
   int failing_writes = 0;     // the next writes that fail
   std::vector<size_t> schedule;  // chunk sizes, used in turn (empty: everything at once)
   size_t next_chunk = 0;
+  ZT_File* open_file = nullptr;  // the file between its open and close: it may hold written bytes
 
   // Releases the next chunk; false when everything is released already.
   bool feed() {
@@ -30,8 +31,14 @@ struct N3r_Memory_Stream {
 
   static N3r_Memory_Stream& of(ZT_File& file) { return *static_cast<N3r_Memory_Stream*>(file.client_data()); }
 
-  static ZT_Result open(ZT_File& file) { return ZT_Result::Ok; }
-  static ZT_Result close(ZT_File& file) { return ZT_Result::Ok; }
+  static ZT_Result open(ZT_File& file) {
+    of(file).open_file = &file;
+    return ZT_Result::Ok;
+  }
+  static ZT_Result close(ZT_File& file) {
+    of(file).open_file = nullptr;
+    return ZT_Result::Ok;
+  }
   static ZT_Result write(ZT_File& file, int32_t count, const void* data) {
     N3r_Memory_Stream& s = of(file);
     if (s.failing_writes > 0) {
@@ -96,8 +103,16 @@ inline ZT_Result n3r_open_writer(ZT_File& file, N3r_Memory_Stream& stream, bool 
   return file.open();
 }
 
-// The bytes after the 12-byte header.
+// Every byte written so far: what an open file still holds is handed over first.
+inline const std::string& n3r_written(const N3r_Memory_Stream& stream) {
+  if (stream.open_file)
+    (void)stream.open_file->flush_output();
+  return stream.bytes;
+}
+
+// The bytes after the 12-byte header, as n3r_written.
 inline std::string n3r_body(const N3r_Memory_Stream& stream) {
+  (void)n3r_written(stream);
   return stream.bytes.size() > 12 ? stream.bytes.substr(12) : std::string();
 }
 

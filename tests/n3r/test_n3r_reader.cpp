@@ -507,3 +507,29 @@ TEST(N3rReadLoop, FetchTwiceSkipsTheFirstObject) {
   EXPECT_TRUE(file.rendition().fill().fill());
   EXPECT_EQ(file.handle_next_object(), ZT_Result::End_Of_Stream);
 }
+
+TEST(N3rReadLoop, AFileThatReplacesTheCoordinateStepGetsEveryPoint) {
+  // Point lists are made absolute a list at a time, but a derived file's own step still sees
+  // every point, in order, and decides the result.
+  struct Shifting_File : ZT_File {
+    std::vector<int32_t> seen;
+    ZT_Logical_Point to_absolute(const ZT_Logical_Point& delta) override {
+      seen.push_back(delta.x);
+      const ZT_Logical_Point p = ZT_File::to_absolute(delta);
+      return {p.x, p.y + 1000};
+    }
+  };
+  N3r_Memory_Stream stream;
+  stream.bytes = "(N3R V06.01)p" + n3r_bytes({3}) + le32(5) + le32(6) + le32(1) + le32(1) + le32(-2) + le32(0) +
+                 "(EndOfTVQ)";
+  stream.available = stream.bytes.size();
+  Shifting_File file;
+  stream.attach(file);
+  file.set_file_mode(1);
+  ASSERT_EQ(file.open(), ZT_Result::Ok);
+  ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);  // header
+  ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
+  EXPECT_EQ(n3r_describe(*file.current_object()), "52 5,1006 6,1007 4,1007");
+  EXPECT_EQ(file.seen, (std::vector<int32_t>{5, 1, -2}));
+  file.close();
+}

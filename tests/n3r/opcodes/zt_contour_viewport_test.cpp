@@ -165,8 +165,10 @@ TEST(ZtViewport, SyncWritesTheSameViewportOnceAndKeepsTheBinarySwitch) {
   const std::string seg0 = n3r_bytes({0x0C}) + zt_le16(0) + zt_le16(0) + zt_le16(1) + zt_le16(1);
   const std::string seg = n3r_bytes({0x0C}) + zt_le16(-1) + zt_le16(-1) + zt_le16(1) + zt_le16(1);
   EXPECT_EQ(n3r_body(stream), "(Viewport p \r\n   (Contour 1 4 0,0 0,800 1000,800 1000,0) )" + seg0 + seg);
-  // A failing write restores the switch too, and the stream's viewport stays as it was.
-  ZT_Viewport other(u"q", page_contour(file), nullptr, file);
+  // A failing write restores the switch too, and the stream's viewport stays as it was. The
+  // contour is longer than the file gathers, so its bytes reach the stream within the sync.
+  const std::vector<ZT_Logical_Point> long_contour(5000, ZT_Logical_Point{100000, 200000});
+  ZT_Viewport other(u"q", std::make_unique<ZT_Contour_Set>(file, 5000, long_contour.data()), nullptr, file);
   stream.failing_writes = 1;
   EXPECT_EQ(other.sync(file), ZT_Result::Write_Failed);
   EXPECT_TRUE(file.heuristics().allow_binary_data);

@@ -75,9 +75,9 @@ TEST(ZtGouraud, FillStateAndTheObjectAfterWriting) {
   std::string written[2];
   for (std::string& w : written) {
     ASSERT_EQ(ZT_Origin({1000, 0}).write(file), ZT_Result::Ok);
-    const size_t before = stream.bytes.size();
+    const size_t before = n3r_written(stream).size();
     ASSERT_EQ(line.write(file), ZT_Result::Ok);
-    w = stream.bytes.substr(before);
+    w = n3r_written(stream).substr(before);
   }
   EXPECT_EQ(written[0], "f" + written[1]);  // the fill goes off before the first shaded line
   EXPECT_FALSE(file.target_rendition().fill().fill());

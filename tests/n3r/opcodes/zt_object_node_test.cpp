@@ -64,6 +64,26 @@ TEST(ZtObjectNode, ShortFormsCountFromTheNodeTheStreamSentLast) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"45 5", "45 7", "45 5", "45 7", "45 8", "45 5"}));
 }
 
+TEST(ZtObjectNode, ShortFormsAfterAMacroCountFromTheNodeInsideIt) {
+  // A node in a macro body is the node the stream sent last, for the reader as for the writer.
+  const std::string bytes = zt_write_stream(true, [](ZT_File& f) {
+    ZT_Object_Node five(5, u"Five");
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);
+    five.name.clear();
+    ZT_Macro_Definition macro;
+    EXPECT_EQ(macro.add_object(std::make_unique<ZT_Object_Node>(9, u"Nine")), ZT_Result::Ok);
+    EXPECT_EQ(macro.write(f), ZT_Result::Ok);
+    five.number = 10;
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);  // one step on from 9
+    five.number = 5;
+    EXPECT_EQ(five.write(f), ZT_Result::Ok);
+  });
+  const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+  std::vector<std::string> numbers;
+  for (size_t i = 1; i < read.objects.size(); ++i) numbers.push_back(read.objects[i].substr(0, read.objects[i].find(" '")));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"45 5", "104 0 1 members 45", "45 10", "45 5"}));
+}
+
 TEST(ZtObjectNode, CompareCopyAndList) {
   ZT_Object_Node a(4, u"Door", 9);
   ZT_Object_Node b(a);

@@ -45,8 +45,9 @@ TEST(ZtText, GoldenOpcodes) {
        "\r\n   (Text 10,20 AB (Overscore (3 0,1,2)) (Underscore (1 1)) (Bounds 0,0 10,0 10,5 0,5)"
        " (CharPos (1 7)))"},
       {"character positions need 6.00", false, text({{}, {}, {7}, false}), "\r\n   (Text 10,20 AB)", 599},
-      {"character positions alone are lost in binary", true, text({{}, {}, {7}, false}),
-       "x" + le_point(10, 20) + "'AB'"},
+      {"character positions alone take the text form in binary", true, text({{}, {}, {7}, false}),
+       "\r\n   (Text 10,20 AB (CharPos (1 7)))"},
+      {"no character positions for 5.99", true, text({{}, {}, {7}, false}), "x" + le_point(10, 20) + "'AB'", 599},
       {"coded position 300", true, text({{300}, {}, {4}, true}),
        n3r_bytes({0x18}) + le_point(10, 20) + "'AB'" + n3r_bytes({2, 0}) + zt_le16(45) + n3r_bytes({1}) + rel_box +
            n3r_bytes({2, 5})},
@@ -74,12 +75,13 @@ TEST(ZtText, ReadBackInEveryChunking) {
       EXPECT_EQ(text({})(f), ZT_Result::Ok);
       EXPECT_EQ(text({{0, 300}, {1}, {65535}, true, u"A(b) c"})(f), ZT_Result::Ok);
       EXPECT_EQ(text({{}, {2}, {}, true, u"\u00C9"})(f), ZT_Result::Ok);
+      EXPECT_EQ(text({{}, {}, {3, 1}, false})(f), ZT_Result::Ok);
     });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
     const std::vector<std::string> expected = {
         "16", "60 10,20 'AB' over0 under0 chars0",
         "60 10,20 'A(b) c' over2,0,300 under1,1 chars1,65535 0,0 10,0 10,5 0,5",
-        "60 10,20 'I' over0 under1,2 chars0 0,0 10,0 10,5 0,5"};
+        "60 10,20 'I' over0 under1,2 chars0 0,0 10,0 10,5 0,5", "60 10,20 'AB' over0 under0 chars2,3,1"};
     EXPECT_EQ(read.objects, expected);
   }
 }

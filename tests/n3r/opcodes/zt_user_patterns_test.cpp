@@ -94,9 +94,9 @@ TEST(ZtUserPatterns, SharedDataOutlivesItsFirstHolder) {
   for (int i = 0; i < 2; ++i) {
     file.target_rendition().user_hatch_pattern() = hatch(true);
     file.target_rendition().user_fill_pattern() = fill(7, true);
-    const size_t before = stream.bytes.size();
+    const size_t before = n3r_written(stream).size();
     ASSERT_EQ(file.target_rendition().sync(file, 0x0C000000u), ZT_Result::Ok);
-    EXPECT_EQ(stream.bytes.size() > before, i == 0);
+    EXPECT_EQ(n3r_written(stream).size() > before, i == 0);
   }
   EXPECT_TRUE(hatch(true).compare(file.rendition().user_hatch_pattern()));
   EXPECT_FALSE(hatch(false).compare(hatch(true)));
