@@ -1,6 +1,7 @@
 // VxDbDatabase: stubs and handles, the default drawing, table access, deep clone, and the
 // transaction stack that records and restores object states.
 #include "db/vxdb_database.h"
+#include "db/vxdb_underlay.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -9,7 +10,10 @@ VxDbDatabase::VxDbDatabase(bool buildDefault, bool) : m_transactions(std::make_u
   if (buildDefault) buildDefaultDrawing();
 }
 
-VxDbDatabase::~VxDbDatabase() { m_reactors.fireToBeDestroyed(); }
+VxDbDatabase::~VxDbDatabase() {
+  m_reactors.fireToBeDestroyed();
+  vxdbForgetUnderlaySheetsOf(this);
+}
 
 Vexo::ErrorStatus VxDbDatabase::addVxDbObject(VxDbObjectId& id, VxDbObject* obj) {
   if (!obj || obj->isDatabaseResident()) return Vexo::eInvalidInput;

@@ -123,6 +123,7 @@ namespace {
 
 struct KeptSheet {
   VxDbUnderlayHost* host = nullptr;
+  VxDbDatabase* database = nullptr;  // the drawing of the definition
   VxString path, itemName;
   std::unique_ptr<VxDbUnderlayFile> file;
   std::unique_ptr<VxDbUnderlayItem> item;
@@ -130,10 +131,18 @@ struct KeptSheet {
 
 // Never destroyed: the sheets are the underlay host's module's objects, which must not be
 // deleted after that module is unmapped at the process's end (vxdbUnloadUnderlay lets them go
-// while it is loaded).
-std::map<VxDbObjectId, KeptSheet>& keptSheets() {
-  static auto* kept = new std::map<VxDbObjectId, KeptSheet>;
+// while it is loaded). Keyed by the definition's stub, which stays valid as long as its
+// drawing: the entries of a drawing go with it (vxdbForgetUnderlaySheetsOf), so a key is never
+// a freed stub, and two drawings never share one.
+std::map<VxDbStub*, KeptSheet>& keptSheets() {
+  static auto* kept = new std::map<VxDbStub*, KeptSheet>;
   return *kept;
+}
+
+void releaseKept(KeptSheet& sheet) {
+  // Items go before their files.
+  sheet.item.reset();
+  sheet.file.reset();
 }
 
 }  // namespace
@@ -152,11 +161,10 @@ Vexo::ErrorStatus vxdbUnderlayItemOf(VxDbUnderlayDefinition* definition, VxDbUnd
       ++k;
       continue;
     }
-    k->second.item.reset();
-    k->second.file.reset();
+    releaseKept(k->second);
     k = kept.erase(k);
   }
-  auto it = id.isNull() ? kept.end() : kept.find(id);
+  auto it = id.isNull() ? kept.end() : kept.find(id.stub());
   if (it != kept.end() && it->second.host == host && it->second.path == definition->getSourceFileName() &&
       it->second.itemName == definition->getItemName() && it->second.item) {
     item = it->second.item.get();
@@ -176,13 +184,12 @@ Vexo::ErrorStatus vxdbUnderlayItemOf(VxDbUnderlayDefinition* definition, VxDbUnd
   if (!sheet.item) return Vexo::ePageMissing;
   if (id.isNull()) return Vexo::eInvalidInput;  // kept by id: a definition in a drawing
   item = sheet.item.get();
-  // Items go before their files.
+  sheet.database = id.database();
   if (it != kept.end()) {
-    it->second.item.reset();
-    it->second.file.reset();
+    releaseKept(it->second);
     kept.erase(it);
   }
-  kept.emplace(id, std::move(sheet));
+  kept.emplace(id.stub(), std::move(sheet));
   if (definition->isWriteEnabled()) definition->setLoaded(true);
   return Vexo::eOk;
 }
@@ -205,12 +212,23 @@ Vexo::ErrorStatus vxdbRefreshUnderlayExtents(VxDbObjectId reference) {
 void vxdbUnloadUnderlay(VxDbObjectId definition) {
   auto& kept = keptSheets();
   for (auto it = kept.begin(); it != kept.end();) {
-    if (!definition.isNull() && it->first != definition) {
+    if (!definition.isNull() && it->first != definition.stub()) {
       ++it;
       continue;
     }
-    it->second.item.reset();
-    it->second.file.reset();
+    releaseKept(it->second);
+    it = kept.erase(it);
+  }
+}
+
+void vxdbForgetUnderlaySheetsOf(const VxDbDatabase* database) {
+  auto& kept = keptSheets();
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (it->second.database != database) {
+      ++it;
+      continue;
+    }
+    releaseKept(it->second);
     it = kept.erase(it);
   }
 }

@@ -33,6 +33,8 @@ Vexo::ErrorStatus vxdbRefreshUnderlayExtents(VxDbObjectId reference);
 
 // Forgets the sheets kept for a definition (all of them for a null id).
 void vxdbUnloadUnderlay(VxDbObjectId definition);
+// Forgets the sheets kept for the definitions of a drawing; the drawing calls it as it goes.
+void vxdbForgetUnderlaySheetsOf(const VxDbDatabase* database);
 
 // What attaching one sheet needs: which kind, the file and sheet, the placement.
 struct VxDbUnderlayAttach {

@@ -408,3 +408,26 @@ TEST(UnderlayReadStream, ReadsSeeksAndRefusesWrites) {
 }
 
 }  // namespace
+
+// Sheets are kept per definition of a drawing: a drawing that goes takes its sheets with it,
+// and the next drawing, whose definition has the same handle, gets its own sheet.
+TEST_F(UnderlayCommands, KeptSheetsGoWithTheirDrawing) {
+  std::string plan = (m_dir / "plan.tvq").string();
+  auto sheetOfFirstReference = [&]() -> std::string {
+    std::vector<VxDbObjectId> refs = references();
+    if (refs.empty()) return "no reference";
+    VxDbObjectPointer<VxDbUnderlayReference> ref(refs.front(), VxDb::kForRead);
+    VxDbObjectPointer<VxDbUnderlayDefinition> def(ref->definitionId(), VxDb::kForRead);
+    VxDbUnderlayItem* item = nullptr;
+    if (!def || vxdbUnderlayItemOf(def.get(), item) != Vexo::eOk || !item) return "no sheet";
+    return item->sheetName().toUtf8();
+  };
+  ASSERT_EQ(run(u"TVQATTACH", plan + "\nA\n0,0\n1\n0\n"), VxEdCommandOutcome::completed);
+  EXPECT_EQ(sheetOfFirstReference(), "A");
+
+  auto next = std::make_unique<VxDbDatabase>();
+  vxdbHostApplicationServices()->setWorkingDatabase(next.get());
+  m_db = std::move(next);  // the first drawing goes here, with the sheet kept for it
+  ASSERT_EQ(run(u"TVQATTACH", plan + "\n3\n0,0\n1\n0\n"), VxEdCommandOutcome::completed);
+  EXPECT_EQ(sheetOfFirstReference(), "3");
+}
