@@ -106,7 +106,7 @@ TEST(ZtUserPatterns, SharedDataOutlivesItsFirstHolder) {
   ASSERT_EQ(n3r_open_writer(text_file, text, false), ZT_Result::Ok);
   text_file.target_rendition().user_fill_pattern() = fill(7, true);
   ASSERT_EQ(text_file.target_rendition().sync(text_file, 0x04000000u), ZT_Result::Ok);
-  EXPECT_NE(text.bytes.find("(FillPatternScale 1.5)"), std::string::npos) << text.bytes;
+  EXPECT_NE(n3r_written(text).find("(FillPatternScale 1.5)"), std::string::npos) << text.bytes;
 }
 
 TEST(ZtUserPatterns, ReadBackInEveryChunking) {
