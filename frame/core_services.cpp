@@ -134,7 +134,8 @@ Services::PdfPageImage makePdfPageImage(VxPdf::PDFPage* page, std::uint32_t heig
   if (height == 0 || !page || height > 0x7FFFFFFFu) return nullptr;
   Services::PdfPageImage image;
   const int limit = widthLimit > 0x7FFFFFFFu ? 0 : static_cast<int>(widthLimit);
-  if (VexoPdfSheet::createEmptyBitmap(image, static_cast<int>(height), limit, page) != Vexo::eOk) return nullptr;
+  if (VexoPdfSheet::createEmptyBitmap(image, static_cast<int>(height), limit, page) != VexoPdfSheet::kBitmapOk)
+    return nullptr;
   return image;
 }
 

@@ -26,11 +26,26 @@ public:
   bool hasPage() const { return m_page != nullptr; }
   std::uint32_t pageNumber() const { return m_pageNumber; }
 
-  // Renders a page into a new 32-bit device-independent bitmap of the given height (width
-  // from the page, capped at maxColumns when above 0). Not available yet: answers eNoThumbnail
-  // and leaves out empty.
-  static Vexo::ErrorStatus createEmptyBitmap(VxTvqMarkupCoreServices::PdfPageImage& out, int rows,
-                                             int maxColumns, VxPdf::PDFPage* page);
+  // Results of createEmptyBitmap.
+  static constexpr int kBitmapOk = 0;
+  static constexpr int kBitmapNotRendered = 2;
+  static constexpr int kBitmapNone = Vexo::eNoThumbnail;
+  // The most pixels a page image has along either side.
+  static constexpr int kMaxBitmapSide = 4096;
+
+  // Renders a page into a new 32-bit device-independent bitmap: a 40-byte BITMAPINFOHEADER
+  // (bottom-up rows, 32 bits, no compression) followed by the pixels, one block, white where
+  // the page leaves the paper empty. The height is `rows`, the width follows the shown page's
+  // proportions, capped at maxColumns when above 0 (the height then shrinks to keep them);
+  // neither side passes kMaxBitmapSide, and neither is below 1. kBitmapOk with the bitmap;
+  // kBitmapNotRendered when the engine did not render (out then holds nothing); kBitmapNone
+  // without a page, for rows below 1, an empty or non-finite crop box or no memory.
+  static int createEmptyBitmap(VxTvqMarkupCoreServices::PdfPageImage& out, int rows, int maxColumns,
+                               VxPdf::PDFPage* page);
+
+  // The page's rotation as a matrix: quarter turns 0..3 give (1, 0, 0, 1), (0, -1, 1, 0),
+  // (-1, 0, 0, -1) and (0, 1, -1, 0), with no translation; any other code the identity.
+  static VxPdf::PDFMatrix pageRotationMatrix(const VxPdf::PDFPage& page);
 
 private:
   std::shared_ptr<RNZ::CKyPrinterToolkit> m_toolkit;
