@@ -20,8 +20,12 @@ VxString FileConversionCache::keyOf(const VxString& pdfPath, std::uint32_t pageN
 
 VxString FileConversionCache::createConversionFile(const VxString& pdfPath, std::uint32_t pageNumber) {
   VxString name = PAL::FileSystem::createTempFile(m_folder, u"PDF");
-  // A file of an earlier conversion of the same page stays: its sheet may still draw from it.
-  if (!name.isEmpty()) m_files[keyOf(pdfPath, pageNumber).str()] = name;
+  if (name.isEmpty()) return name;
+  // The file of an earlier conversion of the same page goes with its record: its sheet read it
+  // when it opened it, and nothing would delete it later.
+  VxString& recorded = m_files[keyOf(pdfPath, pageNumber).str()];
+  if (!recorded.isEmpty()) PAL::FileSystem::removeFile(recorded);
+  recorded = name;
   return name;
 }
 

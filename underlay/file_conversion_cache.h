@@ -18,7 +18,8 @@ public:
   virtual ~FileConversionCache();
 
   // Makes a new empty file "PDF<unique>.tmp" in the temporary folder and records it under the
-  // key of the PDF path and page number. Empty, and nothing recorded, when no file can be made.
+  // key of the PDF path and page number; a file recorded under the key before is deleted. Empty,
+  // and nothing recorded, when no file can be made.
   VxString createConversionFile(const VxString& pdfPath, std::uint32_t pageNumber);
   // Drops the record of the key and deletes the file recorded under it (a conversion that
   // failed leaves no file behind).
