@@ -2,6 +2,7 @@
 // list with its pseudo layers, the page's conversion file and its deletion at unload, snaps on
 // the converted page; owner draws that outlive their sheet or are destroyed while current;
 // the raster callbacks with no owner draw; and the plot callback's two image slots.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -410,6 +411,90 @@ TEST_F(PdfOwnerDrawTest, PlotImagesAreKeptInTwoSlotsByDescription) {
   EXPECT_EQ(s.drawn[0], nullptr);
   EXPECT_EQ(s.drawn[1], nullptr);
   EXPECT_FALSE(s.initialised);
+}
+
+}  // namespace
+
+namespace {
+
+// Attached pages painted by the display in this process, through the module's host.
+class PdfDisplayTest : public PdfSheetTest {
+protected:
+  void SetUp() override {
+    PdfSheetTest::SetUp();
+    m_previous = vxdbSetCurrentTvqHost(&m_host);
+    m_db = std::make_unique<VxDbDatabase>();
+    vxdbHostApplicationServices()->setWorkingDatabase(m_db.get());
+    resbuf value;
+    value.restype = VXRT_SHORT;
+    value.resval.rint = 0;
+    vxedSetVar(u"PDFRENDERASYNC", &value);
+  }
+  void TearDown() override {
+    vxgsClearDisplayLists();
+    vxdbUnloadUnderlay({});
+    vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    vxdbSetCurrentTvqHost(m_previous);
+    PdfSheetTest::TearDown();
+  }
+
+  VexoTvqHost m_host;
+  VxDbUnderlayHost* m_previous = nullptr;
+  std::unique_ptr<VxDbDatabase> m_db;
+};
+
+// The colour of a picture's pixel as 0xRRGGBB.
+std::uint32_t pixelAt(const fs::path& png, int x, int y) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  std::uint32_t color = 0xDEADBEEF;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(s) &&
+      y < cairo_image_surface_get_height(s)) {
+    cairo_surface_flush(s);
+    const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    color = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+  }
+  cairo_surface_destroy(s);
+  return color;
+}
+
+bool near(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) return false;
+  return true;
+}
+
+TEST_F(PdfDisplayTest, PdfLayersAreHiddenAndShownAsTheReferenceSays) {
+  VxDbUnderlayAttach a;
+  a.path = wide(fixture("layer-fills.pdf"));
+  a.itemName = u"1";
+  VxDbObjectId id;
+  ASSERT_EQ(vxdbAttachUnderlay(m_db.get(), a, id), Vexo::eOk);
+  // One pixel a point: the blue fill (in "Shown") at (35, 175), the red one (in "Hidden") at (95, 175).
+  ASSERT_EQ(vxedZoomWindow({0, 0, 0}, {300 / 72.0, 200 / 72.0, 0}), Vexo::eOk);
+  struct Case {
+    const char* what;
+    std::vector<VxUnderlayLayer> layers;
+    std::uint32_t blue, red;
+  } cases[] = {
+      {"the document's own states", {}, 0x0000FF, 0xFFFFFF},
+      {"Shown off, Hidden on", {{u"Shown", VxUnderlayLayer::kOff}, {u"Hidden", VxUnderlayLayer::kOn}}, 0xFFFFFF,
+       0xFF0000},
+      {"both on again", {{u"Shown", VxUnderlayLayer::kOn}, {u"Hidden", VxUnderlayLayer::kOn}}, 0x0000FF, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      VxDbObjectPointer<VxDbPdfReference> ref(id, VxDb::kForWrite);
+      ASSERT_TRUE(ref);
+      VxDbUnderlaySettings settings = ref->settings();
+      settings.layers = c.layers;
+      ref->setSettings(settings);
+    }
+    const fs::path png = m_scratch.path("layers.png");
+    ASSERT_EQ(vxgsWriteViewPng(wide(png.string()), 300, 200), Vexo::eOk);
+    EXPECT_PRED2(near, pixelAt(png, 35, 175), c.blue) << std::hex << pixelAt(png, 35, 175);
+    EXPECT_PRED2(near, pixelAt(png, 95, 175), c.red) << std::hex << pixelAt(png, 95, 175);
+  }
 }
 
 }  // namespace
