@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "db/vxdb_underlay.h"
 #include "ed/vxed_view.h"
@@ -39,9 +40,20 @@ public:
   Scratch() {
     char pattern[] = "/tmp/underlay-pdf-XXXXXX";
     m_path = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "TMPDIR"}) setenv(name, m_path.c_str(), 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const char* before = std::getenv(kNames[i]);
+      m_before[i] = before ? std::optional<std::string>(before) : std::nullopt;
+      setenv(kNames[i], m_path.c_str(), 1);
+    }
   }
   ~Scratch() {
+    // Later tests in this process find the environment as it was.
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (m_before[i])
+        setenv(kNames[i], m_before[i]->c_str(), 1);
+      else
+        unsetenv(kNames[i]);
+    }
     std::error_code ec;
     fs::remove_all(m_path, ec);
   }
@@ -54,7 +66,9 @@ public:
   }
 
 private:
+  static constexpr const char* kNames[3] = {"HOME", "XDG_CONFIG_HOME", "TMPDIR"};
   fs::path m_path;
+  std::optional<std::string> m_before[3];
 };
 
 VxString wide(const std::string& s) { return VxString::fromUtf8(s); }
