@@ -90,7 +90,9 @@ Vrim::OwnerDraw* PdfSheetOwnerDraw::clone() const { return new PdfSheetOwnerDraw
 PdfRasterSheet* PdfSheetOwnerDraw::rasterSheet() const { return sheet(); }
 
 // The console's display repaints on demand only: there is no screen area to invalidate.
-bool PdfSheetOwnerDraw::invalidateScreenArea() { return false; }
+bool PdfSheetOwnerDraw::displayRepaintsAreas() { return false; }
+
+bool PdfSheetOwnerDraw::invalidateScreenArea() { return displayRepaintsAreas(); }
 
 void PdfSheetOwnerDraw::draw(GK_Renderer& renderer, VxGsDrawContext& context) {
   if (m_detached || !context.rendition) return;
@@ -246,7 +248,10 @@ bool pdfRasterRequestCallback(RNZ::VxRasterRequest& request, bool plotting) {
       return true;
     case RNZ::kRasterRender: {
       VexoPdfSheet* sheet = o->sheet();
-      if (!sheet || !processRasterRequest(*sheet, request, nullptr, plotting, o)) return false;
+      // A background rendering shows only after a repaint of the area it finished; a display
+      // that cannot be asked for one gets the page rendered now.
+      PdfRenderOwner* owner = PdfSheetOwnerDraw::displayRepaintsAreas() ? o : nullptr;
+      if (!sheet || !processRasterRequest(*sheet, request, nullptr, plotting, owner)) return false;
       // Padded rows are adjusted whole, as the rendering filled them.
       adjustRasterColors(*sheet, *request.buffer, request.stride / 4, request.height, plotting, nullptr);
       return true;

@@ -80,6 +80,10 @@ public:
   PdfRasterSheet* rasterSheet() const override;
   bool invalidateScreenArea() override;
 
+  // Whether the display repaints an area when asked (then screen paints may render in the
+  // background and show what is ready); the console's display does not.
+  static bool displayRepaintsAreas();
+
   // The sheet is gone: from now on every paint, pick and raster request does nothing.
   void detach() { m_detached = true; }
   bool isDetached() const { return m_detached; }

@@ -1,6 +1,7 @@
 // PNGOUT of an attached PDF page looks like the page: vexo attaches the page with PDFATTACH,
 // zooms to it and writes the picture; MuPDF's own rendering (mutool draw) of the same page at
-// the same size is the reference, scored by the overlap of dark pixels (page_overlap.h).
+// the same size is the reference, scored by the overlap of dark pixels (page_overlap.h). The
+// rendering is left at its default (background rendering on): the console shows the page at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,7 +82,7 @@ TEST_P(PagePicture, LooksLikeMuPdfsRenderingOfThePage) {
   const double vw = std::max(w, h * 4 / 3), vh = vw * 3 / 4;
   const int pw = static_cast<int>(std::lround(vw * dpi)), ph = static_cast<int>(std::lround(vh * dpi));
   const fs::path ours = dir / "vexo.png";
-  std::ofstream(dir / "run.scr") << "SETVAR PDFRENDERASYNC 0\nPDFATTACH\n" << pdf << "\n" << c.page
+  std::ofstream(dir / "run.scr") << "PDFATTACH\n" << pdf << "\n" << c.page
                                  << "\n0,0\n1\n0\nZOOM W " << (w - vw) / 2 << "," << (h - vh) / 2 << " "
                                  << (w + vw) / 2 << "," << (h + vh) / 2 << "\nPNGOUT \"" << ours.string() << "\" "
                                  << pw << " " << ph << "\nZOOM E\n";
