@@ -270,6 +270,37 @@ TEST_F(PdfSheetTest, SnapsFindALinesEndAndACirclesCentre) {
   }
 }
 
+TEST_F(PdfSheetTest, TheMeasureOriginIsCountedOnce) {
+  // Feet at 0.0138889 a point, the origin at (5, 7) feet: the extents and the page's line both
+  // start there, not twice as far.
+  VxTools::PdfPageSpec page;
+  page.extra =
+      "/VP [<< /Type /Viewport /BBox [0 0 300 200] /Measure << /Type /Measure /Subtype /RL /R (1 in = 1 ft) "
+      "/X [<< /U (ft) /C 0.0138889 >>] /O [5 7] >> >>]";
+  page.content = "0 0 0 RG 2 w 10 20 m 110 20 l S";
+  std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit = RNZ::CKyPrinterToolkit::Create();
+  VexoPdfSheet s(toolkit, 1, wide(write({page})));
+  const double k = 0.0138889;
+  VxGePoint2d lo, hi;
+  ASSERT_EQ(s.sheetExtents(lo, hi), Vexo::eOk);
+  EXPECT_NEAR(lo.x, 5, 1e-6);
+  EXPECT_NEAR(lo.y, 7, 1e-6);
+  EXPECT_NEAR(hi.x, 5 + 300 * k, 1e-6);
+  EXPECT_NEAR(hi.y, 7 + 200 * k, 1e-6);
+  s.loadDisplayList();
+  ASSERT_TRUE(s.displayListLoaded());
+  const VxGePoint3d end(5 + 110 * k, 7 + 20 * k, 0);
+  bool found = false;
+  const VxGeMatrix3d identity;
+  for (std::intptr_t marker = kTvqFirstMarker; marker < kTvqFirstMarker + 8 && !found; ++marker) {
+    std::vector<VxGePoint3d> points;
+    std::vector<int> ids;
+    s.snapPoints(identity, kOsModeEnd, marker, end, {}, identity, points, ids);
+    for (const VxGePoint3d& p : points) found = found || p.distanceTo(end) < 1e-4;
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(PdfSheetTest, OwnerDrawsOutliveTheirSheetAndCallbacksWithoutOneDoNothing) {
   RNZ::VxRasterRequest request;
   std::uint32_t* pixels = nullptr;
