@@ -199,6 +199,10 @@ TEST_F(TvqPictureTest, TheSheetAsTheReferenceShowsIt) {
   const VxGeMatrix3d sheetToWorld = placement({10, 20, 0}, 2, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A fresh drawing; what the display and the framework kept of the last one goes first.
+    vxgsClearDisplayLists();
+    vxdbUnloadUnderlay({});
+    vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
     m_db = std::make_unique<VxDbDatabase>();
     vxdbHostApplicationServices()->setWorkingDatabase(m_db.get());
     VxDbUnderlayAttach a;
