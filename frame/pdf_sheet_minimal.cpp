@@ -1,36 +1,11 @@
-// The minimal PDF underlay sheet: its page, opened with the remembered password.
+// The page images of a PDF page: the sheet's thumbnail and the page listing's images.
 #include "frame/pdf_sheet_minimal.h"
-
-#include "frame/pdf_document_access.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
-
-VexoPdfSheet::VexoPdfSheet(std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit, std::uint32_t pageNumber,
-                           const VxString& path)
-    : m_toolkit(std::move(toolkit)), m_pageNumber(pageNumber) {
-  m_document = vxdbOpenVerifiedPdfFile(path);
-  if (m_document) m_document->getPage(m_page, static_cast<int>(pageNumber));
-}
-
-VexoPdfSheet::~VexoPdfSheet() {
-  m_page.reset();
-  m_document.reset();
-}
-
-VxString VexoPdfSheet::sheetName() const { return VxString::format(u"%u", m_pageNumber); }
-
-VxPdf::PDFMatrix VexoPdfSheet::pageRotationMatrix(const VxPdf::PDFPage& page) {
-  switch (page.rotation()) {
-    case 1: return {0, -1, 1, 0, 0, 0};
-    case 2: return {-1, 0, 0, -1, 0, 0};
-    case 3: return {0, 1, -1, 0, 0, 0};
-    default: return {};
-  }
-}
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "pal/pal_package.h"
 #include "rx/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
+#include "underlay/pdf_entity_update_helper.h"
+#include "underlay/vexo_pdf_sheet.h"
+#include "underlay/vxrx_variable_cache.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 
@@ -87,6 +90,7 @@ void initApp() {
   if (!g_state.moduleHandle) g_state.moduleHandle = vxrxModuleHandleOf(kModuleFileName);
   vxtvqResourceLoader().loadResourceDll();
   registerCommands();
+  PdfEntityUpdateHelper::restart();
   if (!g_state.underlayHost) g_state.underlayHost = createUnderlayHost();
   registerPasswordParamsClass();
   if (!g_state.serviceRegistered) {
@@ -128,10 +132,15 @@ void unloadApp() {
   }
   if (VxEdCommandStack* stack = commandStack()) stack->removeGroup(kCommandGroup);
   deleteMarkupVisibilityManager();
+  // Work the render workers posted runs (and does nothing) before the sheets and their
+  // controllers go; the page conversions' files go with the last sheet.
+  PdfEntityUpdateHelper::shutdown();
   if (g_state.underlayHost) {
     deleteUnderlayHost(g_state.underlayHost);
     g_state.underlayHost = nullptr;
   }
+  destroyPdfRenderVariableCaches();
+  releasePdfConversionCache();
   deletePasswordParamsClass();
   if (vxtvqResourceLoader().mayLoad() && vxtvqResourceLoader().library()) vxtvqResourceLoader().freeLibrary();
   g_state.moduleHandle = nullptr;

@@ -12,7 +12,6 @@ FileConversionCache::FileConversionCache(const VxString& folder)
 
 FileConversionCache::~FileConversionCache() {
   for (const auto& entry : m_files) PAL::FileSystem::removeFile(entry.second);
-  for (const VxString& file : m_replaced) PAL::FileSystem::removeFile(file);
 }
 
 VxString FileConversionCache::keyOf(const VxString& pdfPath, std::uint32_t pageNumber) {
@@ -22,9 +21,10 @@ VxString FileConversionCache::keyOf(const VxString& pdfPath, std::uint32_t pageN
 VxString FileConversionCache::createConversionFile(const VxString& pdfPath, std::uint32_t pageNumber) {
   VxString name = PAL::FileSystem::createTempFile(m_folder, u"PDF");
   if (name.isEmpty()) return name;
+  // The file of an earlier conversion of the same page goes with its record: its sheet read it
+  // when it opened it, and nothing would delete it later.
   VxString& recorded = m_files[keyOf(pdfPath, pageNumber).str()];
-  // The file of an earlier conversion of the same page stays while its sheet may draw from it.
-  if (!recorded.isEmpty()) m_replaced.push_back(recorded);
+  if (!recorded.isEmpty()) PAL::FileSystem::removeFile(recorded);
   recorded = name;
   return name;
 }

@@ -1,12 +1,10 @@
 // The record of the module's page conversions: which temporary N3R file holds which page of
 // which PDF file, and the temporary folder they are made in. One object lives as long as the
-// module; its destruction deletes every file it made, also those whose record a later
-// conversion of the same page replaced.
+// module; its destruction deletes every file it recorded.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
-#include <vector>
 
 #include "common/vx_string.h"
 
@@ -16,13 +14,12 @@ public:
   explicit FileConversionCache(const VxString& folder = VxString());
   FileConversionCache(const FileConversionCache&) = delete;
   FileConversionCache& operator=(const FileConversionCache&) = delete;
-  // Deletes every N3R file it made and did not discard.
+  // Deletes every recorded N3R file.
   virtual ~FileConversionCache();
 
   // Makes a new empty file "PDF<unique>.tmp" in the temporary folder and records it under the
-  // key of the PDF path and page number. Empty, and nothing recorded, when no file can be made.
-  // A file recorded before under the key stays until the cache goes (its sheet may still draw
-  // from it).
+  // key of the PDF path and page number; a file recorded under the key before is deleted. Empty,
+  // and nothing recorded, when no file can be made.
   VxString createConversionFile(const VxString& pdfPath, std::uint32_t pageNumber);
   // Drops the record of the key and deletes the file recorded under it (a conversion that
   // failed leaves no file behind).
@@ -38,5 +35,4 @@ public:
 private:
   VxString m_folder;
   std::unordered_map<std::u16string, VxString> m_files;
-  std::vector<VxString> m_replaced;  // files whose record a later conversion replaced
 };

@@ -150,7 +150,7 @@ int convertPdfPageToN3r(FileConversionCache& cache, VxPdf::PDFDoc& document, Pdf
   }
   if (c.error.empty()) return kPdfConversionOk;
   cache.discard(c.pdfPath, c.pageNumber);
-  c.n3rPath.empty();
+  c.n3rPath = VxString();
   return kPdfConversionFailed;
 }
 

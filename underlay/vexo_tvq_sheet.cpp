@@ -261,7 +261,8 @@ Vexo::ErrorStatus VexoTvqSheet::intersections(const VxGeMatrix3d& transform, con
   if (!other) return Vexo::eInvalidInput;
   std::vector<std::unique_ptr<VxDbEntity>> otherPieces;
   std::vector<const VxDbEntity*> others = {other};
-  if (auto ref = VxDbTvqReference::cast(other)) {
+  // The other entity may be a TVQ or a PDF underlay reference: both sheets are TVQ sheets.
+  if (auto ref = dynamic_cast<const VxDbUnderlayReference*>(other)) {
     VxDbObjectPointer<VxDbUnderlayDefinition> def(ref->definitionId(), VxDb::kForRead);
     if (!def) return def.openStatus();
     VxDbUnderlayItem* item = nullptr;

@@ -456,11 +456,11 @@ TEST_F(PdfToN3r, FilesAreRecordedPerPageAndDeletedWithTheCache) {
   PdfPageConversion first = request(*doc, 1), second = request(*doc, 1);
   convert(*doc, first);
   convert(*doc, second);
-  // Two sheets of one page: two files, the second recorded under the key.
+  // Two conversions of one page: two files, the second recorded under the key, the first deleted.
   EXPECT_NE(first.n3rPath.str(), second.n3rPath.str());
   EXPECT_EQ(cache->lookup(u"/d/page.pdf", 1).str(), second.n3rPath.str());
   EXPECT_EQ(fs::path(second.n3rPath.toUtf8()).filename().string().rfind("PDF", 0), 0u);
-  EXPECT_TRUE(fs::exists(first.n3rPath.toUtf8()));  // its sheet may still draw from it
+  EXPECT_FALSE(fs::exists(first.n3rPath.toUtf8()));  // replaced: its sheet read it whole when it opened it
   cache.reset();
   EXPECT_FALSE(fs::exists(first.n3rPath.toUtf8()));
   EXPECT_FALSE(fs::exists(second.n3rPath.toUtf8()));
