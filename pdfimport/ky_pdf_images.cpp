@@ -1,11 +1,7 @@
 // Raster image extraction of the PDF import: the image folder (PDFIMPORTIMAGEPATH) and its
 // read-only question, one uniquely named PNG file per image, and a raster image with its
 // definition placed exactly over the image's area on the page.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <system_error>
 
 #include "ed/vxed_message_box.h"
 #include "pal/pal_files.h"
@@ -15,7 +11,10 @@
 #include "rx/vxrx_variables.h"
 
 using namespace PDFI;
+// Paths are taken apart and joined with std::filesystem's path arithmetic only; every question
+// put to the file system goes through the platform.
 namespace fs = std::filesystem;
+using FileSystem = Brenmoor::Quarnix::PAL::FileSystem;
 
 namespace {
 
@@ -43,18 +42,16 @@ VxString withSlashes(const VxString& s) {
 }
 
 bool isFolder(const VxString& path) {
-  std::error_code ec;
-  return !path.isEmpty() && fs::is_directory(toPath(path), ec);
+  return FileSystem::isFolder(path);
 }
 
 bool pathExists(const fs::path& path) {
   std::error_code ec;
-  return fs::exists(path, ec);
+  return FileSystem::exists(fromPath(path), ec);
 }
 
 void createFolder(const VxString& path) {
-  std::error_code ec;
-  fs::create_directories(toPath(path), ec);
+  FileSystem::createFolders(path);
 }
 
 // The host's read-only test of a folder: a folder that is missing counts as its nearest
@@ -67,7 +64,7 @@ bool isFolderReadOnly(const VxString& folder) {
     p = parent;
   }
   if (p.empty()) p = ".";
-  return ::access(p.c_str(), W_OK) != 0;
+  return !FileSystem::isWritableFolder(fromPath(p));
 }
 
 // True when the drawing's image dictionary already has a definition under the file's name:
@@ -133,8 +130,7 @@ VxString getPdfImportImagePath() {
 }
 
 VxString resolveImageBaseFolder(const VxString& pdfFolder, const VxString& imagePath) {
-  if (imagePath == VxString(u"/") || imagePath == VxString(u"\\"))
-    return Brenmoor::Quarnix::PAL::FileSystem::getMyDocumentsPath();
+  if (imagePath == VxString(u"/") || imagePath == VxString(u"\\")) return FileSystem::getMyDocumentsPath();
   if (imagePath.isEmpty()) return pdfFolder;
   // An absolute image path stands alone; a relative one goes below the PDF's folder.
   std::string folder = (toPath(pdfFolder) / toPath(withSlashes(imagePath))).lexically_normal().string();
@@ -188,9 +184,9 @@ Vexo::ErrorStatus KyPdfToKrt::saveImageFile(const PDFImage* image, VxString& ful
   const VxString target = ensurePdfImagesFolder(fromPath(png));
   const VxString unique = uniqueFileName(target);
   if (unique.isEmpty()) return Vexo::eFileNotWritten;
-  std::error_code ec;
-  const fs::path full = fs::absolute(toPath(unique), ec);
-  if (ec) return Vexo::eFileNotWritten;
+  const VxString absolute = FileSystem::absolutePath(unique);
+  if (absolute.isEmpty()) return Vexo::eFileNotWritten;
+  const fs::path full = toPath(absolute);
   if (!image->writePNG(fromPath(full).str())) return Vexo::eFileNotWritten;
   fullPath = fromPath(full);
   fileName = fromPath(full.filename());

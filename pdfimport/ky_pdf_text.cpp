@@ -1,14 +1,13 @@
 // Text conversion of the PDF import: the text walk after the element walk turns each text run of
 // the page into one multiline text in a "PDF <typeface>" text style, placed, sized, turned and
 // coloured like the run; font names are matched against the installed font families.
-#include <dlfcn.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cwctype>
 #include <mutex>
 
 #include "ed/vxed_output.h"
+#include "pal/pal_fonts.h"
 #include "pdfimport/ky_pdf_fonts.h"
 #include "pdfimport/ky_pdf_to_krt.h"
 #include "pdfimport/pdf_import_messages.h"
@@ -37,63 +36,12 @@ bool isSpace(char16_t c) {
   return std::iswspace(static_cast<wint_t>(c)) != 0;
 }
 
-// ---- installed font families (fontconfig, loaded on first use)
-
-struct FontconfigApi {
-  decltype(&FcInitLoadConfigAndFonts) initLoadConfigAndFonts = nullptr;
-  decltype(&FcPatternCreate) patternCreate = nullptr;
-  decltype(&FcObjectSetCreate) objectSetCreate = nullptr;
-  decltype(&FcObjectSetAdd) objectSetAdd = nullptr;
-  decltype(&FcFontList) fontList = nullptr;
-  decltype(&FcPatternGetString) patternGetString = nullptr;
-  decltype(&FcFontSetDestroy) fontSetDestroy = nullptr;
-  decltype(&FcObjectSetDestroy) objectSetDestroy = nullptr;
-  decltype(&FcPatternDestroy) patternDestroy = nullptr;
-  decltype(&FcConfigDestroy) configDestroy = nullptr;
-};
-
-template <class F>
-bool bind(void* library, const char* name, F& f) {
-  f = reinterpret_cast<F>(::dlsym(library, name));
-  return f != nullptr;
-}
+// ---- installed font families (the platform's font provider, asked on first use)
 
 std::vector<VxString> systemFontFamilies() {
   std::vector<VxString> families;
-  void* library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!library) return families;
-  FontconfigApi fc;
-  const bool bound = bind(library, "FcInitLoadConfigAndFonts", fc.initLoadConfigAndFonts) &&
-                     bind(library, "FcPatternCreate", fc.patternCreate) &&
-                     bind(library, "FcObjectSetCreate", fc.objectSetCreate) &&
-                     bind(library, "FcObjectSetAdd", fc.objectSetAdd) &&
-                     bind(library, "FcFontList", fc.fontList) &&
-                     bind(library, "FcPatternGetString", fc.patternGetString) &&
-                     bind(library, "FcFontSetDestroy", fc.fontSetDestroy) &&
-                     bind(library, "FcObjectSetDestroy", fc.objectSetDestroy) &&
-                     bind(library, "FcPatternDestroy", fc.patternDestroy) &&
-                     bind(library, "FcConfigDestroy", fc.configDestroy);
-  FcConfig* config = bound ? fc.initLoadConfigAndFonts() : nullptr;
-  if (config) {
-    FcPattern* pattern = fc.patternCreate();
-    FcObjectSet* objects = fc.objectSetCreate();
-    if (pattern && objects && fc.objectSetAdd(objects, FC_FAMILY)) {
-      if (FcFontSet* set = fc.fontList(config, pattern, objects)) {
-        for (int i = 0; i < set->nfont; ++i) {
-          FcChar8* family = nullptr;
-          if (fc.patternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
-            families.push_back(VxString::fromUtf8(reinterpret_cast<const char*>(family)));
-        }
-        fc.fontSetDestroy(set);
-      }
-    }
-    if (objects) fc.objectSetDestroy(objects);
-    if (pattern) fc.patternDestroy(pattern);
-    fc.configDestroy(config);
-  }
-  ::dlclose(library);
-  std::sort(families.begin(), families.end());
-  families.erase(std::unique(families.begin(), families.end()), families.end());
+  for (const std::string& family : Brenmoor::Quarnix::PAL::FontProvider::get()->installedFamilies())
+    families.push_back(VxString::fromUtf8(family));
   return families;
 }
 

@@ -3,8 +3,7 @@
 // the usage record. Also the entry points that the frame's service and export call.
 #include "pdfimport/pdf_import_command.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <string>
 
 #include "ed/vxcip_util.h"
 #include "ed/vxed_message_box.h"
@@ -51,8 +50,7 @@ bool nomuttSet() {
 }
 
 bool isExistingFile(const VxString& name) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(name.toUtf8()), error);
+  return Brenmoor::Quarnix::PAL::FileSystem::isRegularFile(name);
 }
 
 bool isAllDigits(const VxString& s) {
@@ -91,8 +89,8 @@ bool isFileDialogAllowed() {
 
 bool isCoreConsole() {
   static const bool core = [] {
-    const char* v = std::getenv("VXCORECONSOLE");
-    return v && (v[0] == 'Y' || v[0] == 'y') && v[1] == '\0';
+    std::string v;
+    return Brenmoor::Quarnix::PAL::Process::environment("VXCORECONSOLE", v) && (v == "Y" || v == "y");
   }();
   return core;
 }

@@ -6,6 +6,16 @@
 #include <cstdio>
 #include <cwctype>
 
+// A byte that is not part of a well-formed sequence is kept as the lone low surrogate
+// U+DC80..U+DCFF (bytes below 0x80 are always ASCII), and written back as that byte, so a file
+// name the system gave comes back as the same bytes however it was spelled.
+static char16_t escapedByte(unsigned char c) {
+  return static_cast<char16_t>(0xDC00 + c);
+}
+static bool isEscapedByte(char32_t u) {
+  return u >= 0xDC80 && u <= 0xDCFF;
+}
+
 std::u16string vxUtf8ToUtf16(std::string_view in) {
   std::u16string out;
   out.reserve(in.size());
@@ -28,16 +38,12 @@ std::u16string vxUtf8ToUtf16(std::string_view in) {
       cp = c & 0x07;
       extra = 3;
     } else {
-      out += u'\uFFFD';
+      out += escapedByte(c);
       ++i;
       continue;
     }
-    if (extra > n - i - 1) {  // truncated sequence: the text ends here
-      out += u'\uFFFD';
-      break;
-    }
-    bool bad = false;
-    for (size_t k = 1; k <= extra; ++k) {
+    bool bad = extra > n - i - 1;  // truncated at the end of the input
+    for (size_t k = 1; !bad && k <= extra; ++k) {
       unsigned char cc = static_cast<unsigned char>(in[i + k]);
       if ((cc & 0xC0) != 0x80) {
         bad = true;
@@ -47,7 +53,7 @@ std::u16string vxUtf8ToUtf16(std::string_view in) {
     }
     static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
     if (bad || cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out += u'\uFFFD';
+      out += escapedByte(c);
       ++i;
       continue;
     }
@@ -71,6 +77,9 @@ std::string vxUtf16ToUtf8(std::u16string_view in) {
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
       ++i;
+    } else if (isEscapedByte(cp)) {
+      out += static_cast<char>(cp - 0xDC00);
+      continue;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }

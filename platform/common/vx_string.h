@@ -18,9 +18,12 @@ public:
   VxString(std::u16string_view text) : m_text(text) {}
   VxString(const char16_t* text, size_t length) : m_text(text ? std::u16string(text, length) : std::u16string()) {}
 
-  // UTF-8 in: a malformed or truncated sequence becomes U+FFFD; nothing past the input is read.
+  // UTF-8 in: each byte of a malformed or truncated sequence becomes the lone low surrogate
+  // U+DC80..U+DCFF (0x80..0xFF); nothing past the input is read.
   static VxString fromUtf8(std::string_view utf8);
-  // UTF-8 out: unpaired surrogates become U+FFFD.
+  // UTF-8 out: a lone U+DC80..U+DCFF is written as the byte it holds, so bytes that were not
+  // UTF-8 (a file name the system gave) come back unchanged; other unpaired surrogates become
+  // U+FFFD.
   std::string toUtf8() const;
 
   // printf-style formatting. %s takes a const char16_t*, %hs a const char* (UTF-8); %d %u %x

@@ -21,7 +21,7 @@ namespace Brenmoor::Quarnix::PAL {
 
 namespace {
 
-bool isFolder(const char* path) {
+bool isFolderName(const char* path) {
   struct stat st;
   return path && *path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -35,7 +35,7 @@ std::string withoutTrailingSlash(std::string path) {
 
 VxString FileSystem::tempFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  if (isFolder(tmp)) return VxString::fromUtf8(withoutTrailingSlash(tmp));
+  if (isFolderName(tmp)) return VxString::fromUtf8(withoutTrailingSlash(tmp));
   return u"/tmp";
 }
 
@@ -75,6 +75,44 @@ bool FileSystem::exists(const VxString& path, std::error_code& error) {
   bool found = std::filesystem::exists(std::filesystem::path(path.toUtf8()), error);
   if (!found && !error) error = std::make_error_code(std::errc::no_such_file_or_directory);
   return found;
+}
+
+bool FileSystem::isFolder(const VxString& path) {
+  struct stat st;
+  const std::string p = path.toUtf8();
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileSystem::isRegularFile(const VxString& path) {
+  struct stat st;
+  const std::string p = path.toUtf8();
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileSystem::createFolders(const VxString& path) {
+  if (path.isEmpty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path.toUtf8()), error);
+  return isFolder(path);
+}
+
+bool FileSystem::isWritableFolder(const VxString& folder) {
+  const std::string p = folder.toUtf8();
+  return !p.empty() && ::access(p.c_str(), W_OK) == 0;
+}
+
+VxString FileSystem::absolutePath(const VxString& path) {
+  if (path.isEmpty()) return VxString();
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path.toUtf8()), error);
+  return error ? VxString() : VxString::fromUtf8(full.string());
+}
+
+bool Process::environment(const char* name, std::string& value) {
+  const char* v = name ? std::getenv(name) : nullptr;
+  if (!v) return false;
+  value = v;
+  return true;
 }
 
 namespace {

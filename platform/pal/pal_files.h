@@ -28,6 +28,15 @@ struct FileSystem {
   static bool removeFile(const VxString& path);
   // True when something exists at the path; false, with the reason in error, otherwise.
   static bool exists(const VxString& path, std::error_code& error);
+  // What lies at a path (false for an empty path and whatever cannot be reached).
+  static bool isFolder(const VxString& path);
+  static bool isRegularFile(const VxString& path);
+  // Creates the folder and any missing parents; true when it is a folder afterwards.
+  static bool createFolders(const VxString& path);
+  // True when the user may write into the folder.
+  static bool isWritableFolder(const VxString& folder);
+  // The path made absolute against the working folder; empty when that cannot be done.
+  static VxString absolutePath(const VxString& path);
 
   // Reads a whole regular file of at most maxBytes into out. Anything else (a folder, a FIFO,
   // a device, a file over the limit) is refused at once, without waiting or reading: false,
@@ -82,6 +91,8 @@ struct Memory {
 struct Process {
   // True when the host runs as the cloud platform; this host never does.
   static bool isTrevane() { return false; }
+  // The value of an environment variable as the system holds it; false when it is unset.
+  static bool environment(const char* name, std::string& value);
 };
 
 struct Malloc {

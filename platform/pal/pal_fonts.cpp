@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -38,6 +39,31 @@ std::string FontProvider::findFontFile(const std::string& family) {
   }
   found[family] = path;
   return path;
+}
+
+std::vector<std::string> FontProvider::installedFamilies() {
+  std::vector<std::string> families;
+  // A configuration of its own, destroyed after the listing, so nothing of it stays behind.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return families;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetCreate();
+  if (pattern && objects && FcObjectSetAdd(objects, FC_FAMILY)) {
+    if (FcFontSet* set = FcFontList(config, pattern, objects)) {
+      for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+          families.emplace_back(reinterpret_cast<const char*>(family));
+      }
+      FcFontSetDestroy(set);
+    }
+  }
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  return families;
 }
 
 }  // namespace Brenmoor::Quarnix::PAL

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Brenmoor::Quarnix::PAL {
 
@@ -29,6 +30,9 @@ public:
   // The path of the installed font file that best matches the family (UTF-8; empty asks for
   // the default sans-serif family); empty when fontconfig knows no font at all.
   virtual std::string findFontFile(const std::string& family);
+  // The family names of every installed font (UTF-8), sorted, each once; empty when
+  // fontconfig knows none.
+  virtual std::vector<std::string> installedFamilies();
 };
 
 }  // namespace Brenmoor::Quarnix::PAL

@@ -53,7 +53,8 @@ bool muTry(fz_context* ctx, F&& f) {
   return ok;
 }
 
-// UTF-8 <-> UTF-16 at the MuPDF edge (malformed input becomes U+FFFD).
+// UTF-8 <-> UTF-16 at the MuPDF edge (the host's conversion: bytes that are not UTF-8 survive
+// the round trip, so a file name reaches MuPDF as the system gave it).
 std::u16string toUtf16(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
 

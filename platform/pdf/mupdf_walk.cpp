@@ -134,6 +134,8 @@ struct WalkState {
   int maskDepth = 0;
   int tileDepth = 0;
   PendingFill pending;
+  const std::uint8_t* glyphColor = nullptr;  // the text's colour while an uncoloured Type 3 glyph runs
+  bool inGlyph = false;                      // a Type 3 glyph's content is running (never nested)
 
   // text walk; during an element walk the text runs are kept instead, for a text walk that
   // follows (textSink)
@@ -516,6 +518,7 @@ void devFillPath(fz_context* ctx, fz_device*, const fz_path* path, int evenOdd, 
   fill.evenOdd = evenOdd != 0;
   fill.alpha = alpha;
   toRgbBytes(ctx, cs, color, params, fill.color);
+  if (w.glyphColor) std::copy(w.glyphColor, w.glyphColor + 3, fill.color);
   w.pending = fill;
 }
 
@@ -525,6 +528,7 @@ void devStrokePath(fz_context* ctx, fz_device*, const fz_path* path, const fz_st
   WalkState& w = *t_walk;
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
+  if (w.glyphColor) std::copy(w.glyphColor, w.glyphColor + 3, rgb);
   if (w.pending.path == path && std::memcmp(&w.pending.ctm, &ctm, sizeof ctm) == 0) {
     flushPending(w, stroke, rgb, alpha);
     return;
@@ -709,6 +713,70 @@ void appendCodePoint(std::u16string& s, int ucs) {
   }
 }
 
+// A glyph's Unicode is text a reader can use: not missing, not a control, not the replacement
+// character and not private use (where Type 3 emoji and symbol fonts put their glyphs).
+bool readableCodePoint(int ucs) {
+  if (ucs < 0x20 || ucs == 0x7F || (ucs >= 0x80 && ucs < 0xA0) || ucs == 0xFFFD || ucs > 0x10FFFF)
+    return false;
+  if (ucs >= 0xD800 && ucs <= 0xDFFF) return false;
+  if (ucs >= 0xE000 && ucs <= 0xF8FF) return false;
+  return ucs < 0xF0000;
+}
+
+fz_device* newElementDevice(fz_context* ctx);
+
+// A glyph that has no readable Unicode is delivered as what it draws: a font glyph as its
+// outline filled in the text's colour, a Type 3 glyph as its own content (an uncoloured one in
+// the text's colour). Only the element walk delivers it; nothing while counting is built.
+void deliverGlyphOutline(WalkState& w, fz_font* font, int gid, fz_matrix glyph, fz_matrix ctm,
+                         const std::uint8_t color[3]) {
+  if (!w.callbacks || ignoring(w)) return;
+  fz_context* ctx = w.ctx;
+  if (font->t3lists) {
+    if (gid < 0 || gid > 255 || w.inGlyph) return;
+    const bool uncoloured = font->t3flags && (font->t3flags[gid] & FZ_DEVFLAG_MASK);
+    w.glyphColor = uncoloured ? color : nullptr;
+    w.inGlyph = true;
+    fz_device* dev = nullptr;
+    // A glyph whose content cannot be run draws what it drew until then, as on the page.
+    muTry(ctx, [&] {
+      dev = newElementDevice(ctx);
+      fz_run_t3_glyph(ctx, font, gid, fz_concat(glyph, ctm), dev);
+      fz_close_device(ctx, dev);
+    });
+    muTry(ctx, [&] { fz_drop_device(ctx, dev); });
+    flushPending(w);
+    w.glyphColor = nullptr;
+    w.inGlyph = false;
+    return;
+  }
+  fz_path* path = nullptr;
+  fz_rect box = fz_empty_rect;
+  muTry(ctx, [&] {
+    path = fz_outline_glyph(ctx, font, gid, glyph);
+    if (path) box = fz_bound_path(ctx, path, nullptr, ctm);
+  });
+  if (path && box.x0 < box.x1 && box.y0 < box.y1) {  // a blank glyph draws nothing
+    if (w.callbacks->countOnly) {
+      countElement(w, w.callbacks->onPath);
+    } else {
+      try {
+        std::unique_ptr<MuPath> p = makePath(w, path, nullptr, ctm);
+        p->m_filled = true;
+        std::copy(color, color + 3, p->m_style.fillColor);
+        std::copy(color, color + 3, p->m_style.strokeColor);
+        p->m_style.fillOpacity = 1;
+        p->m_style.hasFillOpacity = true;
+        deliverPath(w, *p);
+      } catch (...) {
+        w.failed = true;
+        stop(w);
+      }
+    }
+  }
+  fz_drop_path(ctx, path);
+}
+
 // Splits the spans of a text object into runs on one baseline and hands each to the callback.
 void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8_t color[3], bool invisible = false) {
   flushPending(w);
@@ -738,7 +806,17 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
       for (int i = 0; i < span->len && !w.stopped; ++i) {
         const fz_text_item& item = span->items[i];
         if (item.gid < 0) {  // further characters of the previous glyph
-          if (run.open) appendCodePoint(run.text.m_text, item.ucs);
+          if (run.open && readableCodePoint(item.ucs)) appendCodePoint(run.text.m_text, item.ucs);
+          continue;
+        }
+        if (!readableCodePoint(item.ucs)) {  // drawn, not spelled: the run ends before it
+          finishRun(w, run);
+          if (w.stopped) break;
+          if (!invisible) {
+            fz_matrix glyph = span->trm;
+            glyph.e = item.x, glyph.f = item.y;
+            deliverGlyphOutline(w, span->font, item.gid, glyph, ctm, color);
+          }
           continue;
         }
         float adv = 0;

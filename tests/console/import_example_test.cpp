@@ -1,5 +1,6 @@
 // "-PDFIMPORT" end to end in vexo: the bundled example imports a page the build writes and
-// saves a DXF that an independent reader accepts; a script that runs out mid-import cancels.
+// saves a DXF that an independent reader accepts; a script that runs out mid-import cancels; a
+// PDF whose name is not UTF-8 imports, its images and drawing named with the same bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -90,6 +91,42 @@ TEST_F(ImportExampleTest, ScriptEndingBeforeThePlacementCancels) {
   std::string out;
   EXPECT_EQ(run(vexo() + " --script short.scr", out), 1) << out;
   EXPECT_EQ(out.find("Converting PDF page"), std::string::npos) << out;
+}
+
+// File names that are not UTF-8 (a Latin-1 name from an old archive) travel through vexo as the
+// bytes the system gave: typed at the file prompt, opened by the import, its images written
+// beside it under the same bytes, and the drawing saved under such a name.
+TEST_F(ImportExampleTest, ANameThatIsNotUtf8ImportsWithItsImagesAndSaves) {
+  struct Case {
+    const char* what;
+    std::string stem;
+  };
+  const Case cases[] = {
+      {"Latin-1 letter", "pl\xE4n"},
+      {"a lead byte before ASCII", "r\xC3v"},
+      {"a cut-off sequence at the end", "rev\xE2\x82"},
+      {"an encoded surrogate", "x\xED\xA0\x80y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path pdf = dir / (c.stem + ".pdf");
+    fs::copy_file(fs::path(VX_TEST_BUILD_DIR) / "fixtures" / "pdf" / "images.pdf", pdf);
+    std::ofstream(dir / "run.scr", std::ios::binary) << "SETVAR PDFIMPORTFILTER 0\n-PDFIMPORT\n\n" +
+                                                            pdf.string() + "\n1\n0,0\n1\n0\nSAVEAS " +
+                                                            c.stem + ".dxf\n";
+    std::string out;
+    EXPECT_EQ(run(vexo() + " --script run.scr", out), 0) << out;
+    EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+    // The images lie beside the PDF under its own bytes, and the drawing names them so.
+    const fs::path png = dir / (c.stem + ".png");
+    EXPECT_TRUE(fs::is_regular_file(png)) << out;
+    std::ifstream in(dir / (c.stem + ".dxf"), std::ios::binary);
+    std::stringstream dxf;
+    dxf << in.rdbuf();
+    EXPECT_NE(dxf.str().find("IMAGEDEF"), std::string::npos) << out;
+    EXPECT_NE(dxf.str().find(png.string()), std::string::npos)
+        << "the image definition names the file as it lies";
+  }
 }
 
 }  // namespace

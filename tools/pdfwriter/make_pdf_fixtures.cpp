@@ -170,6 +170,44 @@ bool makeText() {
   return save("text.pdf", VxTools::writeDocument(w, pages));
 }
 
+// A ToUnicode CMap of one-byte codes with the given code-to-text pairs.
+std::string toUnicodeMap(const std::string& pairs, int count) {
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Glyphs def\n"
+         "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+         std::to_string(count) + " beginbfchar " + pairs +
+         " endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
+}
+
+// glyphs.pdf: glyphs whose Unicode is private use or missing, beside glyphs that read.
+bool makeGlyphs() {
+  PdfWriter w;
+  const int helveticaUnicode = w.addStream("", toUnicodeMap("<41> <E001> <42> <0042> <43> <0043>", 3));
+  const int f1 =
+      w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /ToUnicode " +
+            PdfWriter::ref(helveticaUnicode) + " >>");
+  // Type 3: a coloured blue square mapped to private use, an uncoloured triangle mapped to the
+  // replacement character (as the engine reports a glyph it finds no Unicode for), and a small
+  // square that reads "C".
+  const int box = w.addStream("", "1000 0 d0 0 0 1 rg 100 0 800 800 re f\n");
+  const int mark = w.addStream("", "1000 0 0 0 1000 1000 d1 100 0 m 900 0 l 500 800 l h f\n");
+  const int square = w.addStream("", "1000 0 0 0 1000 1000 d1 300 0 400 400 re f\n");
+  const int type3Unicode = w.addStream("", toUnicodeMap("<41> <E000> <42> <FFFD> <43> <0043>", 3));
+  const int f2 = w.add(
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+      " /CharProcs << /box " +
+      PdfWriter::ref(box) + " /qx7 " + PdfWriter::ref(mark) + " /sq " + PdfWriter::ref(square) +
+      " >> /Encoding << /Type /Encoding /Differences [65 /box /qx7 /sq] >>"
+      " /FirstChar 65 /LastChar 67 /Widths [1000 1000 1000] /Resources << >> /ToUnicode " +
+      PdfWriter::ref(type3Unicode) + " >>");
+  std::vector<PdfPageSpec> pages(1);
+  pages[0].resources = "<< /Font << /F1 " + PdfWriter::ref(f1) + " /F2 " + PdfWriter::ref(f2) + " >> >>";
+  pages[0].content =
+      "BT /F1 40 Tf 1 0 0 rg 1 0 0 1 20 120 Tm (BAC) Tj ET\n"
+      "BT /F2 40 Tf 0 0.5 0 rg 1 0 0 1 20 40 Tm (ABC) Tj ET\n"
+      "BT /F2 40 Tf 3 Tr 1 0 0 1 200 40 Tm (AB) Tj ET\n";
+  return save("glyphs.pdf", VxTools::writeDocument(w, pages));
+}
+
 // images.pdf: RGB, grey, soft-masked and stencil images.
 bool makeImages() {
   PdfWriter w;
@@ -332,8 +370,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_dir = argv[1];
-  const bool ok = makePaths() && makeShapes() && makeText() && makeImages() && makeLayers() && makeLayerFills() && makeNestedClips() && makeBoxes() && makeLabels() &&
-                  makeAnnots() && makeDamaged();
+  const bool ok = makePaths() && makeShapes() && makeText() && makeGlyphs() && makeImages() && makeLayers() &&
+                  makeLayerFills() && makeNestedClips() && makeBoxes() && makeLabels() && makeAnnots() &&
+                  makeDamaged();
   if (!ok) {
     std::cerr << "make_pdf_fixtures: cannot write into " << g_dir << "\n";
     return 1;
