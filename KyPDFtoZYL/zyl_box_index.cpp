@@ -8,19 +8,18 @@ namespace {
 // Cells are counted in 32 bits; coordinates beyond that range share the edge cells.
 int64_t cellIndex(double v, double cell) {
   const double c = std::floor(v / cell);
-  if (!(c > -2.0e9))
-    return -2000000000;
-  if (c > 2.0e9)
-    return 2000000000;
+  if (!(c > -2.0e9)) return -2000000000;
+  if (c > 2.0e9) return 2000000000;
   return static_cast<int64_t>(c);
 }
 }  // namespace
 
-ZylBoxIndex::ZylBoxIndex(double cellSize) : m_cell(cellSize > 0.0 && std::isfinite(cellSize) ? cellSize : 1.0) {}
+ZylBoxIndex::ZylBoxIndex(double cellSize)
+    : m_cell(cellSize > 0.0 && std::isfinite(cellSize) ? cellSize : 1.0) {}
 
 ZylBoxIndex::CellRange ZylBoxIndex::cellsOf(const VxDbExtents& box) const {
-  return {cellIndex(box.minPoint().x, m_cell), cellIndex(box.minPoint().y, m_cell), cellIndex(box.maxPoint().x, m_cell),
-          cellIndex(box.maxPoint().y, m_cell)};
+  return {cellIndex(box.minPoint().x, m_cell), cellIndex(box.minPoint().y, m_cell),
+          cellIndex(box.maxPoint().x, m_cell), cellIndex(box.maxPoint().y, m_cell)};
 }
 
 void ZylBoxIndex::insert(size_t item, const VxDbExtents& box) {
@@ -29,12 +28,10 @@ void ZylBoxIndex::insert(size_t item, const VxDbExtents& box) {
     m_live.resize(item + 1, false);
     m_seen.resize(item + 1, 0);
   }
-  if (m_live[item])
-    remove(item);
+  if (m_live[item]) remove(item);
   m_boxes[item] = box;
   m_live[item] = true;
-  if (box.isEmpty())
-    return;
+  if (box.isEmpty()) return;
   const CellRange r = cellsOf(box);
   if ((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kMaxCells) {
     m_large.push_back(item);
@@ -45,12 +42,10 @@ void ZylBoxIndex::insert(size_t item, const VxDbExtents& box) {
 }
 
 void ZylBoxIndex::remove(size_t item) {
-  if (!contains(item))
-    return;
+  if (!contains(item)) return;
   m_live[item] = false;
   const VxDbExtents& box = m_boxes[item];
-  if (box.isEmpty())
-    return;
+  if (box.isEmpty()) return;
   const CellRange r = cellsOf(box);
   if ((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kMaxCells) {
     m_large.erase(std::remove(m_large.begin(), m_large.end(), item), m_large.end());
@@ -59,32 +54,30 @@ void ZylBoxIndex::remove(size_t item) {
   for (int64_t cx = r.x0; cx <= r.x1; ++cx)
     for (int64_t cy = r.y0; cy <= r.y1; ++cy) {
       auto it = m_cells.find(key(cx, cy));
-      if (it == m_cells.end())
-        continue;
+      if (it == m_cells.end()) continue;
       std::vector<size_t>& v = it->second;
       v.erase(std::remove(v.begin(), v.end(), item), v.end());
-      if (v.empty())
-        m_cells.erase(it);
+      if (v.empty()) m_cells.erase(it);
     }
 }
 
-void ZylBoxIndex::update(size_t item, const VxDbExtents& box) { insert(item, box); }
+void ZylBoxIndex::update(size_t item, const VxDbExtents& box) {
+  insert(item, box);
+}
 
 void ZylBoxIndex::query(const VxDbExtents& box, std::vector<size_t>& out) const {
   out.clear();
-  if (box.isEmpty())
-    return;
+  if (box.isEmpty()) return;
   if (++m_stamp == 0) {
     std::fill(m_seen.begin(), m_seen.end(), 0);
     m_stamp = 1;
   }
   auto consider = [&](size_t item) {
-    if (m_seen[item] == m_stamp || !m_live[item])
-      return;
+    if (m_seen[item] == m_stamp || !m_live[item]) return;
     m_seen[item] = m_stamp;
     const VxDbExtents& b = m_boxes[item];
-    if (b.minPoint().x <= box.maxPoint().x && box.minPoint().x <= b.maxPoint().x && b.minPoint().y <= box.maxPoint().y &&
-        box.minPoint().y <= b.maxPoint().y)
+    if (b.minPoint().x <= box.maxPoint().x && box.minPoint().x <= b.maxPoint().x &&
+        b.minPoint().y <= box.maxPoint().y && box.minPoint().y <= b.maxPoint().y)
       out.push_back(item);
   };
   const CellRange r = cellsOf(box);

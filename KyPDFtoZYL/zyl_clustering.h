@@ -15,7 +15,8 @@
 void clusterSelectedEntities(ZylTextRecognizer& r);
 
 // Inserts a new unrecognised cluster of these ids and extents at the front of clusters.
-void addClusterOfEntities(ZylTextRecognizer& r, const std::vector<VxDbObjectId>& ids, const VxDbExtents& extents);
+void addClusterOfEntities(ZylTextRecognizer& r, const std::vector<VxDbObjectId>& ids,
+                          const VxDbExtents& extents);
 
 // Cluster i absorbs cluster j (ids appended, extents joined; i keeps its character data) and
 // cluster j leaves the list.

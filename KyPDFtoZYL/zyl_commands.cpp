@@ -42,8 +42,7 @@ short shortVariable(const char16_t* name, short fallback) {
 // A changed variable is read into the settings and everything written back.
 void loadAndSave(VxPdfZylText::ISettingsManager& manager) {
   const VxEdProfileLock lock;
-  if (manager.load())
-    manager.save();
+  if (manager.load()) manager.save();
 }
 
 // A variable switched by a pair of keywords: on for exactly the first, off for anything else.
@@ -71,13 +70,13 @@ void applySwitch(const VxString& answer, const KeywordSwitch& sw, VxPdfZylText::
 
 void printLines(const std::vector<VxString>& lines) {
   for (const VxString& line : lines) vxutPrintf(u"%s", line.c_str());
-  if (!lines.empty())
-    vxutPrintf(u"\n");
+  if (!lines.empty()) vxutPrintf(u"\n");
 }
 
 VxString displayName(const ZylFontKey& key) {
-  return key.bigFontName.isEmpty() ? key.fontName
-                                   : VxString::format(u"%s (%s)", key.fontName.c_str(), key.bigFontName.c_str());
+  return key.bigFontName.isEmpty()
+             ? key.fontName
+             : VxString::format(u"%s (%s)", key.fontName.c_str(), key.bigFontName.c_str());
 }
 
 bool isWildcard(const VxString& text, char16_t c) {
@@ -90,8 +89,7 @@ bool isWildcard(const VxString& text, char16_t c) {
 void addTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourceInstance& resource,
                    const VxString& text) {
   const std::vector<VxString> names = splitFontFileList(text);
-  if (names.empty())
-    return;
+  if (names.empty()) return;
   const VxEdProfileLock lock;
   manager.load();
   IVxPdfZylTextSettings& settings = manager.getSettings();
@@ -102,8 +100,7 @@ void addTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourceIn
   std::vector<VxString> lines;
   uint32_t failed = 0, unsupported = 0;
   for (size_t i = 0; i < results.size() && i < names.size(); ++i) {
-    if (results[i].status != FontAdditionResult::kFailed)
-      continue;
+    if (results[i].status != FontAdditionResult::kFailed) continue;
     ++failed;
     formatFailureMessage(lines, unsupported, names[i], results[i], resource);
   }
@@ -134,8 +131,7 @@ void listConfiguredFonts(VxPdfZylText::ISettingsManager& manager, const VxRxReso
 void removeTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourceInstance& resource,
                       const VxString& typed) {
   const VxEdProfileLock lock;
-  if (!manager.load())
-    return;
+  if (!manager.load()) return;
   VxString text = typed;
   trimWhitespace(text);
   if (isWildcard(text, u'?')) {
@@ -150,12 +146,10 @@ void removeTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourc
   } else {
     for (const VxString& name : splitFontFileList(text)) {
       ZylFontCandidate candidate;
-      if (validateFontEntry(candidate, name))
-        keys.push_back(candidate.key);
+      if (validateFontEntry(candidate, name)) keys.push_back(candidate.key);
     }
   }
-  if (keys.empty())
-    return;
+  if (keys.empty()) return;
   std::vector<FontRemovalResult> results;
   settings.deleteFontCacheDrawings(results, keys);
   settings.removeFontEntries(results);
@@ -174,28 +168,32 @@ void removeTypedFonts(VxPdfZylText::ISettingsManager& manager, const VxRxResourc
   printLines(lines);
 }
 
-VxRxResourceInstance moduleResource() { return VxRxResourceInstance(vxtvqResourceModule()); }
+VxRxResourceInstance moduleResource() {
+  return VxRxResourceInstance(vxtvqResourceModule());
+}
 
 }  // namespace
 
 void formatFailureMessage(std::vector<VxString>& lines, uint32_t& unsupported, const VxString& typed,
                           const FontAdditionResult& result, const VxRxResourceInstance& resource) {
   lines.push_back(VxString());
-  if (const auto* refused = dynamic_cast<const VxPdfZylText::AddFontUnsupportedFailure*>(result.failure.get())) {
+  if (const auto* refused =
+          dynamic_cast<const VxPdfZylText::AddFontUnsupportedFailure*>(result.failure.get())) {
     ++unsupported;
     ZylFontKey key = refused->candidate.key;
-    if (key.fontName.isEmpty())
-      key.fontName = VxString(u"?");
+    if (key.fontName.isEmpty()) key.fontName = VxString(u"?");
     loadMessage(lines.back(), resource, kMsgAddUnsupported, displayName(key).c_str());
     return;
   }
-  loadMessage(lines.back(), resource, kMsgAddFailed, typed.c_str(), fontFailureReason(*result.failure).c_str());
+  loadMessage(lines.back(), resource, kMsgAddFailed, typed.c_str(),
+              fontFailureReason(*result.failure).c_str());
 }
 
-void formatRemovalFailure(std::vector<VxString>& lines, const ZylFontKey& key, const FontRemovalResult& result,
-                          const VxRxResourceInstance& resource) {
+void formatRemovalFailure(std::vector<VxString>& lines, const ZylFontKey& key,
+                          const FontRemovalResult& result, const VxRxResourceInstance& resource) {
   lines.push_back(VxString());
-  if (const auto* drawing = dynamic_cast<const VxPdfZylText::RemoveFontDrawingFailure*>(result.failure.get())) {
+  if (const auto* drawing =
+          dynamic_cast<const VxPdfZylText::RemoveFontDrawingFailure*>(result.failure.get())) {
     loadMessage(lines.back(), resource, kMsgRemoveDrawingFailed, displayName(key).c_str(),
                 drawing->candidate.cacheDrawingPath.c_str());
     return;
@@ -204,15 +202,13 @@ void formatRemovalFailure(std::vector<VxString>& lines, const ZylFontKey& key, c
 }
 
 int runPrompter(IVxEdPrompter& prompter) {
-  if (!prompter.setUpPrompt())
-    return VXED_ERROR;
+  if (!prompter.setUpPrompt()) return VXED_ERROR;
   int status = prompter.runPrompt();
   if (status == VXED_CANCEL) {
     prompter.onCancelled();
     return status;
   }
-  if (status == VXED_NORMAL)
-    status = prompter.handleResult(status);
+  if (status == VXED_NORMAL) status = prompter.handleResult(status);
   return status;
 }
 
@@ -281,18 +277,20 @@ int BestFontMatchPrompter::handleResult(int status) {
   return status;
 }
 
-SettingsPrompter::SettingsPrompter(const VxRxResourceInstance& resource, VxPdfZylText::ISettingsManager& manager)
+SettingsPrompter::SettingsPrompter(const VxRxResourceInstance& resource,
+                                   VxPdfZylText::ISettingsManager& manager)
     : PrompterContext(resource, manager) {
   loadMessage(m_message, resource, kMsgSettings);
-  m_subPrompters.emplace_back(VxString(u"Add"), std::make_unique<VxPdfZylText::AddFontPrompter>(resource, manager));
+  m_subPrompters.emplace_back(VxString(u"Add"),
+                              std::make_unique<VxPdfZylText::AddFontPrompter>(resource, manager));
   m_subPrompters.emplace_back(VxString(u"Remove"),
                               std::make_unique<VxPdfZylText::RemoveFontPrompter>(resource, manager));
-  m_subPrompters.emplace_back(VxString(u"Threshold"), std::make_unique<SuccessThresholdPrompter>(resource, manager));
+  m_subPrompters.emplace_back(VxString(u"Threshold"),
+                              std::make_unique<SuccessThresholdPrompter>(resource, manager));
   m_subPrompters.emplace_back(VxString(u"Layer"), std::make_unique<SameLayerPrompter>(resource, manager));
   m_subPrompters.emplace_back(VxString(u"Best"), std::make_unique<BestFontMatchPrompter>(resource, manager));
   for (const auto& [keyword, prompter] : m_subPrompters) {
-    if (!m_keywords.isEmpty())
-      m_keywords += VxString(u" ");
+    if (!m_keywords.isEmpty()) m_keywords += VxString(u" ");
     m_keywords += keyword;
   }
 }
@@ -305,8 +303,7 @@ bool SettingsPrompter::setUpPrompt() {
 
 int SettingsPrompter::handleResult(int status) {
   for (auto& [keyword, prompter] : m_subPrompters)
-    if (keyword == m_result.stringResult())
-      return runPrompter(*prompter);
+    if (keyword == m_result.stringResult()) return runPrompter(*prompter);
   return status;
 }
 
@@ -318,18 +315,15 @@ void runSettingsPrompts(SettingsPrompter& prompter) {
       prompter.onCancelled();
       return;
     }
-    if (status == VXED_NONE)
-      return;
-    if (status == VXED_NORMAL)
-      prompter.handleResult(status);
+    if (status == VXED_NONE) return;
+    if (status == VXED_NORMAL) prompter.handleResult(status);
   }
 }
 
 bool showPdfZylTextSettingsDialog(VxPdfZylText::ISettingsManager& manager) {
   // Without the user-interface module the stored settings stand.
   getMarkupUiServices();
-  if (!vxtvqModuleState().uiServices)
-    return false;
+  if (!vxtvqModuleState().uiServices) return false;
   const VxRxResourceInstance resource = moduleResource();
   IVxPdfZylTextSettings& settings = manager.getSettings();
   VxApHostDialogZylTextSettingsParams::rxInit();
@@ -347,8 +341,7 @@ bool showPdfZylTextSettingsDialog(VxPdfZylText::ISettingsManager& manager) {
   params.addFonts = [&](const VxString& text) { addTypedFonts(manager, resource, text); };
   params.removeFonts = [&](const VxString& text) { removeTypedFonts(manager, resource, text); };
   VxApHostDialog dialog(kZylTextSettingsDialogModule, kZylTextSettingsDialogName);
-  if (dialog.showDialog(&params) != Vexo::eOk || params.returnCode() != 1)
-    return false;
+  if (dialog.showDialog(&params) != Vexo::eOk || params.returnCode() != 1) return false;
   // The dialog changed the settings in memory: they are written back as one step.
   const VxEdProfileLock lock;
   manager.save();
@@ -361,8 +354,7 @@ std::vector<int32_t>& settingsDialogTimes() {
 }
 
 int32_t settingsTimeShare(const std::vector<int32_t>& times, int64_t elapsed) {
-  if (elapsed == 0)
-    return 0;
+  if (elapsed == 0) return 0;
   double sum = 0;
   for (int32_t t : times) sum += t;
   return static_cast<int32_t>(sum * 100.0 / static_cast<double>(elapsed));

@@ -23,8 +23,7 @@ class ISettingsManager;
 template <class... Args>
 VxString& loadMessage(VxString& out, const VxRxResourceInstance& resource, unsigned id, Args... args) {
   VxString text;
-  if (!text.loadString(resource, id))
-    text = VxString::format(u"Failed message load ID %u", id);
+  if (!text.loadString(resource, id)) text = VxString::format(u"Failed message load ID %u", id);
   if constexpr (sizeof...(Args) == 0)
     out = text;
   else
@@ -45,8 +44,8 @@ void formatFailureMessage(std::vector<VxString>& lines, uint32_t& unsupported, c
                           const FontAdditionResult& result, const VxRxResourceInstance& resource);
 // One line for a font that could not be removed: message 4520 with its display name and the
 // cache drawing's path when the drawing could not be deleted, else message 4521.
-void formatRemovalFailure(std::vector<VxString>& lines, const ZylFontKey& key, const FontRemovalResult& result,
-                          const VxRxResourceInstance& resource);
+void formatRemovalFailure(std::vector<VxString>& lines, const ZylFontKey& key,
+                          const FontRemovalResult& result, const VxRxResourceInstance& resource);
 
 // One command-line prompt and what is done with its answer.
 class IVxEdPrompter {

@@ -21,9 +21,9 @@ enum ZylFileType : int32_t {
 
 // Bits that classifyZylFontFile writes into its caller's word.
 enum ZylFontFileFlags : uint32_t {
-  kZylFlagBigFont = 1u << 0,     // the file is a big font
-  kZylFlagTextFont = 1u << 1,    // a shapes file with the font-information shape 0, or a unicode font
-  kZylFlagSymbolShapes = 1u << 2 // a shapes file without the font-information shape
+  kZylFlagBigFont = 1u << 0,      // the file is a big font
+  kZylFlagTextFont = 1u << 1,     // a shapes file with the font-information shape 0, or a unicode font
+  kZylFlagSymbolShapes = 1u << 2  // a shapes file without the font-information shape
 };
 
 // The largest definition the reader keeps and the interpreter runs, in bytes.
@@ -36,7 +36,7 @@ public:
   virtual ~VxDbZylShape() = default;
 
   uint16_t code = 0;
-  int16_t length = 0;   // byte count of the definition as kept (never above 2000)
+  int16_t length = 0;  // byte count of the definition as kept (never above 2000)
   uint32_t offset = 0;
   std::vector<uint8_t> bytes;
 };

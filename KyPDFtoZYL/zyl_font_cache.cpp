@@ -23,8 +23,7 @@ namespace {
 // an entity the block refuses is deleted.
 void addGlyphBlock(VxDbDatabase& db, uint16_t code, std::vector<std::unique_ptr<VxDbEntity>>& entities) {
   VxDbBlockTable* table = nullptr;
-  if (db.getBlockTable(table, VxDb::kForWrite) != Vexo::eOk)
-    return;
+  if (db.getBlockTable(table, VxDb::kForWrite) != Vexo::eOk) return;
   auto record = std::make_unique<VxDbBlockTableRecord>();
   VxDbBlockTableRecord* block = record.get();
   block->setComments(VxString(std::u16string(1, static_cast<char16_t>(code))));
@@ -35,27 +34,26 @@ void addGlyphBlock(VxDbDatabase& db, uint16_t code, std::vector<std::unique_ptr<
     added = table->add(id, base) == Vexo::eOk;
   }
   table->close();
-  if (!added)
-    return;
+  if (!added) return;
   // The table leaves the new record open for write.
   for (std::unique_ptr<VxDbEntity>& e : entities) {
     VxDbObjectId entityId;
     VxDbEntity* entity = e.get();
-    if (block->appendVxDbEntity(entityId, e) == Vexo::eOk)
-      entity->close();
+    if (block->appendVxDbEntity(entityId, e) == Vexo::eOk) entity->close();
   }
   block->close();
 }
 
 }  // namespace
 
-VxString blockNameForCode(uint16_t code) { return VxString::format(u"%04x", static_cast<unsigned>(code)); }
+VxString blockNameForCode(uint16_t code) {
+  return VxString::format(u"%04x", static_cast<unsigned>(code));
+}
 
 bool makeFontCacheDrawing(uint32_t& status, const VxString& fontPath, const VxString& cachePath) {
   VxDbZylFile font(fontPath, VxDbZylFile::NoLoad{});
   font.load();
-  if (font.shapes.empty())
-    return false;
+  if (font.shapes.empty()) return false;
   auto db = std::make_unique<VxDbDatabase>(true, true);
   if (!db) {
     status = kFontCacheNoDatabase;
@@ -66,11 +64,9 @@ bool makeFontCacheDrawing(uint32_t& status, const VxString& fontPath, const VxSt
       status = kFontCacheUserBreak;
       return false;
     }
-    if (code == 0)
-      continue;
+    if (code == 0) continue;
     ZylGlyphGeometry glyph;
-    if (glyph.build(1.0, font, code, false) != 0 || glyph.entities.empty())
-      continue;
+    if (glyph.build(1.0, font, code, false) != 0 || glyph.entities.empty()) continue;
     addGlyphBlock(*db, code, glyph.entities);
   }
   if (vxdxfWriteFile(db.get(), cachePath) != Vexo::eOk) {
@@ -80,7 +76,8 @@ bool makeFontCacheDrawing(uint32_t& status, const VxString& fontPath, const VxSt
   return true;
 }
 
-void setFont(ZylTextRecognizer& r, const VxString& fontName, const VxString& bigFontName, const VxString& cachePath) {
+void setFont(ZylTextRecognizer& r, const VxString& fontName, const VxString& bigFontName,
+             const VxString& cachePath) {
   auto record = std::make_unique<ZylFontCacheRecord>();
   record->fontName = fontName;
   record->bigFontName = bigFontName;
@@ -96,8 +93,7 @@ void setFont(ZylTextRecognizer& r, const VxString& fontName, const VxString& big
 size_t collectFontFileCharacterCodes(const VxString& path, std::vector<uint16_t>& codes) {
   VxDbZylFile font(path, VxDbZylFile::NoLoad{});
   font.load();
-  for (const auto& entry : font.shapes)
-    codes.push_back(entry.first);
+  for (const auto& entry : font.shapes) codes.push_back(entry.first);
   return font.shapes.size();
 }
 
@@ -108,11 +104,9 @@ namespace {
 constexpr std::uintmax_t kMaxDigested = 64u << 20;
 bool digestFile(const std::string& path, std::string& hex) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    return false;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
+  if (!in) return false;
   uint64_t h = 1469598103934665603ull;
   char buffer[1 << 14];
   std::uintmax_t total = 0;
@@ -149,8 +143,7 @@ bool contentKeyedCachePath(const ZylFontCandidate& candidate, VxString& path) {
 std::vector<VxString> contentKeyedCacheDrawings(const VxString& cachePath) {
   namespace fs = std::filesystem;
   std::vector<VxString> found;
-  if (cachePath.isEmpty())
-    return found;
+  if (cachePath.isEmpty()) return found;
   const fs::path cache(cachePath.toUtf8());
   const std::string prefix = cache.stem().string() + "-";
   std::error_code ec;
@@ -159,16 +152,14 @@ std::vector<VxString> contentKeyedCacheDrawings(const VxString& cachePath) {
     if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - 4, 4, ".krt") != 0)
       continue;
-    if (name.substr(prefix.size(), 16).find_first_not_of("0123456789abcdef") != std::string::npos)
-      continue;
+    if (name.substr(prefix.size(), 16).find_first_not_of("0123456789abcdef") != std::string::npos) continue;
     found.push_back(VxString::fromUtf8(it->path().string()));
   }
   return found;
 }
 
 bool hasFontCacheDrawing(const VxString& cachePath) {
-  if (cachePath.isEmpty())
-    return false;
+  if (cachePath.isEmpty()) return false;
   std::error_code ec;
   return std::filesystem::exists(cachePath.toUtf8(), ec) || !contentKeyedCacheDrawings(cachePath).empty();
 }
@@ -177,8 +168,7 @@ bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, u
   namespace fs = std::filesystem;
   path.empty();
   VxString keyed;
-  if (!contentKeyedCachePath(candidate, keyed))
-    return false;
+  if (!contentKeyedCachePath(candidate, keyed)) return false;
   const VxString& source = candidate.bigFontPath.isEmpty() ? candidate.fontPath : candidate.bigFontPath;
   const fs::path cache(keyed.toUtf8());
   std::error_code ec;
@@ -197,8 +187,7 @@ bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, u
   fs::rename(partial, cache, ec);
   if (ec) {
     fs::remove(partial, ec);
-    if (!fs::is_regular_file(cache, ec))
-      return false;
+    if (!fs::is_regular_file(cache, ec)) return false;
   }
   path = VxString::fromUtf8(cache.string());
   return true;
@@ -207,43 +196,35 @@ bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, u
 size_t collectFontCharacterCodes(const ZylFontCacheRecord& record, std::vector<uint16_t>& codes,
                                  VxDbHostApplicationServices* services) {
   VxString path;
-  if (findFontFile(path, record.fontName, services) != VXED_NORMAL)
-    return 0;
+  if (findFontFile(path, record.fontName, services) != VXED_NORMAL) return 0;
   VxDbZylFile font(path, VxDbZylFile::NoLoad{});
   font.load();
-  for (const auto& entry : font.shapes)
-    codes.push_back(entry.first);
+  for (const auto& entry : font.shapes) codes.push_back(entry.first);
   return font.shapes.size();
 }
 
 GlyphTemplate::GlyphTemplate(VxDbDatabase* drawing, int32_t code, GlyphSet& set) {
-  if (!drawing)
-    return;
+  if (!drawing) return;
   const uint16_t glyphCode = static_cast<uint16_t>(code);
   VxDbObjectId blockId;
   VxDbBlockTable* table = nullptr;
-  if (drawing->getBlockTable(table, VxDb::kForRead) != Vexo::eOk)
-    return;
+  if (drawing->getBlockTable(table, VxDb::kForRead) != Vexo::eOk) return;
   const Vexo::ErrorStatus found = table->getAt(blockNameForCode(glyphCode), blockId, false);
   table->close();
-  if (found != Vexo::eOk || blockId.isNull())
-    return;
+  if (found != Vexo::eOk || blockId.isNull()) return;
   {
     VxDbObjectPointer<VxDbBlockTableRecord> block(blockId, VxDb::kForRead);
-    if (!block)
-      return;
+    if (!block) return;
     for (const VxDbObjectId& id : block->entityIds()) {
       entityIds.push_back(id);
       VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
-      if (entity)
-        addEntityExtents(entity.get(), extents, true);
+      if (entity) addEntityExtents(entity.get(), extents, true);
     }
   }
-  if (extents.isEmpty())
-    return;
+  if (extents.isEmpty()) return;
   ScanLines horizontal, vertical;
-  if (makeScanLineGrid(16, extents.minPoint().x, extents.minPoint().y, extents.maxPoint().x, extents.maxPoint().y,
-                       horizontal, vertical) != Vexo::eOk)
+  if (makeScanLineGrid(16, extents.minPoint().x, extents.minPoint().y, extents.maxPoint().x,
+                       extents.maxPoint().y, horizontal, vertical) != Vexo::eOk)
     return;
   GlyphSignature signature;
   rasterizeOnScanLines(entityIds, horizontal, vertical, signature, true);
@@ -252,8 +233,7 @@ GlyphTemplate::GlyphTemplate(VxDbDatabase* drawing, int32_t code, GlyphSet& set)
 
 void loadGlyphTemplates(const ZylTextRecognizer& r, const std::vector<uint16_t>& codes, GlyphSet& set) {
   VxDbDatabase* drawing = r.fontCacheRecord ? r.fontCacheRecord->cacheDrawing.get() : nullptr;
-  for (uint16_t code : codes)
-    GlyphTemplate(drawing, code, set);
+  for (uint16_t code : codes) GlyphTemplate(drawing, code, set);
 }
 
 std::map<VxString, std::unique_ptr<GlyphSet>>& glyphTemplateCache() {

@@ -71,7 +71,8 @@ public:
 };
 
 // One template per code from the recognizer's cache drawing.
-void loadGlyphTemplates(const ZylTextRecognizer& recognizer, const std::vector<uint16_t>& codes, GlyphSet& set);
+void loadGlyphTemplates(const ZylTextRecognizer& recognizer, const std::vector<uint16_t>& codes,
+                        GlyphSet& set);
 
 // The glyph sets of the run by full cache drawing path (compared exactly).
 std::map<VxString, std::unique_ptr<GlyphSet>>& glyphTemplateCache();

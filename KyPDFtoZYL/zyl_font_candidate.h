@@ -42,7 +42,8 @@ public:
 // A check that failed, by its source and line.
 class GenericFailure : public IFailure {
 public:
-  GenericFailure(const char* sourceFile, uint32_t line) : sourceFile(VxString::fromUtf8(sourceFile)), line(line) {}
+  GenericFailure(const char* sourceFile, uint32_t line)
+      : sourceFile(VxString::fromUtf8(sourceFile)), line(line) {}
   std::unique_ptr<IFailure> clone() const override { return std::make_unique<GenericFailure>(*this); }
   VxString sourceFile;
   uint32_t line;
@@ -52,7 +53,9 @@ public:
 class AddFontUnsupportedFailure : public IFailure {
 public:
   explicit AddFontUnsupportedFailure(ZylFontCandidate candidate) : candidate(std::move(candidate)) {}
-  std::unique_ptr<IFailure> clone() const override { return std::make_unique<AddFontUnsupportedFailure>(*this); }
+  std::unique_ptr<IFailure> clone() const override {
+    return std::make_unique<AddFontUnsupportedFailure>(*this);
+  }
   ZylFontCandidate candidate;
 };
 
@@ -60,7 +63,9 @@ public:
 class RemoveFontDrawingFailure : public IFailure {
 public:
   explicit RemoveFontDrawingFailure(ZylFontCandidate candidate) : candidate(std::move(candidate)) {}
-  std::unique_ptr<IFailure> clone() const override { return std::make_unique<RemoveFontDrawingFailure>(*this); }
+  std::unique_ptr<IFailure> clone() const override {
+    return std::make_unique<RemoveFontDrawingFailure>(*this);
+  }
   ZylFontCandidate candidate;
 };
 

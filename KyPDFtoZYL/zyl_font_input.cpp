@@ -8,24 +8,23 @@ int ZylFontInput::open(const VxString& path) {
   close();
   errno = 0;
   m_file = std::fopen(path.toUtf8().c_str(), "rb");
-  if (!m_file)
-    return errno != 0 ? errno : ENOENT;
+  if (!m_file) return errno != 0 ? errno : ENOENT;
   return 0;
 }
 
 bool ZylFontInput::seek(int64_t offset) {
-  if (!m_file || offset < 0)
-    return false;
+  if (!m_file || offset < 0) return false;
   return std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0;
 }
 
 size_t ZylFontInput::read(void* buffer, size_t size) {
-  if (!m_file || size == 0)
-    return 0;
+  if (!m_file || size == 0) return 0;
   return std::fread(buffer, 1, size, m_file);
 }
 
-int64_t ZylFontInput::offset() const { return m_file ? static_cast<int64_t>(std::ftell(m_file)) : -1; }
+int64_t ZylFontInput::offset() const {
+  return m_file ? static_cast<int64_t>(std::ftell(m_file)) : -1;
+}
 
 void ZylFontInput::close() {
   if (m_file) {

@@ -17,30 +17,33 @@ namespace {
 // Host paths: "\" is a folder separator as "/" is; texts with wildcard or control characters
 // do not parse.
 bool parsePath(const VxString& text, fs::path& out) {
-  if (text.isEmpty())
-    return false;
+  if (text.isEmpty()) return false;
   std::u16string s = text.str();
   for (char16_t& ch : s) {
     if (ch < 32 || ch == u'*' || ch == u'?' || ch == u'<' || ch == u'>' || ch == u'|' || ch == u'"')
       return false;
-    if (ch == u'\\')
-      ch = u'/';
+    if (ch == u'\\') ch = u'/';
   }
   out = fs::path(VxString(s).toUtf8());
   return !out.filename().empty();
 }
 
-VxString toVx(const fs::path& p) { return VxString::fromUtf8(p.string()); }
+VxString toVx(const fs::path& p) {
+  return VxString::fromUtf8(p.string());
+}
 
 // The name a font file goes by: its file name without the extension ".zyl" (any case), so
 // that "txt", found as txt.zyl or given by path, is the one font "txt".
 VxString fontNameOfFile(const fs::path& p) {
   const std::string ext = p.extension().string();
-  const bool zyl = ext.size() == 4 && ext[0] == '.' && (ext[1] | 32) == 'z' && (ext[2] | 32) == 'y' && (ext[3] | 32) == 'l';
+  const bool zyl = ext.size() == 4 && ext[0] == '.' && (ext[1] | 32) == 'z' && (ext[2] | 32) == 'y' &&
+                   (ext[3] | 32) == 'l';
   return VxString::fromUtf8(zyl ? p.stem().string() : p.filename().string());
 }
 
-bool hasFolderOrIsAbsolute(const fs::path& p) { return p.has_parent_path() || p.is_absolute(); }
+bool hasFolderOrIsAbsolute(const fs::path& p) {
+  return p.has_parent_path() || p.is_absolute();
+}
 
 bool fullPath(const fs::path& p, fs::path& out) {
   std::error_code ec;
@@ -56,7 +59,8 @@ bool fileExists(const fs::path& p) {
 int findAndParse(VxString& path, const VxString& name, VxDbHostApplicationServices* services) {
   VxString found;
   fs::path parsed;
-  if (services->findFile(found, name.c_str(), nullptr, VxDbHostApplicationServices::kCompiledShapeFile) != Vexo::eOk ||
+  if (services->findFile(found, name.c_str(), nullptr, VxDbHostApplicationServices::kCompiledShapeFile) !=
+          Vexo::eOk ||
       !parsePath(found, parsed))
     return VXED_ERROR;
   path = toVx(parsed);
@@ -69,11 +73,9 @@ void trimWhitespace(VxString& text) {
   std::u16string& s = text.str();
   auto blank = [](char16_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
   size_t end = s.size();
-  while (end > 0 && blank(s[end - 1]))
-    --end;
+  while (end > 0 && blank(s[end - 1])) --end;
   size_t start = 0;
-  while (start < end && blank(s[start]))
-    ++start;
+  while (start < end && blank(s[start])) ++start;
   s = s.substr(start, end - start);
 }
 
@@ -85,12 +87,10 @@ std::vector<VxString> splitFontFileList(const VxString& text) {
   const std::u16string& s = whole.str();
   while (start <= s.size()) {
     size_t end = s.find(u';', start);
-    if (end == std::u16string::npos)
-      end = s.size();
+    if (end == std::u16string::npos) end = s.size();
     VxString piece(s.substr(start, end - start));
     trimWhitespace(piece);
-    if (!piece.isEmpty())
-      pieces.push_back(piece);
+    if (!piece.isEmpty()) pieces.push_back(piece);
     start = end + 1;
   }
   return pieces;
@@ -99,8 +99,7 @@ std::vector<VxString> splitFontFileList(const VxString& text) {
 bool splitFontPair(const VxString& text, VxString& first, VxString& second) {
   const std::u16string& s = text.str();
   const size_t comma = s.find(u',');
-  if (comma == std::u16string::npos || s.find(u',', comma + 1) != std::u16string::npos)
-    return false;
+  if (comma == std::u16string::npos || s.find(u',', comma + 1) != std::u16string::npos) return false;
   first = VxString(s.substr(0, comma));
   second = VxString(s.substr(comma + 1));
   trimWhitespace(first);
@@ -110,34 +109,27 @@ bool splitFontPair(const VxString& text, VxString& first, VxString& second) {
 
 int lookUpFontFile(VxString& path, const VxString& name, VxDbHostApplicationServices* services) {
   fs::path parsed;
-  if (!services || !parsePath(name, parsed))
-    return VXED_ERROR;
+  if (!services || !parsePath(name, parsed)) return VXED_ERROR;
   VxString search = name;
   const VxString extension = VxString::fromUtf8(parsed.extension().string());
-  if (compareNoCase(extension.c_str(), u".zyl") != 0)
-    search += VxString(u".zyl");
+  if (compareNoCase(extension.c_str(), u".zyl") != 0) search += VxString(u".zyl");
   return findAndParse(path, search, services);
 }
 
 int findFontFile(VxString& path, const VxString& name, VxDbHostApplicationServices* services) {
-  if (lookUpFontFile(path, name, services) == VXED_NORMAL)
-    return VXED_NORMAL;
+  if (lookUpFontFile(path, name, services) == VXED_NORMAL) return VXED_NORMAL;
   fs::path parsed;
-  if (!services || !parsePath(name, parsed))
-    return VXED_ERROR;
+  if (!services || !parsePath(name, parsed)) return VXED_ERROR;
   const VxString base = VxString::fromUtf8(parsed.stem().string());
-  if (compareNoCase(base.c_str(), name.c_str()) == 0)
-    return VXED_ERROR;
+  if (compareNoCase(base.c_str(), name.c_str()) == 0) return VXED_ERROR;
   return findAndParse(path, base, services);
 }
 
 int makeFontCacheFileName(VxString& path, const VxString& folder, const VxString& fontName,
                           const VxString& bigFontName) {
-  if (fontName.isEmpty())
-    return 4;
+  if (fontName.isEmpty()) return 4;
   VxString name = VxString(u"pdfFontCache-") + fontName;
-  if (!bigFontName.isEmpty())
-    name += VxString(u"$-$") + bigFontName;
+  if (!bigFontName.isEmpty()) name += VxString(u"$-$") + bigFontName;
   name += VxString(u".krt");
   path = toVx(fs::path(folder.toUtf8()) / name.toUtf8());
   return 0;
@@ -160,8 +152,7 @@ ZylFontResolver::ZylFontResolver(VxDbHostApplicationServices* services) : servic
 bool ZylFontResolver::setFontComponent(VxString& name, VxString& path, const VxString& text) {
   name.empty();
   path.empty();
-  if (text.isEmpty())
-    return true;
+  if (text.isEmpty()) return true;
   fs::path parsed;
   if (parsePath(text, parsed) && hasFolderOrIsAbsolute(parsed)) {
     name = fontNameOfFile(parsed);
@@ -170,23 +161,18 @@ bool ZylFontResolver::setFontComponent(VxString& name, VxString& path, const VxS
   }
   name = parsePath(text, parsed) ? fontNameOfFile(parsed) : text;
   VxString found;
-  if (lookUpFontFile(found, name, services) == VXED_NORMAL)
-    path = found;
+  if (lookUpFontFile(found, name, services) == VXED_NORMAL) path = found;
   return true;
 }
 
 bool ZylFontResolver::formCacheDrawingPath() {
   cacheDrawingPath.empty();
-  if (fontName.isEmpty() && bigFontName.isEmpty())
-    return true;
+  if (fontName.isEmpty() && bigFontName.isEmpty()) return true;
   VxString folder, file;
-  if (!services || !zylFontCacheFolder(folder) || folder.isEmpty())
-    return false;
-  if (makeFontCacheFileName(file, folder, fontName, bigFontName) != 0)
-    return false;
+  if (!services || !zylFontCacheFolder(folder) || folder.isEmpty()) return false;
+  if (makeFontCacheFileName(file, folder, fontName, bigFontName) != 0) return false;
   fs::path full;
-  if (!fullPath(fs::path(file.toUtf8()), full))
-    return false;
+  if (!fullPath(fs::path(file.toUtf8()), full)) return false;
   cacheDrawingPath = toVx(full);
   return true;
 }
@@ -194,16 +180,14 @@ bool ZylFontResolver::formCacheDrawingPath() {
 bool ZylFontResolver::resolveFromNames(const VxString& fontText, const VxString& bigFontText) {
   VxString font = fontText;
   trimWhitespace(font);
-  if (font.isEmpty())
-    font = VxString(u"txt");
-  return setFontComponent(bigFontName, bigFontPath, bigFontText) && setFontComponent(fontName, fontPath, font) &&
-         formCacheDrawingPath();
+  if (font.isEmpty()) font = VxString(u"txt");
+  return setFontComponent(bigFontName, bigFontPath, bigFontText) &&
+         setFontComponent(fontName, fontPath, font) && formCacheDrawingPath();
 }
 
 bool ZylFontResolver::resolveFromPath(const VxString& path) {
   fs::path parsed, full;
-  if (!parsePath(path, parsed) || !fileExists(parsed) || !fullPath(parsed, full))
-    return false;
+  if (!parsePath(path, parsed) || !fileExists(parsed) || !fullPath(parsed, full)) return false;
   uint32_t flags = 0;
   const VxString fullText = toVx(full);
   if (!classifyZylFontFile(flags, fullText) || !(flags & kZylFlagBigFont)) {
@@ -221,14 +205,11 @@ bool ZylFontResolver::resolveFromPath(const VxString& path) {
 
 bool ZylFontResolver::resolveFromText(const VxString& text) {
   VxString first, second;
-  if (splitFontPair(text, first, second))
-    return false;
+  if (splitFontPair(text, first, second)) return false;
   fs::path parsed;
-  if (parsePath(text, parsed) && hasFolderOrIsAbsolute(parsed))
-    return resolveFromPath(text);
+  if (parsePath(text, parsed) && hasFolderOrIsAbsolute(parsed)) return resolveFromPath(text);
   VxString found;
-  if (lookUpFontFile(found, text, services) == VXED_NORMAL)
-    return resolveFromPath(found);
+  if (lookUpFontFile(found, text, services) == VXED_NORMAL) return resolveFromPath(found);
   return resolveFromNames(text, VxString());
 }
 
@@ -246,10 +227,9 @@ bool validateFontEntry(ZylFontCandidate& candidate, const VxString& text) {
   VxString first, second;
   bool ok = false;
   if (splitFontPair(text, first, second)) {
-    if (first.isEmpty())
-      first = VxString(u"txt");
-    ok = r.setFontComponent(r.fontName, r.fontPath, first) && r.setFontComponent(r.bigFontName, r.bigFontPath, second) &&
-         r.formCacheDrawingPath();
+    if (first.isEmpty()) first = VxString(u"txt");
+    ok = r.setFontComponent(r.fontName, r.fontPath, first) &&
+         r.setFontComponent(r.bigFontName, r.bigFontPath, second) && r.formCacheDrawingPath();
   } else {
     fs::path parsed;
     if (parsePath(text, parsed) && hasFolderOrIsAbsolute(parsed))
@@ -257,23 +237,20 @@ bool validateFontEntry(ZylFontCandidate& candidate, const VxString& text) {
     else
       ok = r.resolveFromText(text);
   }
-  if (ok)
-    candidate = r.makeCandidate();
+  if (ok) candidate = r.makeCandidate();
   return ok;
 }
 
 bool resolveFontKey(ZylFontCandidate& candidate, const VxString& fontName, const VxString& bigFontName) {
   ZylFontResolver r;
-  if (!r.resolveFromNames(fontName, bigFontName))
-    return false;
+  if (!r.resolveFromNames(fontName, bigFontName)) return false;
   candidate = r.makeCandidate();
   return true;
 }
 
 bool resolveFontPath(ZylFontCandidate& candidate, const VxString& path) {
   ZylFontResolver r;
-  if (!r.resolveFromPath(path))
-    return false;
+  if (!r.resolveFromPath(path)) return false;
   candidate = r.makeCandidate();
   return true;
 }
@@ -282,14 +259,9 @@ void checkFontFile(uint32_t& flags, const ZylFontCandidate& candidate, const VxS
   using VxPdfZylText::GenericFailure;
   using VxPdfZylText::kFontToolsSource;
   fs::path parsed, full;
-  if (path.isEmpty())
-    throw GenericFailure(kFontToolsSource, 421);
-  if (!parsePath(path, parsed) || !fileExists(parsed))
-    throw GenericFailure(kFontToolsSource, 425);
-  if (!fullPath(parsed, full))
-    throw GenericFailure(kFontToolsSource, 429);
-  if (!classifyZylFontFile(flags, toVx(full)))
-    throw GenericFailure(kFontToolsSource, 432);
-  if (flags & kZylFlagSymbolShapes)
-    throw VxPdfZylText::AddFontUnsupportedFailure(candidate);
+  if (path.isEmpty()) throw GenericFailure(kFontToolsSource, 421);
+  if (!parsePath(path, parsed) || !fileExists(parsed)) throw GenericFailure(kFontToolsSource, 425);
+  if (!fullPath(parsed, full)) throw GenericFailure(kFontToolsSource, 429);
+  if (!classifyZylFontFile(flags, toVx(full))) throw GenericFailure(kFontToolsSource, 432);
+  if (flags & kZylFlagSymbolShapes) throw VxPdfZylText::AddFontUnsupportedFailure(candidate);
 }

@@ -13,35 +13,37 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
 
 // Octant angles (k x 45 degrees) and their sines, as the format's tables store them.
-constexpr double kOctantAngle[8] = {0.0, 0.78539816339745, 1.5707963267949, 2.35619449019235,
-                                    3.141592653589793, 3.9269908169872503, 4.7123889803847,
+constexpr double kOctantAngle[8] = {0.0,
+                                    0.78539816339745,
+                                    1.5707963267949,
+                                    2.35619449019235,
+                                    3.141592653589793,
+                                    3.9269908169872503,
+                                    4.7123889803847,
                                     5.49778714378215};
-constexpr double kOctantSine[8] = {0.0, 0.70710678118655, 1.0, 0.70710678118655,
+constexpr double kOctantSine[8] = {0.0, 0.70710678118655,  1.0,  0.70710678118655,
                                    0.0, -0.70710678118655, -1.0, -0.70710678118655};
 
-double octantCosine(int k) { return kOctantSine[(k + 2) & 7]; }
-
-// Unit steps of the 16 vector directions.
-constexpr double kDirection[16][2] = {{1, 0},     {1, 0.5},   {1, 1},   {0.5, 1},  {0, 1},   {-0.5, 1},
-                                      {-1, 1},    {-1, 0.5},  {-1, 0},  {-1, -0.5}, {-1, -1}, {-0.5, -1},
-                                      {0, -1},    {0.5, -1},  {1, -1},  {1, -0.5}};
-
-int wrapOctant(int e) {
-  if (e > 7)
-    return e - 8;
-  if (e < 0)
-    return e + 8;
-  return e;
+double octantCosine(int k) {
+  return kOctantSine[(k + 2) & 7];
 }
 
+// Unit steps of the 16 vector directions.
+constexpr double kDirection[16][2] = {{1, 0},  {1, 0.5},  {1, 1},  {0.5, 1},   {0, 1},   {-0.5, 1},
+                                      {-1, 1}, {-1, 0.5}, {-1, 0}, {-1, -0.5}, {-1, -1}, {-0.5, -1},
+                                      {0, -1}, {0.5, -1}, {1, -1}, {1, -0.5}};
+
+int wrapOctant(int e) {
+  if (e > 7) return e - 8;
+  if (e < 0) return e + 8;
+  return e;
+}
 
 double normaliseAngle(double a) {
   double turns = a / kTwoPi;
   double r = (turns - std::trunc(turns)) * kTwoPi;
-  if (r < 0)
-    r += kTwoPi;
-  if (r >= kTwoPi)
-    r -= kTwoPi;
+  if (r < 0) r += kTwoPi;
+  if (r >= kTwoPi) r -= kTwoPi;
   return r;
 }
 
@@ -50,21 +52,21 @@ double normaliseAngle(double a) {
 VxDbExtents2d arcExtents(const VxGePoint2d& centre, double radius, double startAngle, double endAngle) {
   const double start = normaliseAngle(startAngle);
   double sweep = normaliseAngle(endAngle) - start;
-  if (sweep <= 0)
-    sweep += kTwoPi;
+  if (sweep <= 0) sweep += kTwoPi;
   const auto at = [&](double a) {
     return VxGePoint2d(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
   };
   VxDbExtents2d ext(at(start), at(start + sweep));
   for (int q = 0; q < 8; ++q) {
     const double axis = q * (kPi / 2);
-    if (axis > start && axis < start + sweep)
-      ext.addPoint(at(axis));
+    if (axis > start && axis < start + sweep) ext.addPoint(at(axis));
   }
   return ext;
 }
 
-VxGePoint3d inPlane(const VxGePoint2d& p) { return VxGePoint3d(p.x, p.y, 0.0); }
+VxGePoint3d inPlane(const VxGePoint2d& p) {
+  return VxGePoint3d(p.x, p.y, 0.0);
+}
 
 }  // namespace
 
@@ -72,8 +74,7 @@ ZylGlyphGeometry::ZylGlyphGeometry() = default;
 ZylGlyphGeometry::~ZylGlyphGeometry() = default;
 
 int ZylGlyphGeometry::build(double requestedHeight, const VxDbZylFile& font, uint16_t code, bool keepScale) {
-  if (!m_budget)
-    m_budget = std::make_shared<int>(kMaxBytesRun);
+  if (!m_budget) m_budget = std::make_shared<int>(kMaxBytesRun);
   return run(requestedHeight, font, code, keepScale);
 }
 
@@ -88,21 +89,19 @@ uint8_t ZylGlyphGeometry::nextOperand() {
 }
 
 int ZylGlyphGeometry::definitionEnd() const {
-  return std::min({static_cast<int>(shape.length), kZylMaxDefinitionBytes, static_cast<int>(shape.bytes.size())});
+  return std::min(
+      {static_cast<int>(shape.length), kZylMaxDefinitionBytes, static_cast<int>(shape.bytes.size())});
 }
 
 int ZylGlyphGeometry::run(double requestedHeight, const VxDbZylFile& font, uint16_t code, bool keepScale) {
-  if (code == 0 || !font.findShape(code, shape))
-    return 3;
+  if (code == 0 || !font.findShape(code, shape)) return 3;
   height = requestedHeight;
-  if (!keepScale)
-    scale = height / (font.above < 1 ? 1.0 : static_cast<double>(font.above));
+  if (!keepScale) scale = height / (font.above < 1 ? 1.0 : static_cast<double>(font.above));
 
   bool nameMode = true;
   const int end = definitionEnd();
   for (; pc < end; ++pc) {
-    if (*m_budget <= 0)
-      break;
+    if (*m_budget <= 0) break;
     --*m_budget;
     const int8_t b = static_cast<int8_t>(shape.bytes[static_cast<size_t>(pc)]);
     if (nameMode) {
@@ -115,8 +114,7 @@ int ZylGlyphGeometry::run(double requestedHeight, const VxDbZylFile& font, uint1
         flushStroke();
         break;
       case 1:
-        if (!skip)
-          penDown = 1;
+        if (!skip) penDown = 1;
         skipNext = 0;
         break;
       case 2:
@@ -130,15 +128,13 @@ int ZylGlyphGeometry::run(double requestedHeight, const VxDbZylFile& font, uint1
       case 4: {
         const int n = nextSigned();
         if (n >= 1 && n <= 127) {
-          if (!skip)
-            scale = b == 3 ? scale / n : scale * n;
+          if (!skip) scale = b == 3 ? scale / n : scale * n;
           skipNext = 0;
         }
         break;
       }
       case 5:
-        if (!skip)
-          positionStack.push_back(pen);
+        if (!skip) positionStack.push_back(pen);
         skipNext = 0;
         break;
       case 6:
@@ -160,8 +156,7 @@ int ZylGlyphGeometry::run(double requestedHeight, const VxDbZylFile& font, uint1
       case 8: {
         const int8_t dx = nextSigned();
         const int8_t dy = nextSigned();
-        if (!skip)
-          displacement(dx, dy);
+        if (!skip) displacement(dx, dy);
         skipNext = 0;
         break;
       }
@@ -169,10 +164,8 @@ int ZylGlyphGeometry::run(double requestedHeight, const VxDbZylFile& font, uint1
         for (;;) {
           const int8_t dx = nextSigned();
           const int8_t dy = nextSigned();
-          if (!skip)
-            displacement(dx, dy);
-          if (dx == 0 && dy == 0)
-            break;
+          if (!skip) displacement(dx, dy);
+          if (dx == 0 && dy == 0) break;
         }
         skipNext = 0;
         break;
@@ -198,23 +191,19 @@ int ZylGlyphGeometry::run(double requestedHeight, const VxDbZylFile& font, uint1
         const int8_t bulge = nextSigned();
         if (!skip) {
           flushStroke();
-          if (penDown)
-            bulgeArc(dx, dy, bulge);
+          if (penDown) bulgeArc(dx, dy, bulge);
         }
         skipNext = 0;
         break;
       }
       case 13:
-        if (!skip)
-          flushStroke();
+        if (!skip) flushStroke();
         for (;;) {
           const int8_t dx = nextSigned();
           const int8_t dy = nextSigned();
-          if (dx == 0 && dy == 0)
-            break;
+          if (dx == 0 && dy == 0) break;
           const int8_t bulge = nextSigned();
-          if (!skip && penDown)
-            bulgeArc(dx, dy, bulge);
+          if (!skip && penDown) bulgeArc(dx, dy, bulge);
         }
         skipNext = 0;
         break;
@@ -224,8 +213,7 @@ int ZylGlyphGeometry::run(double requestedHeight, const VxDbZylFile& font, uint1
       case -1:
         break;
       default:
-        if (!skip)
-          vectorByte(static_cast<uint8_t>(b));
+        if (!skip) vectorByte(static_cast<uint8_t>(b));
         skipNext = 0;
         break;
     }
@@ -256,8 +244,7 @@ void ZylGlyphGeometry::vectorByte(uint8_t byte) {
 }
 
 int ZylGlyphGeometry::displacement(int16_t dx, int16_t dy) {
-  if (dx < -128 || dx > 127 || dy < -128 || dy > 127)
-    return 3;
+  if (dx < -128 || dx > 127 || dy < -128 || dy > 127) return 3;
   if (penDown && strokePoints.empty()) {
     strokePoints.push_back(pen);
     strokeBulges.push_back(0.0);
@@ -273,12 +260,10 @@ int ZylGlyphGeometry::displacement(int16_t dx, int16_t dy) {
 
 void ZylGlyphGeometry::flushStroke() {
   const size_t count = strokePoints.size();
-  if (count < 2)
-    return;
+  if (count < 2) return;
   const bool closed = strokePoints.front().isEqualTo(strokePoints.back());
   const size_t n = closed ? count - 1 : count;
-  if (n == 1)
-    return;
+  if (n == 1) return;
   auto poly = std::make_unique<VxDbPolyline>(static_cast<unsigned>(n));
   VxDbExtents2d ext;
   for (size_t i = 0; i < n; ++i) {
@@ -316,20 +301,18 @@ void ZylGlyphGeometry::octantArc() {
   const VxGePoint2d centre(pen.x - radius * octantCosine(s), pen.y - radius * kOctantSine[s]);
   if (n == 0) {
     const double r = std::fabs(radius);
-    addEntity(std::make_unique<VxDbCircle>(inPlane(centre), VxGeVector3d::kZAxis, r),
-              VxDbExtents2d(VxGePoint2d(centre.x - r, centre.y - r), VxGePoint2d(centre.x + r, centre.y + r)));
+    addEntity(
+        std::make_unique<VxDbCircle>(inPlane(centre), VxGeVector3d::kZAxis, r),
+        VxDbExtents2d(VxGePoint2d(centre.x - r, centre.y - r), VxGePoint2d(centre.x + r, centre.y + r)));
     return;
   }
   const int e = wrapOctant(clockwise ? s - n : s + n);
   pen = VxGePoint2d(centre.x + radius * octantCosine(e), centre.y + radius * kOctantSine[e]);
   double start = kOctantAngle[s];
   double end = kOctantAngle[e];
-  if (clockwise)
-    std::swap(start, end);
-  if (start >= end)
-    end += kTwoPi;
-  if (penDown)
-    addArc(centre, radius, start, end);
+  if (clockwise) std::swap(start, end);
+  if (start >= end) end += kTwoPi;
+  if (penDown) addArc(centre, radius, start, end);
 }
 
 void ZylGlyphGeometry::fractionalArc() {
@@ -359,12 +342,9 @@ void ZylGlyphGeometry::fractionalArc() {
   pen = VxGePoint2d(centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1));
   double start = a0;
   double end = a1;
-  if (clockwise)
-    std::swap(start, end);
-  if (end <= start)
-    end += kTwoPi;
-  if (penDown)
-    addArc(centre, radius, start, end);
+  if (clockwise) std::swap(start, end);
+  if (end <= start) end += kTwoPi;
+  if (penDown) addArc(centre, radius, start, end);
 }
 
 void ZylGlyphGeometry::bulgeArc(int16_t dx, int16_t dy, int32_t bulge) {
@@ -381,8 +361,7 @@ void ZylGlyphGeometry::bulgeArc(int16_t dx, int16_t dy, int32_t bulge) {
   const double radius = std::hypot(p0.x - cx, p0.y - cy);
   double a0 = normaliseAngle(std::atan2(p0.y - cy, p0.x - cx));
   double a1 = normaliseAngle(std::atan2(p1.y - cy, p1.x - cx));
-  if (b < 0)
-    std::swap(a0, a1);
+  if (b < 0) std::swap(a0, a1);
   addArc(VxGePoint2d(cx, cy), radius, a0, a1);
   pen = p1;
 }
@@ -433,20 +412,17 @@ void ZylGlyphGeometry::subshape(const VxDbZylFile& font) {
       break;
   }
   flushStroke();
-  if (m_depth >= kMaxSubshapeDepth)
-    return;
+  if (m_depth >= kMaxSubshapeDepth) return;
   ZylGlyphGeometry child;
   child.pen = pen;
   child.scale = scale;
   child.m_depth = m_depth + 1;
   child.m_budget = m_budget;
-  if (child.run(height, font, code, true) != 0)
-    return;
+  if (child.run(height, font, code, true) != 0) return;
   pen = child.pen;
   scale = child.scale;
   penDown = child.penDown;
-  for (std::unique_ptr<VxDbEntity>& entity : child.entities)
-    entities.push_back(std::move(entity));
+  for (std::unique_ptr<VxDbEntity>& entity : child.entities) entities.push_back(std::move(entity));
   child.entities.clear();
   extents.addExt(child.extents);
 }
@@ -457,8 +433,7 @@ const ZylGlyphMetrics& glyphMetricsAtAbove(const VxDbZylFile& font, uint16_t cod
     font.metricsShapeCount = font.shapes.size();
   }
   auto it = font.metricsAtAbove.find(code);
-  if (it != font.metricsAtAbove.end())
-    return it->second;
+  if (it != font.metricsAtAbove.end()) return it->second;
   ZylGlyphGeometry glyph;
   ZylGlyphMetrics m;
   m.status = glyph.build(font.above, font, code, false);

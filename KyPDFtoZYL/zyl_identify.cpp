@@ -12,15 +12,14 @@ constexpr int32_t kFirstSumLimit = 2000;
 constexpr double kAspectLimit = 0.45;
 }  // namespace
 
-bool matchClusterSignature(const ZylTextRecognizer& r, const GlyphSignature& signature, const VxDbExtents& extents,
-                           const std::vector<uint16_t>& excluded, uint32_t radius, GlyphMatch& match) {
-  if (!r.glyphSet)
-    return false;
+bool matchClusterSignature(const ZylTextRecognizer& r, const GlyphSignature& signature,
+                           const VxDbExtents& extents, const std::vector<uint16_t>& excluded, uint32_t radius,
+                           GlyphMatch& match) {
+  if (!r.glyphSet) return false;
   int32_t bestSum = kFirstSumLimit;
   bool found = false;
   for (const auto& [code, glyph] : *r.glyphSet) {
-    if (std::find(excluded.begin(), excluded.end(), code) != excluded.end())
-      continue;
+    if (std::find(excluded.begin(), excluded.end(), code) != excluded.end()) continue;
     int32_t limit = bestSum;
     int32_t ring = 0;
     if (compareGlyphSignatures(signature, glyph, radius, ring, limit)) {
@@ -40,8 +39,7 @@ bool matchClusterSignature(const ZylTextRecognizer& r, const GlyphSignature& sig
         }
       }
     }
-    if (radius == 0 || (radius == 1 && !r.boldFont))
-      break;
+    if (radius == 0 || (radius == 1 && !r.boldFont)) break;
   }
   return found;
 }
@@ -50,7 +48,8 @@ void applyGlyphMatch(const ZylTextRecognizer& r, VxPdfCluster& cluster, const Gl
   double heightRatio = 0.0, bottomRatio = 0.0;
   if (r.font) {
     // A font whose above value is 0 draws nothing measurable: the ratios stay 0.
-    const ZylGlyphMetrics* measured = r.font->above != 0 ? &glyphMetricsAtAbove(*r.font, match.code) : nullptr;
+    const ZylGlyphMetrics* measured =
+        r.font->above != 0 ? &glyphMetricsAtAbove(*r.font, match.code) : nullptr;
     if (measured && measured->status == 0 && !measured->extents.isEmpty()) {
       const ZylGlyphMetrics& glyph = *measured;
       const double above = r.font->above;
@@ -62,10 +61,9 @@ void applyGlyphMatch(const ZylTextRecognizer& r, VxPdfCluster& cluster, const Gl
   cluster.setCharacter(match.code, match.aspect, heightRatio, bottomRatio, match.ring);
 }
 
-void identifyOneCluster(const ZylTextRecognizer& r, VxPdfCluster& cluster, const std::vector<uint16_t>& excluded,
-                        bool strict) {
-  if (!cluster.signature)
-    return;
+void identifyOneCluster(const ZylTextRecognizer& r, VxPdfCluster& cluster,
+                        const std::vector<uint16_t>& excluded, bool strict) {
+  if (!cluster.signature) return;
   GlyphMatch match;
   if (matchClusterSignature(r, *cluster.signature, cluster.extents, excluded, strict ? 6 : 7, match))
     applyGlyphMatch(r, cluster, match);

@@ -20,8 +20,9 @@ struct GlyphMatch {
 // value is at most 0.45 are rejected; an exact match is taken at once; otherwise the glyph with
 // the smallest sum wins, and the scan stops at radius 0, or at radius 1 unless the font is
 // bold. False when no glyph matched.
-bool matchClusterSignature(const ZylTextRecognizer& r, const GlyphSignature& signature, const VxDbExtents& extents,
-                           const std::vector<uint16_t>& excluded, uint32_t radius, GlyphMatch& match);
+bool matchClusterSignature(const ZylTextRecognizer& r, const GlyphSignature& signature,
+                           const VxDbExtents& extents, const std::vector<uint16_t>& excluded, uint32_t radius,
+                           GlyphMatch& match);
 
 // Draws the matched glyph from the recognizer's font to get its height and bottom ratios and
 // calls setCharacter on the cluster (whose font must already be set).
@@ -29,5 +30,5 @@ void applyGlyphMatch(const ZylTextRecognizer& r, VxPdfCluster& cluster, const Gl
 
 // Identifies one cluster again from its existing signature, with search radius 6 when strict
 // and 7 otherwise, passing over the excluded codes; without a match the cluster is unchanged.
-void identifyOneCluster(const ZylTextRecognizer& r, VxPdfCluster& cluster, const std::vector<uint16_t>& excluded,
-                        bool strict);
+void identifyOneCluster(const ZylTextRecognizer& r, VxPdfCluster& cluster,
+                        const std::vector<uint16_t>& excluded, bool strict);

@@ -15,6 +15,7 @@
 #include "KyPDFtoZYL/zyl_signature.h"
 #include "KyPDFtoZYL/zyl_text_settings.h"
 #include "KyPDFtoZYL/zyl_word_text.h"
+#include "db/vxdb_curves.h"
 #include "db/vxdb_database.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_selection.h"
@@ -22,7 +23,6 @@
 #include "rx/vxdb_host_services.h"
 #include "rx/vxed_command_stack.h"
 #include "rx/vxrx_variables.h"
-#include "db/vxdb_curves.h"
 
 namespace fs = std::filesystem;
 
@@ -36,18 +36,15 @@ constexpr int kOpenStatusWasErased = 80;
 class TransactionGuard {
 public:
   explicit TransactionGuard(VxDbDatabase* db) : m_db(db) {
-    if (m_db)
-      m_db->transactionManager()->startTransaction();
+    if (m_db) m_db->transactionManager()->startTransaction();
   }
   ~TransactionGuard() {
-    if (m_db)
-      m_db->transactionManager()->abortTransaction();
+    if (m_db) m_db->transactionManager()->abortTransaction();
   }
   TransactionGuard(const TransactionGuard&) = delete;
   TransactionGuard& operator=(const TransactionGuard&) = delete;
   void end() {
-    if (m_db)
-      m_db->transactionManager()->endTransaction();
+    if (m_db) m_db->transactionManager()->endTransaction();
     m_db = nullptr;
   }
 
@@ -87,8 +84,7 @@ int identifyClusters(ZylTextRecognizer& r, bool& calibrationFailed, IdentifiedCl
     clusterSignature(cluster);
     const VxPdfCluster copy = cluster;
     GlyphMatch match;
-    if (!copy.signature || !matchClusterSignature(r, *copy.signature, copy.extents, {}, 7, match))
-      continue;
+    if (!copy.signature || !matchClusterSignature(r, *copy.signature, copy.extents, {}, 7, match)) continue;
     identified[static_cast<int32_t>(i)] = match.code;
     cluster.font = r.font.get();
     applyGlyphMatch(r, cluster, match);
@@ -103,25 +99,22 @@ void runRecognitionPass(ZylTextRecognizer& r, IdentifiedClusters& identified, co
   r.glyphSet = glyphSet;
   clusterSelectedEntities(r);
   const int status = identifyClusters(r, calibrationFailed, identified);
-  if (status == 0 && !calibrationFailed && !identified.empty())
-    matchAndCreateText(r);
-  if (r.calibrating)
-    return;
+  if (status == 0 && !calibrationFailed && !identified.empty()) matchAndCreateText(r);
+  if (r.calibrating) return;
   for (const VxDbObjectId& id : r.eraseIds) {
     VxDbEntity* e = nullptr;
     const Vexo::ErrorStatus es = vxdbOpenObject(e, id, VxDb::kForWrite, false);
-    if (es == kOpenStatusWasErased)
-      continue;
-    if (es != Vexo::eOk)
-      break;
+    if (es == kOpenStatusWasErased) continue;
+    if (es != Vexo::eOk) break;
     e->erase();
     e->close();
   }
   r.eraseIds.clear();
 }
 
-int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const std::vector<VxDbObjectId>& region,
-               VxDbHostApplicationServices* services, RegionAttempt& attempt) {
+int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c,
+               const std::vector<VxDbObjectId>& region, VxDbHostApplicationServices* services,
+               RegionAttempt& attempt) {
   TransactionGuard transaction(services->workingDatabase());
   ZylTextRecognizer r;
   r.threshold = c.threshold;
@@ -144,8 +137,7 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
     return 0;
   }
   const VxString cacheFull = VxString::fromUtf8(fs::absolute(cachePath.toUtf8(), ec).string());
-  if (ec)
-    return 0;
+  if (ec) return 0;
   r.entityIds = region;
   r.regionEntityCount = static_cast<int32_t>(region.size());
   IdentifiedClusters identified;
@@ -157,12 +149,10 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
   }
   advance(c, c.step);
   const fs::path fontFull = fs::absolute(candidate.fontPath.toUtf8(), ec);
-  if (ec)
-    return 0;
+  if (ec) return 0;
   r.font = std::make_unique<VxDbZylFile>(VxString::fromUtf8(fontFull.string()), VxDbZylFile::NoLoad{});
   r.font->load();
-  if (r.font->shapes.empty())
-    return 0;
+  if (r.font->shapes.empty()) return 0;
   const GlyphSet* glyphs = useGlyphTemplates(r, codes);
   advance(c, 2 * c.step);
 
@@ -212,8 +202,9 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
     attempt.success = true;
     return 1;
   }
-  const bool better = rate * 100 > attempt.bestRate + 1e-9 ||
-                      (rate > 0.0 && std::fabs(rate * 100 - attempt.bestRate) <= 1e-9 && r.meanMatchRing < attempt.bestRing);
+  const bool better =
+      rate * 100 > attempt.bestRate + 1e-9 ||
+      (rate > 0.0 && std::fabs(rate * 100 - attempt.bestRate) <= 1e-9 && r.meanMatchRing < attempt.bestRing);
   if (better) {
     attempt.bestRate = rate * 100;
     attempt.bestName = candidate.key.fontName;
@@ -223,8 +214,9 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c, const s
   return 0;
 }
 
-bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, const IVxPdfZylTextSettings& settings,
-              const VxRxResourceInstance& resource, RegionAttempt& attempt) {
+bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region,
+              const IVxPdfZylTextSettings& settings, const VxRxResourceInstance& resource,
+              RegionAttempt& attempt) {
   std::vector<ZylFontCandidate> fonts;
   settings.getEnabledFonts(fonts);
   FontAttemptContext c;
@@ -241,23 +233,18 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
   VxDbHostApplicationServices* services = vxdbHostApplicationServices();
 
   for (const ZylFontCandidate& font : fonts) {
-    if (vxedUsrBrk() == 1)
-      attempt.cancelled = true;
-    if (attempt.cancelled)
-      return false;
+    if (vxedUsrBrk() == 1) attempt.cancelled = true;
+    if (attempt.cancelled) return false;
     const int r = tryOneFont(font, c, region, services, attempt);
-    if (attempt.cancelled)
-      return false;
-    if (r == 1)
-      break;
+    if (attempt.cancelled) return false;
+    if (r == 1) break;
     if (r == 2) {
       attempt.fontMissing = true;
       return false;
     }
   }
   if (c.bestMode) {
-    if (attempt.success)
-      return true;
+    if (attempt.success) return true;
     if (attempt.bestRate >= c.threshold * 100) {
       c.bestMode = false;
       const VxString best = attempt.bestKey;
@@ -266,12 +253,10 @@ bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, con
           tryOneFont(font, c, region, services, attempt);
           break;
         }
-      if (attempt.cancelled)
-        return false;
+      if (attempt.cancelled) return false;
     }
   }
-  if (attempt.success)
-    return true;
+  if (attempt.success) return true;
   attempt.message = VxString::format(message(resource, kMsgRegionNotRecognised).c_str(), regionIndex + 1,
                                      attempt.bestName.c_str(), static_cast<int>(attempt.bestRate));
   return false;
@@ -306,8 +291,7 @@ int selectPdfCurves(VxEdSelectionResult& result, const VxRxResourceInstance& res
 void setHighlight(const std::vector<VxDbObjectId>& ids, bool on) {
   for (const VxDbObjectId& id : ids) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
-    if (e)
-      on ? e->highlight() : e->unhighlight();
+    if (e) on ? e->highlight() : e->unhighlight();
   }
 }
 
@@ -326,18 +310,15 @@ double dominantStrokeAngle(const std::vector<VxDbObjectId>& ids) {
   std::vector<std::pair<double, double>> strokes;  // folded degrees, length
   auto addSegment = [&](const VxGePoint3d& a, const VxGePoint3d& b) {
     const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-    if (!(len > 0.0))
-      return;
+    if (!(len > 0.0)) return;
     double deg = std::fmod(std::atan2(dy, dx) * 180.0 / kPi, 90.0);
-    if (deg < 0)
-      deg += 90.0;
+    if (deg < 0) deg += 90.0;
     strokes.emplace_back(deg, len);
     bins[static_cast<size_t>(std::lround(deg)) % 90] += len;
   };
   for (const VxDbObjectId& id : ids) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
-    if (!e)
-      continue;
+    if (!e) continue;
     if (const VxDbLine* line = VxDbLine::cast(e.get())) {
       addSegment(line->startPoint(), line->endPoint());
     } else if (const VxDbPolyline* pl = VxDbPolyline::cast(e.get())) {
@@ -346,8 +327,7 @@ double dominantStrokeAngle(const std::vector<VxDbObjectId>& ids) {
       for (unsigned k = 0; k < segments; ++k) {
         double bulge = 0.0;
         pl->getBulgeAt(k, bulge);
-        if (bulge != 0.0)
-          continue;
+        if (bulge != 0.0) continue;
         VxGePoint3d a, b;
         pl->getPointAt(k, a);
         pl->getPointAt((k + 1) % count, b);
@@ -369,20 +349,16 @@ double dominantStrokeAngle(const std::vector<VxDbObjectId>& ids) {
   double sum = 0.0, weight = 0.0;
   for (const auto& [deg, len] : strokes) {
     double d = deg - static_cast<double>(best);
-    if (d > 45.0)
-      d -= 90.0;
-    if (d < -45.0)
-      d += 90.0;
+    if (d > 45.0) d -= 90.0;
+    if (d < -45.0) d += 90.0;
     if (std::fabs(d) <= 3.0) {
       sum += d * len;
       weight += len;
     }
   }
   double angle = static_cast<double>(best) + (weight > 0.0 ? sum / weight : 0.0);
-  if (angle < 0.0)
-    angle += 90.0;
-  if (angle >= 90.0)
-    angle -= 90.0;
+  if (angle < 0.0) angle += 90.0;
+  if (angle >= 90.0) angle -= 90.0;
   return angle * kPi / 180.0;
 }
 
@@ -393,8 +369,7 @@ public:
     VxRxVariablesDictionary* vars = VxRxVariablesDictionary::get();
     m_x = vars->getVariable(u"UCSXDIR");
     m_y = vars->getVariable(u"UCSYDIR");
-    if (!m_x || !m_y)
-      return;
+    if (!m_x || !m_y) return;
     m_x->getValue(m_savedX);
     m_y->getValue(m_savedY);
     m_x->setValue(vxrbPoint(std::cos(angle), std::sin(angle), 0));
@@ -429,26 +404,22 @@ std::vector<double> textHeights(const std::vector<VxDbObjectId>& ids) {
   std::vector<double> out;
   for (const VxDbObjectId& id : ids) {
     VxDbObjectPointer<VxDbMText> m(id, VxDb::kForRead);
-    if (m)
-      out.push_back(m->textHeight());
+    if (m) out.push_back(m->textHeight());
   }
   return out;
 }
 
 double medianTextHeight(const std::vector<VxDbObjectId>& ids) {
   std::vector<double> h = textHeights(ids);
-  if (h.empty())
-    return 0.0;
+  if (h.empty()) return 0.0;
   std::nth_element(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(h.size() / 2), h.end());
   return h[h.size() / 2];
 }
 
 bool heightsWithin(const std::vector<VxDbObjectId>& ids, double reference) {
-  if (!(reference > 0.0))
-    return true;
+  if (!(reference > 0.0)) return true;
   for (double h : textHeights(ids))
-    if (h > 2.5 * reference || h < reference / 2.5)
-      return false;
+    if (h > 2.5 * reference || h < reference / 2.5) return false;
   return true;
 }
 
@@ -456,8 +427,7 @@ std::vector<VxDbObjectId> liveIds(const std::vector<VxDbObjectId>& ids) {
   std::vector<VxDbObjectId> out;
   for (const VxDbObjectId& id : ids) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
-    if (e)
-      out.push_back(id);
+    if (e) out.push_back(id);
   }
   return out;
 }
@@ -486,8 +456,7 @@ bool tryFontsAtTextAngles(uint32_t regionIndex, const std::vector<VxDbObjectId>&
   double textHeight = 0.0;
   for (size_t k = 0; k < queue.size() && !remaining.empty(); ++k) {
     const double angle = queue[k];
-    if (std::any_of(tried.begin(), tried.end(), [&](double t) { return sameAngle(t, angle); }))
-      continue;
+    if (std::any_of(tried.begin(), tried.end(), [&](double t) { return sameAngle(t, angle); })) continue;
     tried.push_back(angle);
     RegionAttempt one;
     bool ok = false;
@@ -504,10 +473,8 @@ bool tryFontsAtTextAngles(uint32_t regionIndex, const std::vector<VxDbObjectId>&
       ok = false;
       one = RegionAttempt();
     }
-    if (ok && !any)
-      textHeight = medianTextHeight(one.createdIds);
-    if (ok)
-      retry.end();
+    if (ok && !any) textHeight = medianTextHeight(one.createdIds);
+    if (ok) retry.end();
     if (one.cancelled) {
       attempt.cancelled = true;
       return false;
@@ -518,8 +485,7 @@ bool tryFontsAtTextAngles(uint32_t regionIndex, const std::vector<VxDbObjectId>&
         attempt.bestName = one.bestName;
         attempt.message = one.message;
       }
-      if (one.fontMissing)
-        return any;  // a font file is missing: no other angle helps
+      if (one.fontMissing) return any;  // a font file is missing: no other angle helps
       continue;
     }
     if (!any) {
@@ -554,16 +520,14 @@ void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings&
   vxedSetStatusBarProgressMeterPos(25);
   for (size_t i = ids.size(); i-- > 0;) {
     VxDbObjectPointer<VxDbEntity> e(ids[i], VxDb::kForRead);
-    if (e && !e->isKindOf<VxDbCurve>())
-      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+    if (e && !e->isKindOf<VxDbCurve>()) ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
   }
   vxedSetStatusBarProgressMeterPos(50);
   std::vector<std::unique_ptr<TextRegion>> regions;
   Vexo::ErrorStatus es = prefilterSelection(ids);
   vxedSetStatusBarProgressMeterPos(75);
   outcome.totalCount = ids.size();
-  if (es == Vexo::eOk)
-    es = partitionIntoRegions(ids, regions);
+  if (es == Vexo::eOk) es = partitionIntoRegions(ids, regions);
   vxedSetStatusBarProgressMeterPos(100);
   if (es == Vexo::eUserBreak) {
     outcome.cancelled = true;
@@ -574,8 +538,8 @@ void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings&
   const uint32_t n = static_cast<uint32_t>(regions.size());
   outcome.regionCount = n;
   for (uint32_t i = 0; i < n; ++i) {
-    vxedSetStatusBarProgressMeter(VxString::format(message(resource, kMsgRegionProgress).c_str(), i + 1, n).c_str(), 0,
-                                  100);
+    vxedSetStatusBarProgressMeter(
+        VxString::format(message(resource, kMsgRegionProgress).c_str(), i + 1, n).c_str(), 0, 100);
     RegionAttempt attempt;
     const bool recognised = tryFontsAtTextAngles(i, regions[i]->entityIds, settings, resource, attempt);
     if (attempt.cancelled) {
@@ -586,8 +550,10 @@ void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings&
     }
     if (recognised) {
       ++outcome.successCount;
-      outcome.allCreated.insert(outcome.allCreated.end(), attempt.createdIds.begin(), attempt.createdIds.end());
-      if (std::find(outcome.usedFonts.begin(), outcome.usedFonts.end(), attempt.bestName) == outcome.usedFonts.end())
+      outcome.allCreated.insert(outcome.allCreated.end(), attempt.createdIds.begin(),
+                                attempt.createdIds.end());
+      if (std::find(outcome.usedFonts.begin(), outcome.usedFonts.end(), attempt.bestName) ==
+          outcome.usedFonts.end())
         outcome.usedFonts.push_back(attempt.bestName);
     }
     outcome.unconvertedTotal += attempt.unconverted;
@@ -603,7 +569,8 @@ void recognizeCurves(std::vector<VxDbObjectId> ids, const IVxPdfZylTextSettings&
 }
 
 bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource,
-                   VxPdfZylText::ISettingsManager& manager, VxEdPromptSelection::KeywordCallback* onSettings) {
+                   VxPdfZylText::ISettingsManager& manager,
+                   VxEdPromptSelection::KeywordCallback* onSettings) {
   IVxPdfZylTextSettings& settings = manager.getSettings();
   addDefaultZylFonts(manager);
   vxutPrintf(u"%s", message(resource, kMsgStart).c_str());
@@ -656,7 +623,8 @@ bool runPdfZylText(VxPdfZylTextCIP& record, const VxRxResourceInstance& resource
   for (const VxString& line : regionMessages) vxutPrintf(u"%s", line.c_str());
   vxutPrintf(u"%s", VxString::format(message(resource, kMsgReportGroups).c_str(), successCount, n).c_str());
   vxutPrintf(u"%s", VxString::format(message(resource, kMsgReportMTexts).c_str(),
-                                     static_cast<unsigned>(allCreated.size())).c_str());
+                                     static_cast<unsigned>(allCreated.size()))
+                        .c_str());
   clearGlyphTemplateCache();
   return successCount > 0;
 }

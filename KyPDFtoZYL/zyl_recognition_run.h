@@ -4,12 +4,11 @@
 // best-font mode.
 #pragma once
 
-#include "ed/vxed_selection.h"
-
 #include <map>
 
 #include "KyPDFtoZYL/zyl_recognizer.h"
 #include "common/vx_resource.h"
+#include "ed/vxed_selection.h"
 
 class IVxPdfZylTextSettings;
 class VxDbHostApplicationServices;
@@ -33,8 +32,8 @@ struct RegionAttempt {
   int32_t unconverted = 0;
   std::vector<VxDbObjectId> createdIds;
   VxString bestName;
-  double bestRate = 0.0;  // percent
-  VxString bestKey;        // the key text of the best font
+  double bestRate = 0.0;    // percent
+  VxString bestKey;         // the key text of the best font
   double bestRing = 1e300;  // how far its glyphs were from the curves (meanMatchRing; lower is closer)
   bool success = false;
   // A user break stopped the attempt (its transaction was aborted).
@@ -57,14 +56,16 @@ struct FontAttemptContext {
 
 // One font on one region inside its own transaction (ended only when the font passes):
 // 0 try the next font, 1 stop trying fonts for this region, 2 give the region up.
-int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& context, const std::vector<VxDbObjectId>& region,
-               VxDbHostApplicationServices* services, RegionAttempt& attempt);
+int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& context,
+               const std::vector<VxDbObjectId>& region, VxDbHostApplicationServices* services,
+               RegionAttempt& attempt);
 
 // The enabled fonts on one region in list order, or in best-font mode all scored first and the
 // best tried again when it reaches the threshold. True when a font passed; otherwise the
 // attempt's message says which font came closest (none after a missing font file).
-bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region, const IVxPdfZylTextSettings& settings,
-              const VxRxResourceInstance& resource, RegionAttempt& attempt);
+bool tryFonts(uint32_t regionIndex, const std::vector<VxDbObjectId>& region,
+              const IVxPdfZylTextSettings& settings, const VxRxResourceInstance& resource,
+              RegionAttempt& attempt);
 
 // The enabled fonts on one region at the angles its text may run at: the direction of its
 // straight strokes gives the baseline up to a quarter turn, and the four quarters are tried

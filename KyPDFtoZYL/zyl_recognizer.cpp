@@ -19,17 +19,18 @@ ZylTextRecognizer::~ZylTextRecognizer() = default;
 VxPdfCluster::VxPdfCluster() : signature(std::make_unique<GlyphSignature>()) {}
 VxPdfCluster::~VxPdfCluster() = default;
 
-VxPdfCluster::VxPdfCluster(const VxPdfCluster& other) : VxPdfCluster() { *this = other; }
+VxPdfCluster::VxPdfCluster(const VxPdfCluster& other) : VxPdfCluster() {
+  *this = other;
+}
 
 VxPdfCluster& VxPdfCluster::operator=(const VxPdfCluster& other) {
-  if (this == &other)
-    return *this;
+  if (this == &other) return *this;
   entityIds = other.entityIds;
   font = other.font;
   extents = other.extents;
-  setCharacter(other.charCode, other.aspectRatio, other.glyphHeightRatio, other.glyphBottomRatio, other.matchRing);
-  if (!signature)
-    signature = std::make_unique<GlyphSignature>();
+  setCharacter(other.charCode, other.aspectRatio, other.glyphHeightRatio, other.glyphBottomRatio,
+               other.matchRing);
+  if (!signature) signature = std::make_unique<GlyphSignature>();
   if (other.signature)
     *signature = *other.signature;
   else
@@ -37,10 +38,10 @@ VxPdfCluster& VxPdfCluster::operator=(const VxPdfCluster& other) {
   return *this;
 }
 
-void VxPdfCluster::setCharacter(uint16_t code, double aspect, double heightRatio, double bottomRatio, uint32_t ring) {
+void VxPdfCluster::setCharacter(uint16_t code, double aspect, double heightRatio, double bottomRatio,
+                                uint32_t ring) {
   charCode = code;
-  if (code == 0)
-    return;
+  if (code == 0) return;
   aspectRatio = aspect;
   glyphHeightRatio = heightRatio;
   glyphBottomRatio = bottomRatio;
@@ -49,18 +50,13 @@ void VxPdfCluster::setCharacter(uint16_t code, double aspect, double heightRatio
   const double h = boxHeight(extents);
   const double w = boxWidth(extents);
   double hh = h;
-  if (h == 0.0 && lastCharacterHeight != 0.0)
-    hh = lastCharacterHeight;
+  if (h == 0.0 && lastCharacterHeight != 0.0) hh = lastCharacterHeight;
   double baseline = extents.isEmpty() ? 0.0 : extents.minPoint().y;
-  if (glyphBottomRatio != 0.0)
-    baseline -= hh * glyphBottomRatio;
-  if (glyphHeightRatio > 0.0)
-    hh /= glyphHeightRatio;
-  if (hh != 0.0)
-    lastCharacterHeight = hh;
+  if (glyphBottomRatio != 0.0) baseline -= hh * glyphBottomRatio;
+  if (glyphHeightRatio > 0.0) hh /= glyphHeightRatio;
+  if (hh != 0.0) lastCharacterHeight = hh;
 
-  if (!font || extents.isEmpty())
-    return;
+  if (!font || extents.isEmpty()) return;
   const ZylGlyphMetrics& glyph = glyphMetricsAtAbove(*font, code);
   double gw = 0.0, gh = 0.0;
   if (!glyph.extents.isEmpty()) {
@@ -81,11 +77,9 @@ void VxPdfCluster::setCharacter(uint16_t code, double aspect, double heightRatio
 CharacterMetrics characterMetrics(const VxPdfCluster& cluster, double fallbackHeight) {
   CharacterMetrics m;
   double h = boxHeight(cluster.extents);
-  if (h == 0.0)
-    h = fallbackHeight;
+  if (h == 0.0) h = fallbackHeight;
   m.baseline = cluster.extents.isEmpty() ? 0.0 : cluster.extents.minPoint().y;
-  if (cluster.glyphBottomRatio != 0.0)
-    m.baseline -= h * cluster.glyphBottomRatio;
+  if (cluster.glyphBottomRatio != 0.0) m.baseline -= h * cluster.glyphBottomRatio;
   m.height = cluster.glyphHeightRatio > 0.0 ? h / cluster.glyphHeightRatio : h;
   return m;
 }
@@ -99,14 +93,14 @@ bool isUcsRotated(const VxGeMatrix3d& ucs) {
 }
 
 void addEntityExtents(const VxDbEntity* entity, VxDbExtents& box, bool world) {
-  if (!entity)
-    return;
+  if (!entity) return;
   std::unique_ptr<VxDbEntity> transformed;
   const VxDbEntity* ent = entity;
   if (!world) {
     VxGeMatrix3d ucs;
     vxdbUcsMatrix(ucs);
-    if (isUcsRotated(ucs) && entity->getTransformedCopy(ucs.inverse(), transformed) == Vexo::eOk && transformed)
+    if (isUcsRotated(ucs) && entity->getTransformedCopy(ucs.inverse(), transformed) == Vexo::eOk &&
+        transformed)
       ent = transformed.get();
   }
   VxDbExtents ext;
@@ -120,33 +114,27 @@ void addEntityExtents(const VxDbEntity* entity, VxDbExtents& box, bool world) {
   }
   // Thin boxes collapse onto a line so that a nearly straight stroke measures as one. An
   // empty box has nothing to collapse.
-  if (box.isEmpty())
-    return;
+  if (box.isEmpty()) return;
   VxGePoint3d lo = box.minPoint(), hi = box.maxPoint();
-  if ((hi.y - lo.y) / 100.0 > (hi.x - lo.x))
-    lo.x = hi.x;
-  if ((hi.x - lo.x) / 100.0 > (hi.y - lo.y))
-    lo.y = hi.y;
+  if ((hi.y - lo.y) / 100.0 > (hi.x - lo.x)) lo.x = hi.x;
+  if ((hi.x - lo.x) / 100.0 > (hi.y - lo.y)) lo.y = hi.y;
   box = VxDbExtents(lo, hi);
 }
 
 void growBox(VxDbExtents& box, double gx, double gy) {
-  if (box.isEmpty())
-    return;
+  if (box.isEmpty()) return;
   const VxGePoint3d lo = box.minPoint(), hi = box.maxPoint();
   box = VxDbExtents(VxGePoint3d(lo.x - gx, lo.y - gy, lo.z), VxGePoint3d(hi.x + gx, hi.y + gy, hi.z));
 }
 
 bool boxesOverlap2d(const VxDbExtents& a, const VxDbExtents& b) {
-  if (a.isEmpty() || b.isEmpty())
-    return false;
-  return a.minPoint().x <= b.maxPoint().x && b.minPoint().x <= a.maxPoint().x && a.minPoint().y <= b.maxPoint().y &&
-         b.minPoint().y <= a.maxPoint().y;
+  if (a.isEmpty() || b.isEmpty()) return false;
+  return a.minPoint().x <= b.maxPoint().x && b.minPoint().x <= a.maxPoint().x &&
+         a.minPoint().y <= b.maxPoint().y && b.minPoint().y <= a.maxPoint().y;
 }
 
 void dissolveCluster(ZylTextRecognizer& r, const VxPdfCluster& cluster) {
-  for (auto it = cluster.entityIds.rbegin(); it != cluster.entityIds.rend(); ++it)
-    r.entityIds.push_back(*it);
+  for (auto it = cluster.entityIds.rbegin(); it != cluster.entityIds.rend(); ++it) r.entityIds.push_back(*it);
 }
 
 void dissolveWord(ZylTextRecognizer& r, RecognizedWord& word) {

@@ -147,8 +147,12 @@ void addEntityExtents(const VxDbEntity* entity, VxDbExtents& box, bool world);
 // box stays empty), and closed-interval overlap in x and y.
 void growBox(VxDbExtents& box, double gx, double gy);
 bool boxesOverlap2d(const VxDbExtents& a, const VxDbExtents& b);
-inline double boxWidth(const VxDbExtents& b) { return b.isEmpty() ? 0.0 : b.maxPoint().x - b.minPoint().x; }
-inline double boxHeight(const VxDbExtents& b) { return b.isEmpty() ? 0.0 : b.maxPoint().y - b.minPoint().y; }
+inline double boxWidth(const VxDbExtents& b) {
+  return b.isEmpty() ? 0.0 : b.maxPoint().x - b.minPoint().x;
+}
+inline double boxHeight(const VxDbExtents& b) {
+  return b.isEmpty() ? 0.0 : b.maxPoint().y - b.minPoint().y;
+}
 
 // Give a cluster's curves back to the recognizer's entityIds (last id first).
 void dissolveCluster(ZylTextRecognizer& r, const VxPdfCluster& cluster);

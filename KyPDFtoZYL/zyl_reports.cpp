@@ -6,8 +6,7 @@
 #include "ed/vxed_message_box.h"
 
 void VxPdfZylTextCIP::send() const {
-  if (!vxcipUtil()->isEnabled())
-    return;
+  if (!vxcipUtil()->isEnabled()) return;
   const VxString status(success ? u"%Succeeded" : u"%Failed");
   const VxString time = VxString::format(u"%d seconds", convertTime);
   const VxString share = VxString::format(u"%d%s", settingsTimeShare, u"%%");
@@ -60,8 +59,7 @@ namespace {
 
 void showTaskDialog(const char16_t* name, const TaskDialogValues& values) {
   KyHostTaskDialog dialog;
-  if (dialog.load(KyHostTaskDialog::getTaskDialogSource(), VxString(name), values))
-    dialog.show(nullptr);
+  if (dialog.load(KyHostTaskDialog::getTaskDialogSource(), VxString(name), values)) dialog.show(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Settings values of the text recognition: defaults, sample-text rule, reading and writing.
 #include "KyPDFtoZYL/zyl_settings_data.h"
 
-VxPdfZylTextSettingsData VxPdfZylTextSettingsData::fromDefaults(const VxPdfZylText::ISettingsDefaults& defaults) {
+VxPdfZylTextSettingsData VxPdfZylTextSettingsData::fromDefaults(
+    const VxPdfZylText::ISettingsDefaults& defaults) {
   VxPdfZylTextSettingsData d;
   d.setFlag(kZylBigFontsAllowed, defaults.bigFontsAllowed());
   d.setFlag(kZylUseCurrentLayer, defaults.useCurrentLayer());
@@ -21,19 +22,14 @@ void VxPdfZylTextSettingsData::setSampleText(const VxString& text) {
 
 bool VxPdfZylTextSettingsData::readFrom(VxPdfZylText::ISettingsReader& reader) {
   fonts.clear();
-  if (!reader.fonts(fonts, fontLimit))
-    return false;
+  if (!reader.fonts(fonts, fontLimit)) return false;
   bool value = false;
-  if (reader.useCurrentLayer(value))
-    setFlag(kZylUseCurrentLayer, value);
-  if (reader.bestFont(value))
-    setFlag(kZylBestFont, value);
+  if (reader.useCurrentLayer(value)) setFlag(kZylUseCurrentLayer, value);
+  if (reader.bestFont(value)) setFlag(kZylBestFont, value);
   VxString text;
-  if (reader.sampleText(text))
-    setSampleText(text);
+  if (reader.sampleText(text)) setSampleText(text);
   uint32_t percent = 0;
-  if (reader.threshold(percent))
-    threshold = percent;
+  if (reader.threshold(percent)) threshold = percent;
   return true;
 }
 

@@ -16,16 +16,16 @@ const VxString kFontNameValue(u"FontNameMRU");
 const VxString kFontEnabledValue(u"FontEnabled");
 const VxString kSampleTextValue(u"SampleText");
 
-VxString indexed(const VxString& name, uint32_t n) { return VxString::format(u"%s%u", name.c_str(), n); }
+VxString indexed(const VxString& name, uint32_t n) {
+  return VxString::format(u"%s%u", name.c_str(), n);
+}
 
 bool readShortVariable(const char16_t* name, int16_t& value) {
   VxRxVariable* variable = VxRxVariablesDictionary::get()->getVariable(name);
-  if (!variable)
-    return false;
+  if (!variable) return false;
   resbuf rb;
   variable->getValue(rb);
-  if (rb.restype != VXRT_SHORT)
-    return false;
+  if (rb.restype != VXRT_SHORT) return false;
   value = rb.resval.rint;
   return true;
 }
@@ -42,8 +42,7 @@ bool readStoredEntry(const VxString& fontPart, const VxString& bigFontPart, ZylF
   using VxPdfZylText::kFontToolsSource;
   ZylFontResolver r;
   VxString font = fontPart;
-  if (font.isEmpty())
-    font = VxString(u"txt");
+  if (font.isEmpty()) font = VxString(u"txt");
   if (!r.setFontComponent(r.fontName, r.fontPath, font) ||
       !r.setFontComponent(r.bigFontName, r.bigFontPath, bigFontPart))
     return false;
@@ -56,14 +55,12 @@ bool readStoredEntry(const VxString& fontPart, const VxString& bigFontPart, ZylF
     if (!candidate.key.bigFontName.isEmpty() && fileExists(candidate.bigFontPath)) {
       uint32_t flags = 0;
       checkFontFile(flags, candidate, candidate.bigFontPath);
-      if (!(flags & kZylFlagBigFont))
-        throw GenericFailure(kFontToolsSource, 447);
+      if (!(flags & kZylFlagBigFont)) throw GenericFailure(kFontToolsSource, 447);
     }
     if (fileExists(candidate.fontPath)) {
       uint32_t flags = 0;
       checkFontFile(flags, candidate, candidate.fontPath);
-      if (!(flags & kZylFlagTextFont))
-        throw GenericFailure(kFontToolsSource, 458);
+      if (!(flags & kZylFlagTextFont)) throw GenericFailure(kFontToolsSource, 458);
     }
   } catch (const VxPdfZylText::IFailure&) {
     return false;
@@ -79,13 +76,11 @@ const BuiltInZylFont builtInZylFonts[8] = {{u"simplex", true}, {u"romans", false
 
 bool getZylTextSettingsKey(VxString& path, const VxString& section) {
   static const VxString root(kVxProductRegistryRoot);
-  if (root.isEmpty())
-    return false;
+  if (root.isEmpty()) return false;
   const VxString profiles = root + VxString(u"\\Profiles");
   VxString profile;
   const CKyUiRegistryAccess key(HKEY_CURRENT_USER, profiles);
-  if (key.isOpen())
-    key.readString(VxString(), profile);
+  if (key.isOpen()) key.readString(VxString(), profile);
   if (!profile.isEmpty())
     path = profiles + VxString(u"\\") + profile + VxString(u"\\Dialogs\\") + section;
   else
@@ -101,8 +96,7 @@ bool readRegistryString(const VxString& keyPath, const VxString& name, VxString&
 bool readRegistryDword(const VxString& keyPath, const VxString& name, bool& value) {
   const CKyUiRegistryAccess key(HKEY_CURRENT_USER, keyPath);
   uint32_t number = 0;
-  if (!key.isOpen() || !key.readDword(name, number))
-    return false;
+  if (!key.isOpen() || !key.readDword(name, number)) return false;
   value = number == 1;
   return true;
 }
@@ -118,16 +112,14 @@ bool writeRegistryDword(const VxString& keyPath, const VxString& name, bool valu
 }
 
 bool deleteRegistryValue(const VxString& keyPath, const VxString& name) {
-  if (keyPath.isEmpty())
-    return false;
+  if (keyPath.isEmpty()) return false;
   CKyUiRegistryDeleteAccess key(HKEY_CURRENT_USER, keyPath);
   return key.isOpen() && key.deleteValue(name);
 }
 
 Vexo::ErrorStatus setShortSystemVariable(const char16_t* name, int16_t value) {
   VxRxVariable* variable = VxRxVariablesDictionary::get()->getVariable(name);
-  if (!variable)
-    return Vexo::eMissingPrerequisite;
+  if (!variable) return Vexo::eMissingPrerequisite;
   return variable->setValue(vxrbShort(value));
 }
 
@@ -141,47 +133,42 @@ uint32_t removeEntriesWithoutCacheDrawing(std::vector<ZylFontEntry>& list) {
 
 namespace VxPdfZylText {
 
-SettingsFiler::SettingsFiler() { getZylTextSettingsKey(m_keyPath, VxString(u"PDFZYLTEXTSETTINGS")); }
+SettingsFiler::SettingsFiler() {
+  getZylTextSettingsKey(m_keyPath, VxString(u"PDFZYLTEXTSETTINGS"));
+}
 
 bool SettingsFiler::fonts(std::vector<ZylFontEntry>& list, uint32_t limit) {
   for (uint32_t n = 0; n < limit; ++n) {
     VxString pair;
-    if (!readRegistryString(m_keyPath, indexed(kFontNameValue, n), pair) || pair.isEmpty())
-      break;
+    if (!readRegistryString(m_keyPath, indexed(kFontNameValue, n), pair) || pair.isEmpty()) break;
     VxString font, bigFont;
-    if (!splitFontPair(pair, font, bigFont))
-      continue;
+    if (!splitFontPair(pair, font, bigFont)) continue;
     bool enabled = false;
-    if (!readRegistryDword(m_keyPath, indexed(kFontEnabledValue, n), enabled))
-      break;
+    if (!readRegistryDword(m_keyPath, indexed(kFontEnabledValue, n), enabled)) break;
     ZylFontEntry entry;
     entry.enabled = enabled ? 1 : 0;
-    if (readStoredEntry(font, bigFont, entry.candidate))
-      list.push_back(std::move(entry));
+    if (readStoredEntry(font, bigFont, entry.candidate)) list.push_back(std::move(entry));
   }
   return true;
 }
 
 bool SettingsFiler::useCurrentLayer(bool& value) {
   int16_t v = 0;
-  if (!readShortVariable(u"PDFZYLLAYER", v))
-    return false;
+  if (!readShortVariable(u"PDFZYLLAYER", v)) return false;
   value = v != 0;
   return true;
 }
 
 bool SettingsFiler::bestFont(bool& value) {
   int16_t v = 0;
-  if (!readShortVariable(u"PDFZYLBESTFONT", v))
-    return false;
+  if (!readShortVariable(u"PDFZYLBESTFONT", v)) return false;
   value = v != 0;
   return true;
 }
 
 bool SettingsFiler::sampleText(VxString& value) {
   VxString text;
-  if (!readRegistryString(m_keyPath, kSampleTextValue, text) || text.isEmpty())
-    return false;
+  if (!readRegistryString(m_keyPath, kSampleTextValue, text) || text.isEmpty()) return false;
   value = text;
   return true;
 }
@@ -189,8 +176,7 @@ bool SettingsFiler::sampleText(VxString& value) {
 bool SettingsFiler::threshold(uint32_t& value) {
   int16_t v = 0;
   // A percentage: a value outside 0..100 is not taken.
-  if (!readShortVariable(u"PDFZYLTHRESHOLD", v) || v < 0 || v > 100)
-    return false;
+  if (!readShortVariable(u"PDFZYLTHRESHOLD", v) || v < 0 || v > 100) return false;
   value = static_cast<uint32_t>(static_cast<int32_t>(v));
   return true;
 }
@@ -198,9 +184,9 @@ bool SettingsFiler::threshold(uint32_t& value) {
 bool SettingsFiler::fonts(const std::vector<ZylFontEntry>& list, uint32_t limit) {
   uint32_t written = 0;
   for (const ZylFontEntry& e : list) {
-    if (written >= limit)
-      break;
-    const VxString pair = VxString::format(u"%s,%s", e.candidate.key.fontName.c_str(), e.candidate.key.bigFontName.c_str());
+    if (written >= limit) break;
+    const VxString pair =
+        VxString::format(u"%s,%s", e.candidate.key.fontName.c_str(), e.candidate.key.bigFontName.c_str());
     if (!writeRegistryString(m_keyPath, indexed(kFontNameValue, written), pair) ||
         !writeRegistryDword(m_keyPath, indexed(kFontEnabledValue, written), e.enabled != 0))
       break;
@@ -217,7 +203,9 @@ bool SettingsFiler::useCurrentLayer(bool value) {
   return setShortSystemVariable(u"PDFZYLLAYER", value ? 1 : 0) == Vexo::eOk;
 }
 
-bool SettingsFiler::bestFont(bool value) { return setShortSystemVariable(u"PDFZYLBESTFONT", value ? 1 : 0) == Vexo::eOk; }
+bool SettingsFiler::bestFont(bool value) {
+  return setShortSystemVariable(u"PDFZYLBESTFONT", value ? 1 : 0) == Vexo::eOk;
+}
 
 bool SettingsFiler::sampleText(const VxString& value) {
   if (value.isEmpty())

@@ -90,12 +90,15 @@ class VxPdfZylTextSettings : public IVxPdfZylTextSettings {
 public:
   explicit VxPdfZylTextSettings(std::unique_ptr<VxPdfZylTextSettingsData> data) : m_data(std::move(data)) {}
 
-  std::vector<FontAdditionResult>& addFonts(std::vector<FontAdditionResult>& results, const std::vector<VxString>& texts,
-                                            int index, bool enabled) override;
+  std::vector<FontAdditionResult>& addFonts(std::vector<FontAdditionResult>& results,
+                                            const std::vector<VxString>& texts, int index,
+                                            bool enabled) override;
   std::vector<FontAdditionResult>& addFontsByKey(std::vector<FontAdditionResult>& results,
-                                                 const std::vector<ZylFontKey>& keys, int index, bool enabled) override;
+                                                 const std::vector<ZylFontKey>& keys, int index,
+                                                 bool enabled) override;
   std::vector<FontAdditionResult>& addFontFiles(std::vector<FontAdditionResult>& results,
-                                                const std::vector<VxString>& paths, int index, bool enabled) override;
+                                                const std::vector<VxString>& paths, int index,
+                                                bool enabled) override;
   std::vector<ZylFontCandidate>& getEnabledFonts(std::vector<ZylFontCandidate>& fonts) const override;
   std::vector<ZylFontEntry>& getFontEntries(std::vector<ZylFontEntry>& entries) const override;
   bool hasEnabledFonts() const override;
@@ -103,8 +106,10 @@ public:
   bool buildFontCacheDrawing(const ZylFontCandidate& candidate) override;
   std::vector<FontAdditionResult>& buildFontCacheDrawings(std::vector<FontAdditionResult>& results) override;
   uint32_t fontLimit() const override;
-  VxPdfZylText::IFontAdditions* createFontAdditions(const std::vector<FontAdditionResult>& results) const override;
-  VxPdfZylText::IFontRemovals* createFontRemovals(const std::vector<FontRemovalResult>& results) const override;
+  VxPdfZylText::IFontAdditions* createFontAdditions(
+      const std::vector<FontAdditionResult>& results) const override;
+  VxPdfZylText::IFontRemovals* createFontRemovals(
+      const std::vector<FontRemovalResult>& results) const override;
   bool readFrom(VxPdfZylText::ISettingsReader& reader) override;
   std::vector<FontRemovalResult>& deleteFontCacheDrawings(std::vector<FontRemovalResult>& results,
                                                           const std::vector<ZylFontKey>& keys) override;
@@ -129,8 +134,9 @@ private:
   // Resolves each item with the given resolver (false -> GenericFailure of the given line)
   // and admits it at the running index.
   template <class Item, class Resolve>
-  std::vector<FontAdditionResult>& addBatch(std::vector<FontAdditionResult>& results, const std::vector<Item>& items,
-                                            int index, bool enabled, Resolve resolve);
+  std::vector<FontAdditionResult>& addBatch(std::vector<FontAdditionResult>& results,
+                                            const std::vector<Item>& items, int index, bool enabled,
+                                            Resolve resolve);
 
   std::unique_ptr<VxPdfZylTextSettingsData> m_data;
 };
@@ -144,8 +150,8 @@ void checkFontToAdd(const VxPdfZylTextSettingsData& data, const ZylFontCandidate
 // Admits a checked candidate: replaces the entry with the same key in place (status 3),
 // appends it at index -1 or the list's end (0), else inserts it before the entry at index (2).
 // Throws GenericFailure for an index outside -1..size.
-void addFontEntry(VxPdfZylTextSettingsData& data, FontAdditionResult& result, const ZylFontCandidate& candidate,
-                  int index, bool enabled);
+void addFontEntry(VxPdfZylTextSettingsData& data, FontAdditionResult& result,
+                  const ZylFontCandidate& candidate, int index, bool enabled);
 // Erases the first entry with the key's text: status 1 with that entry's key and candidate, or
 // status 3 with the given key.
 void removeEntryByKey(VxPdfZylTextSettingsData& data, FontRemovalResult& result, const ZylFontKey& key);
@@ -155,24 +161,38 @@ namespace VxPdfZylText {
 // Every query false, 0 or empty; setters refuse or do nothing; lists come back unchanged.
 class NullSettings : public IVxPdfZylTextSettings {
 public:
-  std::vector<FontAdditionResult>& addFonts(std::vector<FontAdditionResult>& r, const std::vector<VxString>&, int,
-                                            bool) override { return r; }
-  std::vector<FontAdditionResult>& addFontsByKey(std::vector<FontAdditionResult>& r, const std::vector<ZylFontKey>&,
-                                                 int, bool) override { return r; }
-  std::vector<FontAdditionResult>& addFontFiles(std::vector<FontAdditionResult>& r, const std::vector<VxString>&, int,
-                                                bool) override { return r; }
-  std::vector<ZylFontCandidate>& getEnabledFonts(std::vector<ZylFontCandidate>& f) const override { return f; }
+  std::vector<FontAdditionResult>& addFonts(std::vector<FontAdditionResult>& r, const std::vector<VxString>&,
+                                            int, bool) override {
+    return r;
+  }
+  std::vector<FontAdditionResult>& addFontsByKey(std::vector<FontAdditionResult>& r,
+                                                 const std::vector<ZylFontKey>&, int, bool) override {
+    return r;
+  }
+  std::vector<FontAdditionResult>& addFontFiles(std::vector<FontAdditionResult>& r,
+                                                const std::vector<VxString>&, int, bool) override {
+    return r;
+  }
+  std::vector<ZylFontCandidate>& getEnabledFonts(std::vector<ZylFontCandidate>& f) const override {
+    return f;
+  }
   std::vector<ZylFontEntry>& getFontEntries(std::vector<ZylFontEntry>& e) const override { return e; }
   bool hasEnabledFonts() const override { return false; }
   bool hasFonts() const override { return false; }
   bool buildFontCacheDrawing(const ZylFontCandidate&) override { return false; }
-  std::vector<FontAdditionResult>& buildFontCacheDrawings(std::vector<FontAdditionResult>& r) override { return r; }
+  std::vector<FontAdditionResult>& buildFontCacheDrawings(std::vector<FontAdditionResult>& r) override {
+    return r;
+  }
   uint32_t fontLimit() const override { return 0; }
-  IFontAdditions* createFontAdditions(const std::vector<FontAdditionResult>&) const override { return nullptr; }
+  IFontAdditions* createFontAdditions(const std::vector<FontAdditionResult>&) const override {
+    return nullptr;
+  }
   IFontRemovals* createFontRemovals(const std::vector<FontRemovalResult>&) const override { return nullptr; }
   bool readFrom(ISettingsReader&) override { return false; }
   std::vector<FontRemovalResult>& deleteFontCacheDrawings(std::vector<FontRemovalResult>& r,
-                                                          const std::vector<ZylFontKey>&) override { return r; }
+                                                          const std::vector<ZylFontKey>&) override {
+    return r;
+  }
   std::vector<FontRemovalResult>& removeFontEntries(std::vector<FontRemovalResult>& r) override { return r; }
   bool writeTo(ISettingsWriter&) const override { return false; }
   bool bigFontsAllowed() const override { return false; }
@@ -219,7 +239,8 @@ private:
 }  // namespace VxPdfZylText
 
 // A new settings object from the defaults: no fonts, no user sample text.
-std::unique_ptr<VxPdfZylTextSettings> makeSettingsFromDefaults(const VxPdfZylText::ISettingsDefaults& defaults);
+std::unique_ptr<VxPdfZylTextSettings> makeSettingsFromDefaults(
+    const VxPdfZylText::ISettingsDefaults& defaults);
 // Fills an empty font list with the built-in fonts, builds their cache drawings and saves;
 // false (nothing changed) when the list holds fonts, else the save's result.
 bool addDefaultZylFonts(VxPdfZylText::ISettingsManager& manager);

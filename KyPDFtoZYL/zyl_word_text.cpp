@@ -43,8 +43,7 @@ struct GlyphSpan {
 GlyphSpan glyphSpan(const VxDbZylFile& font, uint16_t code) {
   const ZylGlyphMetrics& g = glyphMetricsAtAbove(font, code);
   GlyphSpan s;
-  if (g.status != 0)
-    return s;
+  if (g.status != 0) return s;
   s.advance = g.pen.x;
   if (!g.extents.isEmpty()) {
     s.inkMin = g.extents.minPoint().x;
@@ -57,22 +56,29 @@ GlyphSpan glyphSpan(const VxDbZylFile& font, uint16_t code) {
 
 void appendCharacter(std::u16string& text, uint16_t code) {
   switch (code) {
-    case 0: break;
-    case 0x5C: text += u"\\\\"; break;
-    case 0x7B: text += u"\\{"; break;
-    case 0x7D: text += u"\\}"; break;
-    default: text += static_cast<char16_t>(code); break;
+    case 0:
+      break;
+    case 0x5C:
+      text += u"\\\\";
+      break;
+    case 0x7B:
+      text += u"\\{";
+      break;
+    case 0x7D:
+      text += u"\\}";
+      break;
+    default:
+      text += static_cast<char16_t>(code);
+      break;
   }
 }
 
 }  // namespace
 
 void getGroupLayerAndColor(const VxPdfCluster& cluster, VxDbObjectId& layer, VxCmColor& color) {
-  if (cluster.entityIds.empty())
-    return;
+  if (cluster.entityIds.empty()) return;
   VxDbObjectPointer<VxDbEntity> e(cluster.entityIds.front(), VxDb::kForRead);
-  if (!e)
-    return;
+  if (!e) return;
   layer = e->layerId();
   color = e->color();
 }
@@ -80,8 +86,7 @@ void getGroupLayerAndColor(const VxPdfCluster& cluster, VxDbObjectId& layer, VxC
 int makeWordText(ZylTextRecognizer& r, RecognizedWord w, std::unique_ptr<VxDbMText>& mtext) {
   VxDbObjectId layerId;
   VxCmColor color;
-  if (!w.clusters.empty())
-    getGroupLayerAndColor(w.clusters.front(), layerId, color);
+  if (!w.clusters.empty()) getGroupLayerAndColor(w.clusters.front(), layerId, color);
   VxString fontName = r.font ? r.font->path : VxString();
   std::stable_sort(w.clusters.begin(), w.clusters.end(), [](const VxPdfCluster& a, const VxPdfCluster& b) {
     return a.extents.minPoint().x < b.extents.minPoint().x;
@@ -92,26 +97,23 @@ int makeWordText(ZylTextRecognizer& r, RecognizedWord w, std::unique_ptr<VxDbMTe
   double aspectSum = 0.0, heightSum = 0.0, gapSum = 0.0, firstHeight = 0.0;
   size_t aspects = 0, heights = 0, gaps = 0;
   for (size_t i = 0; i < w.clusters.size(); ++i) {
-    if (broken(r))
-      return kZylUserBreak;
+    if (broken(r)) return kZylUserBreak;
     VxPdfCluster& c = w.clusters[i];
     const double h = characterHeight(c);  // before the extension below
     if (c.glyphBottomRatio > 0.0 && !c.extents.isEmpty()) {
       const double down = boxHeight(c.extents) * c.glyphBottomRatio;
-      c.extents.addPoint(VxGePoint3d(c.extents.minPoint().x, c.extents.minPoint().y - down, c.extents.minPoint().z));
+      c.extents.addPoint(
+          VxGePoint3d(c.extents.minPoint().x, c.extents.minPoint().y - down, c.extents.minPoint().z));
     }
     box.addExt(c.extents);
-    if (c.aspectRatio != -1.0)
-      aspectSum += c.aspectRatio, ++aspects;
+    if (c.aspectRatio != -1.0) aspectSum += c.aspectRatio, ++aspects;
     if (h != 0.0) {
       heightSum += h, ++heights;
-      if (firstHeight == 0.0)
-        firstHeight = h;
+      if (firstHeight == 0.0) firstHeight = h;
     }
     if (i > 0) {
       const double gap = c.extents.minPoint().x - w.clusters[i - 1].extents.maxPoint().x;
-      if (gap <= firstHeight * 2.0 / 3.0)
-        gapSum += gap, ++gaps;
+      if (gap <= firstHeight * 2.0 / 3.0) gapSum += gap, ++gaps;
     }
   }
   const bool aspectCounts = aspects > w.clusters.size() / 2 && aspects > 0;
@@ -129,8 +131,7 @@ int makeWordText(ZylTextRecognizer& r, RecognizedWord w, std::unique_ptr<VxDbMTe
   const double H = meanHeight != 0.0 ? meanHeight : firstHeight;
   const double A = w.aspectRatio != -1.0 ? w.aspectRatio : 1.0;
   for (size_t i = 0; i < w.clusters.size(); ++i) {
-    if (broken(r))
-      return kZylUserBreak;
+    if (broken(r)) return kZylUserBreak;
     const VxPdfCluster& c = w.clusters[i];
     if (i > 0 && r.font && r.font->above > 0) {
       const VxPdfCluster& p = w.clusters[i - 1];
@@ -153,15 +154,13 @@ int makeWordText(ZylTextRecognizer& r, RecognizedWord w, std::unique_ptr<VxDbMTe
     contents = VxString::format(u"{\\W%lf;%s}", meanAspect, contents.c_str());
 
   const VxGePoint3d location = box.isEmpty() ? VxGePoint3d() : box.minPoint();
-  if (fontName.isEmpty())
-    fontName = VxString(u"romans");
+  if (fontName.isEmpty()) fontName = VxString(u"romans");
   VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
   VxString layerName(u"0");
   const VxDbObjectId useLayer = r.useCurrentLayer && db ? db->clayer() : layerId;
   if (!useLayer.isNull()) {
     VxDbObjectPointer<VxDbLayerTableRecord> layer(useLayer, VxDb::kForRead);
-    if (layer)
-      layerName = layer->getName();
+    if (layer) layerName = layer->getName();
   }
   VxString fontPath;
   if (lookUpFontFile(fontPath, fontName, vxdbHostApplicationServices()) != VXED_NORMAL)
@@ -172,26 +171,23 @@ int makeWordText(ZylTextRecognizer& r, RecognizedWord w, std::unique_ptr<VxDbMTe
   if (vxdbUcsMatrix(ucs, db) == Vexo::eOk && isUcsRotated(ucs)) {
     const VxGeVector3d x = ucs * VxGeVector3d::kXAxis;
     rotation = std::atan2(x.y, x.x);
-    if (rotation < 0)
-      rotation += 2 * 3.141592653589793;
+    if (rotation < 0) rotation += 2 * 3.141592653589793;
   }
   return createRecognizedMText(mtext, db, contents, location, H, rotation, 1.0, fontPath, layerName, color);
 }
 
-void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbDatabase* db, VxDbObjectId& styleId) {
-  if (!db)
-    return;
+void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbDatabase* db,
+                        VxDbObjectId& styleId) {
+  if (!db) return;
   {
     VxDbTextStyleTable* table = nullptr;
-    if (db->getTextStyleTable(table, VxDb::kForRead) != Vexo::eOk)
-      return;
+    if (db->getTextStyleTable(table, VxDb::kForRead) != Vexo::eOk) return;
     VxDbObjectId id;
     const bool has = table->getAt(name, id) == Vexo::eOk;
     table->close();
     if (has) {
       VxDbObjectPointer<VxDbTextStyleTableRecord> style(id, VxDb::kForRead);
-      if (style && !style->isShapeFile())
-        styleId = id;
+      if (style && !style->isShapeFile()) styleId = id;
       return;
     }
   }
@@ -203,8 +199,7 @@ void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbData
       record->setName(name) != Vexo::eOk)
     return;
   VxDbTextStyleTable* table = nullptr;
-  if (db->getTextStyleTable(table, VxDb::kForWrite) != Vexo::eOk)
-    return;
+  if (db->getTextStyleTable(table, VxDb::kForWrite) != Vexo::eOk) return;
   std::unique_ptr<VxDbSymbolTableRecord> base = std::move(record);
   VxDbObjectId id;
   if (table->add(id, base) == Vexo::eOk) {
@@ -218,19 +213,17 @@ int createRecognizedMText(std::unique_ptr<VxDbMText>& mtext, VxDbDatabase* db, c
                           const VxGePoint3d& location, double height, double rotation, double baseSize,
                           const VxString& fontPath, const VxString& layerName, const VxCmColor& color) {
   VxDbObjectId styleId;
-  if (db)
-    VxDbSymbolUtilities::getTextStyleStandardId(styleId, db);
+  if (db) VxDbSymbolUtilities::getTextStyleStandardId(styleId, db);
   if (!fontPath.isEmpty())
-    findOrAddTextStyle(fontPath, VxString::fromUtf8(fs::path(fontPath.toUtf8()).filename().string()), db, styleId);
-  if (styleId.isNull())
-    return Vexo::eInvalidInput;
+    findOrAddTextStyle(fontPath, VxString::fromUtf8(fs::path(fontPath.toUtf8()).filename().string()), db,
+                       styleId);
+  if (styleId.isNull()) return Vexo::eInvalidInput;
   auto m = std::make_unique<VxDbMText>();
   m->setTextStyle(styleId);
   m->setAttachment(7);
   VxGePoint3d at = location;
   VxGeMatrix3d ucs;
-  if (vxdbUcsMatrix(ucs, db) == Vexo::eOk && isUcsRotated(ucs))
-    at = ucs * at;
+  if (vxdbUcsMatrix(ucs, db) == Vexo::eOk && isUcsRotated(ucs)) at = ucs * at;
   m->setLocation(at);
   m->setTextHeight(height != 0.0 ? height : 0.15 * baseSize);
   m->setRotation(rotation);
@@ -243,11 +236,9 @@ int createRecognizedMText(std::unique_ptr<VxDbMText>& mtext, VxDbDatabase* db, c
 
 Vexo::ErrorStatus postRecognizedEntity(std::unique_ptr<VxDbEntity> entity, VxDbObjectId& id) {
   VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
-  if (!db || !entity)
-    return Vexo::eMissingPrerequisite;
+  if (!db || !entity) return Vexo::eMissingPrerequisite;
   VxDbObjectPointer<VxDbBlockTableRecord> space(VxDbSymbolUtilities::getCurrentSpaceId(db), VxDb::kForWrite);
-  if (!space)
-    return space.openStatus();
+  if (!space) return space.openStatus();
   return space->appendVxDbEntity(id, entity);
 }
 
@@ -256,22 +247,19 @@ namespace {
 // A cluster of one straight stroke (a line, or a polyline of two points without bulge): the
 // shape of I, l, 1 or - in many fonts, and of every frame and divider line.
 bool isPlainStroke(const VxPdfCluster& c) {
-  if (c.entityIds.size() != 1)
-    return false;
+  if (c.entityIds.size() != 1) return false;
   VxDbObjectPointer<VxDbEntity> e(c.entityIds.front(), VxDb::kForRead);
-  if (!e)
-    return false;
-  if (VxDbLine::cast(e.get()))
-    return true;
+  if (!e) return false;
+  if (VxDbLine::cast(e.get())) return true;
   const VxDbPolyline* p = VxDbPolyline::cast(e.get());
   return p && p->numVerts() == 2 && !p->isClosed() && p->vertices()[0].bulge == 0.0;
 }
 
 // Words of several characters, not all of them plain strokes: text beyond doubt.
 bool isStrongWord(const RecognizedWord& w) {
-  if (w.clusters.size() < 2 || !(w.charHeight > 0.0))
-    return false;
-  return std::any_of(w.clusters.begin(), w.clusters.end(), [](const VxPdfCluster& c) { return !isPlainStroke(c); });
+  if (w.clusters.size() < 2 || !(w.charHeight > 0.0)) return false;
+  return std::any_of(w.clusters.begin(), w.clusters.end(),
+                     [](const VxPdfCluster& c) { return !isPlainStroke(c); });
 }
 
 }  // namespace
@@ -280,20 +268,17 @@ double typicalCharacterHeight(const std::vector<RecognizedWord>& words, double f
   // One entry per character, so that a word counts by its size.
   std::vector<double> heights, all;
   for (const RecognizedWord& w : words) {
-    if (!(w.charHeight > 0.0))
-      continue;
+    if (!(w.charHeight > 0.0)) continue;
     const bool strong = isStrongWord(w);
     for (size_t k = 0; k < w.clusters.size(); ++k) {
       all.push_back(w.charHeight);
-      if (strong)
-        heights.push_back(w.charHeight);
+      if (strong) heights.push_back(w.charHeight);
     }
   }
-  if (heights.empty())
-    heights.swap(all);
-  if (heights.empty())
-    return fallback;
-  std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2), heights.end());
+  if (heights.empty()) heights.swap(all);
+  if (heights.empty()) return fallback;
+  std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2),
+                   heights.end());
   return heights[heights.size() / 2];
 }
 
@@ -307,12 +292,10 @@ std::vector<bool> wordsWithEvidence(const std::vector<RecognizedWord>& words) {
     }
   std::sort(textHeights.begin(), textHeights.end());
   for (size_t i = 0; i < words.size(); ++i) {
-    if (out[i])
-      continue;
+    if (out[i]) continue;
     // A lone character, or a run of plain strokes, is text only beside text of its height.
     const double h = words[i].charHeight;
-    if (!(h > 0.0))
-      continue;
+    if (!(h > 0.0)) continue;
     auto it = std::lower_bound(textHeights.begin(), textHeights.end(), h / (1.0 + kHeightTolerance));
     out[i] = it != textHeights.end() && *it <= h * (1.0 + kHeightTolerance);
   }
@@ -320,8 +303,7 @@ std::vector<bool> wordsWithEvidence(const std::vector<RecognizedWord>& words) {
 }
 
 size_t countCurvesBesideWords(const ZylTextRecognizer& r, const std::vector<size_t>& wordIndices) {
-  if (wordIndices.empty() || r.entityIds.empty())
-    return 0;
+  if (wordIndices.empty() || r.entityIds.empty()) return 0;
   // Each word's line: its box lengthened by two character heights each way, from a little
   // below the baseline to above its tallest character.
   std::vector<VxDbExtents> bands;
@@ -332,8 +314,7 @@ size_t countCurvesBesideWords(const ZylTextRecognizer& r, const std::vector<size
     VxDbExtents box;
     for (const VxPdfCluster& c : w.clusters) box.addExt(c.extents);
     const double h = w.charHeight > 0.0 ? w.charHeight : boxHeight(box);
-    if (box.isEmpty() || !(h > 0.0))
-      continue;
+    if (box.isEmpty() || !(h > 0.0)) continue;
     bands.emplace_back(VxGePoint3d(box.minPoint().x - 2 * h, w.baseline - 0.4 * h, 0),
                        VxGePoint3d(box.maxPoint().x + 2 * h, w.baseline + 1.2 * h, 0));
     heights.push_back(h);
@@ -345,12 +326,10 @@ size_t countCurvesBesideWords(const ZylTextRecognizer& r, const std::vector<size
   std::vector<size_t> near;
   for (const VxDbObjectId& id : r.entityIds) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
-    if (!e)
-      continue;
+    if (!e) continue;
     VxDbExtents box;
     addEntityExtents(e.get(), box, false);
-    if (box.isEmpty())
-      continue;
+    if (box.isEmpty()) continue;
     const VxGePoint3d mid = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
     index.query(VxDbExtents(mid, mid), near);
     const double size = std::max(boxWidth(box), boxHeight(box));
@@ -376,12 +355,10 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
     size_t largest = 0;
     double pitch = 0.0;
     for (size_t i = 0; i < r.words.size(); ++i) {
-      if (broken(r))
-        return stop();
+      if (broken(r)) return stop();
       for (const VxPdfCluster& c : r.words[i].clusters) boxes[i].addExt(c.extents);
       pitch = std::max(pitch, boxHeight(boxes[i]));
-      if (r.words[i].clusters.size() > r.words[largest].clusters.size())
-        largest = i;
+      if (r.words[i].clusters.size() > r.words[largest].clusters.size()) largest = i;
     }
     // Overlapping words, found through a grid of their boxes: the one with fewer characters
     // (the later one on a tie) is dissolved, sweep after sweep until none overlap.
@@ -392,18 +369,16 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
     for (bool any = true; any;) {
       any = false;
       for (size_t a = 0; a < r.words.size(); ++a) {
-        if (broken(r))
-          return stop();
-        if (!index.contains(a))
-          continue;
+        if (broken(r)) return stop();
+        if (!index.contains(a)) continue;
         index.query(boxes[a], near);
         for (size_t b : near) {
-          if (b == a)
-            continue;
+          if (b == a) continue;
           const size_t loser = r.words[a].clusters.size() < r.words[b].clusters.size() ? a : b;
           const std::vector<VxPdfCluster>& cs = r.words[loser].clusters;
           for (size_t k = cs.size(); k-- > 0;) dissolveCluster(r, cs[k]);
-          dissolved.insert(std::upper_bound(dissolved.begin(), dissolved.end(), loser, std::greater<>()), loser);
+          dissolved.insert(std::upper_bound(dissolved.begin(), dissolved.end(), loser, std::greater<>()),
+                           loser);
           index.remove(loser);
           any = true;
           break;
@@ -411,8 +386,7 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
       }
     }
     for (size_t i = 0; i < r.words.size(); ++i) {
-      if (broken(r))
-        return stop();
+      if (broken(r)) return stop();
       if (i == largest) {
         std::unique_ptr<VxDbMText> none;
         makeWordText(r, r.words[i], none);
@@ -424,7 +398,8 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
     for (const RecognizedWord& w : r.words)
       for (const VxPdfCluster& c : w.clusters) kept.push_back(c);
     std::reverse(kept.begin(), kept.end());  // each went to the front in turn
-    r.clusters.insert(r.clusters.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    r.clusters.insert(r.clusters.begin(), std::make_move_iterator(kept.begin()),
+                      std::make_move_iterator(kept.end()));
     r.words.clear();
     return false;
   }
@@ -442,12 +417,10 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
   std::vector<std::pair<size_t, std::unique_ptr<VxDbMText>>> made;
   std::vector<size_t> convertedWords;
   for (size_t i = 0; i < r.words.size(); ++i) {
-    if (broken(r))
-      return stop();
+    if (broken(r)) return stop();
     std::unique_ptr<VxDbMText> m;
     if (!evidence[i] || makeWordText(r, r.words[i], m) != 0 || !m) {
-      if (r.aborted)
-        return stop();
+      if (r.aborted) return stop();
       dissolveWord(r, r.words[i]);
       continue;
     }
@@ -471,8 +444,7 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
     for (const VxPdfCluster& c : r.words[i].clusters) {
       converted += c.entityIds.size();
       closeness += c.matchRing;
-      if (c.aspectRatio > 0.0)
-        closeness += 10.0 * std::fabs(std::log(c.aspectRatio) - meanLog);
+      if (c.aspectRatio > 0.0) closeness += 10.0 * std::fabs(std::log(c.aspectRatio) - meanLog);
       ++characters;
     }
   }
@@ -492,8 +464,7 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
       continue;
     }
     raw->close();
-    if (!id.isNull())
-      r.createdIds.push_back(id);
+    if (!id.isNull()) r.createdIds.push_back(id);
     for (const VxPdfCluster& c : r.words[i].clusters)
       r.eraseIds.insert(r.eraseIds.end(), c.entityIds.begin(), c.entityIds.end());
   }

@@ -27,7 +27,8 @@ int createRecognizedMText(std::unique_ptr<VxDbMText>& mtext, VxDbDatabase* db, c
 
 // Takes the style of that name unless it is a shape-file style; adds one for the font file when
 // there is none. styleId is left as it was when nothing fits.
-void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbDatabase* db, VxDbObjectId& styleId);
+void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbDatabase* db,
+                        VxDbObjectId& styleId);
 
 // The pass body after identification: groups characters into words, then in pass 1 dissolves
 // the smaller of overlapping words, measures meanCharGap on the largest word and keeps the

@@ -12,10 +12,14 @@ namespace {
 
 constexpr int kMaxOtherGlyphs = 7;
 
-double ratioOrOne(double r) { return r == 0.0 ? 1.0 : r; }
+double ratioOrOne(double r) {
+  return r == 0.0 ? 1.0 : r;
+}
 
 // The shared divisor of the tests: the smaller of the two height ratios, at least 0.33.
-double divisor(double r1, double r2) { return std::max(std::min(ratioOrOne(r1), ratioOrOne(r2)), 0.33); }
+double divisor(double r1, double r2) {
+  return std::max(std::min(ratioOrOne(r1), ratioOrOne(r2)), 0.33);
+}
 
 // Heights, proportions and baselines of a character (code c) against a reference (a word or
 // a second character) with the given metrics.
@@ -37,21 +41,18 @@ void compareMetrics(const VxPdfCluster& c, double b, double h, const Reference& 
       out.shape = true;
     } else {
       double R = ref.width / cw;
-      if (R < 1.0)
-        R = 1.0 / R;
-      out.shape =
-          std::fabs(c.aspectRatio - ref.aspectRatio) < std::max(c.aspectRatio, ref.aspectRatio) * 0.07 * R / D;
+      if (R < 1.0) R = 1.0 / R;
+      out.shape = std::fabs(c.aspectRatio - ref.aspectRatio) <
+                  std::max(c.aspectRatio, ref.aspectRatio) * 0.07 * R / D;
     }
   }
   double T = std::max(std::fabs(c.glyphBottomRatio), 1.0) * 0.05 * H;
-  if (out.height)
-    T /= D;
+  if (out.height) T /= D;
   out.baseline = std::fabs(b - ref.baseline) < T;
 }
 
 bool breakSeen(ZylTextRecognizer& r) {
-  if (r.aborted || vxedUsrBrk() == 1)
-    r.aborted = true;
+  if (r.aborted || vxedUsrBrk() == 1) r.aborted = true;
   return r.aborted;
 }
 
@@ -59,7 +60,8 @@ bool contains(const std::vector<uint16_t>& codes, uint16_t code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-void newWord(ZylTextRecognizer& r, std::vector<RecognizedWord>& words, const VxPdfCluster& c, const CharacterMetrics& m) {
+void newWord(ZylTextRecognizer& r, std::vector<RecognizedWord>& words, const VxPdfCluster& c,
+             const CharacterMetrics& m) {
   r.referenceHeight = m.height;
   RecognizedWord w;
   addClusterToWord(w, c, m.baseline, m.height);
@@ -71,18 +73,15 @@ void newWord(ZylTextRecognizer& r, std::vector<RecognizedWord>& words, const VxP
 constexpr double kWordReach = 2.5;
 
 bool withinReach(const VxPdfCluster& c, const RecognizedWord& w, double height) {
-  if (c.extents.isEmpty() || w.clusters.empty())
-    return true;
+  if (c.extents.isEmpty() || w.clusters.empty()) return true;
   const VxDbExtents& box = w.box;
-  if (box.isEmpty())
-    return true;
+  if (box.isEmpty()) return true;
   const double gap = kWordReach * std::max(w.charHeight, height);
   return c.extents.minPoint().x <= box.maxPoint().x + gap && c.extents.maxPoint().x >= box.minPoint().x - gap;
 }
 
 bool comparableHeights(double a, double b) {
-  if (!(a > 0.0) || !(b > 0.0))
-    return true;
+  if (!(a > 0.0) || !(b > 0.0)) return true;
   return std::max(a, b) <= 2.5 * std::min(a, b);
 }
 
@@ -139,15 +138,13 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
   // characters (a dash) come last, once the words they sit in know their height.
   std::stable_sort(r.clusters.begin(), r.clusters.end(), [](const VxPdfCluster& a, const VxPdfCluster& b) {
     const bool aFlat = boxHeight(a.extents) == 0.0, bFlat = boxHeight(b.extents) == 0.0;
-    if (aFlat != bFlat)
-      return aFlat;
+    if (aFlat != bFlat) return aFlat;
     const double ax = a.extents.isEmpty() ? 0.0 : a.extents.minPoint().x;
     const double bx = b.extents.isEmpty() ? 0.0 : b.extents.minPoint().x;
     return ax > bx;
   });
   for (size_t i = r.clusters.size(); i-- > 0;) {
-    if (breakSeen(r))
-      return false;
+    if (breakSeen(r)) return false;
     // The list itself changes only when cluster i leaves it at the end of its turn.
     VxPdfCluster& c = r.clusters[i];
     auto removeCluster = [&] { r.clusters.erase(r.clusters.begin() + static_cast<std::ptrdiff_t>(i)); };
@@ -164,18 +161,14 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
     }
     bool compatible = false, added = false, restarted = false;
     for (size_t wi = 0; wi < words.size() && !added; ++wi) {
-      if (breakSeen(r))
-        return false;
+      if (breakSeen(r)) return false;
       RecognizedWord& w = words[wi];
-      if (!withinReach(c, w, m.height))
-        continue;
+      if (!withinReach(c, w, m.height)) continue;
       const AdjacencyResult t = clusterAdjacencyTest(c, w, m.baseline, m.height);
-      if (!t.overlap && !t.baseline)
-        continue;
+      if (!t.overlap && !t.baseline) continue;
       // A word of another order of height (a long stroke read as a character beside small
       // text, or a title over notes) neither takes the character nor turns it away.
-      if (!comparableHeights(w.charHeight, m.height))
-        continue;
+      if (!comparableHeights(w.charHeight, m.height)) continue;
       compatible = true;
       if (t.fits()) {
         r.referenceHeight = m.height;
@@ -190,8 +183,7 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
         std::vector<uint16_t> excluded{c.charCode};
         for (int n = 0; n < kMaxOtherGlyphs; ++n) {
           identifyOneCluster(r, c, excluded, false);
-          if (contains(excluded, c.charCode))
-            break;
+          if (contains(excluded, c.charCode)) break;
           const CharacterMetrics m2 = characterMetrics(c, r.referenceHeight);
           if (clusterAdjacencyTest(c, w, m2.baseline, m2.height).fits()) {
             r.referenceHeight = m2.height;
@@ -203,8 +195,7 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
           c = saved;
         }
       }
-      if (added)
-        break;
+      if (added) break;
 
       // Other glyphs for a word's only character.
       if (w.clusters.size() == 1) {
@@ -213,8 +204,7 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
         std::vector<uint16_t> excluded2{f.charCode};
         for (int n = 0; n < kMaxOtherGlyphs; ++n) {
           identifyOneCluster(r, f, excluded2, false);
-          if (contains(excluded2, f.charCode))
-            break;
+          if (contains(excluded2, f.charCode)) break;
           CharacterMetrics fm;
           if (clusterBaselineTest(r, f, c, fm).fits()) {
             w.clusters.clear();
@@ -228,8 +218,7 @@ bool groupClustersIntoWords(ZylTextRecognizer& r, std::vector<RecognizedWord>& w
           excluded2.push_back(f.charCode);
           f = saved2;
         }
-        if (added)
-          break;
+        if (added) break;
         if (f.matchRing > c.matchRing) {
           dissolveWord(r, w);
           words.erase(words.begin() + static_cast<std::ptrdiff_t>(wi));

@@ -10,10 +10,10 @@
 
 // How a character relates to a word or to another character.
 struct AdjacencyResult {
-  bool overlap = false;    // vertical overlap with the word's line (word test only)
-  bool baseline = false;   // baselines agree
-  bool height = false;     // character heights agree
-  bool shape = false;      // proportions agree
+  bool overlap = false;   // vertical overlap with the word's line (word test only)
+  bool baseline = false;  // baselines agree
+  bool height = false;    // character heights agree
+  bool shape = false;     // proportions agree
   bool fits() const { return baseline && height && shape; }
 };
 

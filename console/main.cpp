@@ -46,10 +46,14 @@ bool parseOptions(int argc, char** argv, Options& o, bool& wantHelp) {
       return true;
     }
     std::string* target = nullptr;
-    if (arg == "--script") target = &o.script;
-    else if (arg == "--open") target = &o.drawing;
-    else if (arg == "--module") target = &o.module;
-    else if (arg == "--resources") target = &o.resources;
+    if (arg == "--script")
+      target = &o.script;
+    else if (arg == "--open")
+      target = &o.drawing;
+    else if (arg == "--module")
+      target = &o.module;
+    else if (arg == "--resources")
+      target = &o.resources;
     if (!target && arg != "--support") {
       std::fprintf(stderr, "vexo: unknown option %s\n%s", arg.c_str(), kUsage);
       return false;
@@ -58,8 +62,10 @@ bool parseOptions(int argc, char** argv, Options& o, bool& wantHelp) {
       std::fprintf(stderr, "vexo: %s needs a value\n", arg.c_str());
       return false;
     }
-    if (target) *target = argv[++i];
-    else o.support.push_back(argv[++i]);
+    if (target)
+      *target = argv[++i];
+    else
+      o.support.push_back(argv[++i]);
   }
   return true;
 }
@@ -123,8 +129,8 @@ int main(int argc, char** argv) {
 
   namespace PAL = Brenmoor::Quarnix::PAL;
   const fs::path here = programFolder();
-  PAL::PackageUtils::setResDir(VxString::fromUtf8(options.resources.empty() ? (here / "res").string()
-                                                                             : absolute(options.resources)));
+  PAL::PackageUtils::setResDir(
+      VxString::fromUtf8(options.resources.empty() ? (here / "res").string() : absolute(options.resources)));
   VxDbHostApplicationServices* services = vxdbHostApplicationServices();
   for (const auto& folder : options.support) services->addSupportFolder(VxString::fromUtf8(absolute(folder)));
 
@@ -157,7 +163,8 @@ int main(int argc, char** argv) {
   linker->setModuleFolder(here.string());
   vxedAddHostCommands();
 
-  std::string module = options.module.empty() ? (here / "VxTvqMarkupCore.tlm").string() : absolute(options.module);
+  std::string module =
+      options.module.empty() ? (here / "VxTvqMarkupCore.tlm").string() : absolute(options.module);
   if (!linker->loadModule(VxString::fromUtf8(module), true, false)) return kCannotStart;
   // The module's user-interface module, with the reviewer's markup commands, when it is there.
   const fs::path ui = here / "VxTvqMarkupUi.tlm";

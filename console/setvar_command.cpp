@@ -33,7 +33,8 @@ void setVarCommand() {
   }
   if (!input.interactive()) std::printf("%s\n", value.c_str());
   if (var->setValueFromText(VxString::fromUtf8(value)) != Vexo::eOk) {
-    std::printf("Invalid value \"%s\" for %s: it takes %s.\n", value.c_str(), name.c_str(), var->acceptedText().c_str());
+    std::printf("Invalid value \"%s\" for %s: it takes %s.\n", value.c_str(), name.c_str(),
+                var->acceptedText().c_str());
     vxedSetCommandOutcome(VxEdCommandOutcome::failed);
   }
 }

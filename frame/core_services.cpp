@@ -7,15 +7,15 @@
 #include <mutex>
 #include <vector>
 
-#include "pdfimport/pdf_import_pipeline.h"
 #include "frame/pdf_document_access.h"
 #include "frame/pdf_host_seams.h"
 #include "frame/pdf_page_scale.h"
 #include "frame/pdf_sheet_minimal.h"
 #include "frame/pdf_underlay_file.h"
 #include "frame/vxtvq_frame.h"
-#include "pdfimport/pdf_import_settings.h"
 #include "pal/pal_thread.h"
+#include "pdfimport/pdf_import_pipeline.h"
+#include "pdfimport/pdf_import_settings.h"
 #include "rx/vxrx_password_list.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
@@ -52,7 +52,8 @@ PdfListings& listings() {
 }
 
 // The listing checks shared by both operations; the password to list with when they pass.
-bool listingChecksPass(const char16_t* path, const Services::GetPdfPagesSettings& settings, VxString& password) {
+bool listingChecksPass(const char16_t* path, const Services::GetPdfPagesSettings& settings,
+                       VxString& password) {
   if (!vxtvqModuleState().pdfEnginePresent) return false;
   if (!settings.isValid()) return false;
   if (VexoPdfFile::verifyPdfFile(path, nullptr) != Vexo::eOk) return false;
@@ -62,11 +63,16 @@ bool listingChecksPass(const char16_t* path, const Services::GetPdfPagesSettings
 
 double rotationDegrees(int code) {
   switch (code) {
-    case 0: return 0.0;
-    case 1: return 90.0;
-    case 2: return 180.0;
-    case 3: return 270.0;
-    default: return static_cast<double>(code);
+    case 0:
+      return 0.0;
+    case 1:
+      return 90.0;
+    case 2:
+      return 180.0;
+    case 3:
+      return 270.0;
+    default:
+      return static_cast<double>(code);
   }
 }
 
@@ -82,10 +88,12 @@ void deliver(PdfPageDelivery delivery, const std::shared_ptr<Services::IGetPdfPa
 }
 
 // A handler in shared ownership whose deletion always runs on the user-interface thread.
-std::shared_ptr<Services::IGetPdfPagesHandler> shareHandler(std::unique_ptr<Services::IGetPdfPagesHandler> handler) {
-  return std::shared_ptr<Services::IGetPdfPagesHandler>(handler.release(), [](Services::IGetPdfPagesHandler* h) {
-    runOnUiThread([h] { std::unique_ptr<Services::IGetPdfPagesHandler> owned(h); });
-  });
+std::shared_ptr<Services::IGetPdfPagesHandler> shareHandler(
+    std::unique_ptr<Services::IGetPdfPagesHandler> handler) {
+  return std::shared_ptr<Services::IGetPdfPagesHandler>(
+      handler.release(), [](Services::IGetPdfPagesHandler* h) {
+        runOnUiThread([h] { std::unique_ptr<Services::IGetPdfPagesHandler> owned(h); });
+      });
 }
 
 }  // namespace
@@ -130,17 +138,21 @@ CTemporaryResourceOverride::~CTemporaryResourceOverride() {
 
 // --- the listing
 
-Services::PdfPageImage makePdfPageImage(VxPdf::PDFPage* page, std::uint32_t height, std::uint32_t widthLimit) {
+Services::PdfPageImage makePdfPageImage(VxPdf::PDFPage* page, std::uint32_t height,
+                                        std::uint32_t widthLimit) {
   if (height == 0 || !page || height > 0x7FFFFFFFu) return nullptr;
   Services::PdfPageImage image;
   const int limit = widthLimit > 0x7FFFFFFFu ? 0 : static_cast<int>(widthLimit);
-  if (VexoPdfSheet::createEmptyBitmap(image, static_cast<int>(height), limit, page) != VexoPdfSheet::kBitmapOk)
+  if (VexoPdfSheet::createEmptyBitmap(image, static_cast<int>(height), limit, page) !=
+      VexoPdfSheet::kBitmapOk)
     return nullptr;
   return image;
 }
 
-std::uint32_t getPagesWorker(const VxString& path, const VxString& password, const Services::GetPdfPagesSettings& settings,
-                             std::shared_ptr<Services::IGetPdfPagesHandler> handler, PdfPageDelivery delivery) {
+std::uint32_t getPagesWorker(const VxString& path, const VxString& password,
+                             const Services::GetPdfPagesSettings& settings,
+                             std::shared_ptr<Services::IGetPdfPagesHandler> handler,
+                             PdfPageDelivery delivery) {
   if (!handler) return 0;
   auto failed = [&] {
     deliver(delivery, handler, [](Services::IGetPdfPagesHandler& h) { h.onListingFailed(); });
@@ -179,13 +191,15 @@ std::uint32_t getPagesWorker(const VxString& path, const VxString& password, con
       std::unique_ptr<VxPdf::PDFPage> page;
       doc->getPage(page, static_cast<int>(p));
       if (!page) continue;
-      if (images) info.image1 = makePdfPageImage(page.get(), settings.image1Height, settings.image1WidthLimit);
+      if (images)
+        info.image1 = makePdfPageImage(page.get(), settings.image1Height, settings.image1WidthLimit);
       const std::pair<double, double> size = page->size();
       info.size1 = size.first;
       info.size2 = size.second;
       info.rotation = rotationDegrees(page->rotation());
       info.unitScale = getPdfPageUnitScale(page.get()).value_or(0.0);
-      if (images) info.image2 = makePdfPageImage(page.get(), settings.image2Height, settings.image2WidthLimit);
+      if (images)
+        info.image2 = makePdfPageImage(page.get(), settings.image2Height, settings.image2WidthLimit);
       info.userUnit = page->userUnit();
       page.reset();
       if (cancelled()) break;
@@ -202,7 +216,9 @@ std::uint32_t getPagesWorker(const VxString& path, const VxString& password, con
   return delivered;
 }
 
-std::size_t pdfListingsRunning() { return listings().running.load(); }
+std::size_t pdfListingsRunning() {
+  return listings().running.load();
+}
 
 void endPdfEngineSession() {
   PdfListings& all = listings();
@@ -240,7 +256,8 @@ bool VxTvqMarkupCoreServicesImp::selectPdfFile(VxString& path, const char16_t* i
   CTemporaryResourceOverride resources(vxtvqResourceModule());
   bool cancelled = false;
   VxString chosen;
-  if (!VxPdfImport::showPdfFileDialog(cancelled, chosen, initialFileName) || cancelled || chosen.isEmpty()) return false;
+  if (!VxPdfImport::showPdfFileDialog(cancelled, chosen, initialFileName) || cancelled || chosen.isEmpty())
+    return false;
   path = chosen;
   return true;
 }
@@ -251,7 +268,8 @@ std::uint32_t VxTvqMarkupCoreServicesImp::getPdfPages(std::list<PdfPageInfo>& pa
   VxString password;
   if (!listingChecksPass(path, settings, password)) return 0;
   pages.clear();
-  auto handler = std::make_shared<GetPdfPagesCallback>([&pages](const PdfPageInfo& info) { pages.push_back(info); });
+  auto handler =
+      std::make_shared<GetPdfPagesCallback>([&pages](const PdfPageInfo& info) { pages.push_back(info); });
   getPagesWorker(VxString(path), password, settings, handler, PdfPageDelivery::Direct);
   vxdbWipePassword(password.str());
   return static_cast<std::uint32_t>(pages.size());
@@ -265,16 +283,17 @@ bool VxTvqMarkupCoreServicesImp::getPdfPagesAsync(const char16_t* path, const Ge
   if (!listingChecksPass(path, settings, password)) return false;
   PdfListings& all = listings();
   all.running.fetch_add(1);
-  std::future<void> task = std::async(std::launch::async, [pathCopy = VxString(path), password, settings, shared]() mutable {
-    // The engine's session of this thread, and the count of running listings, end on every
-    // way out of the task.
-    struct RunningCount {
-      ~RunningCount() { listings().running.fetch_sub(1); }
-    } counted;
-    PdfEngineThreadSession session;
-    getPagesWorker(pathCopy, password, settings, std::move(shared), PdfPageDelivery::UiThread);
-    vxdbWipePassword(password.str());
-  });
+  std::future<void> task =
+      std::async(std::launch::async, [pathCopy = VxString(path), password, settings, shared]() mutable {
+        // The engine's session of this thread, and the count of running listings, end on every
+        // way out of the task.
+        struct RunningCount {
+          ~RunningCount() { listings().running.fetch_sub(1); }
+        } counted;
+        PdfEngineThreadSession session;
+        getPagesWorker(pathCopy, password, settings, std::move(shared), PdfPageDelivery::UiThread);
+        vxdbWipePassword(password.str());
+      });
   vxdbWipePassword(password.str());
   std::lock_guard<std::mutex> lock(all.mutex);
   // Finished listings need not be kept.
@@ -285,7 +304,8 @@ bool VxTvqMarkupCoreServicesImp::getPdfPagesAsync(const char16_t* path, const Ge
   return true;
 }
 
-void VxTvqMarkupCoreServicesImp::importPdf(const ImportSettingsCallback& settingsCallback, const char16_t* path) {
+void VxTvqMarkupCoreServicesImp::importPdf(const ImportSettingsCallback& settingsCallback,
+                                           const char16_t* path) {
   VxPdfImport::runPdfImportWithSettings(settingsCallback, path);
 }
 

@@ -10,8 +10,8 @@
 
 #include "common/vx_resource.h"
 #include "common/vx_status.h"
-#include "pdf/pdf_interop.h"
 #include "include/vxtvq/vxtvq_core_services.h"
+#include "pdf/pdf_interop.h"
 #include "rx/vxrx_dictionary.h"
 
 namespace VxPdf = Brenmoor::Quarnix::PDFInterop;

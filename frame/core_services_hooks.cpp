@@ -5,7 +5,15 @@
 #include "frame/vxtvq_frame_objects.h"
 #include "include/vxtvq/vxtvq_pdf_password.h"
 
-VxRxService& coreServicesObject() { return VxTvqCore::VxTvqMarkupCoreServicesImp::instance(); }
-void registerPasswordParamsClass() { VxApHostDialogPdfPasswordParams::rxInit(); }
-void deletePasswordParamsClass() { VxApHostDialogPdfPasswordParams::rxUninit(); }
-void terminatePdfEngine() { endPdfEngineSession(); }
+VxRxService& coreServicesObject() {
+  return VxTvqCore::VxTvqMarkupCoreServicesImp::instance();
+}
+void registerPasswordParamsClass() {
+  VxApHostDialogPdfPasswordParams::rxInit();
+}
+void deletePasswordParamsClass() {
+  VxApHostDialogPdfPasswordParams::rxUninit();
+}
+void terminatePdfEngine() {
+  endPdfEngineSession();
+}

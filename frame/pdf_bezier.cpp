@@ -134,9 +134,8 @@ bool sampleBezier5(const PdfBezierChain& chain, PdfBezierSamples& samples) {
   return true;
 }
 
-bool fitArcToBezierSamples(const PdfBezierSamples& samples, double tolerance,
-                           PdfBezierPoint& centre, double& radius, double& startAngle,
-                           double& endAngle) {
+bool fitArcToBezierSamples(const PdfBezierSamples& samples, double tolerance, PdfBezierPoint& centre,
+                           double& radius, double& startAngle, double& endAngle) {
   const PdfBezierPoint& s0 = samples[0];
   const PdfBezierPoint& s2 = samples[2];
   const PdfBezierPoint& s4 = samples[4];
@@ -149,8 +148,7 @@ bool fitArcToBezierSamples(const PdfBezierSamples& samples, double tolerance,
   // chords read u.d02 = |d02|^2 / 2 and u.d24 = |d24|^2 / 2 + d02.d24.
   const double q02 = 0.5 * (dx02 * dx02 + dy02 * dy02);
   const double q24 = 0.5 * (dx24 * dx24 + dy24 * dy24) + dx02 * dx24 + dy02 * dy24;
-  const PdfBezierPoint cc{s0.x + (q02 * dy24 - dy02 * q24) / det,
-                          s0.y + (dx02 * q24 - dx24 * q02) / det};
+  const PdfBezierPoint cc{s0.x + (q02 * dy24 - dy02 * q24) / det, s0.y + (dx02 * q24 - dx24 * q02) / det};
   const double r0 = std::sqrt(squaredDistance(s0, cc));
   const double r2 = std::sqrt(squaredDistance(s2, cc));
   const double r4 = std::sqrt(squaredDistance(s4, cc));

@@ -53,6 +53,5 @@ bool sampleBezier5(const PdfBezierChain& chain, PdfBezierSamples& samples);
 // in [0, 2pi), and an endAngle below startAngle means the arc passes through angle 0. A
 // clockwise run of samples gives the same piece of circle as a counterclockwise arc from its
 // end to its start. The out-parameters are left alone when it returns false.
-bool fitArcToBezierSamples(const PdfBezierSamples& samples, double tolerance,
-                           PdfBezierPoint& centre, double& radius, double& startAngle,
-                           double& endAngle);
+bool fitArcToBezierSamples(const PdfBezierSamples& samples, double tolerance, PdfBezierPoint& centre,
+                           double& radius, double& startAngle, double& endAngle);

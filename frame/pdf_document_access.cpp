@@ -103,7 +103,9 @@ auto withVerifiedDocument(const char16_t* path, Body&& body) {
 
 }  // namespace
 
-PDFFileCallback::~PDFFileCallback() { vxdbWipePassword(m_accepted.str()); }
+PDFFileCallback::~PDFFileCallback() {
+  vxdbWipePassword(m_accepted.str());
+}
 
 Vexo::ErrorStatus PDFFileCallback::attemptPassword(const char16_t* password) {
   m_result = Vexo::eWrongPassword;
@@ -131,7 +133,8 @@ void clearRememberedPdfPassword() {
   vxdbWipePassword(g_rememberedPassword.str());
 }
 
-PdfEngineThreadSession::PdfEngineThreadSession() : m_started(!Brenmoor::Quarnix::PAL::Thread::isMainThread()) {
+PdfEngineThreadSession::PdfEngineThreadSession()
+    : m_started(!Brenmoor::Quarnix::PAL::Thread::isMainThread()) {
   if (m_started) VxPdf::currentEngine().Initialize(std::u16string());
 }
 
@@ -178,7 +181,9 @@ std::unique_ptr<VxPdf::PDFDoc> vxdbOpenVerifiedPdfFile(const VxString& path) {
   return VxPdf::currentEngine().openPDFDocument(path.str(), rememberedPasswordCallback());
 }
 
-void addToHostPasswordList(const char16_t* password) { vxdbHostPasswordList()->addFront(password); }
+void addToHostPasswordList(const char16_t* password) {
+  vxdbHostPasswordList()->addFront(password);
+}
 
 Vexo::ErrorStatus promptPdfDocumentPassword(VxPdf::PDFSecurityHandler& handler, const char16_t* path,
                                             const char16_t* callerPassword, bool dialogsAllowed) {
@@ -213,13 +218,17 @@ Vexo::ErrorStatus promptPdfPermissionsPassword(VxPdf::PDFSecurityHandler& handle
   }
 }
 
-VexoPdfFile* currentPdfFile() { return g_currentPdfFile.get(); }
+VexoPdfFile* currentPdfFile() {
+  return g_currentPdfFile.get();
+}
 
 void createCurrentPdfFile(const VxString& path) {
   g_currentPdfFile = std::make_unique<VexoPdfFile>(pdfHostSeams().createPrinterToolkit(), path);
 }
 
-void deleteCurrentPdfFile() { g_currentPdfFile.reset(); }
+void deleteCurrentPdfFile() {
+  g_currentPdfFile.reset();
+}
 
 Vexo::ErrorStatus getVerifiedPdfPageCount(const char16_t* path, std::uint32_t& count) {
   return withVerifiedDocument(path, [&](Vexo::ErrorStatus verified, VxPdf::PDFDoc* doc) {

@@ -48,8 +48,9 @@ void setRememberedPdfPassword(const VxString& password);
 void clearRememberedPdfPassword();
 
 // --- The default password: a setting of the module in the user profile, empty unless the user
-// set one (value "PdfDefaultPassword" of the key "VxTvqMarkupCore" under the product's root). It is tried first on both password roads
-// while not empty; never logged or shown. Read once, then kept; set replaces the kept value.
+// set one (value "PdfDefaultPassword" of the key "VxTvqMarkupCore" under the product's root). It is tried
+// first on both password roads while not empty; never logged or shown. Read once, then kept; set replaces the
+// kept value.
 VxString pdfDefaultPassword();
 void setPdfDefaultPassword(const VxString& password);
 

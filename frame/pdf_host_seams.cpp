@@ -15,7 +15,9 @@ PdfHostSeams defaults() {
     return MessageBoxW(adsw_vexoMainWnd(), text.c_str(), caption.c_str(), style);
   };
   s.pathAccessAllowed = [](const VxString&) { return true; };
-  s.createPrinterToolkit = [] { return std::shared_ptr<RNZ::CKyPrinterToolkit>(RNZ::CKyPrinterToolkit::Create()); };
+  s.createPrinterToolkit = [] {
+    return std::shared_ptr<RNZ::CKyPrinterToolkit>(RNZ::CKyPrinterToolkit::Create());
+  };
   s.setProgressMeter = [](const VxString& text, int first, int last) {
     vxedSetStatusBarProgressMeter(text.c_str(), first, last);
   };
@@ -23,7 +25,8 @@ PdfHostSeams defaults() {
   s.restoreStatusBar = [] { vxedRestoreStatusBar(); };
   s.readProfileString = [](const char16_t* section, const char16_t* name) {
     VxString value;
-    CKyUiRegistryAccess key(HKEY_CURRENT_USER, VxString(kVxProductRegistryRoot) + VxString(u"\\") + VxString(section));
+    CKyUiRegistryAccess key(HKEY_CURRENT_USER,
+                            VxString(kVxProductRegistryRoot) + VxString(u"\\") + VxString(section));
     if (!key.isOpen() || !key.readString(VxString(name), value)) value.empty();
     return value;
   };
@@ -37,4 +40,6 @@ PdfHostSeams& pdfHostSeams() {
   return seams;
 }
 
-void resetPdfHostSeams() { pdfHostSeams() = defaults(); }
+void resetPdfHostSeams() {
+  pdfHostSeams() = defaults();
+}

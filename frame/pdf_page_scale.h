@@ -14,7 +14,8 @@ std::optional<double> getPdfPageUnitScale(const Brenmoor::Quarnix::PDFInterop::P
 
 // The same rules on the page's values: user unit, measure records, and whether the host's
 // working database has model space active.
-double pdfPageUnitScaleFrom(double userUnit, const std::vector<Brenmoor::Quarnix::PDFInterop::PDFMeasure>& measures,
+double pdfPageUnitScaleFrom(double userUnit,
+                            const std::vector<Brenmoor::Quarnix::PDFInterop::PDFMeasure>& measures,
                             bool modelSpaceActive);
 
 // True when the host works in model space: TILEMODE 1, or TILEMODE 0 with CVPORT above 1.

@@ -76,7 +76,8 @@ int VexoPdfSheet::createEmptyBitmap(VxTvqMarkupCoreServices::PdfPageImage& out, 
   const double s = static_cast<float>(scale);
   const VxPdf::PDFMatrix matrix = VxPdf::PDFMatrix::scale(s, s) * pageMatrix;
   auto* pixels = reinterpret_cast<std::uint32_t*>(block->data() + kBitmapHeaderSize);
-  const int rendered = page->render(pixels, columnCount, rowCount, matrix, true, false, false, nullptr, {}, {});
+  const int rendered =
+      page->render(pixels, columnCount, rowCount, matrix, true, false, false, nullptr, {}, {});
   if (rendered != VxPdf::kRenderOk) return kBitmapNotRendered;
   out = std::move(block);
   return kBitmapOk;

@@ -17,7 +17,8 @@ bool endsWithPdf(const VxString& path) {
 bool passwordDialogsAllowed() {
   if (!VxPdf::currentEngine().isConnectedPaper()) return true;
   resbuf value;
-  return !(vxedGetVar(u"FILEDIA", &value) == VXED_NORMAL && value.restype == VXRT_SHORT && value.resval.rint == 0);
+  return !(vxedGetVar(u"FILEDIA", &value) == VXED_NORMAL && value.restype == VXRT_SHORT &&
+           value.resval.rint == 0);
 }
 
 }  // namespace
@@ -69,7 +70,8 @@ Vexo::ErrorStatus VexoPdfFile::sheetAt(int index, std::unique_ptr<VxDbUnderlayIt
   return Vexo::eOk;
 }
 
-Vexo::ErrorStatus VexoPdfFile::sheetByName(const char16_t* name, std::unique_ptr<VxDbUnderlayItem>& item) const {
+Vexo::ErrorStatus VexoPdfFile::sheetByName(const char16_t* name,
+                                           std::unique_ptr<VxDbUnderlayItem>& item) const {
   // Read as a decimal integer: leading blanks, a sign, then digits; anything else reads as 0.
   long long number = 0;
   const char16_t* p = name;

@@ -33,8 +33,12 @@ constexpr CommandRow kCommands[] = {
 
 VxTvqModuleState g_state;
 
-VxRxDynamicLinker* dynamicLinker() { return vxrxCast<VxRxDynamicLinker>(vxrxSysRegistry()->at(VX_DYNAMIC_LINKER)); }
-VxEdCommandStack* commandStack() { return vxrxCast<VxEdCommandStack>(vxrxSysRegistry()->at(VX_REGISTERED_COMMANDS)); }
+VxRxDynamicLinker* dynamicLinker() {
+  return vxrxCast<VxRxDynamicLinker>(vxrxSysRegistry()->at(VX_DYNAMIC_LINKER));
+}
+VxEdCommandStack* commandStack() {
+  return vxrxCast<VxEdCommandStack>(vxrxSysRegistry()->at(VX_REGISTERED_COMMANDS));
+}
 
 // The library constructor stands for the operating system's attach notification.
 __attribute__((constructor)) void processAttach() {
@@ -43,7 +47,9 @@ __attribute__((constructor)) void processAttach() {
 
 }  // namespace
 
-VxTvqModuleState& vxtvqModuleState() { return g_state; }
+VxTvqModuleState& vxtvqModuleState() {
+  return g_state;
+}
 
 int DllMain(void* instance, unsigned reason, void*) {
   if (reason != 1) return 1;
@@ -99,7 +105,8 @@ void initApp() {
       if (found && found != g_state.servicesClass) vxrx_abort(u"Class mismatch");
       if (!found) g_state.servicesClass = nullptr;
     }
-    if (!g_state.servicesClass) g_state.servicesClass = newVxRxClass(kCoreServicesClassName, u"VxRxService", 0);
+    if (!g_state.servicesClass)
+      g_state.servicesClass = newVxRxClass(kCoreServicesClassName, u"VxRxService", 0);
     vxrxBuildClassHierarchy();
     if (!vxrxServiceIsRegistered(kCoreServicesName)) {
       if (VxRxDynamicLinker* linker = dynamicLinker())
@@ -122,7 +129,8 @@ void unloadApp() {
     if (g_state.servicesClass) {
       // Only our own entry is removed: a service someone else registered under the name stays.
       auto* services = vxrxCast<VxRxDictionary>(vxrxSysRegistry()->at(VX_SERVICE_DICTIONARY));
-      if (g_state.serviceRegisteredByUs && services && services->at(kCoreServicesName) == &coreServicesObject())
+      if (g_state.serviceRegisteredByUs && services &&
+          services->at(kCoreServicesName) == &coreServicesObject())
         services->remove(kCoreServicesName);
       deleteVxRxClass(g_state.servicesClass);
       g_state.servicesClass = nullptr;

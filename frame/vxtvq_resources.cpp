@@ -17,9 +17,13 @@ VxDudModuleLoader::~VxDudModuleLoader() {
   if (m_library) freeLibrary();
 }
 
-bool VxDudModuleLoader::loadedNotice(void*, VxResourceModule*, uint32_t) { return true; }
+bool VxDudModuleLoader::loadedNotice(void*, VxResourceModule*, uint32_t) {
+  return true;
+}
 
-bool VxDudModuleLoader::mayLoad() const { return true; }
+bool VxDudModuleLoader::mayLoad() const {
+  return true;
+}
 
 bool VxDudModuleLoader::freeLibrary() {
   if (!freeResourceDll(m_library)) return false;
@@ -75,4 +79,6 @@ VxDudModuleLoader& vxtvqResourceLoader() {
   return loader;
 }
 
-VxResourceModule* vxtvqResourceModule() { return vxtvqResourceLoader().library(); }
+VxResourceModule* vxtvqResourceModule() {
+  return vxtvqResourceLoader().library();
+}

@@ -12,7 +12,9 @@
 
 namespace {
 
-const char16_t* targetSpaceName() { return isPaperSpaceCurrent() ? u"*Paper_Space" : u"*Model_Space"; }
+const char16_t* targetSpaceName() {
+  return isPaperSpaceCurrent() ? u"*Paper_Space" : u"*Model_Space";
+}
 
 // Opens the target space's block record for write; null when any step fails.
 VxDbBlockTableRecord* openTargetSpace(VxDbDatabase* db) {
@@ -31,11 +33,13 @@ VxDbBlockTableRecord* openTargetSpace(VxDbDatabase* db) {
 
 bool isPaperSpaceCurrent() {
   resbuf tile, port;
-  if (vxedGetVar(u"TILEMODE", &tile) != VXED_NORMAL || vxedGetVar(u"CVPORT", &port) != VXED_NORMAL) return false;
+  if (vxedGetVar(u"TILEMODE", &tile) != VXED_NORMAL || vxedGetVar(u"CVPORT", &port) != VXED_NORMAL)
+    return false;
   return tile.resval.rint == 0 && port.resval.rint == 1;
 }
 
-Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity, VxDbObjectId& id) {
+Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity,
+                                     VxDbObjectId& id) {
   if (!entity) return Vexo::eInvalidInput;
   VxDbBlockTableRecord* space = openTargetSpace(db);
   if (!space) return Vexo::eInvalidInput;
@@ -117,10 +121,12 @@ void purgeErasedIds(std::vector<VxDbObjectId>& ids) {
 
 void KyPdfToKrt::collectResultIds(std::vector<VxDbObjectId>& ids, bool blockOrder) {
   ids.clear();
-  std::vector<VxDbObjectId>* const plain[] = {&mtextIds, &polylineIds, &arcIds,   &circleIds,      &ellipseIds, &splineIds,
-                                              &hatchIds, &leaderIds,   &solidIds, &rasterImageIds, &otherIds};
-  std::vector<VxDbObjectId>* const block[] = {&rasterImageIds, &hatchIds,  &solidIds,  &mtextIds,  &polylineIds, &arcIds,
-                                              &circleIds,      &ellipseIds, &splineIds, &leaderIds, &otherIds};
+  std::vector<VxDbObjectId>* const plain[] = {&mtextIds,   &polylineIds,    &arcIds,   &circleIds,
+                                              &ellipseIds, &splineIds,      &hatchIds, &leaderIds,
+                                              &solidIds,   &rasterImageIds, &otherIds};
+  std::vector<VxDbObjectId>* const block[] = {&rasterImageIds, &hatchIds,  &solidIds,  &mtextIds,
+                                              &polylineIds,    &arcIds,    &circleIds, &ellipseIds,
+                                              &splineIds,      &leaderIds, &otherIds};
   for (std::vector<VxDbObjectId>* list : blockOrder ? block : plain) {
     purgeErasedIds(*list);
     ids.insert(ids.end(), list->begin(), list->end());

@@ -38,7 +38,8 @@ VxDbEntity* KyPdfToKrt::appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, 
   return createdEntities.back().get();
 }
 
-VxDbEntity* KyPdfToKrt::finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFPathStyle& style, bool transform) {
+VxDbEntity* KyPdfToKrt::finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFPathStyle& style,
+                                     bool transform) {
   if (!entity) return nullptr;
   assignLayer(entity.get(), currentLayerName);
   applyColor(entity.get(), style);
@@ -52,7 +53,8 @@ bool KyPdfToKrt::createConicEntity(const PDFPathStyle& style) {
   // (import units per point: the length of the page transform's first axis).
   const double pageUnit = std::hypot(pageTransform.a, pageTransform.b);
   ConicFit fit;
-  if (!fitConicToPoints(run.pointRun, fit, kConicTolerancePoints * (pageUnit > 0 ? pageUnit : 1.0))) return false;
+  if (!fitConicToPoints(run.pointRun, fit, kConicTolerancePoints * (pageUnit > 0 ? pageUnit : 1.0)))
+    return false;
   const VxGePoint3d centre(fit.centreX, fit.centreY, 0);
   std::unique_ptr<VxDbEntity> entity;
   if (std::fabs(fit.a - fit.b) / ((fit.a + fit.b) * 0.5) < 0.01) {
@@ -78,9 +80,11 @@ bool KyPdfToKrt::createArcFromBezier(const std::array<VxGePoint2d, 4>& control, 
   PdfBezierSamples samples;
   PdfBezierPoint centre;
   double radius = 0, start = 0, end = 0;
-  if (!sampleBezier5(chain, samples) || !fitArcToBezierSamples(samples, tolerance, centre, radius, start, end))
+  if (!sampleBezier5(chain, samples) ||
+      !fitArcToBezierSamples(samples, tolerance, centre, radius, start, end))
     return false;
-  auto arc = std::make_unique<VxDbArc>(VxGePoint3d(centre.x, centre.y, 0), VxGeVector3d::kZAxis, radius, start, end);
+  auto arc =
+      std::make_unique<VxDbArc>(VxGePoint3d(centre.x, centre.y, 0), VxGeVector3d::kZAxis, radius, start, end);
   if (!isFilledPath) {
     assignLayer(arc.get(), currentLayerName);
     applyColor(arc.get(), style);
@@ -109,12 +113,14 @@ void KyPdfToKrt::mergeArcs() {
                             current->center().isEqualTo(next->center(), joinTol);
     // Drawn counterclockwise the next arc starts where this one ends; drawn clockwise each arc
     // is the counterclockwise piece from its end to its start, so it ends where this one starts.
-    if (sameCircle && arcPoint(*current, current->endAngle()).distanceTo(arcPoint(*next, next->startAngle())) < t) {
+    if (sameCircle &&
+        arcPoint(*current, current->endAngle()).distanceTo(arcPoint(*next, next->startAngle())) < t) {
       current->setEndAngle(next->endAngle());
       merged = true;
       continue;
     }
-    if (sameCircle && arcPoint(*current, current->startAngle()).distanceTo(arcPoint(*next, next->endAngle())) < t) {
+    if (sameCircle &&
+        arcPoint(*current, current->startAngle()).distanceTo(arcPoint(*next, next->endAngle())) < t) {
       current->setStartAngle(next->startAngle());
       merged = true;
       continue;
@@ -132,7 +138,8 @@ void KyPdfToKrt::finishPendingArc(std::unique_ptr<VxDbArc> arc, bool merged) {
   double start = arc->startAngle(), end = arc->endAngle();
   while (start > end) end += kTwoPi;
   const double sweep = end - start;
-  const bool closes = merged && arcPoint(*arc, arc->startAngle()).distanceTo(arcPoint(*arc, arc->endAngle())) < t;
+  const bool closes =
+      merged && arcPoint(*arc, arc->startAngle()).distanceTo(arcPoint(*arc, arc->endAngle())) < t;
   std::unique_ptr<VxDbEntity> entity;
   if (closes || std::fabs(sweep - kTwoPi) < 0.001) {
     auto circle = std::make_unique<VxDbCircle>(arc->center(), arc->normal(), arc->radius());
@@ -165,7 +172,8 @@ int KyPdfToKrt::moveCurveToFillOutlines() {
   return 1;
 }
 
-int KyPdfToKrt::createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines, const PDFPathStyle& style) {
+int KyPdfToKrt::createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines,
+                                   const PDFPathStyle& style) {
   if (outlines.empty()) return 0;
   const VxString layerName = outlines.front()->layer();
   auto keepAsPolyline = [&](std::unique_ptr<VxDbPolyline>& outline) {
@@ -174,16 +182,17 @@ int KyPdfToKrt::createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& o
     VxDbEntity* added = appendCreatedEntity(std::move(outline), false);
     pathEntities.push_back(added);
   };
-  const bool oneHatch = outlines.size() > 1 && std::any_of(outlines.begin(), outlines.end(), [](const auto& o) {
-                          return !o->isClosed() || (o->numVerts() != 3 && o->numVerts() != 4);
-                        });
+  const bool oneHatch =
+      outlines.size() > 1 && std::any_of(outlines.begin(), outlines.end(), [](const auto& o) {
+        return !o->isClosed() || (o->numVerts() != 3 && o->numVerts() != 4);
+      });
   if (oneHatch) {
     VxCmColor color;
     rgbToCmColor(color, style.fillColor);
     const double opacity = pageFillOpacity(style);
     VxDbObjectId hatchId;
-    if (createSolidHatch(importWorkingDatabase(), &outlines, VxDbObjectId(), color, layerName, opacity, hatchId) ==
-            Vexo::eOk &&
+    if (createSolidHatch(importWorkingDatabase(), &outlines, VxDbObjectId(), color, layerName, opacity,
+                         hatchId) == Vexo::eOk &&
         !hatchId.isNull()) {
       pathEntityIds.push_back(hatchId);
       outlines.clear();
@@ -224,7 +233,8 @@ bool KyPdfToKrt::fillOutline(const VxDbPolyline* outline, const PDFPathStyle& st
   auto asHatch = [&]() {
     std::vector<std::unique_ptr<VxDbPolyline>> one;
     one.push_back(std::unique_ptr<VxDbPolyline>(static_cast<VxDbPolyline*>(outline->clone().release())));
-    return createSolidHatch(db, &one, VxDbObjectId(), color, outline->layer(), opacity, hatchId) == Vexo::eOk &&
+    return createSolidHatch(db, &one, VxDbObjectId(), color, outline->layer(), opacity, hatchId) ==
+               Vexo::eOk &&
            !hatchId.isNull();
   };
   if (points.size() < 4) return asSolid();
@@ -232,9 +242,11 @@ bool KyPdfToKrt::fillOutline(const VxDbPolyline* outline, const PDFPathStyle& st
   return points.size() == 4 ? asSolid() : asHatch();
 }
 
-Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db, const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
+Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db,
+                                               const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
                                                VxDbObjectId loopObjectId, const VxCmColor& color,
-                                               const VxString& layerName, double opacity, VxDbObjectId& hatchId) {
+                                               const VxString& layerName, double opacity,
+                                               VxDbObjectId& hatchId) {
   if (outlines && outlines->empty()) return Vexo::eInvalidInput;
   auto hatch = std::make_unique<VxDbHatch>();
   hatch->setElevation(0);
@@ -305,9 +317,10 @@ Vexo::ErrorStatus KyPdfToKrt::createSolid(VxDbDatabase* db, const VxDbPolyline* 
                                           const std::vector<VxGePoint2d>& p, const VxCmColor& color,
                                           VxDbObjectId& solidId, double opacity) {
   if (!outline || (p.size() != 3 && p.size() != 4)) return Vexo::eInvalidInput;
-  auto solid = p.size() == 3 ? std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[2]))
-                             : std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[3]),
-                                                           VxGePoint3d(p[2]));
+  auto solid = p.size() == 3
+                   ? std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[2]))
+                   : std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[3]),
+                                                 VxGePoint3d(p[2]));
   solid->setPropertiesFrom(outline, true);
   solid->setNormal(outline->normal());
   if (getPdfImportLayers() != 2) assignLayer(solid.get(), currentLayerName);
@@ -336,10 +349,12 @@ void reversePiece(std::vector<VxGePoint2d>& v, std::vector<double>& b) {
 
 }  // namespace
 
-double pageFillOpacity(const PDFPathStyle& style) { return style.hasFillOpacity ? style.fillOpacity : 1.0; }
+double pageFillOpacity(const PDFPathStyle& style) {
+  return style.hasFillOpacity ? style.fillOpacity : 1.0;
+}
 
-bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines, std::vector<VxGePoint2d>& points,
-                          std::vector<double>& bulges) {
+bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines,
+                          std::vector<VxGePoint2d>& points, std::vector<double>& bulges) {
   points.clear();
   bulges.clear();
   if (polylines.empty()) return false;
@@ -358,7 +373,8 @@ bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& poly
       // The first piece may run either way too: when the second meets its start, the first is
       // turned round.
       if (!atFirst && !atLast && pieces == 1) {
-        const bool meetsStart = points.front().isEqualTo(v.front(), tol) || points.front().isEqualTo(v.back(), tol);
+        const bool meetsStart =
+            points.front().isEqualTo(v.front(), tol) || points.front().isEqualTo(v.back(), tol);
         if (meetsStart) {
           reversePiece(points, bulges);
           atFirst = points.back().isEqualTo(v.front(), tol);

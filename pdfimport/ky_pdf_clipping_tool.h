@@ -24,8 +24,8 @@ public:
   // Clips one entity: sets fullyInside or fullyOutside, or cuts a region in place
   // (clippedInPlace), or appends new pieces (owned by the caller). 3 for an entity that cannot
   // be clipped. The flags are only ever set.
-  Vexo::ErrorStatus clipEntity(VxDbEntity* entity, bool& fullyInside, bool& fullyOutside, bool& clippedInPlace,
-                               std::vector<std::unique_ptr<VxDbEntity>>& pieces);
+  Vexo::ErrorStatus clipEntity(VxDbEntity* entity, bool& fullyInside, bool& fullyOutside,
+                               bool& clippedInPlace, std::vector<std::unique_ptr<VxDbEntity>>& pieces);
 
   // Where a box (an entity's extents) lies against the boundary's rings: inside the boundary,
   // outside it, or across a ring (unknown; also when the rings are not in the drawing's plane).

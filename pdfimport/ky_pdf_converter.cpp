@@ -15,7 +15,9 @@ KyPdfToKrt::KyPdfToKrt(PDFDoc* doc, ImportOptions options, const VxRxResourceIns
 
 KyPdfToKrt::~KyPdfToKrt() = default;
 
-VxDbDatabase* importWorkingDatabase() { return vxdbHostApplicationServices()->workingDatabase(); }
+VxDbDatabase* importWorkingDatabase() {
+  return vxdbHostApplicationServices()->workingDatabase();
+}
 
 VxString KyPdfToKrt::loadText(unsigned id) const {
   VxString text;
@@ -220,7 +222,8 @@ bool KyPdfToKrt::isElementOutside(const std::optional<PDFRect>& bounds) const {
       minX = std::min(minX, p.x), minY = std::min(minY, p.y);
       maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
     }
-    return minX > subAreaWindow[2] || subAreaWindow[0] > maxX || minY > subAreaWindow[3] || subAreaWindow[1] > maxY;
+    return minX > subAreaWindow[2] || subAreaWindow[0] > maxX || minY > subAreaWindow[3] ||
+           subAreaWindow[1] > maxY;
   }
   if (!walkPage) return false;
   PDFRect crop;
@@ -229,8 +232,9 @@ bool KyPdfToKrt::isElementOutside(const std::optional<PDFRect>& bounds) const {
 }
 
 std::array<VxGePoint2d, 4> KyPdfToKrt::transformRectCorners(const PDFRect& r, const PDFMatrix& m) const {
-  std::array<VxGePoint2d, 4> corners = {VxGePoint2d(r.getLeft(), r.getBottom()), VxGePoint2d(r.getRight(), r.getBottom()),
-                                        VxGePoint2d(r.getRight(), r.getTop()), VxGePoint2d(r.getLeft(), r.getTop())};
+  std::array<VxGePoint2d, 4> corners = {
+      VxGePoint2d(r.getLeft(), r.getBottom()), VxGePoint2d(r.getRight(), r.getBottom()),
+      VxGePoint2d(r.getRight(), r.getTop()), VxGePoint2d(r.getLeft(), r.getTop())};
   for (VxGePoint2d& p : corners) {
     m.Mult(p.x, p.y);
     const VxGePoint3d q = drawingTransform * VxGePoint3d(p.x, p.y, 0);
@@ -243,8 +247,8 @@ bool KyPdfToKrt::cropToSubArea(PDFPage* page, const PDFMatrix& matrix) {
   PDFRect crop, media;
   page->getCropBox(crop);
   page->getMediaBox(media);
-  if (crop.getLeft() < media.getLeft() && crop.getBottom() < media.getBottom() && media.getRight() < crop.getRight() &&
-      media.getTop() < crop.getTop())
+  if (crop.getLeft() < media.getLeft() && crop.getBottom() < media.getBottom() &&
+      media.getRight() < crop.getRight() && media.getTop() < crop.getTop())
     return false;
   std::vector<VxGePoint3d> points;
   for (const VxGePoint2d& p : transformRectCorners(crop, matrix)) points.emplace_back(p.x, p.y, 0.0);

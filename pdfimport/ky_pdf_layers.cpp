@@ -15,7 +15,9 @@ namespace {
 
 constexpr size_t kMaxSymbolNameLength = 255;
 
-bool hostAcceptsName(const VxString& name) { return VxDbSymbolUtilities::validateSymbolName(name, false) == Vexo::eOk; }
+bool hostAcceptsName(const VxString& name) {
+  return VxDbSymbolUtilities::validateSymbolName(name, false) == Vexo::eOk;
+}
 
 // True when one of the names in the table starts with the prefix (its first `length`
 // characters, the whole name when shorter), without regard to case.
@@ -72,8 +74,8 @@ VxCmColor& rgbToCmColor(VxCmColor& color, const uint8_t bgr[3]) {
     uint8_t r, g, b;
     uint16_t index;
   };
-  static constexpr Exact kExact[] = {{0, 0, 0, 7},       {255, 0, 0, 1},   {255, 255, 0, 2}, {0, 255, 0, 3},
-                                     {0, 255, 255, 4},   {0, 0, 255, 5},   {255, 0, 255, 6}};
+  static constexpr Exact kExact[] = {{0, 0, 0, 7},     {255, 0, 0, 1}, {255, 255, 0, 2}, {0, 255, 0, 3},
+                                     {0, 255, 255, 4}, {0, 0, 255, 5}, {255, 0, 255, 6}};
   for (const Exact& e : kExact)
     if (e.r == r && e.g == g && e.b == b) {
       color.setColorIndex(e.index);
@@ -83,7 +85,9 @@ VxCmColor& rgbToCmColor(VxCmColor& color, const uint8_t bgr[3]) {
   return color;
 }
 
-void entityLayerName(const VxDbEntity* entity, VxString& name) { name = entity ? entity->layer() : VxString(); }
+void entityLayerName(const VxDbEntity* entity, VxString& name) {
+  name = entity ? entity->layer() : VxString();
+}
 
 void KyPdfToKrt::resolveLayerPrefix() {
   VxDbDatabase* db = importWorkingDatabase();
@@ -126,9 +130,15 @@ void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
       usedCurrentLayer = true;
       entity->setLayer(db->clayer(), true);
       return;
-    case 1: name = objectTypeName(); break;
-    case 0: name = pdfLayerName.isEmpty() ? objectTypeName() : layerPrefix + pdfLayerName; break;
-    default: name = pdfLayerName; break;
+    case 1:
+      name = objectTypeName();
+      break;
+    case 0:
+      name = pdfLayerName.isEmpty() ? objectTypeName() : layerPrefix + pdfLayerName;
+      break;
+    default:
+      name = pdfLayerName;
+      break;
   }
 
   VxDbObjectId& entry = layerCache[name];
@@ -173,10 +183,11 @@ int32_t KyPdfToKrt::lineweightFromWidth(const PDFPathStyle& style) const {
     double upTo;
     int32_t weight;
   };
-  static constexpr Row kRows[] = {{7.0, 5},     {11.0, 9},    {14.0, 13},   {16.5, 15},  {19.0, 18},  {22.5, 20},
-                                  {27.5, 25},   {32.5, 30},   {37.5, 35},   {45.0, 40},  {51.5, 50},  {56.5, 53},
-                                  {65.0, 60},   {75.0, 70},   {85.0, 80},   {95.0, 90},  {103.0, 100}, {113.0, 106},
-                                  {130.0, 120}, {149.0, 140}, {179.0, 158}, {205.5, 200}};
+  static constexpr Row kRows[] = {{7.0, 5},     {11.0, 9},    {14.0, 13},   {16.5, 15},   {19.0, 18},
+                                  {22.5, 20},   {27.5, 25},   {32.5, 30},   {37.5, 35},   {45.0, 40},
+                                  {51.5, 50},   {56.5, 53},   {65.0, 60},   {75.0, 70},   {85.0, 80},
+                                  {95.0, 90},   {103.0, 100}, {113.0, 106}, {130.0, 120}, {149.0, 140},
+                                  {179.0, 158}, {205.5, 200}};
   for (const Row& row : kRows)
     if (w <= row.upTo) return row.weight;
   return 211;
@@ -186,7 +197,8 @@ void KyPdfToKrt::applyColor(VxDbEntity* entity, const PDFPathStyle& style) {
   if (!entity) return;
   VxCmColor color;
   entity->setColor(rgbToCmColor(color, style.strokeColor), true);
-  const int32_t weight = (importMode & PdfImportMode::kLineweights) ? lineweightFromWidth(style) : VxDb::kLnWtByLwDefault;
+  const int32_t weight =
+      (importMode & PdfImportMode::kLineweights) ? lineweightFromWidth(style) : VxDb::kLnWtByLwDefault;
   entity->setLineWeight(static_cast<VxDb::LineWeight>(weight), true);
   assignLayer(entity, currentLayerName);
   if ((importMode & PdfImportMode::kDashedLinetypes) && style.dashCount > 0 && !isFilledPath && !isClipPath) {
@@ -223,7 +235,8 @@ VxDbObjectId KyPdfToKrt::dashArrayLinetype(const PDFPathStyle& style) {
   if (table->getIdAt(valid, entry, false) != Vexo::eOk || entry.isNull()) {
     entry = VxDbObjectId();
     auto record = std::make_unique<VxDbLinetypeTableRecord>();
-    if (record->setName(valid) == Vexo::eOk && record->setNumDashes(static_cast<int>(lengths.size())) == Vexo::eOk) {
+    if (record->setName(valid) == Vexo::eOk &&
+        record->setNumDashes(static_cast<int>(lengths.size())) == Vexo::eOk) {
       record->setPatternLength(total);
       for (size_t i = 0; i < lengths.size(); ++i) record->setDashLengthAt(static_cast<int>(i), lengths[i]);
       VxDbObjectId added;

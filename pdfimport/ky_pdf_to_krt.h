@@ -19,9 +19,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "common/vx_resource.h"
@@ -119,7 +119,8 @@ public:
   bool isElementOutside(const std::optional<PDFI::PDFRect>& bounds) const;
   // The corners (left, bottom), (right, bottom), (right, top), (left, top) mapped by the matrix
   // and then by drawingTransform.
-  std::array<VxGePoint2d, 4> transformRectCorners(const PDFI::PDFRect& rect, const PDFI::PDFMatrix& matrix) const;
+  std::array<VxGePoint2d, 4> transformRectCorners(const PDFI::PDFRect& rect,
+                                                  const PDFI::PDFMatrix& matrix) const;
   // Makes the crop box's corners the four-point sub-area; false (nothing changed) when the crop
   // box lies strictly outside the media box on all sides.
   bool cropToSubArea(PDFI::PDFPage* page, const PDFI::PDFMatrix& matrix);
@@ -174,16 +175,19 @@ public:
   // Applies drawingTransform when asked and appends the entity to createdEntities.
   VxDbEntity* appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, bool transform);
   int moveCurveToFillOutlines();
-  int createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines, const PDFI::PDFPathStyle& style);
+  int createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines,
+                         const PDFI::PDFPathStyle& style);
   // One SOLID hatch from outlines or, with outlines null, from the loop object; posted at once.
   // 3 when nothing was made.
-  Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db, const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
-                                     VxDbObjectId loopObjectId, const VxCmColor& color, const VxString& layerName,
-                                     double opacity, VxDbObjectId& hatchId);
+  Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db,
+                                     const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
+                                     VxDbObjectId loopObjectId, const VxCmColor& color,
+                                     const VxString& layerName, double opacity, VxDbObjectId& hatchId);
   // One 2D solid from 3 or 4 corners of the outline; posted at once. An opacity between 0 and 1
   // replaces the fills' default transparency, as for hatches.
-  Vexo::ErrorStatus createSolid(VxDbDatabase* db, const VxDbPolyline* outline, const std::vector<VxGePoint2d>& points,
-                                const VxCmColor& color, VxDbObjectId& solidId, double opacity = 0.0);
+  Vexo::ErrorStatus createSolid(VxDbDatabase* db, const VxDbPolyline* outline,
+                                const std::vector<VxGePoint2d>& points, const VxCmColor& color,
+                                VxDbObjectId& solidId, double opacity = 0.0);
 
   // ---- path conversion and dash chains
   void convertPathGeometry(const PDFI::PDFPath* path);
@@ -193,12 +197,14 @@ public:
   bool dashContinues(const std::array<VxGePoint2d, 2>& a, const std::array<VxGePoint2d, 2>& b) const;
   void flushDashChain();
   void createPolyline(const std::vector<VxGePoint2d>& points);
-  void createRunPolyline(const std::vector<VxGePoint2d>& points, bool closed, const PDFI::PDFPathStyle& style);
-  void createWidePolyline(const std::vector<VxGePoint2d>& points, bool closed, const PDFI::PDFPathStyle& style,
-                          const std::vector<double>& widths);
+  void createRunPolyline(const std::vector<VxGePoint2d>& points, bool closed,
+                         const PDFI::PDFPathStyle& style);
+  void createWidePolyline(const std::vector<VxGePoint2d>& points, bool closed,
+                          const PDFI::PDFPathStyle& style, const std::vector<double>& widths);
   // The common end of an entity from a path: layer, colour, transform, createdEntities and
   // pathEntities.
-  VxDbEntity* finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFI::PDFPathStyle& style, bool transform);
+  VxDbEntity* finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFI::PDFPathStyle& style,
+                           bool transform);
   bool fillOutline(const VxDbPolyline* outline, const PDFI::PDFPathStyle& style, VxDbObjectId& solidId,
                    VxDbObjectId& hatchId);
 
@@ -225,7 +231,8 @@ public:
   int32_t ProcessTextContent(PDFI::PDFPage* page);
   bool processTextElement(PDFI::PDFText* text, int index);
   void createMText(const VxString& contents, const VxGePoint3d& location, double height, double rotation,
-                   double boxLength, const VxString& typeface, const VxCmColor& color, bool bold, bool italic);
+                   double boxLength, const VxString& typeface, const VxCmColor& color, bool bold,
+                   bool italic);
 
   // ---- raster image extraction
   // The image-folder question at the start of a page: false when the user refused the import.
@@ -237,7 +244,8 @@ public:
   // ---- clean-up passes
   Vexo::ErrorStatus clipToImportArea();
   Vexo::ErrorStatus selectImportArea(std::vector<VxDbObjectId>& selection);
-  void eraseOutsideSelection(const std::vector<VxDbObjectId>& selection, const std::vector<VxDbObjectId>& ids);
+  void eraseOutsideSelection(const std::vector<VxDbObjectId>& selection,
+                             const std::vector<VxDbObjectId>& ids);
   void applyLayerColors();
   void eraseSolidFills();
   // Erases the layers this import created that hold none of its entities any more.
@@ -246,7 +254,8 @@ public:
   Vexo::ErrorStatus mergeSolidGroup(const std::vector<VxDbObjectId>& solidIds, VxDbObjectId& hatchId);
   void joinPass();
   void joinPassTwoLists();
-  void joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const std::vector<VxDbObjectId>& curveIds, int mode);
+  void joinCurveChains(std::vector<VxDbObjectId>& primaryIds, const std::vector<VxDbObjectId>& curveIds,
+                       int mode);
   void createBlockFromImport(VxDbDatabase* db);
 
   // ---- data model, in declaration order
@@ -257,8 +266,8 @@ public:
   std::vector<VxDbObjectId> pathEntityIds;
   std::vector<std::unique_ptr<VxDbArc>> pendingArcs;
   VxString currentLayerName;
-  std::vector<VxDbObjectId> mtextIds, polylineIds, arcIds, circleIds, ellipseIds, splineIds, hatchIds, solidIds,
-      leaderIds, rasterImageIds, otherIds;
+  std::vector<VxDbObjectId> mtextIds, polylineIds, arcIds, circleIds, ellipseIds, splineIds, hatchIds,
+      solidIds, leaderIds, rasterImageIds, otherIds;
   PathRunState run;
   CBylayerColorMap layerColorMap;
   std::map<VxString, VxDbObjectId> layerCache;
@@ -267,8 +276,8 @@ public:
   std::vector<VxGePoint3d> subAreaBoundary;
   VxDbExtents pageExtents;
   std::vector<VxString> excludedLayers;
-  bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false, usedCurrentLayer = false,
-       skipImages = false;
+  bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false,
+       usedCurrentLayer = false, skipImages = false;
   int imagesNotFitted = 0;  // raster images left out because their pixels would not fit in memory
   VxString layerPrefix;
   KyPdfTriangleChain triangleChain;
@@ -346,16 +355,16 @@ Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntit
 double pageFillOpacity(const PDFI::PDFPathStyle& style);
 // Joins polylines end to end, each piece in either direction, into one closed loop (tolerance
 // 1e-6).
-bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines, std::vector<VxGePoint2d>& points,
-                          std::vector<double>& bulges);
+bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines,
+                          std::vector<VxGePoint2d>& points, std::vector<double>& bulges);
 // Text conversion helpers. mtextContents: a run's characters as multiline text contents
 // (ligatures spelled out, backslashes and braces escaped).
 std::u16string mtextContents(const std::u16string& text);
 void parsePdfFontStyle(const VxString& fontName, VxString& family, bool& bold, bool& italic);
 bool stripStyleSuffix(VxString& name, const VxString& suffix);
 VxString findInstalledFontFamily(const VxString& family);
-Vexo::ErrorStatus setTextStyleFont(VxDbTextStyleTableRecord* record, const VxString& typeface, bool bold, bool italic,
-                                   int charset, int pitch, int family);
+Vexo::ErrorStatus setTextStyleFont(VxDbTextStyleTableRecord* record, const VxString& typeface, bool bold,
+                                   bool italic, int charset, int pitch, int family);
 // Raster image helpers.
 VxString getPdfImportImagePath();
 VxString resolveImageBaseFolder(const VxString& pdfFolder, const VxString& imagePath);

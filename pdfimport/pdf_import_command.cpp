@@ -71,7 +71,9 @@ int64_t digitsValue(const VxString& s) {
 }
 
 // "File" ignoring case (ASCII letters folded directly, the rest through the wide lower case).
-bool isFileKeyword(const VxString& keyword) { return keyword.lower() == VxString(u"file"); }
+bool isFileKeyword(const VxString& keyword) {
+  return keyword.lower() == VxString(u"file");
+}
 
 // The import from a PDF underlay is not built yet: the run ends there, saying so.
 void importFromPdfUnderlay(VxDbObjectId) {
@@ -297,7 +299,8 @@ void CPdfImportCommand::showImportError() {
   const VxString message = text(kMsgFileErrorText);
   if ((!commandLine || isFileDialogAllowed()) && vxedGetCommandVersion() != 0) {
     VxWindowHandle owner = adsw_vexoMainWnd();
-    MessageBoxW(owner ? owner : GetDesktopWindow(), message.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxW(owner ? owner : GetDesktopWindow(), message.c_str(), caption.c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
   } else {
     vxutPuts(caption + u"\n" + message + u"\n");
   }

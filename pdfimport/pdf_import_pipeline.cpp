@@ -117,9 +117,13 @@ bool canPrintMessages() {
   return vxedGetVar(u"NOMUTT", &value) != VXED_NORMAL || value.resval.rint == 0;
 }
 
-bool wcsToDcs(VxGePoint3d& point) { return translatePoint(point, 0, 2); }
+bool wcsToDcs(VxGePoint3d& point) {
+  return translatePoint(point, 0, 2);
+}
 
-bool dcsToWcs(VxGePoint3d& point) { return translatePoint(point, 2, 0); }
+bool dcsToWcs(VxGePoint3d& point) {
+  return translatePoint(point, 2, 0);
+}
 
 bool zoomToImportedExtents(const VxDbExtents& extents) {
   const VxGePoint3d& lo = extents.minPoint();
@@ -142,7 +146,8 @@ bool zoomToImportedExtents(const VxDbExtents& extents) {
 
 void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& path, uint32_t page,
                    const PdfImportPlacement& placement, const PdfImportScope& scope,
-                   const VxRxResourceInstance& resources, VxCipUtil* usage, KyPdfToKrt::ImportOptions options) {
+                   const VxRxResourceInstance& resources, VxCipUtil* usage,
+                   KyPdfToKrt::ImportOptions options) {
   result = PdfImportResult();
   CurrentPdfFileScope current(path);
   if (VexoPdfFile::verifyPdfFile(path.c_str(), nullptr) != Vexo::eOk) return;

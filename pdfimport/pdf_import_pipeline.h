@@ -48,7 +48,8 @@ struct PdfImportScope {
 // on every return.
 void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& path, uint32_t page,
                    const PdfImportPlacement& placement, const PdfImportScope& scope,
-                   const VxRxResourceInstance& resources, VxCipUtil* usage, KyPdfToKrt::ImportOptions options);
+                   const VxRxResourceInstance& resources, VxCipUtil* usage,
+                   KyPdfToKrt::ImportOptions options);
 
 // The import on an open document: nothing (no usage event) for a null document or a scale of
 // 0. Appends created ids to result.ids; the flags take the converter's. The import runs as one

@@ -4,7 +4,8 @@
 
 #include "rx/vxrx_variables.h"
 
-VxPdfImportSettings::VxPdfImportSettings(const VxString& path) : m_record(std::make_unique<PdfImportSettingsRecord>()) {
+VxPdfImportSettings::VxPdfImportSettings(const VxString& path)
+    : m_record(std::make_unique<PdfImportSettingsRecord>()) {
   m_record->path = path;
 }
 
@@ -49,12 +50,15 @@ bool readInt16(const VxRxVariable* variable, int& out) {
   resbuf value;
   variable->getValue(value);
   switch (value.restype) {
-    case VXRT_SHORT: out = value.resval.rint; return true;
+    case VXRT_SHORT:
+      out = value.resval.rint;
+      return true;
     case VXRT_LONG:
       if (value.resval.rlong < -32768 || value.resval.rlong > 32767) return false;
       out = value.resval.rlong;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -63,17 +67,22 @@ VxRxVariable* pdfImportLayersVariable() {
   return variable;
 }
 
-void setOrClear(int& value, int bit, bool on) { value = on ? (value | bit) : (value & ~bit); }
+void setOrClear(int& value, int bit, bool on) {
+  value = on ? (value | bit) : (value & ~bit);
+}
 
 }  // namespace
 
 int getPdfImportMode() {
   int value = 0;
-  return readInt16(VxRxVariablesDictionary::get()->getVariable(u"PDFIMPORTMODE"), value) ? value
-                                                                                          : PdfImportMode::kDefault;
+  return readInt16(VxRxVariablesDictionary::get()->getVariable(u"PDFIMPORTMODE"), value)
+             ? value
+             : PdfImportMode::kDefault;
 }
 
-int getPdfImportFilter() { return VxRxVariablesDictionary::get()->getInt16(u"PDFIMPORTFILTER", PdfImportFilter::kDefault); }
+int getPdfImportFilter() {
+  return VxRxVariablesDictionary::get()->getInt16(u"PDFIMPORTFILTER", PdfImportFilter::kDefault);
+}
 
 int getPdfImportLayers() {
   int value = 0;
@@ -132,10 +141,18 @@ void saveImportSettingsToVariables(const IVxPdfImportSettings& settings) {
 
   int layers = -1;
   switch (settings.layerMode()) {
-    case 0: layers = 1; break;
-    case 1: layers = 2; break;
-    case 2: layers = 0; break;
-    default: return;
+    case 0:
+      layers = 1;
+      break;
+    case 1:
+      layers = 2;
+      break;
+    case 2:
+      layers = 0;
+      break;
+    default:
+      return;
   }
-  if (layers != getPdfImportLayers()) (void)dictionary->setInt16(u"PDFIMPORTLAYERS", static_cast<short>(layers));
+  if (layers != getPdfImportLayers())
+    (void)dictionary->setInt16(u"PDFIMPORTLAYERS", static_cast<short>(layers));
 }

@@ -48,7 +48,9 @@ public:
   IVxPdfImportSettings& setImportRasterImages(bool on) override { return setBit(kImportRasterImages, on); }
   IVxPdfImportSettings& setImportSolidFills(bool on) override { return setBit(kImportSolidFills, on); }
   IVxPdfImportSettings& setImportText(bool on) override { return setBit(kImportText, on); }
-  IVxPdfImportSettings& setImportVectorGeometry(bool on) override { return setBit(kImportVectorGeometry, on); }
+  IVxPdfImportSettings& setImportVectorGeometry(bool on) override {
+    return setBit(kImportVectorGeometry, on);
+  }
   IVxPdfImportSettings& setJoinSegments(bool on) override { return setBit(kJoinSegments, on); }
   IVxPdfImportSettings& setPickInsertionPoint(bool on) override { return setBit(kPickInsertionPoint, on); }
   IVxPdfImportSettings& setLayerMode(int32_t mode) override;

@@ -61,13 +61,15 @@ bool conicThroughFivePoints(const std::array<VxGePoint2d, 5>& s, ConicCoefficien
     for (size_t j = i + 1; j < 5; ++j)
       if (s[i].isEqualTo(s[j])) return false;
   std::vector<std::vector<double>> m(5, std::vector<double>(6));
-  for (size_t i = 0; i < 5; ++i) m[i] = {s[i].x * s[i].x, s[i].x * s[i].y, s[i].y * s[i].y, s[i].x, s[i].y, -100000.0};
+  for (size_t i = 0; i < 5; ++i)
+    m[i] = {s[i].x * s[i].x, s[i].x * s[i].y, s[i].y * s[i].y, s[i].x, s[i].y, -100000.0};
   const std::vector<double> x = solveAugmentedSystem(std::move(m));
   k = {x[0], x[1], x[2], x[3], x[4], 100000.0};
   return k[1] * k[1] - 4 * k[0] * k[2] < 0;
 }
 
-void ellipseArcAngles(ConicFit& fit, const VxGePoint2d& first, const VxGePoint2d& last, const VxGePoint2d& middle) {
+void ellipseArcAngles(ConicFit& fit, const VxGePoint2d& first, const VxGePoint2d& last,
+                      const VxGePoint2d& middle) {
   if (fit.a == 0 || fit.b == 0) {
     fit.startAngle = fit.endAngle = 0;
     return;
@@ -82,7 +84,8 @@ void ellipseArcAngles(ConicFit& fit, const VxGePoint2d& first, const VxGePoint2d
   };
   double start = angleOf(first), end = angleOf(last);
   if (start < 0 || end < 0) start += kTwoPi, end += kTwoPi;
-  if ((first - c).crossProduct(middle - c) < 0 && (middle - c).crossProduct(last - c) < 0) std::swap(start, end);
+  if ((first - c).crossProduct(middle - c) < 0 && (middle - c).crossProduct(last - c) < 0)
+    std::swap(start, end);
   if (start >= end) end += kTwoPi;
   fit.startAngle = start;
   fit.endAngle = end;
@@ -167,7 +170,8 @@ bool fitConicToPoints(const std::vector<VxGePoint2d>& p, ConicFit& fit, double m
     ellipseArcAngles(circle, first, last, middle);
     const double dev = meanEllipseDeviation(circle, p);
     if (dev / radius < 0.05 && radius <= 1e6 && maxEllipseDeviation(circle, p) <= maxDeviation) {
-      const VxGeCircArc2d arc(VxGePoint2d(circle.centreX, circle.centreY), radius, circle.startAngle, circle.endAngle);
+      const VxGeCircArc2d arc(VxGePoint2d(circle.centreX, circle.centreY), radius, circle.startAngle,
+                              circle.endAngle);
       if (diag <= VxGeContext::gTol.equalPoint() || arc.boundBlock().diagonal() / diag <= 2) {
         fit = circle;
         return true;
@@ -218,7 +222,8 @@ bool fitConicToPoints(const std::vector<VxGePoint2d>& p, ConicFit& fit, double m
   ellipse.centreX = x0 * c - y0 * s;
   ellipse.centreY = x0 * s + y0 * c;
   ellipse.a = a, ellipse.b = b, ellipse.rotation = theta;
-  if (!std::isfinite(ellipse.centreX) || !std::isfinite(ellipse.centreY) || !std::isfinite(a) || !std::isfinite(b))
+  if (!std::isfinite(ellipse.centreX) || !std::isfinite(ellipse.centreY) || !std::isfinite(a) ||
+      !std::isfinite(b))
     return false;
   ellipseArcAngles(ellipse, first, last, middle);
   if (isImplausibleEllipse(extents, ellipse)) return false;
@@ -230,15 +235,17 @@ bool fitConicToPoints(const std::vector<VxGePoint2d>& p, ConicFit& fit, double m
 
 void createSplineFromCurve2d(const std::vector<VxGePoint2d>& points, std::unique_ptr<VxDbSpline>& spline) {
   spline.reset();
-  std::vector<VxGePoint2d> control(points.begin(), points.begin() + static_cast<long>(std::min<size_t>(4, points.size())));
+  std::vector<VxGePoint2d> control(points.begin(),
+                                   points.begin() + static_cast<long>(std::min<size_t>(4, points.size())));
   const VxGeKnotVector knots({0, 0, 0, 0, 1, 1, 1, 1}, VxGeContext::gTol.equalPoint());
   const VxGeNurbCurve2d curve(3, knots, control, false);
   if (!curve.isValid()) return;
   std::vector<VxGePoint3d> control3d;
   for (const VxGePoint2d& p : control) control3d.emplace_back(p.x, p.y, 0.0);
   auto made = std::make_unique<VxDbSpline>();
-  if (made->setNurbsData(curve.degree(), false, curve.isClosed(), curve.isPeriodic(), control3d, knots.values(),
-                         std::vector<double>(control3d.size(), 1.0), 0.0, knots.tolerance()) != Vexo::eOk)
+  if (made->setNurbsData(curve.degree(), false, curve.isClosed(), curve.isPeriodic(), control3d,
+                         knots.values(), std::vector<double>(control3d.size(), 1.0), 0.0,
+                         knots.tolerance()) != Vexo::eOk)
     return;
   spline = std::move(made);
 }

@@ -53,7 +53,8 @@ bool conicThroughFivePoints(const std::array<VxGePoint2d, 5>& samples, ConicCoef
 // Gaussian elimination with partial pivoting of an n x (n + 1) augmented matrix; the solution.
 std::vector<double> solveAugmentedSystem(std::vector<std::vector<double>> matrix);
 // Start and end angles of the fit (rotation, centre, radii set) through first, middle and last.
-void ellipseArcAngles(ConicFit& fit, const VxGePoint2d& first, const VxGePoint2d& last, const VxGePoint2d& middle);
+void ellipseArcAngles(ConicFit& fit, const VxGePoint2d& first, const VxGePoint2d& last,
+                      const VxGePoint2d& middle);
 // Mean distance of the points to the fit's ellipse, measured along the minor axis.
 double meanEllipseDeviation(const ConicFit& fit, const std::vector<VxGePoint2d>& points);
 // True when the fit is too thin (a / b above 1000) or, above 20, reaches far beyond the points.

@@ -32,14 +32,20 @@ void TVQException::setMessage(const char16_t* message) {
   m_message[n] = 0;
 }
 
-int TVQCountedObject::increment() { return static_cast<int>(m_count.fetch_add(1, std::memory_order_seq_cst) + 1); }
+int TVQCountedObject::increment() {
+  return static_cast<int>(m_count.fetch_add(1, std::memory_order_seq_cst) + 1);
+}
 
-int TVQCountedObject::decrement() { return static_cast<int>(m_count.fetch_sub(1, std::memory_order_seq_cst) - 1); }
+int TVQCountedObject::decrement() {
+  return static_cast<int>(m_count.fetch_sub(1, std::memory_order_seq_cst) - 1);
+}
 
 void TVQCountedObject::destroy(TVQCountedObject* object) {
   if (object) object->destroy();
 }
 
-void TVQCountedObject::destroy() { delete this; }
+void TVQCountedObject::destroy() {
+  delete this;
+}
 
 }  // namespace TVQCore

@@ -33,7 +33,9 @@ TVQString::TVQString(const char16_t* text) {
   if (text && *text) _store(text, unitLength(text) * 2, false, false);
 }
 
-TVQString::TVQString(const TVQString& other) { *this = other; }
+TVQString::TVQString(const TVQString& other) {
+  *this = other;
+}
 
 TVQString& TVQString::operator=(const TVQString& other) {
   if (this == &other) return *this;
@@ -55,7 +57,8 @@ TVQString::operator const char16_t*() {
   _joinChunks();
   if (m_fixedAscii)
     throw TVQNotImplementedException(u"This method is not available for fixed ASCII strings.",
-                                     "TVQCore::TVQString::operator const wchar_t *", u"tvqcore\\String", __LINE__);
+                                     "TVQCore::TVQString::operator const wchar_t *", u"tvqcore\\String",
+                                     __LINE__);
   return m_buffer.get();
 }
 
@@ -76,16 +79,18 @@ void TVQString::append(const char16_t* text) {
   piece->text = allocUnits(piece->length + 1);
   std::memcpy(piece->text.get(), text, (piece->length + 1) * sizeof(char16_t));
   TVQStringPiece* raw = piece.get();
-  if (m_tail) m_tail->next = std::move(piece);
-  else m_head = std::move(piece);
+  if (m_tail)
+    m_tail->next = std::move(piece);
+  else
+    m_head = std::move(piece);
   m_tail = raw;
   m_piecesLength += raw->length;
 }
 
 void TVQString::_store(const void* data, uint64_t byteCount, bool decode, bool fixedAscii) {
   if (decode && fixedAscii)
-    throw TVQInvalidArgumentException(u"Usage of these parameters cannot be combined.", "TVQCore::TVQString::_store",
-                                      u"tvqcore\\ansi\\String", __LINE__);
+    throw TVQInvalidArgumentException(u"Usage of these parameters cannot be combined.",
+                                      "TVQCore::TVQString::_store", u"tvqcore\\ansi\\String", __LINE__);
   releasePieces();  // stored text replaces any appended pieces
 
   std::unique_ptr<char16_t[]> decoded;
@@ -126,8 +131,8 @@ uint64_t TVQString::DecodeUTF8(const uint8_t* source, uint64_t sourceBytes, char
     if (need > sourceBytes - i) break;  // a truncated sequence ends the text
     written += 2;
     if (destination && (destinationBytes < 2 || written > destinationBytes - 2))
-      throw TVQOverflowException(u"Buffer too small.", "TVQCore::TVQString::DecodeUTF8", u"tvqcore\\ansi\\String",
-                                 __LINE__);
+      throw TVQOverflowException(u"Buffer too small.", "TVQCore::TVQString::DecodeUTF8",
+                                 u"tvqcore\\ansi\\String", __LINE__);
     uint8_t high, low;
     if (need == 1) {
       high = 0;

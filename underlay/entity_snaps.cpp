@@ -90,8 +90,10 @@ Vexo::ErrorStatus vxEntityOsnapPoints(const VxDbEntity* entity, int snapMode, co
       } else if (!closed) {
         double endParam = 0, length = 0, param = 0;
         VxGePoint3d p;
-        if (curve->getEndParam(endParam) == Vexo::eOk && curve->getDistAtParam(endParam, length) == Vexo::eOk &&
-            curve->getParamAtDist(length / 2, param) == Vexo::eOk && curve->getPointAtParam(param, p) == Vexo::eOk)
+        if (curve->getEndParam(endParam) == Vexo::eOk &&
+            curve->getDistAtParam(endParam, length) == Vexo::eOk &&
+            curve->getParamAtDist(length / 2, param) == Vexo::eOk &&
+            curve->getPointAtParam(param, p) == Vexo::eOk)
           add(points, ids, p);
       }
       break;

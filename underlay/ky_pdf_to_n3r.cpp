@@ -28,7 +28,9 @@ std::int32_t toLogical(double v) {
   return static_cast<std::int32_t>(v);
 }
 
-ZT_Logical_Point logicalPoint(double x, double y) { return {toLogical(x), toLogical(y)}; }
+ZT_Logical_Point logicalPoint(double x, double y) {
+  return {toLogical(x), toLogical(y)};
+}
 
 // The placement of the rotated page in stream units: the matrix from user space and the size.
 struct PagePlacement {
@@ -109,7 +111,8 @@ int convertPdfPageToN3r(FileConversionCache& cache, VxPdf::PDFDoc& document, Pdf
   c.paperColor = 0xFFFFFFFFu;
 
   std::unique_ptr<VxPdf::PDFPage> page;
-  if (c.pageNumber >= 1 && c.pageNumber <= document.pageCount()) document.getPage(page, static_cast<int>(c.pageNumber));
+  if (c.pageNumber >= 1 && c.pageNumber <= document.pageCount())
+    document.getPage(page, static_cast<int>(c.pageNumber));
   const VxPdf::PDFMatrix rotation = page ? VexoPdfSheet::pageRotationMatrix(*page) : VxPdf::PDFMatrix();
   if (c.precisionFactor == 0) {
     c.error = "the precision factor is 0";
@@ -128,7 +131,8 @@ int convertPdfPageToN3r(FileConversionCache& cache, VxPdf::PDFDoc& document, Pdf
       c.error = "the conversion file cannot be opened";
       return kPdfConversionFailed;  // the empty file stays recorded
     }
-    const auto w = static_cast<std::int32_t>(placement.width), h = static_cast<std::int32_t>(placement.height);
+    const auto w = static_cast<std::int32_t>(placement.width),
+               h = static_cast<std::int32_t>(placement.height);
     makeUniqueLayerName(document, c.drawLayerName);
     writePageFrame(file, c.drawLayerName, w, h);
     {
@@ -188,7 +192,8 @@ bool KyPdfToN3r::ProcessElements(VxPdf::PDFPage& page) {
 ZT_Layer& KyPdfToN3r::getLayer(const std::u16string& name) {
   auto found = m_layers.find(name);
   if (found == m_layers.end())
-    found = m_layers.emplace(name, std::make_unique<ZT_Layer>(m_nextLayerNumber++, name.c_str(), m_file)).first;
+    found =
+        m_layers.emplace(name, std::make_unique<ZT_Layer>(m_nextLayerNumber++, name.c_str(), m_file)).first;
   return *found->second;
 }
 
@@ -218,7 +223,8 @@ void KyPdfToN3r::writePolyline(const std::vector<std::pair<double, double>>& poi
     const std::size_t count = std::min(kMaxPolylinePoints, points.size() - first);
     std::vector<ZT_Logical_Point> logical;
     logical.reserve(count);
-    for (std::size_t i = first; i < first + count; ++i) logical.push_back(logicalPoint(points[i].first, points[i].second));
+    for (std::size_t i = first; i < first + count; ++i)
+      logical.push_back(logicalPoint(points[i].first, points[i].second));
     ZT_Polyline polyline(static_cast<std::int32_t>(count), logical.data(), true);
     (void)polyline.write(m_file);
   }
@@ -285,7 +291,8 @@ void KyPdfToN3r::convertPath(const VxPdf::PDFPath& path) {
 }
 
 bool KyPdfToN3r::bezierToArc(const double chain[8], double tolerance) {
-  const PdfBezierChain points = {{chain[0], chain[1]}, {chain[2], chain[3]}, {chain[4], chain[5]}, {chain[6], chain[7]}};
+  const PdfBezierChain points = {
+      {chain[0], chain[1]}, {chain[2], chain[3]}, {chain[4], chain[5]}, {chain[6], chain[7]}};
   PdfBezierSamples samples;
   if (!sampleBezier5(points, samples)) return false;
   PdfBezierPoint centre;
@@ -302,7 +309,8 @@ bool KyPdfToN3r::bezierToArc(const double chain[8], double tolerance) {
 }
 
 void KyPdfToN3r::bezierToPolyline(const double chain[8], double tolerance) {
-  PdfBezierChain points = {{chain[0], chain[1]}, {chain[2], chain[3]}, {chain[4], chain[5]}, {chain[6], chain[7]}};
+  PdfBezierChain points = {
+      {chain[0], chain[1]}, {chain[2], chain[3]}, {chain[4], chain[5]}, {chain[6], chain[7]}};
   flattenBezier(points, tolerance);
   if (points.size() < 4) return;
   std::vector<std::pair<double, double>> onCurve;

@@ -62,7 +62,8 @@ struct PdfPageConversion {
 // failure is caught here: the part-written file is deleted and its record dropped. A page
 // number beyond the document, or a page the document does not return, gives a stream with the
 // draw layer and the image only.
-[[nodiscard]] int convertPdfPageToN3r(FileConversionCache& cache, VxPdf::PDFDoc& document, PdfPageConversion& conversion);
+[[nodiscard]] int convertPdfPageToN3r(FileConversionCache& cache, VxPdf::PDFDoc& document,
+                                      PdfPageConversion& conversion);
 
 // The converter of one page's paths into an open N3R stream being written.
 class KyPdfToN3r {

@@ -346,9 +346,11 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
     short limit = 128;
     if (!pdfRenderCacheLimitCache().shortValue(limit)) limit = 128;
     const std::uint64_t bytes = std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
-                                std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) * 4;
+                                std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) *
+                                4;
     const bool wholeImage = bytes < (std::uint64_t(std::max<short>(limit, 0)) << 20);
-    const PdfRenderTaskParams detailParams = wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : params;
+    const PdfRenderTaskParams detailParams =
+        wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : params;
     std::shared_ptr<PdfRenderTask> detail;
     const std::shared_ptr<PdfRenderTask>& current = o.renderTask();
     if (current && contains(group->details, current) && taskCoversRequest(current->params, detailParams)) {

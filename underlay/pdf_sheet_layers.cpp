@@ -32,7 +32,8 @@ bool isMostlyRasterPage(VxPdf::PDFPage& page) {
   VxPdf::PdfElementCallbacks callbacks;
   callbacks.onImage = [&imageArea](VxPdf::PDFImage* image) {
     if (!image || image->isExcluded()) return true;
-    if (const std::optional<VxPdf::PDFRect> box = image->bounds()) imageArea += std::abs(box->width() * box->height());
+    if (const std::optional<VxPdf::PDFRect> box = image->bounds())
+      imageArea += std::abs(box->width() * box->height());
     return true;
   };
   page.processElements(callbacks, nullptr);
@@ -49,7 +50,8 @@ void PdfSheetLayerTable::setPage(bool hasPageExtras, std::size_t pageLayerCount)
 }
 
 std::uint32_t PdfSheetLayerTable::layerCount() const {
-  return static_cast<std::uint32_t>(m_pageLayerCount) + (m_hasPageExtras ? 1u : 0u) + (m_contentLayerOffered ? 1u : 0u);
+  return static_cast<std::uint32_t>(m_pageLayerCount) + (m_hasPageExtras ? 1u : 0u) +
+         (m_contentLayerOffered ? 1u : 0u);
 }
 
 Vexo::ErrorStatus PdfSheetLayerTable::layerAt(int index, const VxPdf::PDFDoc& document,

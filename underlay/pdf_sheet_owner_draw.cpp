@@ -19,7 +19,9 @@ PdfSheetOwnerDraw* g_current = nullptr;
 
 constexpr const char16_t* kSelectLayerName = u"__SelectLayer";
 
-bool isOn(const VxUnderlayLayer* layer) { return layer && layer->state() == VxUnderlayLayer::kOn; }
+bool isOn(const VxUnderlayLayer* layer) {
+  return layer && layer->state() == VxUnderlayLayer::kOn;
+}
 
 PdfRasterImageDescription rasterDescription(const RNZ::KyImageDescription& d) {
   PdfRasterImageDescription r;
@@ -45,7 +47,9 @@ PdfImageSlots::SlotKey slotKeyOf(const RNZ::KyImageDescription& d) {
 
 }  // namespace
 
-PdfSheetOwnerDraw* currentPdfOwnerDraw() { return g_current; }
+PdfSheetOwnerDraw* currentPdfOwnerDraw() {
+  return g_current;
+}
 
 PdfSheetOwnerDraw::PdfSheetOwnerDraw(const int deviceRect[4], std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit,
                                      std::uint32_t sheetNumber, const VxGeMatrix3d& modelTransform,
@@ -53,8 +57,8 @@ PdfSheetOwnerDraw::PdfSheetOwnerDraw(const int deviceRect[4], std::shared_ptr<RN
                                      unsigned viewportNumber, const VxDbUnderlayDrawContext& context,
                                      std::vector<int> clipCounts, const std::vector<VxGePoint3d>& clipPoints,
                                      VexoPdfSheet& sheet)
-    : TvqSheetOwnerDraw(deviceRect, std::move(toolkit), sheetNumber, modelTransform, sheetMatrix, worldToDevice,
-                        viewportNumber, context, std::move(clipCounts), clipPoints),
+    : TvqSheetOwnerDraw(deviceRect, std::move(toolkit), sheetNumber, modelTransform, sheetMatrix,
+                        worldToDevice, viewportNumber, context, std::move(clipCounts), clipPoints),
       m_viewportObject(GetCurVP()),
       m_sheet(&sheet),
       m_drawLayerName(sheet.drawLayerName()),
@@ -85,14 +89,22 @@ PdfSheetOwnerDraw::~PdfSheetOwnerDraw() {
   if (g_current == this) g_current = nullptr;
 }
 
-Vrim::OwnerDraw* PdfSheetOwnerDraw::clone() const { return new PdfSheetOwnerDraw(*this); }
+Vrim::OwnerDraw* PdfSheetOwnerDraw::clone() const {
+  return new PdfSheetOwnerDraw(*this);
+}
 
-PdfRasterSheet* PdfSheetOwnerDraw::rasterSheet() const { return sheet(); }
+PdfRasterSheet* PdfSheetOwnerDraw::rasterSheet() const {
+  return sheet();
+}
 
 // The console's display repaints on demand only: there is no screen area to invalidate.
-bool PdfSheetOwnerDraw::displayRepaintsAreas() { return false; }
+bool PdfSheetOwnerDraw::displayRepaintsAreas() {
+  return false;
+}
 
-bool PdfSheetOwnerDraw::invalidateScreenArea() { return displayRepaintsAreas(); }
+bool PdfSheetOwnerDraw::invalidateScreenArea() {
+  return displayRepaintsAreas();
+}
 
 void PdfSheetOwnerDraw::draw(GK_Renderer& renderer, VxGsDrawContext& context) {
   if (m_detached || !context.rendition) return;
@@ -104,7 +116,8 @@ void PdfSheetOwnerDraw::draw(GK_Renderer& renderer, VxGsDrawContext& context) {
   sheet.drawContext.bytes[2] = own.monochrome;
   sheet.drawContext.bytes[3] = own.adjustForBackground;
   sheet.drawContext.layerStates.clear();
-  for (VxUnderlayLayer** slot = own.layers; slot && *slot; ++slot) sheet.drawContext.layerStates.push_back(isOn(*slot));
+  for (VxUnderlayLayer** slot = own.layers; slot && *slot; ++slot)
+    sheet.drawContext.layerStates.push_back(isOn(*slot));
   const std::uint32_t background = context.rendition->background_color();
   sheet.backgroundColor[0] = ((background >> 16) & 0xFF) / 255.0;
   sheet.backgroundColor[1] = ((background >> 8) & 0xFF) / 255.0;
@@ -208,8 +221,8 @@ bool PdfSheetOwnerDraw::createSlotImage(PdfImageSlots& slots, std::uint32_t widt
   // The slot's earlier image is replaced.
   slots.services->releaseImage(slots.drawn[k]);
   slots.drawn[k] = nullptr;
-  slots.source[k] = slots.services->createSourceImage(buffer.get(), std::uint64_t(height) * stride, stride, width,
-                                                      height, 32, 0);
+  slots.source[k] = slots.services->createSourceImage(buffer.get(), std::uint64_t(height) * stride, stride,
+                                                      width, height, 32, 0);
   if (!slots.source[k] || !slots.source[k]->isValid()) {
     slots.services->releaseImage(slots.source[k]);
     slots.source[k] = nullptr;
@@ -217,8 +230,9 @@ bool PdfSheetOwnerDraw::createSlotImage(PdfImageSlots& slots, std::uint32_t widt
   }
   const RNZ::VxRasterRect& r = slots.imageRect;
   const int deviceRect[4] = {r.x1, r.y2, r.x2, r.y1};
-  slots.drawn[k] = slots.services->makeDrawnImage(slots.source[k], description, slots.option, slots.factors[0],
-                                                  slots.factors[1], slots.imageScale, deviceRect, 0);
+  slots.drawn[k] =
+      slots.services->makeDrawnImage(slots.source[k], description, slots.option, slots.factors[0],
+                                     slots.factors[1], slots.imageScale, deviceRect, 0);
   if (slots.drawn[k]) {
     if (slots.drawn[k]->isValid()) {
       slots.key[k] = slotKeyOf(description);

@@ -56,10 +56,11 @@ class PdfSheetOwnerDraw : public TvqSheetOwnerDraw, public PdfRenderOwner {
 public:
   // Registers itself with the sheet.
   PdfSheetOwnerDraw(const int deviceRect[4], std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit,
-                    std::uint32_t sheetNumber, const VxGeMatrix3d& modelTransform, const VxGeMatrix3d& sheetMatrix,
-                    const VxGeMatrix3d& worldToDevice, unsigned viewportNumber,
-                    const VxDbUnderlayDrawContext& context, std::vector<int> clipCounts,
-                    const std::vector<VxGePoint3d>& clipPoints, VexoPdfSheet& sheet);
+                    std::uint32_t sheetNumber, const VxGeMatrix3d& modelTransform,
+                    const VxGeMatrix3d& sheetMatrix, const VxGeMatrix3d& worldToDevice,
+                    unsigned viewportNumber, const VxDbUnderlayDrawContext& context,
+                    std::vector<int> clipCounts, const std::vector<VxGePoint3d>& clipPoints,
+                    VexoPdfSheet& sheet);
   // Leaves its sheet (unless detached) and its render task; no longer the current owner draw.
   ~PdfSheetOwnerDraw() override;
 
@@ -94,8 +95,9 @@ public:
   // Empties both slots and the pending buffer.
   static void releaseImageSlots(PdfImageSlots& slots);
   // Makes the current slot's image from the buffer for the description (the buffer is freed).
-  static bool createSlotImage(PdfImageSlots& slots, std::uint32_t width, std::uint32_t height, std::uint32_t stride,
-                              std::unique_ptr<std::uint32_t[]> buffer, const RNZ::KyImageDescription& description);
+  static bool createSlotImage(PdfImageSlots& slots, std::uint32_t width, std::uint32_t height,
+                              std::uint32_t stride, std::unique_ptr<std::uint32_t[]> buffer,
+                              const RNZ::KyImageDescription& description);
   // Copies the request's rendered buffer as the pending buffer; false without memory.
   static bool copyRenderedBuffer(PdfImageSlots& slots, const RNZ::VxRasterRequest& request);
 

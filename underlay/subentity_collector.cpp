@@ -14,12 +14,14 @@ double fixangle(double a) {
   return a < 0 ? a + kTwoPi : a;
 }
 
-bool sameAngle(double a, double reference) { return fixangle(a - reference + 1e-6) < 2e-6; }
+bool sameAngle(double a, double reference) {
+  return fixangle(a - reference + 1e-6) < 2e-6;
+}
 
 }  // namespace
 
-bool SubentityCollector::segmentMeetsRectangle(double ax, double ay, double bx, double by, double loX, double loY,
-                                               double hiX, double hiY) {
+bool SubentityCollector::segmentMeetsRectangle(double ax, double ay, double bx, double by, double loX,
+                                               double loY, double hiX, double hiY) {
   // Liang-Barsky: the part of the segment's parameter range 0..1 inside every slab.
   double t0 = 0, t1 = 1;
   const double dx = bx - ax, dy = by - ay;
@@ -46,7 +48,8 @@ void SubentityCollector::providePrimitive(std::int32_t count, const std::int32_t
   if (m_wholePolyline) {
     auto polyline = std::make_unique<VxDbPolyline>(static_cast<unsigned>(count));
     for (std::int32_t i = 0; i < count; ++i)
-      polyline->addVertexAt(static_cast<unsigned>(i), VxGePoint2d(points[2 * i], points[2 * i + 1]), 0, -1, -1);
+      polyline->addVertexAt(static_cast<unsigned>(i), VxGePoint2d(points[2 * i], points[2 * i + 1]), 0, -1,
+                            -1);
     m_entity = std::move(polyline);
     return;
   }
@@ -59,9 +62,9 @@ void SubentityCollector::providePrimitive(std::int32_t count, const std::int32_t
   }
 }
 
-void SubentityCollector::providePrimitive(std::int32_t centerX, std::int32_t centerY, std::int32_t majorRadius,
-                                          std::int32_t minorRadius, float rotation, float startAngle,
-                                          float endAngle) {
+void SubentityCollector::providePrimitive(std::int32_t centerX, std::int32_t centerY,
+                                          std::int32_t majorRadius, std::int32_t minorRadius, float rotation,
+                                          float startAngle, float endAngle) {
   if (m_entity || majorRadius <= 0 || minorRadius <= 0) return;
   if (!std::isfinite(rotation) || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return;
   double start = startAngle, end = endAngle;
@@ -89,6 +92,6 @@ void SubentityCollector::providePrimitive(std::int32_t centerX, std::int32_t cen
     radius = minor;
     start -= kTwoPi / 4, end -= kTwoPi / 4;
   }
-  m_entity = std::make_unique<VxDbEllipse>(centre, VxGeVector3d::kZAxis, axis * radius, ratio <= 1 ? ratio : 1 / ratio,
-                                           start, end);
+  m_entity = std::make_unique<VxDbEllipse>(centre, VxGeVector3d::kZAxis, axis * radius,
+                                           ratio <= 1 ? ratio : 1 / ratio, start, end);
 }

@@ -28,8 +28,8 @@ public:
   const VxDbEntity* entity() const { return m_entity.get(); }
 
   // Whether the segment a-b meets the closed rectangle lo-hi (boundary included).
-  static bool segmentMeetsRectangle(double ax, double ay, double bx, double by, double loX, double loY, double hiX,
-                                    double hiY);
+  static bool segmentMeetsRectangle(double ax, double ay, double bx, double by, double loX, double loY,
+                                    double hiX, double hiY);
 
 private:
   std::unique_ptr<VxDbEntity> m_entity;

@@ -106,7 +106,9 @@ TvqSheetOwnerDraw::TvqSheetOwnerDraw(const TvqSheetOwnerDraw& other)
 
 TvqSheetOwnerDraw::~TvqSheetOwnerDraw() = default;
 
-Vrim::OwnerDraw* TvqSheetOwnerDraw::clone() const { return new TvqSheetOwnerDraw(*this); }
+Vrim::OwnerDraw* TvqSheetOwnerDraw::clone() const {
+  return new TvqSheetOwnerDraw(*this);
+}
 
 bool TvqSheetOwnerDraw::selectSheet() const {
   return m_toolkit && m_toolkit->openSheet(static_cast<int>(m_sheetNumber), 0, 0) >= 0;
@@ -118,7 +120,8 @@ bool TvqSheetOwnerDraw::getBounds(int rect[4]) const {
 }
 
 bool TvqSheetOwnerDraw::setClip(GK_Rendition& rendition, const std::vector<GK_Point3f>& points) {
-  GK_Contour_Set clip(static_cast<int>(m_clipCounts.size()), m_clipCounts.data(), points.data(), points.size(), true);
+  GK_Contour_Set clip(static_cast<int>(m_clipCounts.size()), m_clipCounts.data(), points.data(),
+                      points.size(), true);
   if (!clip || clip->is_empty()) return false;
   if (rendition.complex_clip()) {
     GK_Contour_Set both = rendition.complex_clip()->process(GK_Contour_Set_Data::kIntersect, clip);
@@ -221,7 +224,8 @@ std::uint32_t TvqSheetOwnerDraw::getAdjustedColor(std::uint32_t color, std::uint
   double out[3];
   VxDbUnderlayHost::getAdjustedColor(out, rgb, m_background, m_target, m_context);
   const std::uint32_t alpha = (color >> 24) * std::min<std::uint32_t>(m_alpha, 255) / 255;
-  adjusted = alpha << 24 | std::uint32_t(toByte(out[0])) << 16 | std::uint32_t(toByte(out[1])) << 8 | toByte(out[2]);
+  adjusted =
+      alpha << 24 | std::uint32_t(toByte(out[0])) << 16 | std::uint32_t(toByte(out[1])) << 8 | toByte(out[2]);
   return adjusted;
 }
 
@@ -238,7 +242,8 @@ bool TvqSheetOwnerDraw::scaleOffset(double sx, double sy, double ox, double oy) 
 }
 
 void TvqSheetOwnerDraw::draw(GK_Renderer& renderer, VxGsDrawContext& context) {
-  if (vxdbDocumentGlobals()->suppressOwnerDraws || context.skip || !m_toolkit || !renderer || !context.rendition)
+  if (vxdbDocumentGlobals()->suppressOwnerDraws || context.skip || !m_toolkit || !renderer ||
+      !context.rendition)
     return;
   std::copy(context.windowScale, context.windowScale + 2, m_windowScale);
   std::copy(context.windowOffset, context.windowOffset + 2, m_windowOffset);
@@ -301,7 +306,8 @@ const std::uint64_t* TvqSheetOwnerDraw::pickMarkers(const int deviceRect[4]) {
   RNZ::KyLayerIterator* layers = applyLayerStates(saved);
   int numbers[15] = {};
   int count = 0;
-  if (selectSheet() && m_toolkit->hitTest(m_T, m_windowSize, window, m_complexClip, count, 15, numbers) < 0) count = 0;
+  if (selectSheet() && m_toolkit->hitTest(m_T, m_windowSize, window, m_complexClip, count, 15, numbers) < 0)
+    count = 0;
   restoreLayerStates(layers, saved);
   int found = 0;
   for (int i = 0; i < std::clamp(count, 0, 15); ++i)
@@ -310,7 +316,9 @@ const std::uint64_t* TvqSheetOwnerDraw::pickMarkers(const int deviceRect[4]) {
   return found ? m_pickMarkers : nullptr;
 }
 
-DrawableOwnerDrawIterator* TvqSheetOwnerDraw::newDrawableIterator() { return new TvqSheetDrawableIterator(this); }
+DrawableOwnerDrawIterator* TvqSheetOwnerDraw::newDrawableIterator() {
+  return new TvqSheetDrawableIterator(this);
+}
 
 void TvqSheetDrawableIterator::start(const int rect[4]) {
   m_started = false;

@@ -37,10 +37,10 @@ public:
   // The layers of the context's list are taken over (their slots in it are cleared) and
   // shared with every clone.
   TvqSheetOwnerDraw(const int deviceRect[4], std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit,
-                    std::uint32_t sheetNumber, const VxGeMatrix3d& modelTransform, const VxGeMatrix3d& sheetMatrix,
-                    const VxGeMatrix3d& worldToDevice, unsigned viewportNumber,
-                    const VxDbUnderlayDrawContext& context, std::vector<int> clipCounts,
-                    const std::vector<VxGePoint3d>& clipPoints);
+                    std::uint32_t sheetNumber, const VxGeMatrix3d& modelTransform,
+                    const VxGeMatrix3d& sheetMatrix, const VxGeMatrix3d& worldToDevice,
+                    unsigned viewportNumber, const VxDbUnderlayDrawContext& context,
+                    std::vector<int> clipCounts, const std::vector<VxGePoint3d>& clipPoints);
   ~TvqSheetOwnerDraw() override;
   TvqSheetOwnerDraw& operator=(const TvqSheetOwnerDraw&) = delete;
 
@@ -63,7 +63,8 @@ public:
   // Records every toolkit layer's visibility by name, then applies the reference's states.
   virtual RNZ::KyLayerIterator* applyLayerStates(std::map<std::u16string, std::uint8_t>& saved);
   // Gives every toolkit layer back its saved visibility and deletes the iterator.
-  virtual void restoreLayerStates(RNZ::KyLayerIterator* iterator, const std::map<std::u16string, std::uint8_t>& saved);
+  virtual void restoreLayerStates(RNZ::KyLayerIterator* iterator,
+                                  const std::map<std::u16string, std::uint8_t>& saved);
   // Sets the clip boundary (window points) as the rendition's complex clip, within the one it
   // had. False when the boundary leaves nothing to paint.
   virtual bool setClip(GK_Rendition& rendition, const std::vector<GK_Point3f>& points);

@@ -48,9 +48,13 @@ FileConversionCache& pdfConversionCache() {
   return *g_conversionCache;
 }
 
-void releasePdfConversionCache() { g_conversionCache.reset(); }
+void releasePdfConversionCache() {
+  g_conversionCache.reset();
+}
 
-VxPdf::PDFMatrix VexoPdfSheet::pageRotationMatrix(const VxPdf::PDFPage& page) { return ::pageRotationMatrix(page); }
+VxPdf::PDFMatrix VexoPdfSheet::pageRotationMatrix(const VxPdf::PDFPage& page) {
+  return ::pageRotationMatrix(page);
+}
 
 VexoPdfSheet::VexoPdfSheet(std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit, std::uint32_t pageNumber,
                            const VxString& path)
@@ -80,7 +84,9 @@ VexoPdfSheet::~VexoPdfSheet() {
   m_document.reset();
 }
 
-VxString VexoPdfSheet::sheetName() const { return VxString::format(u"%u", m_pageNumber); }
+VxString VexoPdfSheet::sheetName() const {
+  return VxString::format(u"%u", m_pageNumber);
+}
 
 Vexo::ErrorStatus VexoPdfSheet::getThumbnail(const void*& bitmap) const {
   bitmap = nullptr;
@@ -219,7 +225,9 @@ Vexo::ErrorStatus VexoPdfSheet::draw(const void*, VxGiViewportDraw* viewportDraw
   return VexoTvqSheet::draw(nullptr, viewportDraw, context);
 }
 
-int VexoPdfSheet::layerCount() const { return static_cast<int>(m_layers.layerCount()); }
+int VexoPdfSheet::layerCount() const {
+  return static_cast<int>(m_layers.layerCount());
+}
 
 Vexo::ErrorStatus VexoPdfSheet::layerAt(int index, VxUnderlayLayer& layer) const {
   if (!m_document) return Vexo::eIndexOutOfRange;
@@ -233,11 +241,12 @@ Vexo::ErrorStatus VexoPdfSheet::layerAt(int index, VxUnderlayLayer& layer) const
 
 DrawableOwnerDraw* VexoPdfSheet::newOwnerDraw(const int deviceRect[4], const VxGeMatrix3d& modelTransform,
                                               const VxGeMatrix3d& worldToDevice, unsigned viewportNumber,
-                                              const VxDbUnderlayDrawContext& context, std::vector<int>& clipCounts,
+                                              const VxDbUnderlayDrawContext& context,
+                                              std::vector<int>& clipCounts,
                                               const std::vector<VxGePoint3d>& clipPoints) {
-  auto* ownerDraw = new PdfSheetOwnerDraw(deviceRect, m_toolkit, m_sheetNumber, modelTransform, m_sheetMatrix,
-                                          worldToDevice, viewportNumber, context, std::move(clipCounts), clipPoints,
-                                          *this);
+  auto* ownerDraw =
+      new PdfSheetOwnerDraw(deviceRect, m_toolkit, m_sheetNumber, modelTransform, m_sheetMatrix,
+                            worldToDevice, viewportNumber, context, std::move(clipCounts), clipPoints, *this);
   clipCounts.clear();
   return ownerDraw;
 }

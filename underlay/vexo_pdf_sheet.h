@@ -24,7 +24,8 @@ class VexoPdfSheet : public VexoTvqSheet, public PdfRasterSheet {
 public:
   // Opens the document with the remembered password (no dialog) and takes its page; without
   // them the sheet is incomplete (hasPage false) and its creator drops it.
-  VexoPdfSheet(std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit, std::uint32_t pageNumber, const VxString& path);
+  VexoPdfSheet(std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit, std::uint32_t pageNumber,
+               const VxString& path);
   // Detaches every owner draw still alive; the conversion file stays (deleted at unload).
   ~VexoPdfSheet() override;
 

@@ -7,7 +7,8 @@
 #include "underlay/vexo_tvq_sheet.h"
 #include "underlay/vx_read_stream_adaptor.h"
 
-VexoTvqFile::VexoTvqFile(std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit, std::shared_ptr<IVxReadStreamAdaptor> stream)
+VexoTvqFile::VexoTvqFile(std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit,
+                         std::shared_ptr<IVxReadStreamAdaptor> stream)
     : m_toolkit(std::move(toolkit)), m_stream(std::move(stream)) {}
 
 VexoTvqFile::~VexoTvqFile() = default;
@@ -41,7 +42,8 @@ long long VexoTvqFile::sheetNumberOf(const char16_t* name) {
   return negative ? -value : value;
 }
 
-Vexo::ErrorStatus VexoTvqFile::sheetByName(const char16_t* name, std::unique_ptr<VxDbUnderlayItem>& item) const {
+Vexo::ErrorStatus VexoTvqFile::sheetByName(const char16_t* name,
+                                           std::unique_ptr<VxDbUnderlayItem>& item) const {
   if (!name) return Vexo::eInvalidInput;
   const std::u16string wanted(name);
   const int count = sheetCount();

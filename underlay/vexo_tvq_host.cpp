@@ -141,6 +141,7 @@ Vexo::ErrorStatus VexoTvqHost::openFileFromStream(VxDbUnderlayReadStream* stream
   TvqFileCallback callback(toolkit.get(), adaptor.get(), nullptr);
   es = openPackage(callback, password);
   if (es != Vexo::eOk) return es;
-  file = std::make_unique<VexoTvqFile>(std::move(toolkit), std::shared_ptr<IVxReadStreamAdaptor>(std::move(adaptor)));
+  file = std::make_unique<VexoTvqFile>(std::move(toolkit),
+                                       std::shared_ptr<IVxReadStreamAdaptor>(std::move(adaptor)));
   return Vexo::eOk;
 }

@@ -48,7 +48,9 @@ VxGeMatrix3d coordinateSystem(const VxGePoint3d& o, const VxGeVector3d& x, const
   return m;
 }
 
-int toInt(double v) { return static_cast<int>(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX))); }
+int toInt(double v) {
+  return static_cast<int>(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX)));
+}
 
 }  // namespace
 
@@ -104,7 +106,8 @@ Vexo::ErrorStatus VexoTvqSheet::sheetExtents(VxGePoint2d& minimum, VxGePoint2d& 
       const VxGeVector3d normal = n.normal(), X = x.normal();
       VxGeVector3d Y = normal.crossProduct(X);
       if (Y.dotProduct(v.normal()) <= 0) Y = -Y;
-      const VxGePoint3d origin = VxGePoint3d::kOrigin - normal * (VxGePoint3d::kOrigin - p1).dotProduct(normal);
+      const VxGePoint3d origin =
+          VxGePoint3d::kOrigin - normal * (VxGePoint3d::kOrigin - p1).dotProduct(normal);
       const VxGeMatrix3d system = coordinateSystem(origin, X, Y, X.crossProduct(Y));
       if (system.isSingular()) return Vexo::eSheetNotOpened;
       C = system.inverse();
@@ -117,7 +120,8 @@ Vexo::ErrorStatus VexoTvqSheet::sheetExtents(VxGePoint2d& minimum, VxGePoint2d& 
     VxGeMatrix3d sheet = C * toPaper.inverse();
     sheet.entry[2][2] = sheet.entry[0][0];
     const VxGePoint3d a = C * p1, b = C * p2;
-    if (!finite(sheet) || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+    if (!finite(sheet) || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
+        !std::isfinite(b.y))
       return Vexo::eSheetNotOpened;
     m_sheetMatrix = sheet;
     m_extentsMin = VxGePoint2d(a.x, a.y);
@@ -134,9 +138,9 @@ unsigned VexoTvqSheet::unitsCode(const std::u16string& name) {
   static const struct {
     const char16_t* name;
     unsigned code;
-  } kUnits[] = {{u"inches", 1},      {u"feet and inches", 1}, {u"millimters", 4}, {u"millimeters", 4},
-                {u"centimeters", 5}, {u"meters", 6},          {u"kilometers", 7}, {u"feet", 2},
-                {u"yards", 10},      {u"miles", 3}};
+  } kUnits[] = {
+      {u"inches", 1}, {u"feet and inches", 1}, {u"millimters", 4}, {u"millimeters", 4}, {u"centimeters", 5},
+      {u"meters", 6}, {u"kilometers", 7},      {u"feet", 2},       {u"yards", 10},      {u"miles", 3}};
   for (const auto& row : kUnits)
     if (name == row.name) return row.code;
   return 0;
@@ -189,10 +193,9 @@ Vexo::ErrorStatus VexoTvqSheet::layerAt(int index, VxUnderlayLayer& layer) const
   return Vexo::eOk;
 }
 
-std::vector<std::unique_ptr<VxDbEntity>> VexoTvqSheet::entityAtGsMarker(SubentityCollector& collector,
-                                                                        RNZ::CKyPrinterToolkit* toolkit,
-                                                                        const VxGeMatrix3d& A, const VxGeMatrix3d& B,
-                                                                        std::intptr_t marker, bool wholePolyline) {
+std::vector<std::unique_ptr<VxDbEntity>> VexoTvqSheet::entityAtGsMarker(
+    SubentityCollector& collector, RNZ::CKyPrinterToolkit* toolkit, const VxGeMatrix3d& A,
+    const VxGeMatrix3d& B, std::intptr_t marker, bool wholePolyline) {
   std::vector<std::unique_ptr<VxDbEntity>> pieces;
   if (!toolkit || marker < kTvqFirstMarker || marker - kTvqFirstMarker > INT_MAX) return pieces;
   collector.setWholePolyline(wholePolyline);
@@ -242,9 +245,11 @@ VxDbEntity* VexoTvqSheet::getSubentity(const VxGeMatrix3d& transform, std::intpt
   return pieces.size() == 1 ? pieces.front().release() : nullptr;
 }
 
-Vexo::ErrorStatus VexoTvqSheet::snapPoints(const VxGeMatrix3d& transform, int snapMode, std::intptr_t gsMarker,
-                                           const VxGePoint3d& pickPoint, const VxGePoint3d& /*lastPoint*/,
-                                           const VxGeMatrix3d& /*viewTransform*/, std::vector<VxGePoint3d>& points,
+Vexo::ErrorStatus VexoTvqSheet::snapPoints(const VxGeMatrix3d& transform, int snapMode,
+                                           std::intptr_t gsMarker, const VxGePoint3d& pickPoint,
+                                           const VxGePoint3d& /*lastPoint*/,
+                                           const VxGeMatrix3d& /*viewTransform*/,
+                                           std::vector<VxGePoint3d>& points,
                                            std::vector<int>& geomIds) const {
   Vexo::ErrorStatus status = Vexo::eOk;
   for (const auto& piece : subentityAtGsMarker(transform, gsMarker, false)) {
@@ -283,7 +288,8 @@ Vexo::ErrorStatus VexoTvqSheet::intersections(const VxGeMatrix3d& transform, con
 }
 
 Vexo::ErrorStatus VexoTvqSheet::drawFrameText(const VxString& text, VxGiViewportDraw* viewportDraw,
-                                              const VxGePoint2d& minimum, const VxGePoint2d& maximum, bool fitWidth) {
+                                              const VxGePoint2d& minimum, const VxGePoint2d& maximum,
+                                              bool fitWidth) {
   VxGiViewportGeometry* geometry = viewportDraw ? viewportDraw->geometry() : nullptr;
   if (!geometry) return Vexo::eInvalidInput;
   const std::vector<VxGePoint3d> corners = {{minimum.x, minimum.y, 0},
@@ -297,8 +303,8 @@ Vexo::ErrorStatus VexoTvqSheet::drawFrameText(const VxString& text, VxGiViewport
   const double boxWidth = maximum.x - minimum.x, boxHeight = maximum.y - minimum.y;
   const double size = fitWidth || boxWidth > boxHeight ? boxWidth / textWidth : boxHeight / textHeight;
   if (!(size > 0) || !std::isfinite(size)) return Vexo::eOk;
-  geometry->text(VxGePoint3d(minimum.x, (minimum.y + maximum.y) / 2, 0), VxGeVector3d::kZAxis, VxGeVector3d::kXAxis,
-                 size, text);
+  geometry->text(VxGePoint3d(minimum.x, (minimum.y + maximum.y) / 2, 0), VxGeVector3d::kZAxis,
+                 VxGeVector3d::kXAxis, size, text);
   return Vexo::eOk;
 }
 
@@ -353,8 +359,9 @@ Vexo::ErrorStatus VexoTvqSheet::draw(const void*, VxGiViewportDraw* viewportDraw
 
 DrawableOwnerDraw* VexoTvqSheet::newOwnerDraw(const int deviceRect[4], const VxGeMatrix3d& modelTransform,
                                               const VxGeMatrix3d& worldToDevice, unsigned viewportNumber,
-                                              const VxDbUnderlayDrawContext& context, std::vector<int>& clipCounts,
+                                              const VxDbUnderlayDrawContext& context,
+                                              std::vector<int>& clipCounts,
                                               const std::vector<VxGePoint3d>& clipPoints) {
-  return new TvqSheetOwnerDraw(deviceRect, m_toolkit, m_sheetNumber, modelTransform, m_sheetMatrix, worldToDevice,
-                               viewportNumber, context, std::move(clipCounts), clipPoints);
+  return new TvqSheetOwnerDraw(deviceRect, m_toolkit, m_sheetNumber, modelTransform, m_sheetMatrix,
+                               worldToDevice, viewportNumber, context, std::move(clipCounts), clipPoints);
 }

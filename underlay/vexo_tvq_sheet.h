@@ -73,9 +73,11 @@ public:
   // outside the sheet's primitives or a transform that cannot be applied.
   static std::vector<std::unique_ptr<VxDbEntity>> entityAtGsMarker(SubentityCollector& collector,
                                                                    RNZ::CKyPrinterToolkit* toolkit,
-                                                                   const VxGeMatrix3d& A, const VxGeMatrix3d& B,
+                                                                   const VxGeMatrix3d& A,
+                                                                   const VxGeMatrix3d& B,
                                                                    std::intptr_t marker, bool wholePolyline);
-  std::vector<std::unique_ptr<VxDbEntity>> subentityAtGsMarker(const VxGeMatrix3d& transform, std::intptr_t marker,
+  std::vector<std::unique_ptr<VxDbEntity>> subentityAtGsMarker(const VxGeMatrix3d& transform,
+                                                               std::intptr_t marker,
                                                                bool wholePolyline) const;
   // The unit names the sheet knows, and their host units codes.
   static unsigned unitsCode(const std::u16string& name);
@@ -89,8 +91,8 @@ protected:
   // again, since sheets of one package share a toolkit). False when it cannot be used.
   bool openSheet() const;
   // The placeholder of a draw that cannot take owner draws: the sheet's frame filled, and text.
-  Vexo::ErrorStatus drawFrameText(const VxString& text, VxGiViewportDraw* viewportDraw, const VxGePoint2d& minimum,
-                                  const VxGePoint2d& maximum, bool fitWidth);
+  Vexo::ErrorStatus drawFrameText(const VxString& text, VxGiViewportDraw* viewportDraw,
+                                  const VxGePoint2d& minimum, const VxGePoint2d& maximum, bool fitWidth);
 
   std::shared_ptr<IVxReadStreamAdaptor> m_stream;
   mutable unsigned m_units = 0;

@@ -1,10 +1,10 @@
 // Drawing files: write and read a DXF drawing of 1,000,000 polyline vertices (1000
 // polylines of 1000 vertices with bulges and widths), reporting MB/s and the peak memory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "dxf/vxdxf_file.h"
 
@@ -31,7 +31,8 @@ void fill(VxDbDatabase& db) {
   for (int p = 0; p < 1000; ++p) {
     auto pl = std::make_unique<VxDbPolyline>(1000u);
     for (unsigned v = 0; v < 1000; ++v)
-      pl->addVertexAt(v, {p * 10.0 + v * 0.01, std::sin(v * 0.1) * 3}, v % 7 == 0 ? 0.25 : 0, v % 5 == 0 ? 0.1 : -1, -1);
+      pl->addVertexAt(v, {p * 10.0 + v * 0.01, std::sin(v * 0.1) * 3}, v % 7 == 0 ? 0.25 : 0,
+                      v % 5 == 0 ? 0.1 : -1, -1);
     VxDbObjectId id;
     VxDbEntity* raw = pl.get();
     std::unique_ptr<VxDbEntity> e(pl.release());
@@ -50,7 +51,8 @@ void BM_WriteDxf(benchmark::State& state) {
   fill(db);
   std::filesystem::path file = benchFile();
   for (auto _ : state) {
-    if (vxdxfWriteFile(&db, VxString::fromUtf8(file.string())) != Vexo::eOk) state.SkipWithError("write failed");
+    if (vxdxfWriteFile(&db, VxString::fromUtf8(file.string())) != Vexo::eOk)
+      state.SkipWithError("write failed");
   }
   auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
   state.SetBytesProcessed(bytes * state.iterations());
@@ -69,7 +71,8 @@ void BM_ReadDxf(benchmark::State& state) {
   auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
   for (auto _ : state) {
     VxDbDatabase db(false);
-    if (vxdxfReadFile(&db, VxString::fromUtf8(file.string())) != Vexo::eOk) state.SkipWithError("read failed");
+    if (vxdxfReadFile(&db, VxString::fromUtf8(file.string())) != Vexo::eOk)
+      state.SkipWithError("read failed");
   }
   state.SetBytesProcessed(bytes * state.iterations());
   state.counters["file_MB"] = bytes / 1e6;

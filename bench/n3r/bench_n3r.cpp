@@ -3,19 +3,17 @@
 // objects written and read in every form, compressed beside plain zlib on the same bytes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-
 #include <zlib.h>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <string>
 #include <vector>
 
 #include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_all_classes.h"
 #include "n3r/core/zt_preset_dictionary.h"
+#include "n3r/opcodes/zt_all_classes.h"
 
 namespace {
 
@@ -31,15 +29,13 @@ struct Sink {
   static ZT_Result write(ZT_File& f, int32_t n, const void* p) {
     Sink& s = of(f);
     s.bytes += static_cast<size_t>(n);
-    if (s.keep)
-      s.keep->append(static_cast<const char*>(p), static_cast<size_t>(n));
+    if (s.keep) s.keep->append(static_cast<const char*>(p), static_cast<size_t>(n));
     return ZT_Result::Ok;
   }
   static ZT_Result read(ZT_File& f, int32_t n, int32_t& got, void* p) {
     Sink& s = of(f);
     got = 0;
-    if (s.position >= s.source->size())
-      return ZT_Result::At_End_Of_File;
+    if (s.position >= s.source->size()) return ZT_Result::At_End_Of_File;
     size_t k = std::min<size_t>(static_cast<size_t>(n), s.source->size() - s.position);
     std::memcpy(p, s.source->data() + s.position, k);
     s.position += k;
@@ -68,8 +64,7 @@ size_t write_polylines(Sink& sink, int64_t total, int32_t target = 0) {
   ZT_File file;
   sink.attach(file);
   file.set_file_mode(2);
-  if (target)
-    file.heuristics().target_version = target;
+  if (target) file.heuristics().target_version = target;
   file.open();
   file.heuristics().allow_compression = target != 0;
   std::vector<ZT_Logical_Point> pts(1000);
@@ -112,8 +107,8 @@ void BM_WritePolylinePointsBinary(benchmark::State& state) {
     bytes = write_polylines(sink, points);
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-  state.counters["points/s"] = benchmark::Counter(static_cast<double>(points) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["points/s"] =
+      benchmark::Counter(static_cast<double>(points) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["peak_kB"] = static_cast<double>(peak_kilobytes());
 }
 BENCHMARK(BM_WritePolylinePointsBinary)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
@@ -125,8 +120,7 @@ void BM_ReadPolylineStreamBinary(benchmark::State& state) {
   // About 100 MB of 16-bit polylines.
   write_polylines(writer, state.range(0));
   for (auto _ : state)
-    if (!read_stream(stream))
-      state.SkipWithError("stream did not read to its end");
+    if (!read_stream(stream)) state.SkipWithError("stream did not read to its end");
   state.SetBytesProcessed(static_cast<int64_t>(stream.size()) * state.iterations());
 }
 BENCHMARK(BM_ReadPolylineStreamBinary)->Arg(25'000'000)->Unit(benchmark::kMillisecond);
@@ -159,8 +153,7 @@ void BM_DecompressPolylineStream(benchmark::State& state) {
   writer.keep = &stream;
   write_polylines(writer, points, static_cast<int32_t>(state.range(0)));
   for (auto _ : state)
-    if (!read_stream(stream))
-      state.SkipWithError("stream did not read to its end");
+    if (!read_stream(stream)) state.SkipWithError("stream did not read to its end");
   state.SetBytesProcessed(static_cast<int64_t>(plain) * state.iterations());
 }
 BENCHMARK(BM_DecompressPolylineStream)->Arg(601)->Arg(38)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -208,14 +201,16 @@ size_t write_mixed(Sink& sink, int64_t objects, bool binary, bool compress) {
   const char16_t* words[4] = {u"Door", u"Window 2", u"Level 3", u"A"};
   std::vector<ZT_Logical_Point> p(6);
   for (int64_t i = 0; i < objects; ++i) {
-    const int32_t x = static_cast<int32_t>((i * 7919) % 2000000), y = static_cast<int32_t>((i * 104729) % 1500000);
+    const int32_t x = static_cast<int32_t>((i * 7919) % 2000000),
+                  y = static_cast<int32_t>((i * 104729) % 1500000);
     if (i % 16 == 0) {
       const int32_t number = static_cast<int32_t>((i / 16) % 2000);
       std::u16string name = u"Layer " + std::u16string(1, static_cast<char16_t>(u'A' + number % 26));
       target.layer() = ZT_Layer(number, name.c_str(), file);
     }
     if (i % 4 == 0)
-      target.color() = ZT_Color(zt_bgra(static_cast<uint32_t>(i % 251), static_cast<uint32_t>(i % 127), 40, 255));
+      target.color() =
+          ZT_Color(zt_bgra(static_cast<uint32_t>(i % 251), static_cast<uint32_t>(i % 127), 40, 255));
     if (i % 64 == 0) {
       ZT_Font font(font_names[(i / 64) % 3]);
       font.height().value = 100 + static_cast<int32_t>(i % 7) * 50;
@@ -316,8 +311,7 @@ void BM_MixedStream(benchmark::State& state) {
     const double read_s = seconds_of([&] { ok &= read_stream(binary); });
     const double text_s = seconds_of([&] { ok &= read_stream(text); });
     const double zread_s = seconds_of([&] { ok &= read_stream(packed); });
-    if (!ok)
-      state.SkipWithError("a stream did not read to its end");
+    if (!ok) state.SkipWithError("a stream did not read to its end");
     const Plain_Zlib zlib(binary);
     const double mb = static_cast<double>(binary.size()) / 1e6;
     state.counters["binary_MB"] = mb;

@@ -37,11 +37,13 @@ void BM_EngineRenderPage31(benchmark::State& state) {
     doc->getPage(page, kPage);
     const auto size = page->size();
     const double s = kDpi / 72.0;
-    const int w = static_cast<int>(std::ceil(size.second * s - 0.001)), h = static_cast<int>(std::ceil(size.first * s - 0.001));
+    const int w = static_cast<int>(std::ceil(size.second * s - 0.001)),
+              h = static_cast<int>(std::ceil(size.first * s - 0.001));
     std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * h, 0xFFFFFFFFu);
     PI::PDFMatrix m;
     page->getPageMatrix(m, true);
-    const int status = page->render(pixels.data(), w, h, PI::PDFMatrix::scale(s, s) * m, true, false, false, nullptr, {}, {});
+    const int status = page->render(pixels.data(), w, h, PI::PDFMatrix::scale(s, s) * m, true, false, false,
+                                    nullptr, {}, {});
     benchmark::DoNotOptimize(pixels.data());
     if (status != PI::kRenderOk) state.SkipWithError("render failed");
   }
@@ -52,8 +54,8 @@ BENCHMARK(BM_EngineRenderPage31)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same page with mutool draw (a whole process: start, open, render, encode a PNM).
 void BM_MutoolDrawPage31(benchmark::State& state) {
   const std::string out = (std::filesystem::temp_directory_path() / "vx-bench-mutool.pnm").string();
-  const std::string cmd = "mutool draw -c rgb -r " + std::to_string(kDpi) + " -o '" + out + "' '" + geoTopo() + "' " +
-                          std::to_string(kPage) + " >/dev/null 2>&1";
+  const std::string cmd = "mutool draw -c rgb -r " + std::to_string(kDpi) + " -o '" + out + "' '" +
+                          geoTopo() + "' " + std::to_string(kPage) + " >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("mutool draw failed");

@@ -25,7 +25,9 @@ double peakMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
-std::string fixture(const std::string& name) { return std::string(VX_TEST_BUILD_DIR) + "/fixtures/zyl/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(VX_TEST_BUILD_DIR) + "/fixtures/zyl/" + name;
+}
 
 void BM_RecogniseParagraph(benchmark::State& state) {
   const size_t wordCount = static_cast<size_t>(state.range(0));

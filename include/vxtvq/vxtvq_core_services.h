@@ -20,15 +20,17 @@ public:
   // What a page listing is to produce. Valid: first = last = 0 (every page), or
   // 1 <= first <= last.
   struct GetPdfPagesSettings {
-    std::uint32_t firstPage = 0;        // 1-based; 0 = all pages
-    std::uint32_t image1Height = 0;     // pixels; 0 = no image 1
-    std::uint32_t lastPage = 0;         // 1-based, inclusive; 0 when firstPage is 0
-    std::uint32_t image1WidthLimit = 0; // pixels; below 1 = no limit
-    std::uint32_t imagePageLimit = 0;   // images only for documents of at most this many pages; 0 = no limit
+    std::uint32_t firstPage = 0;         // 1-based; 0 = all pages
+    std::uint32_t image1Height = 0;      // pixels; 0 = no image 1
+    std::uint32_t lastPage = 0;          // 1-based, inclusive; 0 when firstPage is 0
+    std::uint32_t image1WidthLimit = 0;  // pixels; below 1 = no limit
+    std::uint32_t imagePageLimit = 0;    // images only for documents of at most this many pages; 0 = no limit
     std::uint32_t image2Height = 0;
     std::uint32_t image2WidthLimit = 0;
 
-    bool isValid() const { return (firstPage == 0 && lastPage == 0) || (firstPage >= 1 && firstPage <= lastPage); }
+    bool isValid() const {
+      return (firstPage == 0 && lastPage == 0) || (firstPage >= 1 && firstPage <= lastPage);
+    }
   };
 
   // One listed page. Copies share the images.
@@ -38,11 +40,11 @@ public:
     PdfPageImage image1;           // null when not made
     double size1 = 0.0;            // first value of the page's size pair (the extent along y)
     std::uint64_t reserved = 0;
-    double size2 = 0.0;            // second value (the extent along x)
-    double rotation = 0.0;         // degrees: 0, 90, 180, 270 (other engine codes as their number)
-    double unitScale = 0.0;        // page unit scale; 0 when the page has none
+    double size2 = 0.0;      // second value (the extent along x)
+    double rotation = 0.0;   // degrees: 0, 90, 180, 270 (other engine codes as their number)
+    double unitScale = 0.0;  // page unit scale; 0 when the page has none
     PdfPageImage image2;
-    double userUnit = 0.0;         // as the engine reports it
+    double userUnit = 0.0;  // as the engine reports it
   };
 
   // The caller's page sink. onPage and the handler's deletion run on the user-interface thread,
@@ -61,7 +63,8 @@ public:
   // A handler that hands each page to one callable; not cancellable.
   class GetPdfPagesCallback : public IGetPdfPagesHandler {
   public:
-    explicit GetPdfPagesCallback(std::function<void(const PdfPageInfo&)> callback) : m_callback(std::move(callback)) {}
+    explicit GetPdfPagesCallback(std::function<void(const PdfPageInfo&)> callback)
+        : m_callback(std::move(callback)) {}
     // Calls the callable (an empty one raises std::bad_function_call).
     void onPage(const PdfPageInfo& page) override { m_callback(page); }
 

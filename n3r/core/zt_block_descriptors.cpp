@@ -11,20 +11,25 @@
 namespace {
 
 constexpr ZT_Descriptor_Keyword block_meanings[] = {
-    {1, "None     "},  {2, "Seal     "},      {4, "Stamp    "},      {8, "Label    "},
-    {16, "Redline  "}, {32, "Reserved1"},     {64, "Reserved2"},
+    {1, "None     "},  {2, "Seal     "},  {4, "Stamp    "},  {8, "Label    "},
+    {16, "Redline  "}, {32, "Reserved1"}, {64, "Reserved2"},
 };
 constexpr ZT_Descriptor_Keyword encryptions[] = {
-    {1, "None     "}, {2, "Reserved1"}, {4, "Reserved2"}, {8, "Reserved3"},
+    {1, "None     "},
+    {2, "Reserved1"},
+    {4, "Reserved2"},
+    {8, "Reserved3"},
 };
 constexpr ZT_Descriptor_Keyword orientations[] = {
-    {1, "Always_In_Sync  "}, {2, "Always_Different"}, {4, "Decoupled       "},
+    {1, "Always_In_Sync  "},
+    {2, "Always_Different"},
+    {4, "Decoupled       "},
 };
 constexpr ZT_Descriptor_Keyword alignments[] = {
-    {1, "Align_Center      "},     {2, "Align_Title_Block "},   {4, "Align_Top         "},
-    {8, "Align_Bottom      "},     {16, "Align_Left        "},  {32, "Align_Right       "},
-    {64, "Align_Top_Left    "},    {128, "Align_Top_Right   "}, {256, "Align_Bottom_Left "},
-    {512, "Align_Bottom_Right"},   {1024, "Align_None        "},
+    {1, "Align_Center      "},   {2, "Align_Title_Block "},    {4, "Align_Top         "},
+    {8, "Align_Bottom      "},   {16, "Align_Left        "},   {32, "Align_Right       "},
+    {64, "Align_Top_Left    "},  {128, "Align_Top_Right   "},  {256, "Align_Bottom_Left "},
+    {512, "Align_Bottom_Right"}, {1024, "Align_None        "},
 };
 
 // Reads one byte that must be `expected`; Corrupt_Data otherwise.
@@ -36,10 +41,10 @@ ZT_Result expect_byte(ZT_File& file, uint8_t expected) {
 
 }  // namespace
 
-#define ZT_DEFINE_SHAPE(name, token, code, table, keeps, refuses)                                        \
-  const ZT_Enumerated_Descriptor::Shape& name::shape() const {                                          \
-    static const Shape s = {token, code, table, static_cast<int>(std::size(table)), keeps, refuses};    \
-    return s;                                                                                           \
+#define ZT_DEFINE_SHAPE(name, token, code, table, keeps, refuses)                                    \
+  const ZT_Enumerated_Descriptor::Shape& name::shape() const {                                       \
+    static const Shape s = {token, code, table, static_cast<int>(std::size(table)), keeps, refuses}; \
+    return s;                                                                                        \
   }
 ZT_DEFINE_SHAPE(ZT_Block_Meaning, "(BlockMeaning ", 0x0142, block_meanings, true, false)
 ZT_DEFINE_SHAPE(ZT_Encryption, "(Encryption ", 0x0143, encryptions, false, false)
@@ -53,7 +58,8 @@ ZT_Result ZT_Enumerated_Descriptor::write(ZT_File& file) {
   ZT_TRY(file.dump_pending_drawable());
   const Shape& s = shape();
   if (file.heuristics().allow_binary_data)
-    return file.write_extended_binary(s.code, [&] { return file.write_uint16(static_cast<uint16_t>(value)); });
+    return file.write_extended_binary(s.code,
+                                      [&] { return file.write_uint16(static_cast<uint16_t>(value)); });
   ZT_TRY(file.write_geometry_line_start());
   ZT_TRY(file.write_text(s.token));
   for (int i = 0; i < s.count; ++i) {
@@ -171,7 +177,8 @@ ZT_Result ZT_Guid::write(ZT_File& file) {
     });
   }
   char text[64];
-  std::snprintf(text, sizeof text, "(Guid %u %d %d ", data1, static_cast<int>(data2), static_cast<int>(data3));
+  std::snprintf(text, sizeof text, "(Guid %u %d %d ", data1, static_cast<int>(data2),
+                static_cast<int>(data3));
   ZT_TRY(file.write_geometry_line_start());
   ZT_TRY(file.write_text(text));
   ZT_TRY(file.write_hex(sizeof data4, data4));
@@ -218,7 +225,7 @@ ZT_Result ZT_Guid::read(ZT_Opcode& opcode, ZT_File& file) {
       data3 = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
       m_read_stage = 4;
       [[fallthrough]];
-    ZT_STAGE(m_read_stage, 4, file.read(sizeof data4, data4))
+      ZT_STAGE(m_read_stage, 4, file.read(sizeof data4, data4))
     case 5:
       ZT_TRY(expect_byte(file, '}'));
       read_complete = true;

@@ -32,8 +32,8 @@ public:
 
 protected:
   struct Shape {
-    const char* token;       // written, with "(" and a blank after it
-    uint16_t code;           // extended binary code
+    const char* token;  // written, with "(" and a blank after it
+    uint16_t code;      // extended binary code
     const ZT_Descriptor_Keyword* keywords;
     int count;
     bool keeps_unknown_keyword;  // an unknown keyword read leaves the value (else Internal_Error)
@@ -45,14 +45,14 @@ private:
   int32_t m_read_stage = 0;
 };
 
-#define ZT_DECLARE_ENUMERATED_DESCRIPTOR(name, initial)                                                     \
+#define ZT_DECLARE_ENUMERATED_DESCRIPTOR(name, initial)                                                  \
   class name : public ZT_Object_Of<name, ZT_Id::name, ZT_Object::Definition, ZT_Enumerated_Descriptor> { \
-  public:                                                                                                 \
-    name() { value = initial; }                                                                           \
+  public:                                                                                                \
+    name() { value = initial; }                                                                          \
     static ZT_Result default_action(name&, ZT_File&) { return ZT_Result::Ok; }                           \
-                                                                                                          \
-  protected:                                                                                              \
-    const Shape& shape() const override;                                                                  \
+                                                                                                         \
+  protected:                                                                                             \
+    const Shape& shape() const override;                                                                 \
   };
 ZT_DECLARE_ENUMERATED_DESCRIPTOR(ZT_Block_Meaning, 1u)
 ZT_DECLARE_ENUMERATED_DESCRIPTOR(ZT_Encryption, 1u)

@@ -152,7 +152,7 @@ private:
   ZT_Result read_body(ZT_Opcode& opcode, ZT_File& file, bool as_directory_entry);
 
   static constexpr int32_t passed_over_stage = -2;
-  int32_t m_read_stage = 0;  // the next field (0..35), field_count for the end, -1 the name
+  int32_t m_read_stage = 0;   // the next field (0..35), field_count for the end, -1 the name
   int32_t m_value_stage = 0;  // inside a field: the value, blank or nested part next
   bool m_started = false;
   std::unique_ptr<ZT_Opcode> m_nested;

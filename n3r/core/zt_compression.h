@@ -47,7 +47,8 @@ protected:
 
 // The marker of a compressed block: "{", int32 size, uint16 code (0x0010 LZ, 0x0011 zlib).
 class ZT_Compressed_Data_Moniker
-    : public ZT_Object_Of<ZT_Compressed_Data_Moniker, ZT_Id::ZT_Compressed_Data_Moniker, ZT_Object::Compression> {
+    : public ZT_Object_Of<ZT_Compressed_Data_Moniker, ZT_Id::ZT_Compressed_Data_Moniker,
+                          ZT_Object::Compression> {
 public:
   explicit ZT_Compressed_Data_Moniker(int32_t code = 0x0011) : m_code(code) {}
   int32_t code() const { return m_code; }

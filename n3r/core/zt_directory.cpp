@@ -9,22 +9,19 @@
 #include "n3r/core/zt_numbers.h"
 
 ZT_Directory& ZT_Directory::operator=(const ZT_Directory& other) {
-  if (this == &other)
-    return *this;
+  if (this == &other) return *this;
   remove_all();
   offset = other.offset;
   for (const ZT_Item* item = other.head; item; item = item->next) {
     ZT_Result r = add_block_ref(*static_cast<const ZT_BlockRef*>(item));
-    if (r != ZT_Result::Ok)
-      throw r;
+    if (r != ZT_Result::Ok) throw r;
   }
   return *this;
 }
 
 ZT_Result ZT_Directory::add_block_ref(const ZT_BlockRef& blockref) {
   auto* copy = new (std::nothrow) ZT_BlockRef(blockref);
-  if (!copy)
-    return ZT_Result::Out_Of_Memory;
+  if (!copy) return ZT_Result::Out_Of_Memory;
   add_item(copy);
   return ZT_Result::Ok;
 }
@@ -35,8 +32,7 @@ void ZT_Directory::clear() {
 }
 
 ZT_Result ZT_Directory::write(ZT_File& file) {
-  if (file.target_version() >= 600)
-    return ZT_Result::Not_Supported;
+  if (file.target_version() >= 600) return ZT_Result::Not_Supported;
   const int32_t entries = count();
   ZT_TRY(file.dump_pending_drawable());
   const bool binary = file.heuristics().allow_binary_data;
@@ -46,14 +42,12 @@ ZT_Result ZT_Directory::write(ZT_File& file) {
   if (binary) {
     ZT_TRY(file.write_byte('{'));
     ZT_TRY(file.tell_output(position));
-    if (position < 1)
-      return ZT_Result::Internal_Error;
+    if (position < 1) return ZT_Result::Internal_Error;
     offset = static_cast<uint32_t>(position - 1);
   } else {
     ZT_TRY(file.write_line_start());
     ZT_TRY(file.tell_output(position));
-    if (position < 2 + file.indentation_level())
-      return ZT_Result::Internal_Error;
+    if (position < 2 + file.indentation_level()) return ZT_Result::Internal_Error;
     offset = static_cast<uint32_t>(position - 2 - file.indentation_level());
   }
   if (binary) {
@@ -70,15 +64,13 @@ ZT_Result ZT_Directory::write(ZT_File& file) {
   }
   ZT_Directory& own = file.directory();
   if (entries > 0 && own.head) {
-    if (!own.tail)
-      return ZT_Result::Internal_Error;
+    if (!own.tail) return ZT_Result::Internal_Error;
     auto* last = static_cast<ZT_BlockRef*>(own.tail);
     last->block_size = offset - last->file_offset;
   }
   for (ZT_Item* item = head; item; item = item->next) {
     ZT_TRY(static_cast<ZT_BlockRef*>(item)->write_fields(file, true, false));
-    if (!binary && item->next)
-      ZT_TRY(file.write_text(" "));
+    if (!binary && item->next) ZT_TRY(file.write_text(" "));
   }
   if (binary) {
     ZT_TRY(file.write_int32(static_cast<int32_t>(offset)));
@@ -91,8 +83,7 @@ ZT_Result ZT_Directory::write(ZT_File& file) {
 
 ZT_Result ZT_Directory::read_entries(ZT_Opcode& opcode, ZT_File& file, bool keep) {
   const bool binary = opcode.form() == ZT_Opcode::Extended_Binary;
-  if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   uint8_t raw[4];
   switch (m_read_stage) {
     case 0:
@@ -102,16 +93,14 @@ ZT_Result ZT_Directory::read_entries(ZT_Opcode& opcode, ZT_File& file, bool keep
     case 1:
       // Every entry takes at least 8 bytes of a binary opcode.
       ZT_TRY(zt_read_list_count(file, binary, binary ? opcode.binary_size() / 8 : max_entries, m_count));
-      if (binary && m_count < 0)
-        return ZT_Result::Corrupt_Data;
+      if (binary && m_count < 0) return ZT_Result::Corrupt_Data;
       m_read_stage = 2;
       [[fallthrough]];
     case 2:
       while (m_index < m_count) {
         if (!m_nested) {
           m_nested.reset(new (std::nothrow) ZT_Opcode());
-          if (!m_nested)
-            return ZT_Result::Out_Of_Memory;
+          if (!m_nested) return ZT_Result::Out_Of_Memory;
           m_entry.reset();
         }
         if (!m_entry) {
@@ -125,14 +114,11 @@ ZT_Result ZT_Directory::read_entries(ZT_Opcode& opcode, ZT_File& file, bool keep
             return ZT_Result::Corrupt_Data;
           }
           m_entry.reset(new (std::nothrow) ZT_BlockRef(format));
-          if (!m_entry)
-            return ZT_Result::Out_Of_Memory;
+          if (!m_entry) return ZT_Result::Out_Of_Memory;
         }
         ZT_TRY(m_entry->read_fields(*m_nested, file, true));
-        if (m_entry->passed_over())
-          return ZT_Result::Corrupt_Data;  // a text entry of no known format
-        if (keep)
-          ZT_TRY(add_block_ref(*m_entry));
+        if (m_entry->passed_over()) return ZT_Result::Corrupt_Data;  // a text entry of no known format
+        if (keep) ZT_TRY(add_block_ref(*m_entry));
         m_entry.reset();
         m_nested.reset();
         ++m_index;
@@ -142,21 +128,18 @@ ZT_Result ZT_Directory::read_entries(ZT_Opcode& opcode, ZT_File& file, bool keep
     case 3:
       if (binary) {
         ZT_TRY(file.read(4, raw));
-        if (keep)
-          offset = zt_get_u32(raw);
+        if (keep) offset = zt_get_u32(raw);
       } else {
         uint32_t value = 0;
         ZT_TRY(file.read_ascii_uint32(value));
-        if (keep)
-          offset = value;
+        if (keep) offset = value;
       }
       m_read_stage = 4;
       [[fallthrough]];
     case 4:
       if (binary) {
         ZT_TRY(file.read(1, raw));
-        if (raw[0] != '}')
-          return ZT_Result::Corrupt_Data;
+        if (raw[0] != '}') return ZT_Result::Corrupt_Data;
       } else {
         ZT_TRY(opcode.skip_to_closing_paren(file));
       }

@@ -37,23 +37,23 @@ private:
 };
 
 // X(class, token written, drawing-info member, change bit)
-#define ZT_INFORMATIONAL_CLASSES(X)                              \
-  X(ZT_Author, "Author", author, 0x0002u)                        \
-  X(ZT_Comments, "Comments", comments, 0x0004u)                  \
-  X(ZT_Copyright, "Copyright", copyright, 0x0800u)               \
-  X(ZT_Creator, "Creator", creator, 0x0008u)                     \
-  X(ZT_Description, "Description", description, 0x0001u)         \
-  X(ZT_Keywords, "Keywords", keywords, 0x1000u)                  \
+#define ZT_INFORMATIONAL_CLASSES(X)                                 \
+  X(ZT_Author, "Author", author, 0x0002u)                           \
+  X(ZT_Comments, "Comments", comments, 0x0004u)                     \
+  X(ZT_Copyright, "Copyright", copyright, 0x0800u)                  \
+  X(ZT_Creator, "Creator", creator, 0x0008u)                        \
+  X(ZT_Description, "Description", description, 0x0001u)            \
+  X(ZT_Keywords, "Keywords", keywords, 0x1000u)                     \
   X(ZT_Source_Filename, "SourceFilename", source_filename, 0x0040u) \
-  X(ZT_Subject, "Subject", subject, 0x4000u)                     \
+  X(ZT_Subject, "Subject", subject, 0x4000u)                        \
   X(ZT_Title, "Title", title, 0x2000u)
 
 #define ZT_DECLARE_INFORMATIONAL(name, token, member, bit)                                          \
   class name : public ZT_Object_Of<name, ZT_Id::name, ZT_Object::Informational, ZT_Informational> { \
   public:                                                                                           \
     ZT_Result write(ZT_File& file) override { return write_opcode(file, token); }                   \
-    /* Copies the text into the current rendition's drawing information (ZT_Result 5 thrown    \
-       when it cannot), then runs the creator check. */                                         \
+    /* Copies the text into the current rendition's drawing information (ZT_Result 5 thrown         \
+       when it cannot), then runs the creator check. */                                             \
     static ZT_Result default_action(name& object, ZT_File& file);                                   \
   };
 ZT_INFORMATIONAL_CLASSES(ZT_DECLARE_INFORMATIONAL)

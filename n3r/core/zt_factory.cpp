@@ -165,34 +165,83 @@ const Coded binary_opcodes[] = {
 
 Key single_byte_class(uint8_t byte) {
   switch (byte) {
-    case 0x02: case 'B': case 'b': return Key::ZT_Unknown;
-    case 0x03: case 'C': case 'c': return Key::ZT_Color;
-    case 0x06: return Key::ZT_Font;
-    case 0x07: case 'g': return Key::ZT_Gouraud_Polytriangle;
-    case 0x0B: case 'k': return Key::ZT_Contour_Set;
-    case 0x0C: case 'L': case 'l': return Key::ZT_Polyline;
-    case 0x0E: case 'N': case 'n': return Key::ZT_Object_Node;
-    case 0x10: case 'P': case 'p': return Key::By_Fill_Polygon;
-    case 0x11: case 'q': return Key::ZT_Gouraud_Polyline;
-    case 0x12: case 'E': case 'R': case 'e': case 'r': case 0x92: return Key::By_Fill_Ellipse;
-    case 0x14: case 'T': case 't': return Key::ZT_Polytriangle;
-    case 0x17: return Key::ZT_Line_Weight;
-    case 0x18: case 'x': return Key::ZT_Text;
-    case 'F': case 'f': return Key::ZT_Fill;
-    case 'G': return Key::By_Version_Macro_Index;
-    case 'M': case 'm': case 0x8D: return Key::By_Version_Macro_Draw;
-    case 'O': return Key::ZT_Origin;
-    case 'S': case 's': return Key::By_Version_Macro_Scale;
-    case 'V': case 'v': return Key::ZT_Visibility;
-    case 0xAC: return Key::ZT_Layer;
-    case 0xCC: return Key::ZT_Line_Pattern;
-    default: return Key::None;
+    case 0x02:
+    case 'B':
+    case 'b':
+      return Key::ZT_Unknown;
+    case 0x03:
+    case 'C':
+    case 'c':
+      return Key::ZT_Color;
+    case 0x06:
+      return Key::ZT_Font;
+    case 0x07:
+    case 'g':
+      return Key::ZT_Gouraud_Polytriangle;
+    case 0x0B:
+    case 'k':
+      return Key::ZT_Contour_Set;
+    case 0x0C:
+    case 'L':
+    case 'l':
+      return Key::ZT_Polyline;
+    case 0x0E:
+    case 'N':
+    case 'n':
+      return Key::ZT_Object_Node;
+    case 0x10:
+    case 'P':
+    case 'p':
+      return Key::By_Fill_Polygon;
+    case 0x11:
+    case 'q':
+      return Key::ZT_Gouraud_Polyline;
+    case 0x12:
+    case 'E':
+    case 'R':
+    case 'e':
+    case 'r':
+    case 0x92:
+      return Key::By_Fill_Ellipse;
+    case 0x14:
+    case 'T':
+    case 't':
+      return Key::ZT_Polytriangle;
+    case 0x17:
+      return Key::ZT_Line_Weight;
+    case 0x18:
+    case 'x':
+      return Key::ZT_Text;
+    case 'F':
+    case 'f':
+      return Key::ZT_Fill;
+    case 'G':
+      return Key::By_Version_Macro_Index;
+    case 'M':
+    case 'm':
+    case 0x8D:
+      return Key::By_Version_Macro_Draw;
+    case 'O':
+      return Key::ZT_Origin;
+    case 'S':
+    case 's':
+      return Key::By_Version_Macro_Scale;
+    case 'V':
+    case 'v':
+      return Key::ZT_Visibility;
+    case 0xAC:
+      return Key::ZT_Layer;
+    case 0xCC:
+      return Key::ZT_Line_Pattern;
+    default:
+      return Key::None;
   }
 }
 
 }  // namespace
 
-ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file, std::unique_ptr<ZT_Object>& object) const {
+ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
+                                   std::unique_ptr<ZT_Object>& object) const {
   object.reset();
   Key key = Key::None;
   int kind = 0;
@@ -200,13 +249,10 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file, std::
   switch (m_form) {
     case Single_Byte: {
       kind = m_token[0];
-      if (file.statistics())
-        file.statistics()->count(kind);
-      if (m_token[0] < 0x02 || m_token[0] > 0xCC)
-        return ZT_Result::Unknown_Opcode;
+      if (file.statistics()) file.statistics()->count(kind);
+      if (m_token[0] < 0x02 || m_token[0] > 0xCC) return ZT_Result::Unknown_Opcode;
       key = single_byte_class(m_token[0]);
-      if (key == Key::None)
-        return ZT_Result::Unknown_Opcode;
+      if (key == Key::None) return ZT_Result::Unknown_Opcode;
       break;
     }
     case Extended_ASCII: {
@@ -222,8 +268,7 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file, std::
         key = comment_opcode.key;
         kind = comment_opcode.kind;
       }
-      if (file.statistics())
-        file.statistics()->count(kind);
+      if (file.statistics()) file.statistics()->count(kind);
       break;
     }
     case Extended_Binary: {
@@ -236,8 +281,7 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file, std::
           kind = row.key == Key::ZT_Image ? row.kind + (code - row.first) : row.kind;
           break;
         }
-      if (file.statistics())
-        file.statistics()->count(kind);
+      if (file.statistics()) file.statistics()->count(kind);
       break;
     }
     default:

@@ -24,13 +24,10 @@ public:
   // Appends n elements after the newest; grows to m + m/4 (m = count + n + 1) when full.
   // Out_Of_Memory when the buffer cannot grow (nothing is changed then).
   ZT_Result add(int32_t n, const T* elements) {
-    if (n <= 0)
-      return ZT_Result::Ok;
-    if (static_cast<int64_t>(m_count) + n > m_capacity)
-      ZT_TRY(reserve_for(n));
+    if (n <= 0) return ZT_Result::Ok;
+    if (static_cast<int64_t>(m_count) + n > m_capacity) ZT_TRY(reserve_for(n));
     int32_t end = m_start + m_count;
-    if (end >= m_capacity)
-      end -= m_capacity;
+    if (end >= m_capacity) end -= m_capacity;
     // At most two contiguous runs: up to the end of the storage, then from its start.
     const int32_t first = std::min(n, m_capacity - end);
     std::copy(elements, elements + first, m_buffer.get() + end);
@@ -41,17 +38,13 @@ public:
 
   // Places n elements in front of the oldest (they become the next ones popped).
   ZT_Result add_front(int32_t n, const T* elements) {
-    if (n <= 0)
-      return ZT_Result::Ok;
-    if (static_cast<int64_t>(m_count) + n > m_capacity)
-      ZT_TRY(reserve_for(n));
+    if (n <= 0) return ZT_Result::Ok;
+    if (static_cast<int64_t>(m_count) + n > m_capacity) ZT_TRY(reserve_for(n));
     int32_t start = m_start - n;
-    if (start < 0)
-      start += m_capacity;
+    if (start < 0) start += m_capacity;
     for (int32_t i = 0; i < n; ++i) {
       int32_t at = start + i;
-      if (at >= m_capacity)
-        at -= m_capacity;
+      if (at >= m_capacity) at -= m_capacity;
       m_buffer[at] = elements[i];
     }
     m_start = start;
@@ -61,11 +54,9 @@ public:
 
   // Copies n elements from `offset` after the oldest, wrapping, without removing them.
   void peek(int32_t n, int32_t offset, T* destination) const {
-    if (n <= 0)
-      return;
+    if (n <= 0) return;
     int32_t at = m_start + offset;
-    if (m_capacity > 0)
-      at %= m_capacity;
+    if (m_capacity > 0) at %= m_capacity;
     const int32_t first = std::min(n, m_capacity - at);
     std::copy(m_buffer.get() + at, m_buffer.get() + at + first, destination);
     std::copy(m_buffer.get(), m_buffer.get() + (n - first), destination + first);
@@ -80,8 +71,7 @@ public:
   // The element `offset` after the oldest.
   const T& at(int32_t offset) const {
     int32_t i = m_start + offset;
-    if (i >= m_capacity)
-      i -= m_capacity;
+    if (i >= m_capacity) i -= m_capacity;
     return m_buffer[i];
   }
 
@@ -92,8 +82,7 @@ public:
       return;
     }
     m_start += n;
-    if (m_start >= m_capacity)
-      m_start -= m_capacity;
+    if (m_start >= m_capacity) m_start -= m_capacity;
     m_count -= n;
   }
 
@@ -101,8 +90,7 @@ public:
     if (n <= 8 && m_start + n <= m_capacity) {
       // Small pops (most opcodes and operands) copy element by element from one run.
       const T* from = m_buffer.get() + m_start;
-      for (int32_t i = 0; i < n; ++i)
-        destination[i] = from[i];
+      for (int32_t i = 0; i < n; ++i) destination[i] = from[i];
     } else {
       peek(n, 0, destination);
     }
@@ -123,11 +111,9 @@ private:
   ZT_Result reserve_for(int32_t n) {
     int64_t m = static_cast<int64_t>(m_count) + n + 1;
     int64_t grown = m + m / 4;
-    if (grown > INT32_MAX)
-      return ZT_Result::Out_Of_Memory;
+    if (grown > INT32_MAX) return ZT_Result::Out_Of_Memory;
     std::unique_ptr<T[]> buffer(new (std::nothrow) T[grown]);
-    if (!buffer)
-      return ZT_Result::Out_Of_Memory;
+    if (!buffer) return ZT_Result::Out_Of_Memory;
     peek(m_count, 0, buffer.get());
     m_buffer = std::move(buffer);
     m_capacity = static_cast<int32_t>(grown);

@@ -10,8 +10,10 @@
 #include "n3r/core/zt_numbers.h"
 #include "n3r/opcodes/zt_all_classes.h"
 
-#define ZT_DEFINE_DISPATCH(name, id, type) \
-  ZT_Result zt_dispatch_action(name& object, ZT_File& file) { return file.call_action(object); }
+#define ZT_DEFINE_DISPATCH(name, id, type)                    \
+  ZT_Result zt_dispatch_action(name& object, ZT_File& file) { \
+    return file.call_action(object);                          \
+  }
 ZT_ACTION_CLASSES(ZT_DEFINE_DISPATCH)
 #undef ZT_DEFINE_DISPATCH
 
@@ -20,8 +22,7 @@ namespace {
 template <class T>
 std::unique_ptr<T> make_or_throw() {
   std::unique_ptr<T> p(new (std::nothrow) T());
-  if (!p)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
+  if (!p) throw ZT_Result(ZT_Result::Out_Of_Memory);
   return p;
 }
 
@@ -62,17 +63,14 @@ ZT_File::~ZT_File() {
     m_mode = m_mode == 4 ? 1 : 2;
     close();
   }
-  if (m_heuristics.caller_owns_objects)
-    (void)m_current_object.release();
+  if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
 }
 
 void ZT_File::set_filename(const char16_t* name) {
   int32_t length = 0;
-  while (name && name[length])
-    ++length;
+  while (name && name[length]) ++length;
   ZT_Result r = m_filename.set_from_unicode(length, name);
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
 }
 
 ZT_Result ZT_File::set_number_format(const char* format) {
@@ -129,10 +127,8 @@ ZT_Result ZT_File::open() {
     return header.write(*this);
   }
   m_statistics.reset(new (std::nothrow) ZT_File_Stats(*this));
-  if (!m_statistics)
-    return ZT_Result::Out_Of_Memory;
-  if (m_mode == 4)
-    return read_directory();
+  if (!m_statistics) return ZT_Result::Out_Of_Memory;
+  if (m_mode == 4) return read_directory();
   if (m_mode == 5) {
     ZT_Result r = open_for_append();
     if (r != ZT_Result::Ok) {
@@ -149,20 +145,17 @@ ZT_Result ZT_File::open_for_append() {
   // Every object is read and processed, so the renditions, the lists and the directory hold
   // the state at the end of the stream. A stream that does not end cleanly is not appended to.
   ZT_Result r = ZT_Result::Ok;
-  do
-    r = handle_next_object();
+  do r = handle_next_object();
   while (r == ZT_Result::Ok);
   // Bytes a zlib block read past its end are no longer wanted: writing starts at a seek.
   restore_own_callbacks();
   m_leftover.release();
   if (r != ZT_Result::End_Of_Stream)
     return r == ZT_Result::Need_More_Data ? ZT_Result(ZT_Result::Corrupt_Data) : r;
-  if (target_version() < 55)
-    return ZT_Result::Open_Failed;
+  if (target_version() < 55) return ZT_Result::Open_Failed;
   // Without a directory the saved position is the start of the stream, where appending
   // would overwrite everything: refuse instead.
-  if (m_directory->offset <= 0)
-    return ZT_Result::Open_Failed;
+  if (m_directory->offset <= 0) return ZT_Result::Open_Failed;
   ZT_TRY(m_end_seek(*this));
   ZT_TRY(seek_to_saved_position());
   bool binary = true;
@@ -174,8 +167,7 @@ ZT_Result ZT_File::open_for_append() {
 
 ZT_Result ZT_File::read_directory() {
   ZT_TRY(read_next_object());
-  if (target_version() < 55)
-    return ZT_Result::Open_Failed;
+  if (target_version() < 55) return ZT_Result::Open_Failed;
   bool binary = true;
   int32_t tail = 0;
   ZT_TRY(check_end_marker(binary, tail));
@@ -188,8 +180,7 @@ ZT_Result ZT_File::read_directory() {
   ZT_TRY(m_end_seek(*this));
   int32_t moved = 0;
   ZT_TRY(m_seek(*this, -tail, moved));
-  if (moved != -tail)
-    return ZT_Result::Open_Failed;
+  if (moved != -tail) return ZT_Result::Open_Failed;
   positioned();
   uint32_t directory_offset = 0;
   if (binary) {
@@ -200,24 +191,20 @@ ZT_Result ZT_File::read_directory() {
     ZT_TRY(read_ascii_uint32(directory_offset));
     ++m_bytes_read;  // drops the ")" the number reader put back
   }
-  if (directory_offset > static_cast<uint32_t>(INT32_MAX))
-    return ZT_Result::Open_Failed;
+  if (directory_offset > static_cast<uint32_t>(INT32_MAX)) return ZT_Result::Open_Failed;
   ZT_TRY(m_end_seek(*this));
   int32_t position = -1;
   ZT_TRY(m_tell(*this, position));
-  if (position == -1)
-    return ZT_Result::Open_Failed;
+  if (position == -1) return ZT_Result::Open_Failed;
   const int32_t distance = static_cast<int32_t>(directory_offset) - position;
   ZT_TRY(m_seek(*this, distance, moved));
-  if (moved != distance)
-    return ZT_Result::Open_Failed;
+  if (moved != distance) return ZT_Result::Open_Failed;
   positioned();
   ZT_Opcode opcode;
   ZT_TRY(opcode.read_opcode(*this, false));
-  const bool is_directory = opcode.form() == ZT_Opcode::Extended_Binary ? opcode.binary_code() == 0x0160
-                                                                         : opcode.is("(Directory");
-  if (!is_directory)
-    return ZT_Result::Corrupt_Data;
+  const bool is_directory =
+      opcode.form() == ZT_Opcode::Extended_Binary ? opcode.binary_code() == 0x0160 : opcode.is("(Directory");
+  if (!is_directory) return ZT_Result::Corrupt_Data;
   m_directory->clear();
   ZT_TRY(m_directory->read(opcode, *this));
   // The directory read its own offset; the stream goes back there.
@@ -233,24 +220,21 @@ ZT_Result ZT_File::check_end_marker(bool& binary, int32_t& tail_length) {
   binary = true;
   int32_t start = -1;
   ZT_TRY(m_tell(*this, start));
-  if (start == -1)
-    return ZT_Result::Open_Failed;
+  if (start == -1) return ZT_Result::Open_Failed;
   static const char* const tails[6] = {
-      ")\r\n(EndOfTVQ)\r\n",   "}\r\n(EndOfTVQ)\r\n",   ")\r\r\n(EndOfTVQ)\r\r\n",
-      "}\r\r\n(EndOfTVQ)\r\r\n", ")(EndOfTVQ)\r\n", "}(EndOfTVQ)\r\n",
+      ")\r\n(EndOfTVQ)\r\n",     "}\r\n(EndOfTVQ)\r\n", ")\r\r\n(EndOfTVQ)\r\r\n",
+      "}\r\r\n(EndOfTVQ)\r\r\n", ")(EndOfTVQ)\r\n",     "}(EndOfTVQ)\r\n",
   };
   for (int pair = 0; pair < 3; ++pair) {
     const int32_t length = static_cast<int32_t>(std::strlen(tails[2 * pair]));
     ZT_TRY(m_end_seek(*this));
     int32_t moved = 0;
     ZT_TRY(m_seek(*this, -length, moved));
-    if (moved != -length)
-      return ZT_Result::Open_Failed;
+    if (moved != -length) return ZT_Result::Open_Failed;
     char tail[24];
     int32_t got = 0;
     ZT_TRY(m_read(*this, length, got, tail));
-    if (got != length)
-      return ZT_Result::Open_Failed;
+    if (got != length) return ZT_Result::Open_Failed;
     if (std::memcmp(tail, tails[2 * pair], static_cast<size_t>(length)) == 0) {
       binary = false;
       tail_length = length + 11;
@@ -264,12 +248,10 @@ ZT_Result ZT_File::check_end_marker(bool& binary, int32_t& tail_length) {
   }
   int32_t position = -1;
   ZT_TRY(m_tell(*this, position));
-  if (position == -1)
-    return ZT_Result::Open_Failed;
+  if (position == -1) return ZT_Result::Open_Failed;
   int32_t moved = 0;
   ZT_TRY(m_seek(*this, start - position, moved));
-  if (moved != start - position)
-    return ZT_Result::Open_Failed;
+  if (moved != start - position) return ZT_Result::Open_Failed;
   return ZT_Result::Ok;
 }
 
@@ -277,37 +259,30 @@ ZT_Result ZT_File::seek_to_saved_position() {
   ZT_TRY(m_end_seek(*this));
   int32_t position = -1;
   ZT_TRY(m_tell(*this, position));
-  if (position == -1)
-    return ZT_Result::Internal_Error;
+  if (position == -1) return ZT_Result::Internal_Error;
   const int32_t saved = m_directory->offset;
   int32_t moved = 0;
   ZT_TRY(m_seek(*this, saved - position, moved));
-  if (moved != saved - position)
-    return ZT_Result::Internal_Error;
+  if (moved != saved - position) return ZT_Result::Internal_Error;
   ZT_TRY(m_tell(*this, position));
   return position == saved ? ZT_Result::Ok : ZT_Result::Internal_Error;
 }
 
 ZT_Result ZT_File::close() {
-  if (m_stream_handle == nullptr || m_mode == 0)
-    return ZT_Result::Ok;
+  if (m_stream_handle == nullptr || m_mode == 0) return ZT_Result::Ok;
   const bool saved_compression = m_heuristics.allow_compression;
-  if ((m_mode == 3 || m_mode == 4 || m_mode == 5) && target_version() < 55)
-    return ZT_Result::Version_Too_Old;
+  if ((m_mode == 3 || m_mode == 4 || m_mode == 5) && target_version() < 55) return ZT_Result::Version_Too_Old;
   ZT_Result first = ZT_Result::Ok;
   auto note = [&first](ZT_Result r) {
-    if (first == ZT_Result::Ok && r != ZT_Result::Ok)
-      first = r;
+    if (first == ZT_Result::Ok && r != ZT_Result::Ok) first = r;
     return r;
   };
   if (m_mode == 2 || m_mode == 3 || m_mode == 5) {
     note(flush_pending_drawable());
-    if (target_version() >= 55 && target_version() < 600)
-      note(m_directory->write(*this));
+    if (target_version() >= 55 && target_version() < 600) note(m_directory->write(*this));
     m_heuristics.allow_compression = false;
     if (m_compressor) {
-      if (m_compressor->compressing())
-        note(m_compressor->stop());
+      if (m_compressor->compressing()) note(m_compressor->stop());
       m_compressor.reset();
     }
     if (note(flush_pending_drawable()) == ZT_Result::Ok) {
@@ -322,8 +297,7 @@ ZT_Result ZT_File::close() {
   m_bytes_read = m_bytes_read_at_object_start = 0;
   m_source_position = 0;
   m_parenthesis_depth = 0;
-  if (m_heuristics.caller_owns_objects)
-    (void)m_current_object.release();
+  if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
   m_current_object.reset();
   // Nothing of this stream survives into the next one: the pending drawable (also one whose
   // dump failed), the buffers, and the attributes the stream had reached.
@@ -363,13 +337,11 @@ ZT_Result ZT_File::patch_block_refs() {
     auto* blockref = static_cast<ZT_BlockRef*>(item);
     int32_t position = -1;
     ZT_TRY(m_tell(*this, position));
-    if (position == -1)
-      return ZT_Result::Internal_Error;
+    if (position == -1) return ZT_Result::Internal_Error;
     const int32_t distance = static_cast<int32_t>(blockref->file_offset) - position;
     int32_t moved = 0;
     ZT_TRY(m_seek(*this, distance, moved));
-    if (moved != distance)
-      return ZT_Result::Internal_Error;
+    if (moved != distance) return ZT_Result::Internal_Error;
     ZT_TRY(blockref->write_fields(*this, false, true));
     ZT_TRY(flush_output());
     ZT_TRY(m_end_seek(*this));
@@ -378,8 +350,10 @@ ZT_Result ZT_File::patch_block_refs() {
 }
 
 ZT_Logical_Point ZT_File::to_absolute(const ZT_Logical_Point& delta) {
-  m_current_point.x = static_cast<int32_t>(static_cast<uint32_t>(m_current_point.x) + static_cast<uint32_t>(delta.x));
-  m_current_point.y = static_cast<int32_t>(static_cast<uint32_t>(m_current_point.y) + static_cast<uint32_t>(delta.y));
+  m_current_point.x =
+      static_cast<int32_t>(static_cast<uint32_t>(m_current_point.x) + static_cast<uint32_t>(delta.x));
+  m_current_point.y =
+      static_cast<int32_t>(static_cast<uint32_t>(m_current_point.y) + static_cast<uint32_t>(delta.y));
   return m_current_point;
 }
 
@@ -393,8 +367,7 @@ ZT_Logical_Point ZT_File::to_relative(const ZT_Logical_Point& point) {
 
 void ZT_File::points_to_absolute(int32_t count, ZT_Logical_Point* points) {
   if (typeid(*this) != typeid(ZT_File)) {
-    for (int32_t i = 0; i < count; ++i)
-      points[i] = to_absolute(points[i]);
+    for (int32_t i = 0; i < count; ++i) points[i] = to_absolute(points[i]);
     return;
   }
   uint32_t x = static_cast<uint32_t>(m_current_point.x), y = static_cast<uint32_t>(m_current_point.y);
@@ -408,8 +381,7 @@ void ZT_File::points_to_absolute(int32_t count, ZT_Logical_Point* points) {
 
 void ZT_File::points_to_relative(int32_t count, ZT_Logical_Point* points) {
   if (typeid(*this) != typeid(ZT_File)) {
-    for (int32_t i = 0; i < count; ++i)
-      points[i] = to_relative(points[i]);
+    for (int32_t i = 0; i < count; ++i) points[i] = to_relative(points[i]);
     return;
   }
   ZT_Logical_Point at = m_current_point;
@@ -423,13 +395,11 @@ void ZT_File::points_to_relative(int32_t count, ZT_Logical_Point* points) {
 }
 
 ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {
-  if (!m_heuristics.allow_drawable_merging)
-    return drawable.dump(*this);
+  if (!m_heuristics.allow_drawable_merging) return drawable.dump(*this);
   if (m_pending_drawable) {
     if (m_pending_drawable->object_id() == drawable.object_id()) {
       try {
-        if (m_pending_drawable->merge(drawable))
-          return ZT_Result::Ok;
+        if (m_pending_drawable->merge(drawable)) return ZT_Result::Ok;
       } catch (const ZT_Result& failure) {
         return failure;
       }
@@ -445,8 +415,7 @@ ZT_Result ZT_File::flush_pending_drawable() {
 }
 
 ZT_Result ZT_File::dump_pending_drawable() {
-  if (!m_pending_drawable || m_flushing)
-    return ZT_Result::Ok;
+  if (!m_pending_drawable || m_flushing) return ZT_Result::Ok;
   m_flushing = true;
   ZT_Result r = m_pending_drawable->dump(*this);
   // The guard is cleared also when the dump failed, so later writes are not silently dropped.

@@ -64,7 +64,8 @@ using ZT_Stream_Tell = ZT_Result (*)(ZT_File& file, int32_t& position);
 using ZT_Stream_Write = ZT_Result (*)(ZT_File& file, int32_t count, const void* bytes);
 
 // One action callback type per class: ZT_Color_Action is ZT_Result (*)(ZT_Color&, ZT_File&).
-#define ZT_DECLARE_ACTION_TYPE(name, id, type) using name##_Action = ZT_Result (*)(name& object, ZT_File& file);
+#define ZT_DECLARE_ACTION_TYPE(name, id, type) \
+  using name##_Action = ZT_Result (*)(name & object, ZT_File & file);
 ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_TYPE)
 #undef ZT_DECLARE_ACTION_TYPE
 
@@ -189,10 +190,16 @@ public:
   ZT_Result serve_leftover(int32_t count, const uint8_t* bytes);
 
   // ---- action callbacks: set_action(callback) per class, call_action(object) ----
-#define ZT_DECLARE_ACTION_ACCESS(name, id, type)                        \
-  void set_action(name##_Action action) { m_action_##name = action; } \
-  name##_Action action_of(const name*) const { return m_action_##name; } \
-  ZT_Result call_action(name& object) { return m_action_##name(object, *this); }
+#define ZT_DECLARE_ACTION_ACCESS(name, id, type) \
+  void set_action(name##_Action action) {        \
+    m_action_##name = action;                    \
+  }                                              \
+  name##_Action action_of(const name*) const {   \
+    return m_action_##name;                      \
+  }                                              \
+  ZT_Result call_action(name& object) {          \
+    return m_action_##name(object, *this);       \
+  }
   ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_ACCESS)
 #undef ZT_DECLARE_ACTION_ACCESS
 
@@ -229,8 +236,7 @@ public:
     m_measuring = true;
     m_measured = 0;
     const ZT_Result r = writes();
-    if (size)
-      *size = m_measured;
+    if (size) *size = m_measured;
     m_measuring = was_measuring;
     m_measured = measured_before;
     return r;
@@ -242,8 +248,7 @@ public:
   ZT_Result write_extended_binary(uint16_t code, Operands&& operands) {
     int64_t size = 0;
     ZT_TRY(measure(operands, &size));
-    if (size + 3 > INT32_MAX)
-      return ZT_Result::Not_Supported;
+    if (size + 3 > INT32_MAX) return ZT_Result::Not_Supported;
     ZT_TRY(write_byte('{'));
     ZT_TRY(write_int32(static_cast<int32_t>(size + 3)));
     ZT_TRY(write_uint16(code));
@@ -266,15 +271,23 @@ public:
     binary = saved;
     return r;
   }
-  int32_t indentation_level() const { return m_indentation_level; }
-  void set_indentation_level(int32_t level) { m_indentation_level = level; }
+  int32_t indentation_level() const {
+    return m_indentation_level;
+  }
+  void set_indentation_level(int32_t level) {
+    m_indentation_level = level;
+  }
 
   // ---- the object model ----
   // The last step of the writers of drawables that use the pending slot: merge into the
   // pending drawable of the same class, else flush it and delay this one.
   ZT_Result pend_drawable(ZT_Drawable& drawable);
-  ZT_Drawable* pending_drawable() { return m_pending_drawable.get(); }
-  void set_pending_drawable(std::unique_ptr<ZT_Drawable> drawable) { m_pending_drawable = std::move(drawable); }
+  ZT_Drawable* pending_drawable() {
+    return m_pending_drawable.get();
+  }
+  void set_pending_drawable(std::unique_ptr<ZT_Drawable> drawable) {
+    m_pending_drawable = std::move(drawable);
+  }
   // The first steps of attribute, definition and structure writers: flush the pending drawable,
   // mark the target block reference changed and sync the target rendition with mask 0x40000.
   ZT_Result write_prologue();
@@ -316,31 +329,65 @@ public:
   ZT_Result read_string(std::unique_ptr<char[]>& text, int32_t maximum);
 
   // ---- read state ----
-  ZT_Opcode& opcode() { return m_opcode; }
-  int32_t bytes_read() const { return m_bytes_read; }
-  int32_t bytes_read_at_object_start() const { return m_bytes_read_at_object_start; }
-  int32_t objects_read() const { return m_objects_read; }
-  bool header_seen() const { return m_header_seen; }
-  void set_header_seen(bool seen) { m_header_seen = seen; }
-  int32_t parenthesis_depth() const { return m_parenthesis_depth; }
-  void change_parenthesis_depth(int32_t delta) { m_parenthesis_depth += delta; }
-  uint16_t skipped_bytes() const { return m_skipped_bytes; }
-  ZT_File_Stats* statistics() { return m_statistics.get(); }
-  int32_t& shared_loop_counter() { return m_shared_loop_counter; }
+  ZT_Opcode& opcode() {
+    return m_opcode;
+  }
+  int32_t bytes_read() const {
+    return m_bytes_read;
+  }
+  int32_t bytes_read_at_object_start() const {
+    return m_bytes_read_at_object_start;
+  }
+  int32_t objects_read() const {
+    return m_objects_read;
+  }
+  bool header_seen() const {
+    return m_header_seen;
+  }
+  void set_header_seen(bool seen) {
+    m_header_seen = seen;
+  }
+  int32_t parenthesis_depth() const {
+    return m_parenthesis_depth;
+  }
+  void change_parenthesis_depth(int32_t delta) {
+    m_parenthesis_depth += delta;
+  }
+  uint16_t skipped_bytes() const {
+    return m_skipped_bytes;
+  }
+  ZT_File_Stats* statistics() {
+    return m_statistics.get();
+  }
+  int32_t& shared_loop_counter() {
+    return m_shared_loop_counter;
+  }
   // How many member lists (macro and overpost bodies) are being read or written inside each other.
-  int32_t& member_list_depth() { return m_member_list_depth; }
+  int32_t& member_list_depth() {
+    return m_member_list_depth;
+  }
   // The number of the object node the stream carried last, written or read, member lists
   // included (-1 before the first): the base of the relative node forms on both sides.
-  int32_t& last_node_number() { return m_last_node_number; }
-  ZT_Directory& directory() { return *m_directory; }
+  int32_t& last_node_number() {
+    return m_last_node_number;
+  }
+  ZT_Directory& directory() {
+    return *m_directory;
+  }
 
   // ---- compression ----
-  int32_t compression_opcode() const { return m_compression_opcode; }
+  int32_t compression_opcode() const {
+    return m_compression_opcode;
+  }
   // A code other than 0 begins a compressed block: the bytes the read-ahead holds are the
   // block's and go back to the source side, for the decompressor.
   ZT_Result set_compression_opcode(int32_t code);
-  ZT_Compressor* compressor() { return m_compressor.get(); }
-  ZT_DeCompressor* decompressor() { return m_decompressor.get(); }
+  ZT_Compressor* compressor() {
+    return m_compressor.get();
+  }
+  ZT_DeCompressor* decompressor() {
+    return m_decompressor.get();
+  }
 
 private:
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
@@ -348,22 +395,19 @@ private:
   // The next byte when the read-ahead holds it and no skip is pending (false otherwise), and
   // consuming it: the text readers look at a byte in place instead of reading and putting back.
   bool next_held(uint8_t& byte) const {
-    if (m_bytes_read != m_source_position || m_read_ahead.count() == 0)
-      return false;
+    if (m_bytes_read != m_source_position || m_read_ahead.count() == 0) return false;
     byte = m_read_ahead.at(0);
     return true;
   }
   void take_held(int32_t count = 1) {
-    if (count <= 0)
-      return;
+    if (count <= 0) return;
     m_read_ahead.remove(count);
     m_bytes_read += count;
     m_source_position = m_bytes_read;
   }
   // The held bytes that lie in one run (none while a skip is pending).
   int32_t held_run(const uint8_t*& first) const {
-    if (m_bytes_read != m_source_position)
-      return 0;
+    if (m_bytes_read != m_source_position) return 0;
     return m_read_ahead.front_run(first);
   }
   void reset_read_state();

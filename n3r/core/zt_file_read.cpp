@@ -22,27 +22,22 @@ bool is_digit(uint8_t c) {
 }
 
 int hex_digit(uint8_t c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
 }  // namespace
 
 ZT_Result ZT_File::skip(int32_t count) {
-  if (count < 0 || static_cast<int64_t>(m_bytes_read) + count > INT32_MAX)
-    return ZT_Result::Corrupt_Data;
+  if (count < 0 || static_cast<int64_t>(m_bytes_read) + count > INT32_MAX) return ZT_Result::Corrupt_Data;
   m_bytes_read += count;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
-  if (count < 0)
-    return ZT_Result::Internal_Error;
+  if (count < 0) return ZT_Result::Internal_Error;
   if (m_bytes_read != m_source_position) {
     const int32_t held = m_read_ahead.count();
     const int32_t pending = m_bytes_read - m_source_position;
@@ -60,12 +55,10 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
       ZT_Result r = skip_source(m_bytes_read - m_source_position, moved);
       m_source_position += std::max(0, moved);
       ZT_TRY(r);
-      if (m_source_position < m_bytes_read)
-        return ZT_Result::Need_More_Data;
+      if (m_source_position < m_bytes_read) return ZT_Result::Need_More_Data;
     }
   }
-  if (count == 0)
-    return ZT_Result::Ok;
+  if (count == 0) return ZT_Result::Ok;
   auto* out = static_cast<uint8_t*>(buffer);
   const int32_t held = m_read_ahead.count();
   if (count <= held) {
@@ -76,8 +69,7 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
     // set_compression_opcode).
     if (!m_read_ahead_piece) {
       m_read_ahead_piece.reset(new (std::nothrow) uint8_t[read_ahead_size]);
-      if (!m_read_ahead_piece)
-        return ZT_Result::Out_Of_Memory;
+      if (!m_read_ahead_piece) return ZT_Result::Out_Of_Memory;
     }
     uint8_t* piece = m_read_ahead_piece.get();
     const int32_t want = count - held;
@@ -85,8 +77,7 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
     ZT_Result r = read_decompressed(read_ahead_size, got, piece);
     got = std::clamp(got, 0, read_ahead_size);
     if (r != ZT_Result::Ok || got < want) {
-      if (got > 0)
-        ZT_TRY(m_read_ahead.add(got, piece));
+      if (got > 0) ZT_TRY(m_read_ahead.add(got, piece));
       return r != ZT_Result::Ok ? r : ZT_Result(ZT_Result::Need_More_Data);
     }
     m_read_ahead.pop(held, out);
@@ -98,12 +89,10 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
     got = std::clamp(got, 0, count - held);
     if (r != ZT_Result::Ok) {
       // Bytes that came with a failure are kept for the next call.
-      if (got > 0)
-        ZT_TRY(m_read_ahead.add(got, out + held));
+      if (got > 0) ZT_TRY(m_read_ahead.add(got, out + held));
       return r;
     }
-    if (got == 0)
-      return ZT_Result::Need_More_Data;
+    if (got == 0) return ZT_Result::Need_More_Data;
     if (got < count - held) {
       ZT_TRY(m_read_ahead.add(got, out + held));
       return ZT_Result::Need_More_Data;
@@ -118,12 +107,10 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
 ZT_Result ZT_File::set_compression_opcode(int32_t code) {
   m_compression_opcode = code;
   const int32_t held = m_read_ahead.count();
-  if (code == 0 || held == 0)
-    return ZT_Result::Ok;
+  if (code == 0 || held == 0) return ZT_Result::Ok;
   // The held bytes come before any leftover the source side serves already.
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(held)]);
-  if (!bytes)
-    return ZT_Result::Out_Of_Memory;
+  if (!bytes) return ZT_Result::Out_Of_Memory;
   m_read_ahead.peek(held, 0, bytes.get());
   ZT_TRY(m_leftover.add_front(held, bytes.get()));
   m_read_ahead.clear();
@@ -135,8 +122,8 @@ ZT_Result ZT_File::read_rgba(uint32_t& bgra) {
   uint8_t b[4];
   ZT_TRY(read(4, b));
   if (stream_version() >= 33)
-    bgra = static_cast<uint32_t>(b[2]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[0]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
+    bgra = static_cast<uint32_t>(b[2]) | (static_cast<uint32_t>(b[1]) << 8) |
+           (static_cast<uint32_t>(b[0]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
   else
     bgra = zt_get_u32(b);
   return ZT_Result::Ok;
@@ -155,23 +142,18 @@ ZT_Result ZT_File::read_decompressed(int32_t count, int32_t& got, void* buffer) 
   if (m_compression_opcode != 0) {
     if (!m_decompressor) {
       m_decompressor = ZT_DeCompressor::create(*this, m_compression_opcode);
-      if (!m_decompressor)
-        return ZT_Result::Out_Of_Memory;
+      if (!m_decompressor) return ZT_Result::Out_Of_Memory;
       ZT_TRY(m_decompressor->start());
     }
     ZT_Result r = m_decompressor->decompress(count, got, out);
-    if (r != ZT_Result::Compressed_Block_End)
-      return r;
+    if (r != ZT_Result::Compressed_Block_End) return r;
     // The block ended: its "}" follows, then the stream goes on uncompressed.
-    if (got >= count)
-      return ZT_Result::Ok;
+    if (got >= count) return ZT_Result::Ok;
     uint8_t brace = 0;
     int32_t one = 0;
     ZT_TRY(m_read(*this, 1, one, &brace));
-    if (one == 0)
-      return got == 0 ? ZT_Result::Need_More_Data : ZT_Result::Ok;
-    if (brace != '}')
-      return ZT_Result::Corrupt_Data;
+    if (one == 0) return got == 0 ? ZT_Result::Need_More_Data : ZT_Result::Ok;
+    if (brace != '}') return ZT_Result::Corrupt_Data;
     m_decompressor.reset();
     int32_t more = 0;
     r = m_read(*this, count - got, more, out + got);
@@ -182,10 +164,8 @@ ZT_Result ZT_File::read_decompressed(int32_t count, int32_t& got, void* buffer) 
     uint8_t brace = 0;
     int32_t one = 0;
     ZT_TRY(m_read(*this, 1, one, &brace));
-    if (one == 0)
-      return ZT_Result::Need_More_Data;
-    if (brace != '}')
-      return ZT_Result::Corrupt_Data;
+    if (one == 0) return ZT_Result::Need_More_Data;
+    if (brace != '}') return ZT_Result::Corrupt_Data;
     m_decompressor.reset();
   }
   return m_read(*this, count, got, out);
@@ -197,8 +177,7 @@ ZT_Result ZT_File::skip_source(int32_t distance, int32_t& moved) {
     // Inside a compressed block the skipped bytes are decompressed and dropped, in pieces.
     if (!m_decompressor) {
       m_decompressor = ZT_DeCompressor::create(*this, m_compression_opcode);
-      if (!m_decompressor)
-        return ZT_Result::Out_Of_Memory;
+      if (!m_decompressor) return ZT_Result::Out_Of_Memory;
       ZT_TRY(m_decompressor->start());
     }
     uint8_t scratch[4096];
@@ -210,8 +189,7 @@ ZT_Result ZT_File::skip_source(int32_t distance, int32_t& moved) {
       if (r == ZT_Result::Compressed_Block_End)  // a skip may end at the block's end, never run past it
         return moved >= distance ? ZT_Result(ZT_Result::Ok) : ZT_Result(ZT_Result::Corrupt_Data);
       ZT_TRY(r);
-      if (got < want)
-        return ZT_Result::Ok;
+      if (got < want) return ZT_Result::Ok;
     }
     return ZT_Result::Ok;
   }
@@ -226,19 +204,15 @@ ZT_Result ZT_File::skip_blanks() {
     const uint8_t* run = nullptr;
     const int32_t n = held_run(run);
     int32_t k = 0;
-    while (k < n && is_blank(run[k]))
-      ++k;
+    while (k < n && is_blank(run[k])) ++k;
     take_held(k);
-    if (k < n)
-      return ZT_Result::Ok;
-    if (n == 0)
-      break;
+    if (k < n) return ZT_Result::Ok;
+    if (n == 0) break;
   }
   for (;;) {
     uint8_t byte = 0;
     ZT_TRY(read(1, &byte));
-    if (!is_blank(byte))
-      return unread(byte);
+    if (!is_blank(byte)) return unread(byte);
   }
 }
 
@@ -254,14 +228,12 @@ ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
       // that many units goes on for as many bytes again and then ends with "}".
       ZT_TRY(read(1, &byte));
       if (m_brace_stage == 1 && byte != '}') {
-        if (m_brace_size > (INT32_MAX - 1) / 2)
-          return ZT_Result::Corrupt_Data;
+        if (m_brace_size > (INT32_MAX - 1) / 2) return ZT_Result::Corrupt_Data;
         ZT_TRY(skip(m_brace_size));
         m_brace_stage = 2;
         ZT_TRY(read(1, &byte));
       }
-      if (byte != '}')
-        return ZT_Result::Corrupt_Data;
+      if (byte != '}') return ZT_Result::Corrupt_Data;
       m_brace_stage = 0;
       ZT_TRY(read(1, &byte));
     }
@@ -274,8 +246,7 @@ ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
       ++m_parenthesis_depth;
     } else if (!m_in_quote && byte == ')') {
       --m_parenthesis_depth;
-      if (m_parenthesis_depth <= level)
-        return ZT_Result::Ok;
+      if (m_parenthesis_depth <= level) return ZT_Result::Ok;
     } else if (byte == '\\') {
       m_escape = true;
     } else if (!m_in_quote && byte == '{') {
@@ -286,8 +257,7 @@ ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
         return r;
       }
       const int32_t size = zt_get_i32(raw);
-      if (size <= 0)
-        return ZT_Result::Corrupt_Data;
+      if (size <= 0) return ZT_Result::Corrupt_Data;
       ZT_TRY(skip(size - 1));
       m_brace_size = size;
       m_brace_stage = 1;
@@ -307,8 +277,7 @@ ZT_Result ZT_File::read_count(int32_t& count) {
     }
     m_count_stage = 1;
   }
-  if (m_count_stage != 1)
-    return ZT_Result::Internal_Error;
+  if (m_count_stage != 1) return ZT_Result::Internal_Error;
   uint8_t raw[2];
   ZT_TRY(read(2, raw));
   count = zt_get_u16(raw) + 256;
@@ -317,8 +286,7 @@ ZT_Result ZT_File::read_count(int32_t& count) {
 }
 
 ZT_Result ZT_File::read_points32(int32_t count, ZT_Logical_Point* points) {
-  if (count <= 0)
-    return ZT_Result::Ok;
+  if (count <= 0) return ZT_Result::Ok;
   // The raw bytes land in the point array itself and are decoded in place, point by point.
   static_assert(sizeof(ZT_Logical_Point) == 8);
   auto* raw = reinterpret_cast<uint8_t*>(points);
@@ -331,8 +299,7 @@ ZT_Result ZT_File::read_points32(int32_t count, ZT_Logical_Point* points) {
 }
 
 ZT_Result ZT_File::read_points16(int32_t count, ZT_Logical_Point* points) {
-  if (count <= 0)
-    return ZT_Result::Ok;
+  if (count <= 0) return ZT_Result::Ok;
   auto* raw = reinterpret_cast<uint8_t*>(points);
   ZT_TRY(read(count * 4, raw));
   // Backwards, so each point is decoded before its slot overwrites raw bytes still needed.
@@ -353,8 +320,7 @@ ZT_Result ZT_File::read_hex(int32_t count, uint8_t* bytes) {
     ZT_TRY(read(2, pair));
     m_hex_whitespace = 0;
     const int high = hex_digit(pair[0]), low = hex_digit(pair[1]);
-    if (high < 0 || low < 0)
-      return ZT_Result::Corrupt_Data;
+    if (high < 0 || low < 0) return ZT_Result::Corrupt_Data;
     bytes[m_hex_index++] = static_cast<uint8_t>(16 * high + low);
   }
   m_hex_index = 0;
@@ -370,16 +336,13 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
       ZT_TRY(skip_blanks());
       m_integer_sign = 1;
       m_integer_stage = has_sign ? 1 : 3;
-      if (!has_sign)
-        goto first_digit;
+      if (!has_sign) goto first_digit;
       [[fallthrough]];
     case 1:
-      if (!has_sign)
-        return ZT_Result::Internal_Error;
+      if (!has_sign) return ZT_Result::Internal_Error;
       if (next_held(byte)) {
         m_integer_sign = byte == '-' ? -1 : 1;
-        if (byte == '-' || byte == '+')
-          take_held();
+        if (byte == '-' || byte == '+') take_held();
         m_integer_stage = 2;
         goto after_sign;
       }
@@ -388,23 +351,20 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
         m_integer_sign = -1;
       } else {
         m_integer_sign = 1;
-        if (byte != '+')
-          ZT_TRY(unread(byte));
+        if (byte != '+') ZT_TRY(unread(byte));
       }
       m_integer_stage = 2;
       [[fallthrough]];
     case 2:
     after_sign:
-      if (!has_sign)
-        return ZT_Result::Internal_Error;
+      if (!has_sign) return ZT_Result::Internal_Error;
       ZT_TRY(skip_blanks());
       m_integer_stage = 3;
       [[fallthrough]];
     case 3:
     first_digit:
       ZT_TRY(read(1, &byte));
-      if (!is_digit(byte))
-        return ZT_Result::Corrupt_Data;
+      if (!is_digit(byte)) return ZT_Result::Corrupt_Data;
       m_integer_value = byte - '0';
       m_integer_stage = 4;
       [[fallthrough]];
@@ -415,27 +375,22 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
         const int32_t n = held_run(run);
         int32_t k = 0;
         int64_t v = m_integer_value;
-        while (k < n && is_digit(run[k]) && v <= 0xFFFFFFFFll)
-          v = v * 10 + (run[k++] - '0');
+        while (k < n && is_digit(run[k]) && v <= 0xFFFFFFFFll) v = v * 10 + (run[k++] - '0');
         m_integer_value = v;
         take_held(k);
-        if (v > 0xFFFFFFFFll)
-          return ZT_Result::Corrupt_Data;
+        if (v > 0xFFFFFFFFll) return ZT_Result::Corrupt_Data;
         if (k < n) {
           m_integer_stage = 0;
           value = m_integer_sign * m_integer_value;
           return ZT_Result::Ok;
         }
-        if (n == 0)
-          break;
+        if (n == 0) break;
       }
       for (;;) {
         ZT_TRY(read(1, &byte));
-        if (!is_digit(byte))
-          break;
+        if (!is_digit(byte)) break;
         m_integer_value = m_integer_value * 10 + (byte - '0');
-        if (m_integer_value > 0xFFFFFFFFll)
-          return ZT_Result::Corrupt_Data;
+        if (m_integer_value > 0xFFFFFFFFll) return ZT_Result::Corrupt_Data;
       }
       ZT_TRY(unread(byte));
       m_integer_stage = 0;
@@ -449,8 +404,7 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
 ZT_Result ZT_File::read_ascii_int32(int32_t& value) {
   int64_t v = 0;
   ZT_TRY(read_ascii_integer(v, true));
-  if (v < INT32_MIN || v > INT32_MAX)
-    return ZT_Result::Corrupt_Data;
+  if (v < INT32_MIN || v > INT32_MAX) return ZT_Result::Corrupt_Data;
   value = static_cast<int32_t>(v);
   return ZT_Result::Ok;
 }
@@ -465,8 +419,7 @@ ZT_Result ZT_File::read_ascii_uint32(uint32_t& value) {
 ZT_Result ZT_File::read_ascii_int16(int16_t& value) {
   int64_t v = 0;
   ZT_TRY(read_ascii_integer(v, true));
-  if (v < -32767 || v > 32767)
-    return ZT_Result::Corrupt_Data;
+  if (v < -32767 || v > 32767) return ZT_Result::Corrupt_Data;
   value = static_cast<int16_t>(v);
   return ZT_Result::Ok;
 }
@@ -474,8 +427,7 @@ ZT_Result ZT_File::read_ascii_int16(int16_t& value) {
 ZT_Result ZT_File::read_ascii_uint16(uint16_t& value) {
   int64_t v = 0;
   ZT_TRY(read_ascii_integer(v, true));
-  if (v < 0 || v > 65535)
-    return ZT_Result::Corrupt_Data;
+  if (v < 0 || v > 65535) return ZT_Result::Corrupt_Data;
   value = static_cast<uint16_t>(v);
   return ZT_Result::Ok;
 }
@@ -490,8 +442,7 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
     case 1:
       ZT_TRY(read(1, &byte));
       m_double_sign = byte == '-' ? -1.0 : 1.0;
-      if (byte != '-' && byte != '+')
-        ZT_TRY(unread(byte));
+      if (byte != '-' && byte != '+') ZT_TRY(unread(byte));
       m_double_stage = 2;
       [[fallthrough]];
     case 2:
@@ -504,16 +455,14 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
         ZT_TRY(unread(byte));
         byte = '0';
       }
-      if (!is_digit(byte))
-        return ZT_Result::Corrupt_Data;
+      if (!is_digit(byte)) return ZT_Result::Corrupt_Data;
       m_double_value = byte - '0';
       m_double_stage = 4;
       [[fallthrough]];
     case 4:
       for (;;) {
         ZT_TRY(read(1, &byte));
-        if (!is_digit(byte))
-          break;
+        if (!is_digit(byte)) break;
         m_double_value = m_double_value * 10 + (byte - '0');
       }
       if (byte == ',' || byte == '.') {
@@ -532,8 +481,7 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
     case 5:
       for (;;) {
         ZT_TRY(read(1, &byte));
-        if (!is_digit(byte))
-          break;
+        if (!is_digit(byte)) break;
         m_double_value += (byte - '0') * m_double_step;
         m_double_step *= 0.1;
       }
@@ -620,8 +568,7 @@ ZT_Result ZT_File::read_ascii_color(ZT_Color& color, bool allow_index) {
         if (byte != ',') {
           const ZT_Color_Map& map = std::as_const(*m_rendition).color_map();
           const int32_t index = m_color_value[0];
-          if (!allow_index || index < 0 || index >= map.count())
-            return ZT_Result::Corrupt_Data;
+          if (!allow_index || index < 0 || index >= map.count()) return ZT_Result::Corrupt_Data;
           ZT_TRY(unread(byte));
           color.rgba = map.entries()[index];
           color.index = index;
@@ -629,8 +576,7 @@ ZT_Result ZT_File::read_ascii_color(ZT_Color& color, bool allow_index) {
           m_color_stage = 0;
           return ZT_Result::Ok;
         }
-        if (m_color_value[0] < 0 || m_color_value[0] > 255)
-          return ZT_Result::Corrupt_Data;
+        if (m_color_value[0] < 0 || m_color_value[0] > 255) return ZT_Result::Corrupt_Data;
         m_color_stage = 2;
         break;
       }
@@ -639,13 +585,12 @@ ZT_Result ZT_File::read_ascii_color(ZT_Color& color, bool allow_index) {
       case 6: {
         const int channel = m_color_stage / 2;
         ZT_TRY(read_ascii_int32(m_color_value[channel]));
-        if (m_color_value[channel] < 0 || m_color_value[channel] > 255)
-          return ZT_Result::Corrupt_Data;
+        if (m_color_value[channel] < 0 || m_color_value[channel] > 255) return ZT_Result::Corrupt_Data;
         if (m_color_stage == 6) {
           color.rgba = static_cast<uint32_t>(m_color_value[2]) |
-                               (static_cast<uint32_t>(m_color_value[1]) << 8) |
-                               (static_cast<uint32_t>(m_color_value[0]) << 16) |
-                               (static_cast<uint32_t>(m_color_value[3]) << 24);
+                       (static_cast<uint32_t>(m_color_value[1]) << 8) |
+                       (static_cast<uint32_t>(m_color_value[0]) << 16) |
+                       (static_cast<uint32_t>(m_color_value[3]) << 24);
           color.index = -1;
           color.mapping_mode = 0;
           m_color_stage = 0;
@@ -657,8 +602,7 @@ ZT_Result ZT_File::read_ascii_color(ZT_Color& color, bool allow_index) {
       case 3:
       case 5:
         ZT_TRY(read(1, &byte));
-        if (byte != ',')
-          return ZT_Result::Corrupt_Data;
+        if (byte != ',') return ZT_Result::Corrupt_Data;
         ++m_color_stage;
         break;
       default:
@@ -671,18 +615,15 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
   auto finish = [&](bool put_back, uint8_t ending) -> ZT_Result {
     const int32_t size = m_gathering.count();
     std::unique_ptr<char[]> out(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!out)
-      return ZT_Result::Out_Of_Memory;
+    if (!out) return ZT_Result::Out_Of_Memory;
     m_gathering.pop(size, reinterpret_cast<uint8_t*>(out.get()));
     out[size > 0 ? size - 1 : 0] = 0;
     out[size] = 0;
     text = std::move(out);
-    if (put_back)
-      return unread(ending);
+    if (put_back) return unread(ending);
     return ZT_Result::Ok;
   };
-  if (m_gathering.count() == 0 && !m_in_quote && !m_escape)
-    ZT_TRY(skip_blanks());
+  if (m_gathering.count() == 0 && !m_in_quote && !m_escape) ZT_TRY(skip_blanks());
   for (;;) {
     uint8_t byte = 0;
     ZT_TRY(read(1, &byte));
@@ -692,17 +633,14 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
       // The backslash is dropped; the next byte is taken as it stands.
       m_escape = true;
       continue;
-    }
-    else if (!m_in_quote && (is_blank(byte) || byte == ')')) {
+    } else if (!m_in_quote && (is_blank(byte) || byte == ')')) {
       ZT_TRY(m_gathering.add(1, &byte));
-      if (m_gathering.count() > maximum)
-        return ZT_Result::Corrupt_Data;
+      if (m_gathering.count() > maximum) return ZT_Result::Corrupt_Data;
       return finish(true, byte);
     } else if (byte == '"' || byte == '\'') {
       if (m_in_quote && byte == m_quote_character) {
         ZT_TRY(m_gathering.add(1, &byte));
-        if (m_gathering.count() > maximum)
-          return ZT_Result::Corrupt_Data;
+        if (m_gathering.count() > maximum) return ZT_Result::Corrupt_Data;
         m_quote_character = 0;
         m_in_quote = false;
         return finish(false, byte);
@@ -712,13 +650,11 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
         m_in_quote = true;
         continue;
       }
-      if (byte == '\'' && !m_in_quote)
-        return ZT_Result::Corrupt_Data;
+      if (byte == '\'' && !m_in_quote) return ZT_Result::Corrupt_Data;
     } else if (!m_in_quote && (byte == '(' || byte == '{')) {
       return ZT_Result::Corrupt_Data;
     }
     ZT_TRY(m_gathering.add(1, &byte));
-    if (m_gathering.count() > maximum)
-      return ZT_Result::Corrupt_Data;
+    if (m_gathering.count() > maximum) return ZT_Result::Corrupt_Data;
   }
 }

@@ -29,18 +29,15 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
   }
   if (!m_compressor) {
     m_compressor = ZT_Compressor::create(*this);
-    if (!m_compressor)
-      return ZT_Result::Out_Of_Memory;
+    if (!m_compressor) return ZT_Result::Out_Of_Memory;
     ZT_TRY(m_compressor->start());
   }
-  if (m_compressor->compressing())
-    return m_compressor->compress(count, bytes);
+  if (m_compressor->compressing()) return m_compressor->compress(count, bytes);
   return write_output(count, bytes);
 }
 
 ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
-  if (count <= 0)
-    return m_write(*this, count, bytes);
+  if (count <= 0) return m_write(*this, count, bytes);
   if (!m_output_piece) {
     m_output_piece.reset(new (std::nothrow) uint8_t[output_piece_size]);
     if (!m_output_piece)
@@ -48,8 +45,7 @@ ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
   }
   if (count > output_piece_size - m_output_held) {
     ZT_TRY(flush_output());
-    if (count >= output_piece_size)
-      return m_write(*this, count, bytes);
+    if (count >= output_piece_size) return m_write(*this, count, bytes);
   }
   std::memcpy(m_output_piece.get() + m_output_held, bytes, static_cast<size_t>(count));
   m_output_held += count;
@@ -57,8 +53,7 @@ ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
 }
 
 ZT_Result ZT_File::flush_output() {
-  if (m_output_held == 0)
-    return ZT_Result::Ok;
+  if (m_output_held == 0) return ZT_Result::Ok;
   const int32_t held = m_output_held;
   m_output_held = 0;  // a failed hand-over is reported once; the bytes are not offered again
   return m_write(*this, held, m_output_piece.get());
@@ -92,8 +87,7 @@ ZT_Result ZT_File::write_int32(int32_t value) {
 ZT_Result ZT_File::write_count(int32_t count) {
   if (count < 1 || count > 65791)
     return ZT_Result::Internal_Error;  // the form cannot hold it; callers choose another form
-  if (count < 256)
-    return write_byte(static_cast<uint8_t>(count));
+  if (count < 256) return write_byte(static_cast<uint8_t>(count));
   uint8_t b[3] = {0};
   zt_put_u16(b + 1, static_cast<uint16_t>(count - 256));
   return write(3, b);
@@ -139,8 +133,7 @@ ZT_Result ZT_File::write_ascii_int16(int16_t value) {
 
 ZT_Result ZT_File::write_padded_ascii_double(double value) {
   char text[512];
-  if (zt_sprintf(text, sizeof text, "%011g", value) < 0)
-    return ZT_Result::Internal_Error;
+  if (zt_sprintf(text, sizeof text, "%011g", value) < 0) return ZT_Result::Internal_Error;
   return write_text(text);
 }
 
@@ -150,11 +143,9 @@ ZT_Result ZT_File::write_ascii_double(double value) {
   char text[512];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  if (zt_sprintf(text, sizeof text, m_number_format, value) < 0)
-    return ZT_Result::Internal_Error;
+  if (zt_sprintf(text, sizeof text, m_number_format, value) < 0) return ZT_Result::Internal_Error;
 #pragma GCC diagnostic pop
-  if (char* comma = std::strchr(text, ','))
-    *comma = '.';
+  if (char* comma = std::strchr(text, ',')) *comma = '.';
   return write_text(text);
 }
 
@@ -187,19 +178,16 @@ ZT_Result ZT_File::write_hex(int32_t count, const uint8_t* bytes) {
 }
 
 ZT_Result ZT_File::write_quoted_string(const char* text, bool force_quotes) {
-  if (text == nullptr || text[0] == 0)
-    return write_text("''");
+  if (text == nullptr || text[0] == 0) return write_text("''");
   // A bare string ends at the first blank, control character or parenthesis the reader meets;
   // any of them, a quote, a backslash or a brace makes the string quoted.
   bool bare = !force_quotes && text[0] != '"';
   for (const char* p = text; bare && *p; ++p)
     bare = static_cast<uint8_t>(*p) > 0x20 && std::strchr("'()\\{}", *p) == nullptr;
-  if (bare)
-    return write_text(text);
+  if (bare) return write_text(text);
   ZT_TRY(write_byte('\''));
   for (const char* p = text; *p; ++p) {
-    if (*p == '\\' || *p == '\'')
-      ZT_TRY(write_byte('\\'));
+    if (*p == '\\' || *p == '\'') ZT_TRY(write_byte('\\'));
     ZT_TRY(write_byte(static_cast<uint8_t>(*p)));
   }
   return write_byte('\'');
@@ -207,13 +195,11 @@ ZT_Result ZT_File::write_quoted_string(const char* text, bool force_quotes) {
 
 ZT_Result ZT_File::write_unicode_string(const char16_t* units) {
   int32_t length = 0;
-  while (units && units[length])
-    ++length;
+  while (units && units[length]) ++length;
   if (m_heuristics.allow_binary_data) {
     ZT_TRY(write_byte('{'));
     ZT_TRY(write_int32(length));
-    for (int32_t i = 0; i < length; ++i)
-      ZT_TRY(write_uint16(units[i]));
+    for (int32_t i = 0; i < length; ++i) ZT_TRY(write_uint16(units[i]));
     return write_byte('}');
   }
   ZT_TRY(write_byte('"'));
@@ -230,17 +216,14 @@ ZT_Result ZT_File::write_unicode_string(const char16_t* units) {
 }
 
 ZT_Result ZT_File::write_line_start() {
-  if (m_heuristics.allow_binary_data)
-    return ZT_Result::Ok;
+  if (m_heuristics.allow_binary_data) return ZT_Result::Ok;
   ZT_TRY(write_text("\r\n"));
-  for (int32_t i = 0; i < m_indentation_level; ++i)
-    ZT_TRY(write_byte(' '));
+  for (int32_t i = 0; i < m_indentation_level; ++i) ZT_TRY(write_byte(' '));
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_File::write_geometry_line_start() {
-  if (m_heuristics.allow_binary_data)
-    return ZT_Result::Ok;
+  if (m_heuristics.allow_binary_data) return ZT_Result::Ok;
   ZT_TRY(write_line_start());
   return write_text("   ");
 }

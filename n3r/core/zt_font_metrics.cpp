@@ -12,8 +12,7 @@ namespace {
 int32_t far_coordinate(int32_t origin, double extent, double height, double em) {
   const double delta = std::trunc(extent * height / em);
   const double sum = static_cast<double>(origin) + delta;
-  if (!std::isfinite(sum) || sum > 2147483647.0 || sum < -2147483648.0)
-    return 0x7FFFFFFF;
+  if (!std::isfinite(sum) || sum > 2147483647.0 || sum < -2147483648.0) return 0x7FFFFFFF;
   return static_cast<int32_t>(sum);
 }
 
@@ -33,8 +32,7 @@ ZT_Logical_Point zt_text_far_corner(ZT_File& file, ZT_Font& font, const ZT_Strin
   description.underline = font.style().underlined;
   const ZT_String& name = font.font_name().name();
   const char16_t* units = name.length() > 0 ? name.unicode() : nullptr;
-  if (units)
-    description.face_name.assign(units, static_cast<size_t>(std::min<int32_t>(name.length(), 31)));
+  if (units) description.face_name.assign(units, static_cast<size_t>(std::min<int32_t>(name.length(), 31)));
 
   int32_t em = 1000;
   double width = 500.0 * text.length(), tall = 1000.0;

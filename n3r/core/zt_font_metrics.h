@@ -31,8 +31,8 @@ public:
   // For the font the description names: its em size (units per em; 1000 for a font without
   // outline metrics) and the width and height of `text` (`length` UTF-16 units) set at a
   // height equal to that em size. False when no font matches; the outputs are then unused.
-  virtual bool measure(const ZT_Font_Description& font, const char16_t* text, int32_t length, int32_t& em_size,
-                       double& width, double& height) = 0;
+  virtual bool measure(const ZT_Font_Description& font, const char16_t* text, int32_t length,
+                       int32_t& em_size, double& width, double& height) = 0;
 };
 
 // The far corner of the box of `text` at `position` in `font`: the position plus the measured

@@ -8,18 +8,14 @@
 #include "n3r/core/zt_file.h"
 
 ZT_Result ZT_Gathered_Bytes::append(int32_t count, const uint8_t* bytes) {
-  if (count <= 0)
-    return ZT_Result::Ok;
-  if (count > m_limit - m_count)
-    return ZT_Result::Corrupt_Data;
+  if (count <= 0) return ZT_Result::Ok;
+  if (count > m_limit - m_count) return ZT_Result::Corrupt_Data;
   if (m_count + count > m_capacity) {
-    const int32_t capacity =
-        static_cast<int32_t>(std::min<int64_t>(m_limit, std::max<int64_t>(m_count + count, 2 * int64_t{m_capacity} + 64)));
+    const int32_t capacity = static_cast<int32_t>(
+        std::min<int64_t>(m_limit, std::max<int64_t>(m_count + count, 2 * int64_t{m_capacity} + 64)));
     std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]);
-    if (!grown)
-      return ZT_Result::Out_Of_Memory;
-    if (m_count > 0)
-      std::memcpy(grown.get(), m_bytes.get(), static_cast<size_t>(m_count));
+    if (!grown) return ZT_Result::Out_Of_Memory;
+    if (m_count > 0) std::memcpy(grown.get(), m_bytes.get(), static_cast<size_t>(m_count));
     m_bytes = std::move(grown);
     m_capacity = capacity;
   }
@@ -29,8 +25,7 @@ ZT_Result ZT_Gathered_Bytes::append(int32_t count, const uint8_t* bytes) {
 }
 
 ZT_Result ZT_Gathered_Bytes::expect(int32_t count) {
-  if (count < 0 || count > m_limit - m_count)
-    return ZT_Result::Corrupt_Data;
+  if (count < 0 || count > m_limit - m_count) return ZT_Result::Corrupt_Data;
   m_remaining = count;
   return ZT_Result::Ok;
 }

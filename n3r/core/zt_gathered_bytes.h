@@ -20,8 +20,7 @@ public:
   ZT_Result append(int32_t count, const uint8_t* bytes);
   // Forgets the last byte appended.
   ZT_Result drop_last() {
-    if (m_count == 0)
-      return ZT_Result::Internal_Error;
+    if (m_count == 0) return ZT_Result::Internal_Error;
     --m_count;
     return ZT_Result::Ok;
   }

@@ -31,8 +31,7 @@ ZT_Result ZT_Guid_List::write(ZT_File& file) {
 ZT_Result ZT_Guid_List::write_opcode(ZT_File& file) const {
   const int32_t n = count();
   if (file.heuristics().allow_binary_data) {
-    if (binary_length() > INT32_MAX)
-      return ZT_Result::Not_Supported;
+    if (binary_length() > INT32_MAX) return ZT_Result::Not_Supported;
     ZT_TRY(file.write_byte('{'));
     ZT_TRY(file.write_int32(static_cast<int32_t>(binary_length() - 5)));
     ZT_TRY(file.write_uint16(0x0168));
@@ -45,16 +44,14 @@ ZT_Result ZT_Guid_List::write_opcode(ZT_File& file) const {
   }
   for (const ZT_Item* item = head; item; item = item->next) {
     ZT_TRY(const_cast<ZT_Guid*>(static_cast<const ZT_Guid*>(item))->write(file));
-    if (!file.heuristics().allow_binary_data)
-      ZT_TRY(file.write_text(" "));
+    if (!file.heuristics().allow_binary_data) ZT_TRY(file.write_text(" "));
   }
   return file.write_text(file.heuristics().allow_binary_data ? "}" : ")");
 }
 
 ZT_Result ZT_Guid_List::read(ZT_Opcode& opcode, ZT_File& file) {
   const bool binary = opcode.form() == ZT_Opcode::Extended_Binary;
-  if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   switch (m_read_stage) {
     case 0:
       m_index = 0;
@@ -63,8 +60,7 @@ ZT_Result ZT_Guid_List::read(ZT_Opcode& opcode, ZT_File& file) {
     case 1:
       // Each GUID takes 24 bytes of a binary opcode.
       ZT_TRY(zt_read_list_count(file, binary, binary ? (opcode.binary_size() - 7) / 24 : max_guids, m_count));
-      if (binary && m_count < 0)
-        return ZT_Result::Internal_Error;
+      if (binary && m_count < 0) return ZT_Result::Internal_Error;
       m_read_stage = 2;
       [[fallthrough]];
     case 2:
@@ -72,8 +68,7 @@ ZT_Result ZT_Guid_List::read(ZT_Opcode& opcode, ZT_File& file) {
         if (!m_guid) {
           ZT_TRY(zt_read_nested_opcode(file, m_nested, "(Guid", 0x014A));
           m_guid.reset(new (std::nothrow) ZT_Guid());
-          if (!m_guid)
-            return ZT_Result::Out_Of_Memory;
+          if (!m_guid) return ZT_Result::Out_Of_Memory;
         }
         ZT_TRY(m_guid->read(*m_nested, file));
         add_guid(*m_guid);
@@ -102,50 +97,40 @@ void ZT_SignData::set_data(int32_t size, const uint8_t* bytes) {
 }
 
 ZT_Result ZT_SignData::write(ZT_File& file) {
-  if (file.target_version() >= 600)
-    return ZT_Result::Not_Supported;
+  if (file.target_version() >= 600) return ZT_Result::Not_Supported;
   const bool with_guids = guids.head != nullptr;
-  if (with_guids && guids.count() > max_binary_guids)
-    return ZT_Result::Not_Supported;
+  if (with_guids && guids.count() > max_binary_guids) return ZT_Result::Not_Supported;
   ZT_TRY(file.write_prologue());
   const int32_t size = m_data ? data_size : 0;
   if (file.heuristics().allow_binary_data) {
     const int64_t total = int64_t{size} + 8 + (with_guids ? guids.binary_length() : 0);
-    if (total > INT32_MAX)
-      return ZT_Result::Not_Supported;
+    if (total > INT32_MAX) return ZT_Result::Not_Supported;
     ZT_TRY(file.write_byte('{'));
     ZT_TRY(file.write_int32(static_cast<int32_t>(total)));
     ZT_TRY(file.write_uint16(0x0166));
     ZT_TRY(file.write_text(with_guids ? "1" : "0"));
-    if (with_guids)
-      ZT_TRY(guids.write_opcode(file));
+    if (with_guids) ZT_TRY(guids.write_opcode(file));
     ZT_TRY(file.write_int32(size));
-    if (size > 0)
-      ZT_TRY(file.write(size, m_data));
+    if (size > 0) ZT_TRY(file.write(size, m_data));
     return file.write_byte('}');
   }
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text("(SignData "));
   ZT_TRY(file.write_text(with_guids ? "1" : "0"));
-  if (with_guids)
-    ZT_TRY(guids.write_opcode(file));
+  if (with_guids) ZT_TRY(guids.write_opcode(file));
   ZT_TRY(file.write_text(" "));
   ZT_TRY(file.write_ascii_int(size));
   ZT_TRY(file.write_text(" "));
-  if (size > 0)
-    ZT_TRY(file.write_hex(size, m_data));
+  if (size > 0) ZT_TRY(file.write_hex(size, m_data));
   return file.write_text(" )");
 }
 
 ZT_Result ZT_SignData::read(ZT_Opcode& opcode, ZT_File& file) {
   const bool binary = opcode.form() == ZT_Opcode::Extended_Binary;
-  if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
-  if (m_read_stage < 0 || m_read_stage > 5)
-    return ZT_Result::Internal_Error;
+  if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
+  if (m_read_stage < 0 || m_read_stage > 5) return ZT_Result::Internal_Error;
   uint8_t raw[4];
-  if (m_read_stage == 0)
-    m_read_stage = 1;
+  if (m_read_stage == 0) m_read_stage = 1;
   if (m_read_stage == 1) {
     bool with_guids = false;
     if (binary) {
@@ -172,20 +157,17 @@ ZT_Result ZT_SignData::read(ZT_Opcode& opcode, ZT_File& file) {
     if (binary) {
       ZT_TRY(file.read(4, raw));
       data_size = zt_get_i32(raw);
-      if (data_size < 0 || data_size > opcode.binary_size())
-        return ZT_Result::Corrupt_Data;
+      if (data_size < 0 || data_size > opcode.binary_size()) return ZT_Result::Corrupt_Data;
     } else {
       ZT_TRY(file.read_ascii_int32(data_size));
-      if (data_size < 0 || data_size > max_text_data_size)
-        return ZT_Result::Corrupt_Data;
+      if (data_size < 0 || data_size > max_text_data_size) return ZT_Result::Corrupt_Data;
     }
     // The reader fills a buffer of its own: a caller's may be smaller than announced.
     m_owned.reset();
     m_data = nullptr;
     if (data_size > 0) {
       m_owned.reset(new (std::nothrow) uint8_t[static_cast<size_t>(data_size)]);
-      if (!m_owned)
-        return ZT_Result::Out_Of_Memory;
+      if (!m_owned) return ZT_Result::Out_Of_Memory;
       m_data = m_owned.get();
     }
     m_read_stage = 4;

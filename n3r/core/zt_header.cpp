@@ -61,8 +61,7 @@ ZT_Result ZT_TVQ_Header::write(ZT_File& file) {
   }
   char text[13];
   const char* kind = v < 600 ? "(TVQ V" : "(N3R V";
-  for (int i = 0; i < 6; ++i)
-    text[i] = kind[i];
+  for (int i = 0; i < 6; ++i) text[i] = kind[i];
   text[6] = static_cast<char>('0' + (v / 1000) % 10);
   text[7] = static_cast<char>('0' + (v / 100) % 10);
   text[8] = '.';

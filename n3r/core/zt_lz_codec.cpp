@@ -14,8 +14,7 @@ ZT_LZ_Compressor::ZT_LZ_Compressor(ZT_File& file)
       m_history(new (std::nothrow) uint8_t[history_size]),
       m_next(new (std::nothrow) int64_t[history_size]),
       m_heads(new (std::nothrow) int64_t[65536]) {
-  if (!m_history || !m_next || !m_heads)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
+  if (!m_history || !m_next || !m_heads) throw ZT_Result(ZT_Result::Out_Of_Memory);
 }
 
 ZT_Result ZT_LZ_Compressor::put(const uint8_t* bytes, int32_t count) {
@@ -24,8 +23,7 @@ ZT_Result ZT_LZ_Compressor::put(const uint8_t* bytes, int32_t count) {
 
 void ZT_LZ_Compressor::prime_history() {
   const size_t first = m_file.target_version() < 37 ? 65 : 0;
-  for (size_t i = first; i < zt_preset_dictionary_size; ++i)
-    (void)add_byte(zt_preset_dictionary[i], false);
+  for (size_t i = first; i < zt_preset_dictionary_size; ++i) (void)add_byte(zt_preset_dictionary[i], false);
 }
 
 ZT_Result ZT_LZ_Compressor::start() {
@@ -48,8 +46,7 @@ ZT_Result ZT_LZ_Compressor::start() {
 ZT_Result ZT_LZ_Compressor::add_byte(uint8_t byte, bool as_literal) {
   // The oldest byte leaves the history when it is full; chain entries older than the history
   // count as ended chains, so it needs no unlinking.
-  if (m_held == history_size)
-    --m_held;
+  if (m_held == history_size) --m_held;
   m_history[m_total & (history_size - 1)] = byte;
   ++m_total;
   ++m_held;
@@ -61,8 +58,7 @@ ZT_Result ZT_LZ_Compressor::add_byte(uint8_t byte, bool as_literal) {
   }
   if (as_literal) {
     m_literals[m_literal_count++] = byte;
-    if (m_literal_count == max_literals)
-      return emit_literals(max_literals);
+    if (m_literal_count == max_literals) return emit_literals(max_literals);
   }
   return ZT_Result::Ok;
 }
@@ -97,11 +93,9 @@ void ZT_LZ_Compressor::find_match(int64_t entry) {
       m_match = entry;
       m_match_length = k;
       m_match_complete = complete;
-      if (complete)
-        return;
+      if (complete) return;
     }
-    if (++m_chain_steps > 64)
-      return;
+    if (++m_chain_steps > 64) return;
   }
 }
 
@@ -110,15 +104,12 @@ ZT_Result ZT_LZ_Compressor::emit_match() {
   uint8_t bytes[4];
   int32_t n = 0;
   bytes[n++] = static_cast<uint8_t>((std::min(length - 3, 15) << 4) | std::min(literals, 15));
-  if (literals >= 15)
-    bytes[n++] = static_cast<uint8_t>(literals - 15);
+  if (literals >= 15) bytes[n++] = static_cast<uint8_t>(literals - 15);
   ZT_TRY(put(bytes, n));
-  if (literals > 0)
-    ZT_TRY(put(m_literals, literals));
+  if (literals > 0) ZT_TRY(put(m_literals, literals));
   m_literal_count = 0;
   n = 0;
-  if (length - 3 >= 15)
-    bytes[n++] = static_cast<uint8_t>(length - 18);
+  if (length - 3 >= 15) bytes[n++] = static_cast<uint8_t>(length - 18);
   const int64_t distance = (m_total - 1) - (m_match - 1);
   bytes[n++] = static_cast<uint8_t>(distance & 0xFF);
   bytes[n++] = static_cast<uint8_t>(distance >> 8);
@@ -138,8 +129,7 @@ ZT_Result ZT_LZ_Compressor::compress(int32_t count, const void* bytes) {
   ZT_TRY(m_input.add(count, static_cast<const uint8_t*>(bytes)));
   for (;;) {
     if (m_match == 0) {
-      if (m_input.count() < 4)
-        return ZT_Result::Ok;
+      if (m_input.count() < 4) return ZT_Result::Ok;
       const uint32_t h = hash(m_input.at(0), m_input.at(1), m_input.at(2), m_input.at(3));
       const int64_t head = m_heads[h];
       if (head > 0 && head - 1 >= oldest()) {
@@ -158,29 +148,27 @@ ZT_Result ZT_LZ_Compressor::compress(int32_t count, const void* bytes) {
       // bytes, then look for a longer one further down its chain.
       const int64_t position = m_match - 1;
       while (m_match_length < m_input.count() && position + m_match_length <= m_total - 1 &&
-             m_match_length < max_match && m_input.at(m_match_length) == history_at(position + m_match_length))
+             m_match_length < max_match &&
+             m_input.at(m_match_length) == history_at(position + m_match_length))
         ++m_match_length;
       if (m_match_length < m_input.count()) {
         m_match_complete = false;
         find_match(m_next[position & (history_size - 1)]);
       }
     }
-    if (m_match_complete)
-      return ZT_Result::Ok;
+    if (m_match_complete) return ZT_Result::Ok;
     ZT_TRY(emit_match());
   }
 }
 
 ZT_Result ZT_LZ_Compressor::stop() {
-  if (m_match != 0)
-    ZT_TRY(emit_match());
+  if (m_match != 0) ZT_TRY(emit_match());
   while (m_input.count() > 0) {
     uint8_t byte = 0;
     m_input.pop(1, &byte);
     ZT_TRY(add_byte(byte, true));
   }
-  if (m_literal_count > 0)
-    ZT_TRY(emit_literals(m_literal_count));
+  if (m_literal_count > 0) ZT_TRY(emit_literals(m_literal_count));
   const uint8_t end[2] = {0, '}'};
   ZT_TRY(put(end, 2));
   m_total = 0;
@@ -199,10 +187,8 @@ ZT_Result ZT_LZ_DeCompressor::start() {
 
 void ZT_LZ_DeCompressor::remember(const uint8_t* bytes, int32_t count) {
   const int32_t over = m_history.count() + count - ZT_LZ_Compressor::history_size;
-  if (over > 0)
-    m_history.remove(over);
-  if (m_history.add(count, bytes) != ZT_Result::Ok)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
+  if (over > 0) m_history.remove(over);
+  if (m_history.add(count, bytes) != ZT_Result::Ok) throw ZT_Result(ZT_Result::Out_Of_Memory);
 }
 
 // Reads one compressed byte. A source that has nothing now waits (Ok when bytes were already
@@ -212,8 +198,7 @@ ZT_Result ZT_LZ_DeCompressor::read_byte(uint8_t& byte, int32_t delivered) {
   ZT_Result r = m_file.read_callback()(m_file, 1, got, &byte);
   if (r == ZT_Result::At_End_Of_File && got == 0)
     return delivered > 0 ? ZT_Result::Need_More_Data : ZT_Result::Corrupt_Data;
-  if (r != ZT_Result::Ok && got == 0)
-    return r;
+  if (r != ZT_Result::Ok && got == 0) return r;
   return got == 1 ? ZT_Result::Ok : ZT_Result::Need_More_Data;
 }
 
@@ -230,8 +215,7 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
       uint8_t byte = 0;
       if (m_stage == 1 || (m_stage >= 3 && m_stage <= 6)) {
         ZT_Result r = read_byte(byte, got);
-        if (r != ZT_Result::Ok)
-          return shortage(r);
+        if (r != ZT_Result::Ok) return shortage(r);
       }
       switch (m_stage) {
         case 1: {
@@ -259,15 +243,12 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
             got += read;
             m_literal_count -= read;
           }
-          if (m_literal_count == 0)
-            m_stage = 2;
+          if (m_literal_count == 0) m_stage = 2;
           if (read == 0) {
-            if (r == ZT_Result::At_End_Of_File)
-              return got > 0 ? ZT_Result::Ok : ZT_Result::Corrupt_Data;
+            if (r == ZT_Result::At_End_Of_File) return got > 0 ? ZT_Result::Ok : ZT_Result::Corrupt_Data;
             return shortage(r == ZT_Result::Ok ? ZT_Result(ZT_Result::Need_More_Data) : r);
           }
-          if (read < k)
-            return ZT_Result::Ok;
+          if (read < k) return ZT_Result::Ok;
           break;
         }
         case 2:
@@ -293,8 +274,7 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
         }
         case 6: {
           m_offset |= byte << 8;
-          if (m_file.stream_version() >= 23)
-            m_offset = m_history.count() - m_offset - 1;
+          if (m_file.stream_version() >= 23) m_offset = m_history.count() - m_offset - 1;
           m_stage = 7;
           break;
         }
@@ -308,8 +288,7 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
           m_offset += k - (before + k - m_history.count());
           m_match_length -= k;
           got += k;
-          if (m_match_length == 0)
-            m_stage = 1;
+          if (m_match_length == 0) m_stage = 1;
           break;
         }
         default:

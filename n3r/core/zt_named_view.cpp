@@ -93,8 +93,8 @@ ZT_Result ZT_Named_View::read(ZT_Opcode& opcode, ZT_File& file) {
       m_read_stage = 2;
     }
       [[fallthrough]];
-    ZT_STAGE(m_read_stage, 2, file.skip_blanks())
-    ZT_STAGE(m_read_stage, 3, name.read(file))
+      ZT_STAGE(m_read_stage, 2, file.skip_blanks())
+      ZT_STAGE(m_read_stage, 3, name.read(file))
     case 4:
       ZT_TRY(opcode.skip_to_closing_paren(file));
       read_complete = true;
@@ -187,7 +187,8 @@ ZT_Result ZT_Plot_Info::write(ZT_File& file) {
 
 ZT_Result ZT_Plot_Info::read(ZT_Opcode& opcode, ZT_File& file) {
   const int32_t version = file.stream_version();
-  double* doubles[6] = {&paper_width, &paper_height, &lower_left.x, &lower_left.y, &upper_right.x, &upper_right.y};
+  double* doubles[6] = {&paper_width,  &paper_height,  &lower_left.x,
+                        &lower_left.y, &upper_right.x, &upper_right.y};
   for (;;) {
     switch (m_read_stage) {
       case 0:
@@ -215,7 +216,12 @@ ZT_Result ZT_Plot_Info::read(ZT_Opcode& opcode, ZT_File& file) {
         units = m_word == "mm" ? 0 : 1;
         m_read_stage = 4;
         break;
-      case 4: case 5: case 6: case 7: case 8: case 9:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 9:
         ZT_TRY(file.read_ascii_double(*doubles[m_read_stage - 4]));
         ++m_read_stage;
         if (m_read_stage == 10) m_matrix = ZT_Matrix2D_IO();

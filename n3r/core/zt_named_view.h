@@ -46,8 +46,7 @@ private:
 };
 
 // The named views of a drawing, in the order they were added; never an opcode of its own.
-class ZT_Named_View_List : public ZT_Item_List,
-                           public ZT_Object {
+class ZT_Named_View_List : public ZT_Item_List, public ZT_Object {
 public:
   Object_Type object_type() const override { return Definition; }
   int object_id() const override { return ZT_Id::ZT_Named_View_List; }

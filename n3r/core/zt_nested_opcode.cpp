@@ -7,16 +7,15 @@
 #include "n3r/core/zt_numbers.h"
 
 bool zt_is_opcode(const ZT_Opcode& opcode, const char* token, uint16_t code) {
-  if (opcode.form() == ZT_Opcode::Extended_Binary)
-    return opcode.binary_code() == code;
+  if (opcode.form() == ZT_Opcode::Extended_Binary) return opcode.binary_code() == code;
   return opcode.form() == ZT_Opcode::Extended_ASCII && opcode.is(token);
 }
 
-ZT_Result zt_read_nested_opcode(ZT_File& file, std::unique_ptr<ZT_Opcode>& opcode, const char* token, uint16_t code) {
+ZT_Result zt_read_nested_opcode(ZT_File& file, std::unique_ptr<ZT_Opcode>& opcode, const char* token,
+                                uint16_t code) {
   if (!opcode) {
     opcode.reset(new (std::nothrow) ZT_Opcode());
-    if (!opcode)
-      return ZT_Result::Out_Of_Memory;
+    if (!opcode) return ZT_Result::Out_Of_Memory;
   }
   ZT_TRY(opcode->read_opcode(file, false));
   return zt_is_opcode(*opcode, token, code) ? ZT_Result::Ok : ZT_Result::Corrupt_Data;

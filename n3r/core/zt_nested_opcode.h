@@ -15,7 +15,8 @@ bool zt_is_opcode(const ZT_Opcode& opcode, const char* token, uint16_t code);
 
 // Reads the next opcode into `opcode` (made on the first call), resumably; Corrupt_Data when it
 // is not `token` or `code`.
-ZT_Result zt_read_nested_opcode(ZT_File& file, std::unique_ptr<ZT_Opcode>& opcode, const char* token, uint16_t code);
+ZT_Result zt_read_nested_opcode(ZT_File& file, std::unique_ptr<ZT_Opcode>& opcode, const char* token,
+                                uint16_t code);
 
 // A list count: int32 little-endian in binary, a decimal number in text; Corrupt_Data above
 // `limit`. Negative counts are left to the caller.

@@ -6,8 +6,7 @@
 #include <cstdio>
 
 int zt_sprintf(char* buffer, size_t size, const char* format, ...) {
-  if (buffer == nullptr || size == 0)
-    return -1;
+  if (buffer == nullptr || size == 0) return -1;
   va_list args;
   va_start(args, format);
   int n = std::vsnprintf(buffer, size, format, args);
@@ -20,8 +19,7 @@ int zt_sprintf(char* buffer, size_t size, const char* format, ...) {
 }
 
 bool zt_is_double_format(const char* format) {
-  if (format == nullptr)
-    return false;
+  if (format == nullptr) return false;
   const char* p = format;
   int conversions = 0;
   while (*p) {
@@ -34,19 +32,15 @@ bool zt_is_double_format(const char* format) {
       ++p;
       continue;
     }
-    while (*p && std::strchr("-+ #0", *p))
-      ++p;
+    while (*p && std::strchr("-+ #0", *p)) ++p;
     for (int digits = 0; *p >= '0' && *p <= '9'; ++p)
-      if (++digits > 2)
-        return false;
+      if (++digits > 2) return false;
     if (*p == '.') {
       ++p;
       for (int digits = 0; *p >= '0' && *p <= '9'; ++p)
-        if (++digits > 2)
-          return false;
+        if (++digits > 2) return false;
     }
-    if (!*p || !std::strchr("eEfFgG", *p))
-      return false;
+    if (!*p || !std::strchr("eEfFgG", *p)) return false;
     ++p;
     ++conversions;
   }

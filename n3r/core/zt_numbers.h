@@ -18,12 +18,9 @@ bool zt_is_double_format(const char* format);
 
 // Truncates toward zero; values beyond int32 clamp to its limits, NaN gives 0.
 inline int32_t zt_trunc_to_int32(double value) {
-  if (std::isnan(value))
-    return 0;
-  if (value >= 2147483647.0)
-    return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0)
-    return std::numeric_limits<int32_t>::min();
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
 }
 
@@ -33,8 +30,7 @@ inline void zt_put_u16(uint8_t* out, uint16_t v) {
 }
 
 inline void zt_put_u32(uint8_t* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
 }
 
 inline uint16_t zt_get_u16(const uint8_t* in) {

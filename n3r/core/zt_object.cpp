@@ -8,14 +8,10 @@
 namespace {
 
 void widen(ZT_Logical_Box& box, int32_t x, int32_t y) {
-  if (x < box.min.x)
-    box.min.x = x;
-  if (x > box.max.x)
-    box.max.x = x;
-  if (y < box.min.y)
-    box.min.y = y;
-  if (y > box.max.y)
-    box.max.y = y;
+  if (x < box.min.x) box.min.x = x;
+  if (x > box.max.x) box.max.x = x;
+  if (y < box.min.y) box.min.y = y;
+  if (y > box.max.y) box.max.y = y;
 }
 
 }  // namespace
@@ -33,19 +29,16 @@ void ZT_Drawable::add_point_to_bounds(ZT_Drawable& drawable, const ZT_Logical_Po
 
 void ZT_Drawable::add_points_to_bounds(ZT_Drawable& drawable, const ZT_Logical_Point* points, int32_t count,
                                        ZT_File* file) {
-  for (int32_t i = 0; i < count; ++i)
-    add_point_to_bounds(drawable, points[i], file);
+  for (int32_t i = 0; i < count; ++i) add_point_to_bounds(drawable, points[i], file);
 }
 
 ZT_Result ZT_Option::skip_option(ZT_Optioncode& optioncode, ZT_File& file) {
-  if (optioncode.token()[0] == '(')
-    return optioncode.skip_to_closing_paren(file);
+  if (optioncode.token()[0] == '(') return optioncode.skip_to_closing_paren(file);
   return ZT_Result::Ok;
 }
 
 void ZT_Item_List::add_item(ZT_Item* item) {
-  if (item == nullptr)
-    return;
+  if (item == nullptr) return;
   item->next = nullptr;
   if (tail)
     tail->next = item;
@@ -56,8 +49,7 @@ void ZT_Item_List::add_item(ZT_Item* item) {
 
 int32_t ZT_Item_List::count() const {
   int32_t n = 0;
-  for (const ZT_Item* item = head; item; item = item->next)
-    ++n;
+  for (const ZT_Item* item = head; item; item = item->next) ++n;
   return n;
 }
 

@@ -138,8 +138,7 @@ T& zt_current_member(ZT_File& file);
 // returned as that result, never thrown on.
 template <class T>
 ZT_Result zt_sync_attribute(T& attribute, T& reached, ZT_File& file) {
-  if (attribute.compare(reached))
-    return ZT_Result::Ok;
+  if (attribute.compare(reached)) return ZT_Result::Ok;
   try {
     reached = attribute;
   } catch (const ZT_Result& failure) {
@@ -181,11 +180,10 @@ protected:
 // Resumable readers keep a stage; each step that may wait for data is one case:
 //   switch (m_stage) { ZT_STAGE(m_stage, 0, file.read_count(n)) ZT_STAGE(m_stage, 1, ...) }
 // A step that returns a failure leaves the stage on itself, so the next call repeats it.
-#define ZT_STAGE(stage, n, expr)         \
-  case n: {                              \
-    ZT_Result zt_stage_result_ = (expr); \
-    if (zt_stage_result_ != ZT_Result::Ok) \
-      return zt_stage_result_;           \
-    stage = (n) + 1;                     \
-  }                                      \
+#define ZT_STAGE(stage, n, expr)                                    \
+  case n: {                                                         \
+    ZT_Result zt_stage_result_ = (expr);                            \
+    if (zt_stage_result_ != ZT_Result::Ok) return zt_stage_result_; \
+    stage = (n) + 1;                                                \
+  }                                                                 \
     [[fallthrough]];

@@ -37,10 +37,8 @@ ZT_Result ZT_Opcode::read_opcode(ZT_File& file, bool sub_option_mode) {
     m_token_size = 6;
     m_token[6] = 0;
     const bool n3r = std::memcmp(m_token, "(N3R V", 6) == 0;
-    if (!n3r && std::memcmp(m_token, "(TVQ V", 6) != 0)
-      return ZT_Result::Not_A_Stream;
-    if (n3r)
-      file.heuristics().n3r_header = true;
+    if (!n3r && std::memcmp(m_token, "(TVQ V", 6) != 0) return ZT_Result::Not_A_Stream;
+    if (n3r) file.heuristics().n3r_header = true;
     m_form = Extended_ASCII;
     file.change_parenthesis_depth(1);
     m_stage = 1;
@@ -67,8 +65,7 @@ ZT_Result ZT_Opcode::read_opcode(ZT_File& file, bool sub_option_mode) {
         m_form = Extended_ASCII;
         file.change_parenthesis_depth(1);
       } else if (byte == ')') {
-        if (!sub_option_mode)
-          return ZT_Result::Corrupt_Data;
+        if (!sub_option_mode) return ZT_Result::Corrupt_Data;
         m_form = Close_Paren;
         ZT_TRY(file.unread(byte));
         m_token_size = 0;
@@ -96,14 +93,12 @@ ZT_Result ZT_Opcode::read_opcode(ZT_File& file, bool sub_option_mode) {
       for (;;) {
         ZT_TRY(file.read(1, &byte));
         if (byte >= 0x21 && byte <= 0x7A && byte != '(' && byte != ')') {
-          if (m_token_size >= max_token_size)
-            return ZT_Result::Corrupt_Data;
+          if (m_token_size >= max_token_size) return ZT_Result::Corrupt_Data;
           m_token[m_token_size++] = byte;
           m_token[m_token_size] = 0;
           continue;
         }
-        if (!is_blank(byte) && byte != '(' && byte != ')')
-          return ZT_Result::Corrupt_Data;
+        if (!is_blank(byte) && byte != '(' && byte != ')') return ZT_Result::Corrupt_Data;
         m_token[m_token_size] = 0;
         ZT_TRY(file.unread(byte));
         m_stage = 1;
@@ -116,10 +111,8 @@ ZT_Result ZT_Opcode::read_opcode(ZT_File& file, bool sub_option_mode) {
 
 void ZT_File_Stats::count(int kind) {
   const uint32_t position = static_cast<uint32_t>(m_file.bytes_read_at_object_start());
-  if (m_last_kind >= 0 && m_last_kind < kinds)
-    m_byte_totals[m_last_kind] += position - m_last_position;
+  if (m_last_kind >= 0 && m_last_kind < kinds) m_byte_totals[m_last_kind] += position - m_last_position;
   m_last_position = position;
   m_last_kind = kind;
-  if (kind >= 0 && kind < kinds)
-    ++m_counts[kind];
+  if (kind >= 0 && kind < kinds) ++m_counts[kind];
 }

@@ -13,8 +13,7 @@ ZT_Result ZT_File::fetch_next_object() {
       ZT_TRY(end_inside_object(m_current_object->skip_operands(m_opcode, *this)));
     m_current_object.reset();
   }
-  if (m_heuristics.caller_owns_objects)
-    (void)m_current_object.release();
+  if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
   m_bytes_read_at_object_start = m_bytes_read;
   const bool inside_opcode = m_opcode.inside_token();
   ZT_Result r = m_opcode.read_opcode(*this, false);
@@ -24,8 +23,7 @@ ZT_Result ZT_File::fetch_next_object() {
     ++m_objects_read;
     return m_opcode.create_object(*m_rendition, *this, m_current_object);
   }
-  if (r == ZT_Result::Corrupt_Data)
-    m_current_object.reset();
+  if (r == ZT_Result::Corrupt_Data) m_current_object.reset();
   return r;
 }
 

@@ -28,8 +28,8 @@ T& zt_current_member(ZT_File& file) {
   return file.rendition().mutable_member<T>();
 }
 
-#define ZT_INSTANTIATE_MEMBER(member_name, cls, bit)          \
-  template cls& ZT_Rendition::mutable_member<cls>();          \
+#define ZT_INSTANTIATE_MEMBER(member_name, cls, bit) \
+  template cls& ZT_Rendition::mutable_member<cls>(); \
   template cls& zt_current_member<cls>(ZT_File & file);
 ZT_RENDITION_MEMBERS(ZT_INSTANTIATE_MEMBER)
 ZT_RENDERING_OPTION_MEMBERS(ZT_INSTANTIATE_MEMBER)
@@ -37,12 +37,10 @@ ZT_RENDERING_OPTION_MEMBERS(ZT_INSTANTIATE_MEMBER)
 
 ZT_Result ZT_Rendering_Options::sync(ZT_File& file) {
   const uint32_t bits = changed;
-  if (bits == 0)
-    return ZT_Result::Ok;
+  if (bits == 0) return ZT_Result::Ok;
   changed = 0;
 #define ZT_SYNC_OPTION(member_name, cls, bit) \
-  if (bits & (bit))                           \
-    ZT_TRY(member_name.sync(file));
+  if (bits & (bit)) ZT_TRY(member_name.sync(file));
   ZT_RENDERING_OPTION_MEMBERS(ZT_SYNC_OPTION)
 #undef ZT_SYNC_OPTION
   return ZT_Result::Ok;
@@ -51,8 +49,7 @@ ZT_Result ZT_Rendering_Options::sync(ZT_File& file) {
 ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
   const uint32_t bits = mask & changed;
   ZT_TRY(m_rendering_options.sync(file));
-  if (bits == 0)
-    return ZT_Result::Ok;
+  if (bits == 0) return ZT_Result::Ok;
   changed &= ~bits;
   const bool macros = file.target_version() >= 601;
   // The set bits only, lowest first.
@@ -70,15 +67,12 @@ ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
       url_target = ZT_Id::ZT_Macro_Index;
     } else if (bit != 0x800u && bit != 0x20000000u) {
 #define ZT_FIND_MEMBER(member_name, cls, member_bit) \
-  if (member == nullptr && bit == (member_bit))      \
-    member = &m_##member_name;
+  if (member == nullptr && bit == (member_bit)) member = &m_##member_name;
       ZT_RENDITION_MEMBERS(ZT_FIND_MEMBER)
 #undef ZT_FIND_MEMBER
     }
-    if (member == nullptr)
-      continue;
-    if (url_target < 0)
-      url_target = member->object_id();
+    if (member == nullptr) continue;
+    if (url_target < 0) url_target = member->object_id();
     // An attribute URL attached to this member's class goes out just before it.
     if (m_attribute_url.value() >= 0 && m_attribute_url.value() == url_target) {
       ZT_Result r = m_attribute_url.sync(file);

@@ -6,16 +6,16 @@
 
 #include <cstdint>
 
+#include "n3r/core/zt_block_ref.h"
 #include "n3r/core/zt_drawing_info.h"
 #include "n3r/core/zt_result.h"
 #include "n3r/opcodes/zt_background.h"
 #include "n3r/opcodes/zt_color.h"
 #include "n3r/opcodes/zt_fill.h"
-#include "n3r/opcodes/zt_layer.h"
-#include "n3r/core/zt_block_ref.h"
 #include "n3r/opcodes/zt_fill_pattern.h"
 #include "n3r/opcodes/zt_font.h"
 #include "n3r/opcodes/zt_font_data.h"
+#include "n3r/opcodes/zt_layer.h"
 #include "n3r/opcodes/zt_line_pattern.h"
 #include "n3r/opcodes/zt_line_style.h"
 #include "n3r/opcodes/zt_macro.h"
@@ -30,46 +30,46 @@
 class ZT_File;
 
 // The attribute members in accessor order: X(member, class, change bit).
-#define ZT_RENDITION_MEMBERS(X)                     \
-  X(attribute_url, ZT_Attribute_URL, 0x20000000u)   \
-  X(blockref, ZT_BlockRef, 0x40000u)                \
-  X(code_page, ZT_Code_Page, 0x4000u)               \
-  X(color, ZT_Color, 0x1u)                          \
-  X(color_map, ZT_Color_Map, 0x200u)                \
-  X(contrast_color, ZT_Contrast_Color, 0x10000000u) \
-  X(dash_pattern, ZT_Dash_Pattern, 0x8000u)         \
-  X(delineate, ZT_Delineate, 0x02000000u)           \
-  X(fill, ZT_Fill, 0x2u)                            \
-  X(fill_pattern, ZT_Fill_Pattern, 0x10000u)        \
-  X(font, ZT_Font, 0x1000u)                         \
-  X(font_extension, ZT_Font_Extension, 0x100000u)   \
-  X(layer, ZT_Layer, 0x100u)                        \
-  X(line_pattern, ZT_Line_Pattern, 0x400u)          \
-  X(line_style, ZT_Line_Style, 0x20u)               \
-  X(line_weight, ZT_Line_Weight, 0x10u)             \
-  X(macro_scale, ZT_Macro_Scale, 0x40u)             \
-  X(macro_index, ZT_Macro_Index, 0x80u)             \
-  X(marker_size, ZT_Marker_Size, 0x40u)             \
-  X(marker_symbol, ZT_Marker_Symbol, 0x80u)         \
-  X(merge_control, ZT_Merge_Control, 0x20000u)      \
-  X(object_node, ZT_Object_Node, 0x200000u)         \
-  X(pen_pattern, ZT_Pen_Pattern, 0x80000u)          \
-  X(projection, ZT_Projection, 0x800u)              \
-  X(user_fill_pattern, ZT_User_Fill_Pattern, 0x04000000u) \
+#define ZT_RENDITION_MEMBERS(X)                             \
+  X(attribute_url, ZT_Attribute_URL, 0x20000000u)           \
+  X(blockref, ZT_BlockRef, 0x40000u)                        \
+  X(code_page, ZT_Code_Page, 0x4000u)                       \
+  X(color, ZT_Color, 0x1u)                                  \
+  X(color_map, ZT_Color_Map, 0x200u)                        \
+  X(contrast_color, ZT_Contrast_Color, 0x10000000u)         \
+  X(dash_pattern, ZT_Dash_Pattern, 0x8000u)                 \
+  X(delineate, ZT_Delineate, 0x02000000u)                   \
+  X(fill, ZT_Fill, 0x2u)                                    \
+  X(fill_pattern, ZT_Fill_Pattern, 0x10000u)                \
+  X(font, ZT_Font, 0x1000u)                                 \
+  X(font_extension, ZT_Font_Extension, 0x100000u)           \
+  X(layer, ZT_Layer, 0x100u)                                \
+  X(line_pattern, ZT_Line_Pattern, 0x400u)                  \
+  X(line_style, ZT_Line_Style, 0x20u)                       \
+  X(line_weight, ZT_Line_Weight, 0x10u)                     \
+  X(macro_scale, ZT_Macro_Scale, 0x40u)                     \
+  X(macro_index, ZT_Macro_Index, 0x80u)                     \
+  X(marker_size, ZT_Marker_Size, 0x40u)                     \
+  X(marker_symbol, ZT_Marker_Symbol, 0x80u)                 \
+  X(merge_control, ZT_Merge_Control, 0x20000u)              \
+  X(object_node, ZT_Object_Node, 0x200000u)                 \
+  X(pen_pattern, ZT_Pen_Pattern, 0x80000u)                  \
+  X(projection, ZT_Projection, 0x800u)                      \
+  X(user_fill_pattern, ZT_User_Fill_Pattern, 0x04000000u)   \
   X(user_hatch_pattern, ZT_User_Hatch_Pattern, 0x08000000u) \
-  X(text_background, ZT_Text_Background, 0x400000u) \
-  X(text_halign, ZT_Text_HAlign, 0x800000u)         \
-  X(text_valign, ZT_Text_VAlign, 0x01000000u)       \
-  X(url, ZT_URL, 0x8u)                              \
-  X(viewport, ZT_Viewport, 0x2000u)                 \
+  X(text_background, ZT_Text_Background, 0x400000u)         \
+  X(text_halign, ZT_Text_HAlign, 0x800000u)                 \
+  X(text_valign, ZT_Text_VAlign, 0x01000000u)               \
+  X(url, ZT_URL, 0x8u)                                      \
+  X(viewport, ZT_Viewport, 0x2000u)                         \
   X(visibility, ZT_Visibility, 0x4u)
 
 // The members of the rendering options: X(member, class, change bit), in sync order.
-#define ZT_RENDERING_OPTION_MEMBERS(X)            \
-  X(view, ZT_View, 0x01u)                         \
-  X(background, ZT_Background, 0x02u)             \
-  X(plot_optimized, ZT_Plot_Optimized, 0x04u)     \
-  X(inked_area, ZT_Inked_Area, 0x08u)             \
+#define ZT_RENDERING_OPTION_MEMBERS(X)        \
+  X(view, ZT_View, 0x01u)                     \
+  X(background, ZT_Background, 0x02u)         \
+  X(plot_optimized, ZT_Plot_Optimized, 0x04u) \
+  X(inked_area, ZT_Inked_Area, 0x08u)         \
   X(pen_pattern_options, ZT_PenPat_Options, 0x10u)
 
 // Options that apply to the whole drawing. Whoever changes a member sets its bit in `changed`.
@@ -100,12 +100,14 @@ public:
   virtual ZT_URL_List& url_list() { return m_url_list; }
 
   // Per member: the mutable accessor marks the member changed, the const one does not.
-#define ZT_DECLARE_MEMBER_ACCESS(member, cls, bit)       \
-  virtual cls& member() {                                \
-    changed |= bit;                                      \
-    return m_##member;                                   \
-  }                                                      \
-  virtual const cls& member() const { return m_##member; }
+#define ZT_DECLARE_MEMBER_ACCESS(member, cls, bit) \
+  virtual cls& member() {                          \
+    changed |= bit;                                \
+    return m_##member;                             \
+  }                                                \
+  virtual const cls& member() const {              \
+    return m_##member;                             \
+  }
   ZT_RENDITION_MEMBERS(ZT_DECLARE_MEMBER_ACCESS)
 #undef ZT_DECLARE_MEMBER_ACCESS
 

@@ -9,8 +9,8 @@ class ZT_Result {
 public:
   enum Enum : int32_t {
     Ok = 0,
-    Need_More_Data = 1,          // fewer bytes than needed yet; the same call resumes later
-    Corrupt_Data = 2,            // the bytes are not what the format allows
+    Need_More_Data = 1,  // fewer bytes than needed yet; the same call resumes later
+    Corrupt_Data = 2,    // the bytes are not what the format allows
     At_End_Of_File = 3,
     Read_Failed = 4,
     Out_Of_Memory = 5,
@@ -18,14 +18,14 @@ public:
     No_Stream = 7,
     Write_Failed = 8,
     Open_Failed = 9,
-    Internal_Error = 10,         // an impossible state or an unsupported operation
+    Internal_Error = 10,  // an impossible state or an unsupported operation
     Not_A_Stream = 11,
     Unknown_Opcode = 14,
     Unsupported_Format = 15,
-    End_Of_Stream = 16,          // the read loop reached "(EndOfTVQ)"
+    End_Of_Stream = 16,  // the read loop reached "(EndOfTVQ)"
     Named_View_Not_Found = 17,
-    Not_Supported = 18,          // the target version or the object cannot carry this value
-    Compressed_Block_End = 19,   // consumed by the read path; callers above never see it
+    Not_Supported = 18,         // the target version or the object cannot carry this value
+    Compressed_Block_End = 19,  // consumed by the read path; callers above never see it
     Version_Too_Old = 20,
     Wrong_Opcode_Form = 21,
     Header_Version_Mismatch = 22,
@@ -41,9 +41,8 @@ private:
 };
 
 // Evaluates a toolkit call and returns its result from the calling function when it failed.
-#define ZT_TRY(expr)                     \
-  do {                                   \
-    ZT_Result zt_try_result_ = (expr);   \
-    if (zt_try_result_ != ZT_Result::Ok) \
-      return zt_try_result_;             \
+#define ZT_TRY(expr)                                            \
+  do {                                                          \
+    ZT_Result zt_try_result_ = (expr);                          \
+    if (zt_try_result_ != ZT_Result::Ok) return zt_try_result_; \
   } while (0)

@@ -16,12 +16,9 @@ std::unique_ptr<T[]> allocate(int32_t count) {
 }
 
 int hex_value(uint8_t c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return 0;
 }
 
@@ -33,8 +30,7 @@ char16_t fold(char16_t c) {
 
 ZT_String::ZT_String(const ZT_String& other) {
   ZT_Result r = (*this = other);
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
 }
 
 void ZT_String::clear() {
@@ -45,26 +41,22 @@ void ZT_String::clear() {
 }
 
 ZT_Result ZT_String::operator=(const ZT_String& other) {
-  if (&other == this)
-    return ZT_Result::Ok;
+  if (&other == this) return ZT_Result::Ok;
   Encoding encoding = other.m_encoding;
   int32_t length = other.m_length;
   m_wide.reset();
   m_narrow.reset();
   m_encoding = Empty;
   m_length = 0;
-  if (length == 0)
-    return ZT_Result::Ok;
+  if (length == 0) return ZT_Result::Ok;
   if (encoding == Ascii) {
     auto copy = allocate<char>(length + 1);
-    if (!copy)
-      return ZT_Result::Out_Of_Memory;
+    if (!copy) return ZT_Result::Out_Of_Memory;
     std::memcpy(copy.get(), other.ascii(), static_cast<size_t>(length) + 1);
     m_narrow = std::move(copy);
   } else {
     auto copy = allocate<char16_t>(length + 1);
-    if (!copy)
-      return ZT_Result::Out_Of_Memory;
+    if (!copy) return ZT_Result::Out_Of_Memory;
     std::memcpy(copy.get(), other.unicode(), (static_cast<size_t>(length) + 1) * sizeof(char16_t));
     m_wide = std::move(copy);
   }
@@ -75,24 +67,19 @@ ZT_Result ZT_String::operator=(const ZT_String& other) {
 
 ZT_Result ZT_String::set_from_ascii(int32_t length, const char* text) {
   clear();
-  if (text == nullptr || length <= 0)
-    return ZT_Result::Ok;
+  if (text == nullptr || length <= 0) return ZT_Result::Ok;
   bool high = false;
-  for (int32_t i = 0; i < length; ++i)
-    high |= static_cast<uint8_t>(text[i]) >= 0x80;
+  for (int32_t i = 0; i < length; ++i) high |= static_cast<uint8_t>(text[i]) >= 0x80;
   if (high) {
     auto wide = allocate<char16_t>(length + 1);
-    if (!wide)
-      return ZT_Result::Out_Of_Memory;
-    for (int32_t i = 0; i < length; ++i)
-      wide[i] = static_cast<uint8_t>(text[i]);
+    if (!wide) return ZT_Result::Out_Of_Memory;
+    for (int32_t i = 0; i < length; ++i) wide[i] = static_cast<uint8_t>(text[i]);
     wide[length] = 0;
     m_wide = std::move(wide);
     m_encoding = Unicode;
   } else {
     auto narrow = allocate<char>(length + 1);
-    if (!narrow)
-      return ZT_Result::Out_Of_Memory;
+    if (!narrow) return ZT_Result::Out_Of_Memory;
     std::memcpy(narrow.get(), text, static_cast<size_t>(length));
     narrow[length] = 0;
     m_narrow = std::move(narrow);
@@ -104,24 +91,19 @@ ZT_Result ZT_String::set_from_ascii(int32_t length, const char* text) {
 
 ZT_Result ZT_String::set_from_unicode(int32_t length, const char16_t* units) {
   clear();
-  if (units == nullptr || length <= 0)
-    return ZT_Result::Ok;
+  if (units == nullptr || length <= 0) return ZT_Result::Ok;
   bool high = false;
-  for (int32_t i = 0; i < length; ++i)
-    high |= units[i] > 127;
+  for (int32_t i = 0; i < length; ++i) high |= units[i] > 127;
   if (!high) {
     auto narrow = allocate<char>(length + 1);
-    if (!narrow)
-      return ZT_Result::Out_Of_Memory;
-    for (int32_t i = 0; i < length; ++i)
-      narrow[i] = static_cast<char>(units[i] & 0xFF);
+    if (!narrow) return ZT_Result::Out_Of_Memory;
+    for (int32_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(units[i] & 0xFF);
     narrow[length] = 0;
     m_narrow = std::move(narrow);
     m_encoding = Ascii;
   } else {
     auto wide = allocate<char16_t>(length + 1);
-    if (!wide)
-      return ZT_Result::Out_Of_Memory;
+    if (!wide) return ZT_Result::Out_Of_Memory;
     std::memcpy(wide.get(), units, static_cast<size_t>(length) * sizeof(char16_t));
     wide[length] = 0;
     m_wide = std::move(wide);
@@ -132,82 +114,65 @@ ZT_Result ZT_String::set_from_unicode(int32_t length, const char16_t* units) {
 }
 
 const char* ZT_String::ascii() const {
-  if (m_encoding != Ascii)
-    return nullptr;
+  if (m_encoding != Ascii) return nullptr;
   // Both views stay once made: a pointer from either one lives as long as the value.
-  if (!m_narrow && m_wide)
-    m_narrow = to_ascii(m_length, m_wide.get());
+  if (!m_narrow && m_wide) m_narrow = to_ascii(m_length, m_wide.get());
   return m_narrow.get();
 }
 
 const char16_t* ZT_String::unicode() const {
-  if (m_encoding == Empty)
-    return nullptr;
-  if (m_encoding == Ascii && !m_wide && m_narrow)
-    m_wide = to_unicode(m_length, m_narrow.get());
+  if (m_encoding == Empty) return nullptr;
+  if (m_encoding == Ascii && !m_wide && m_narrow) m_wide = to_unicode(m_length, m_narrow.get());
   return m_wide.get();
 }
 
 bool ZT_String::equals(const ZT_String& other, bool exact) const {
-  if (m_encoding != other.m_encoding || m_length != other.m_length)
-    return false;
-  if (m_length == 0)
-    return true;
+  if (m_encoding != other.m_encoding || m_length != other.m_length) return false;
+  if (m_length == 0) return true;
   if (m_encoding == Ascii) {
     const char* a = ascii();
     const char* b = other.ascii();
     for (int32_t i = 0; i < m_length; ++i) {
       char16_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
-      if (exact ? x != y : fold(x) != fold(y))
-        return false;
+      if (exact ? x != y : fold(x) != fold(y)) return false;
     }
     return true;
   }
   const char16_t* a = unicode();
   const char16_t* b = other.unicode();
   for (int32_t i = 0; i < m_length; ++i)
-    if (exact ? a[i] != b[i] : fold(a[i]) != fold(b[i]))
-      return false;
+    if (exact ? a[i] != b[i] : fold(a[i]) != fold(b[i])) return false;
   return true;
 }
 
 bool ZT_String::operator==(const char* text) const {
   ZT_String temporary;
   ZT_Result r = temporary.set_from_ascii(text ? static_cast<int32_t>(std::strlen(text)) : 0, text);
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
   return equals(temporary, false);
 }
 
 std::unique_ptr<char[]> ZT_String::to_ascii(int32_t length, const char16_t* units) {
-  if (length <= 0 || units == nullptr)
-    return nullptr;
+  if (length <= 0 || units == nullptr) return nullptr;
   auto out = allocate<char>(length + 1);
-  if (!out)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
-  for (int32_t i = 0; i < length; ++i)
-    out[i] = static_cast<char>(units[i] & 0xFF);
+  if (!out) throw ZT_Result(ZT_Result::Out_Of_Memory);
+  for (int32_t i = 0; i < length; ++i) out[i] = static_cast<char>(units[i] & 0xFF);
   out[length] = 0;
   return out;
 }
 
 std::unique_ptr<char16_t[]> ZT_String::to_unicode(int32_t length, const char* text) {
-  if (length <= 0 || text == nullptr)
-    return nullptr;
+  if (length <= 0 || text == nullptr) return nullptr;
   auto out = allocate<char16_t>(length + 1);
-  if (!out)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
-  for (int32_t i = 0; i < length; ++i)
-    out[i] = static_cast<uint8_t>(text[i]);
+  if (!out) throw ZT_Result(ZT_Result::Out_Of_Memory);
+  for (int32_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(text[i]);
   out[length] = 0;
   return out;
 }
 
 ZT_Result ZT_String::write(ZT_File& file, bool force_quotes) const {
-  if (m_encoding == Ascii)
-    return file.write_quoted_string(ascii(), force_quotes);
-  if (m_encoding == Unicode)
-    return file.write_unicode_string(unicode());
+  if (m_encoding == Ascii) return file.write_quoted_string(ascii(), force_quotes);
+  if (m_encoding == Unicode) return file.write_unicode_string(unicode());
   return file.write_text("''");
 }
 
@@ -249,11 +214,9 @@ ZT_Result ZT_String::read(ZT_File& file) {
         const int32_t length = m_pending_length;
         auto wide = allocate<char16_t>(length + 1);
         std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[static_cast<size_t>(length) * 2 + 1]);
-        if (!wide || !raw)
-          return ZT_Result::Out_Of_Memory;
+        if (!wide || !raw) return ZT_Result::Out_Of_Memory;
         ZT_TRY(file.read(length * 2, raw.get()));
-        for (int32_t i = 0; i < length; ++i)
-          wide[i] = static_cast<char16_t>(zt_get_u16(raw.get() + 2 * i));
+        for (int32_t i = 0; i < length; ++i) wide[i] = static_cast<char16_t>(zt_get_u16(raw.get() + 2 * i));
         wide[length] = 0;
         m_narrow.reset();
         m_wide = std::move(wide);
@@ -278,14 +241,12 @@ ZT_Result ZT_String::read(ZT_File& file) {
         return ZT_Result::Internal_Error;
     }
   }
-  if (m_stage != 2)
-    return ZT_Result::Internal_Error;
+  if (m_stage != 2) return ZT_Result::Internal_Error;
   std::unique_ptr<char[]> text;
   ZT_TRY(file.read_string(text, max_length));
   m_stage = 0;
   const int32_t length = static_cast<int32_t>(std::strlen(text.get()));
-  if (length == 0)
-    return ZT_Result::Ok;
+  if (length == 0) return ZT_Result::Ok;
   if (m_look_ahead != '"') {
     m_wide.reset();
     m_narrow = std::move(text);
@@ -293,17 +254,14 @@ ZT_Result ZT_String::read(ZT_File& file) {
     m_encoding = Ascii;
     return ZT_Result::Ok;
   }
-  if (length % 4 != 0)
-    return ZT_Result::Corrupt_Data;
+  if (length % 4 != 0) return ZT_Result::Corrupt_Data;
   const int32_t units = length / 4;
   auto wide = allocate<char16_t>(units + 1);
-  if (!wide)
-    return ZT_Result::Out_Of_Memory;
+  if (!wide) return ZT_Result::Out_Of_Memory;
   for (int32_t i = 0; i < units; ++i) {
     const char* group = text.get() + 4 * i;
     int unit = 0;
-    for (int k = 0; k < 4; ++k)
-      unit = unit * 16 + hex_value(static_cast<uint8_t>(group[k]));
+    for (int k = 0; k < 4; ++k) unit = unit * 16 + hex_value(static_cast<uint8_t>(group[k]));
     wide[i] = static_cast<char16_t>(unit);
   }
   wide[units] = 0;

@@ -69,12 +69,12 @@ ZT_Result ZT_Timestamp::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
   return opcode.skip_to_closing_paren(file);
 }
 
-#define ZT_DEFINE_TIMESTAMP_ACTION(name, token, member, bit)         \
-  ZT_Result name::default_action(name& object, ZT_File& file) {      \
-    ZT_Drawing_Info& info = file.rendition().drawing_info();         \
-    info.changed |= (bit);                                           \
-    info.member = object;                                            \
-    return ZT_Result::Ok;                                            \
+#define ZT_DEFINE_TIMESTAMP_ACTION(name, token, member, bit)    \
+  ZT_Result name::default_action(name& object, ZT_File& file) { \
+    ZT_Drawing_Info& info = file.rendition().drawing_info();    \
+    info.changed |= (bit);                                      \
+    info.member = object;                                       \
+    return ZT_Result::Ok;                                       \
   }
 ZT_TIMESTAMP_CLASSES(ZT_DEFINE_TIMESTAMP_ACTION)
 #undef ZT_DEFINE_TIMESTAMP_ACTION
@@ -183,12 +183,12 @@ ZT_Result ZT_Embed::read(ZT_Opcode& opcode, ZT_File& file) {
       m_read_stage = 2;
     }
       [[fallthrough]];
-    ZT_STAGE(m_read_stage, 2, file.skip_blanks())
-    ZT_STAGE(m_read_stage, 3, description.read(file))
-    ZT_STAGE(m_read_stage, 4, file.skip_blanks())
-    ZT_STAGE(m_read_stage, 5, filename.read(file))
-    ZT_STAGE(m_read_stage, 6, file.skip_blanks())
-    ZT_STAGE(m_read_stage, 7, reference.read(file))
+      ZT_STAGE(m_read_stage, 2, file.skip_blanks())
+      ZT_STAGE(m_read_stage, 3, description.read(file))
+      ZT_STAGE(m_read_stage, 4, file.skip_blanks())
+      ZT_STAGE(m_read_stage, 5, filename.read(file))
+      ZT_STAGE(m_read_stage, 6, file.skip_blanks())
+      ZT_STAGE(m_read_stage, 7, reference.read(file))
     case 8:
       ZT_TRY(opcode.skip_to_closing_paren(file));
       m_read_stage = 0;

@@ -39,18 +39,18 @@ private:
 };
 
 // X(class, token, drawing-info member, change bit)
-#define ZT_TIMESTAMP_CLASSES(X)                                          \
-  X(ZT_Creation_Time, "Created", creation_time, 0x0010u)                 \
-  X(ZT_Modification_Time, "Modified", modification_time, 0x0020u)       \
+#define ZT_TIMESTAMP_CLASSES(X)                                              \
+  X(ZT_Creation_Time, "Created", creation_time, 0x0010u)                     \
+  X(ZT_Modification_Time, "Modified", modification_time, 0x0020u)            \
   X(ZT_Source_Creation_Time, "SourceCreated", source_creation_time, 0x0080u) \
   X(ZT_Source_Modification_Time, "SourceModified", source_modification_time, 0x0100u)
 
-#define ZT_DECLARE_TIMESTAMP(name, token, member, bit)                                     \
+#define ZT_DECLARE_TIMESTAMP(name, token, member, bit)                                       \
   class name : public ZT_Object_Of<name, ZT_Id::name, ZT_Object::Definition, ZT_Timestamp> { \
-  public:                                                                                  \
-    ZT_Result write(ZT_File& file) override { return write_timestamp(file, token); }       \
-    /* Copies the timestamp into the current rendition's drawing information. */            \
-    static ZT_Result default_action(name& object, ZT_File& file);                          \
+  public:                                                                                    \
+    ZT_Result write(ZT_File& file) override { return write_timestamp(file, token); }         \
+    /* Copies the timestamp into the current rendition's drawing information. */             \
+    static ZT_Result default_action(name& object, ZT_File& file);                            \
   };
 ZT_TIMESTAMP_CLASSES(ZT_DECLARE_TIMESTAMP)
 #undef ZT_DECLARE_TIMESTAMP

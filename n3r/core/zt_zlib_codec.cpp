@@ -7,8 +7,7 @@
 #include "n3r/core/zt_preset_dictionary.h"
 
 ZT_ZLib_Compressor::~ZT_ZLib_Compressor() {
-  if (m_open)
-    deflateEnd(&m_stream);
+  if (m_open) deflateEnd(&m_stream);
 }
 
 ZT_Result ZT_ZLib_Compressor::start() {
@@ -17,8 +16,7 @@ ZT_Result ZT_ZLib_Compressor::start() {
   ZT_TRY(marker.write(m_file));
   m_compressing = true;
   const int r = deflateInit2(&m_stream, 7, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY);
-  if (r != Z_OK)
-    return r == Z_MEM_ERROR ? ZT_Result::Out_Of_Memory : ZT_Result::Internal_Error;
+  if (r != Z_OK) return r == Z_MEM_ERROR ? ZT_Result::Out_Of_Memory : ZT_Result::Internal_Error;
   m_open = true;
   m_stream.next_out = m_output;
   m_stream.avail_out = output_size;
@@ -35,10 +33,8 @@ ZT_Result ZT_ZLib_Compressor::write_output(size_t count) {
 }
 
 ZT_Result ZT_ZLib_Compressor::compress(int32_t count, const void* bytes) {
-  if (!m_open)
-    return ZT_Result::Internal_Error;
-  if (count <= 0)
-    return ZT_Result::Ok;
+  if (!m_open) return ZT_Result::Internal_Error;
+  if (count <= 0) return ZT_Result::Ok;
   const auto* in = static_cast<const unsigned char*>(bytes);
   const size_t n = static_cast<size_t>(count);
   if (m_input_count + n <= input_size) {
@@ -48,8 +44,7 @@ ZT_Result ZT_ZLib_Compressor::compress(int32_t count, const void* bytes) {
   }
   ZT_TRY(deflate_input(m_input, m_input_count));
   m_input_count = 0;
-  if (n >= input_size)
-    return deflate_input(in, n);
+  if (n >= input_size) return deflate_input(in, n);
   std::memcpy(m_input, in, n);
   m_input_count = n;
   return ZT_Result::Ok;
@@ -60,17 +55,14 @@ ZT_Result ZT_ZLib_Compressor::deflate_input(const unsigned char* bytes, size_t c
   m_stream.avail_in = static_cast<uInt>(count);
   while (m_stream.avail_in > 0) {
     const int r = deflate(&m_stream, Z_NO_FLUSH);
-    if (r != Z_OK && r != Z_BUF_ERROR)
-      return ZT_Result::Internal_Error;
-    if (m_stream.avail_out == 0)
-      ZT_TRY(write_output(output_size));
+    if (r != Z_OK && r != Z_BUF_ERROR) return ZT_Result::Internal_Error;
+    if (m_stream.avail_out == 0) ZT_TRY(write_output(output_size));
   }
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_ZLib_Compressor::stop() {
-  if (!m_open)
-    return ZT_Result::Internal_Error;
+  if (!m_open) return ZT_Result::Internal_Error;
   ZT_TRY(deflate_input(m_input, m_input_count));
   m_input_count = 0;
   int r = Z_OK;
@@ -79,34 +71,29 @@ ZT_Result ZT_ZLib_Compressor::stop() {
     ZT_TRY(write_output(output_size - m_stream.avail_out));
   } while (r == Z_OK);
   m_open = false;
-  if (r != Z_STREAM_END || deflateEnd(&m_stream) != Z_OK)
-    return ZT_Result::Internal_Error;
+  if (r != Z_STREAM_END || deflateEnd(&m_stream) != Z_OK) return ZT_Result::Internal_Error;
   m_compressing = false;
   const uint8_t brace = '}';
   return m_file.write_output(1, &brace);
 }
 
 ZT_ZLib_DeCompressor::~ZT_ZLib_DeCompressor() {
-  if (m_open)
-    inflateEnd(&m_stream);
+  if (m_open) inflateEnd(&m_stream);
 }
 
 ZT_Result ZT_ZLib_DeCompressor::start() {
   m_stream.next_in = m_input;
   m_stream.avail_in = 0;
   const int r = inflateInit(&m_stream);
-  if (r != Z_OK)
-    return r == Z_MEM_ERROR ? ZT_Result::Out_Of_Memory : ZT_Result::Internal_Error;
+  if (r != Z_OK) return r == Z_MEM_ERROR ? ZT_Result::Out_Of_Memory : ZT_Result::Internal_Error;
   m_open = true;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_ZLib_DeCompressor::decompress(int32_t count, int32_t& got, void* buffer) {
   got = 0;
-  if (count < 1)
-    return ZT_Result::Ok;
-  if (!m_open)
-    return ZT_Result::Internal_Error;
+  if (count < 1) return ZT_Result::Ok;
+  if (!m_open) return ZT_Result::Internal_Error;
   m_stream.next_out = static_cast<Bytef*>(buffer);
   m_stream.avail_out = static_cast<uInt>(count);
   for (;;) {
@@ -120,18 +107,15 @@ ZT_Result ZT_ZLib_DeCompressor::decompress(int32_t count, int32_t& got, void* bu
           return ZT_Result::Internal_Error;
         break;
       case Z_BUF_ERROR: {
-        if (m_stream.avail_in != 0)
-          return ZT_Result::Internal_Error;
+        if (m_stream.avail_in != 0) return ZT_Result::Internal_Error;
         int32_t read = 0;
         ZT_Result rr = m_file.read_callback()(m_file, input_size, read, m_input);
-        if (rr == ZT_Result::Need_More_Data && got > 0)
-          return ZT_Result::Ok;
+        if (rr == ZT_Result::Need_More_Data && got > 0) return ZT_Result::Ok;
         if (rr == ZT_Result::At_End_Of_File && read == 0)
-          return got > 0 ? ZT_Result(ZT_Result::Ok) : ZT_Result(ZT_Result::Corrupt_Data);  // a block cut short
-        if (rr != ZT_Result::Ok && rr != ZT_Result::At_End_Of_File)
-          return rr;
-        if (read <= 0)
-          return got > 0 ? ZT_Result::Ok : ZT_Result::Need_More_Data;
+          return got > 0 ? ZT_Result(ZT_Result::Ok)
+                         : ZT_Result(ZT_Result::Corrupt_Data);  // a block cut short
+        if (rr != ZT_Result::Ok && rr != ZT_Result::At_End_Of_File) return rr;
+        if (read <= 0) return got > 0 ? ZT_Result::Ok : ZT_Result::Need_More_Data;
         m_stream.next_in = m_input;
         m_stream.avail_in = static_cast<uInt>(read);
         break;
@@ -141,10 +125,8 @@ ZT_Result ZT_ZLib_DeCompressor::decompress(int32_t count, int32_t& got, void* bu
         const uInt left = m_stream.avail_in;
         const Bytef* rest = m_stream.next_in;
         m_open = false;
-        if (inflateEnd(&m_stream) != Z_OK)
-          return ZT_Result::Internal_Error;
-        if (left > 0)
-          ZT_TRY(m_file.serve_leftover(static_cast<int32_t>(left), rest));
+        if (inflateEnd(&m_stream) != Z_OK) return ZT_Result::Internal_Error;
+        if (left > 0) ZT_TRY(m_file.serve_leftover(static_cast<int32_t>(left), rest));
         return ZT_Result::Compressed_Block_End;
       }
       case Z_MEM_ERROR:
@@ -154,7 +136,6 @@ ZT_Result ZT_ZLib_DeCompressor::decompress(int32_t count, int32_t& got, void* bu
       default:
         return ZT_Result::Internal_Error;
     }
-    if (got >= count)
-      return ZT_Result::Ok;
+    if (got >= count) return ZT_Result::Ok;
   }
 }

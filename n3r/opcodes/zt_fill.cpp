@@ -4,11 +4,9 @@
 #include "n3r/core/zt_file.h"
 
 ZT_Result ZT_Fill::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   uint8_t byte = opcode.token()[0];
-  if (byte != 'F' && byte != 'f')
-    return ZT_Result::Wrong_Opcode_Form;
+  if (byte != 'F' && byte != 'f') return ZT_Result::Wrong_Opcode_Form;
   m_value = byte == 'F';
   read_complete = true;
   return ZT_Result::Ok;

@@ -16,8 +16,7 @@ constexpr int32_t max_word_bytes = 65536;
 // The index of `word` in `names` (count entries), or -1.
 int32_t find_name(const char* word, const char* const* names, int32_t count) {
   for (int32_t i = 0; i < count; ++i)
-    if (std::strcmp(word, names[i]) == 0)
-      return i;
+    if (std::strcmp(word, names[i]) == 0) return i;
   return -1;
 }
 
@@ -25,9 +24,9 @@ int32_t find_name(const char* word, const char* const* names, int32_t count) {
 
 // ---- ZT_Fill_Pattern ----
 
-const char* const ZT_Fill_Pattern::names[Count] = {"",           "Solid",          "Checkerboard", "Crosshatch",
-                                                   "Diamonds",   "Horizontal Bars", "Slant Left",   "Slant Right",
-                                                   "Square Dots", "Vertical Bars",  "User Defined"};
+const char* const ZT_Fill_Pattern::names[Count] = {
+    "",           "Solid",       "Checkerboard", "Crosshatch",    "Diamonds",    "Horizontal Bars",
+    "Slant Left", "Slant Right", "Square Dots",  "Vertical Bars", "User Defined"};
 
 int ZT_Fill_Pattern::ZT_Fill_Pattern_Option_Code::option_id() {
   m_option_id = is("(FillPatternScale") ? 1 : 0;
@@ -44,8 +43,7 @@ ZT_Fill_Pattern& ZT_Fill_Pattern::operator=(const ZT_Fill_Pattern& other) {
 }
 
 ZT_Result ZT_Fill_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   for (;;) {
     switch (read_stage) {
       case 0:
@@ -73,8 +71,7 @@ ZT_Result ZT_Fill_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
         read_stage = option_code.form() == ZT_Opcode::Close_Paren ? 6 : 4;
         break;
       case 4:
-        if (option_code.number() == -1)
-          option_code.option_id();
+        if (option_code.number() == -1) option_code.option_id();
         if (option_code.number() != 1)
           return ZT_Result::Internal_Error;  // only the scale is an option of a fill pattern
         field_mask |= Scale_Field;
@@ -93,8 +90,7 @@ ZT_Result ZT_Fill_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Fill_Pattern::write(ZT_File& file) {
-  if (pattern_id < 0 || pattern_id >= Count)
-    return ZT_Result::Internal_Error;  // no name to write
+  if (pattern_id < 0 || pattern_id >= Count) return ZT_Result::Internal_Error;  // no name to write
   ZT_TRY(file.dump_pending_drawable());
   ZT_Fill_Pattern& reached = file.rendition().fill_pattern();
   bool write_scale = false;
@@ -114,8 +110,7 @@ ZT_Result ZT_Fill_Pattern::write(ZT_File& file) {
 }
 
 ZT_Result ZT_Fill_Pattern::sync(ZT_File& file) {
-  if (same_value(file.rendition().fill_pattern()))
-    return ZT_Result::Ok;
+  if (same_value(file.rendition().fill_pattern())) return ZT_Result::Ok;
   return write(file);
 }
 
@@ -137,17 +132,14 @@ ZT_Result ZT_Delineate::read(ZT_Opcode& opcode, ZT_File& file) {
   delineate = true;
   uint8_t byte = 0;
   ZT_TRY(file.read(1, &byte));
-  if (byte != closing)
-    return ZT_Result::Corrupt_Data;
+  if (byte != closing) return ZT_Result::Corrupt_Data;
   read_complete = true;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Delineate::write(ZT_File& file) {
-  if (file.target_version() < 601)
-    return ZT_Result::Not_Supported;
-  if (!delineate)
-    return ZT_Result::Ok;  // reaches the stream through a fill opcode
+  if (file.target_version() < 601) return ZT_Result::Not_Supported;
+  if (!delineate) return ZT_Result::Ok;  // reaches the stream through a fill opcode
   ZT_TRY(file.write_prologue());
   if (file.heuristics().allow_binary_data)
     return file.write_extended_binary(0x017C, [] { return ZT_Result::Ok; });
@@ -157,23 +149,20 @@ ZT_Result ZT_Delineate::write(ZT_File& file) {
 
 ZT_Result ZT_Delineate::default_action(ZT_Delineate& delineate, ZT_File& file) {
   file.rendition().delineate() = delineate;
-  if (delineate.delineate)
-    file.rendition().fill().set_fill(false);
+  if (delineate.delineate) file.rendition().fill().set_fill(false);
   return ZT_Result::Ok;
 }
 
 // ---- ZT_Merge_Control ----
 
 ZT_Result ZT_Merge_Control::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   if (read_stage == 0) {
     std::unique_ptr<char[]> word;
     ZT_TRY(file.read_string(word, 40));
     static const char* const words[3] = {"opaque", "merge", "transparent"};
     const int32_t found = find_name(word.get(), words, 3);
-    if (found >= 0)
-      merge_format = Opaque + found;
+    if (found >= 0) merge_format = Opaque + found;
     read_stage = 1;
   }
   ZT_TRY(opcode.skip_to_closing_paren(file));
@@ -200,20 +189,17 @@ ZT_Result ZT_Merge_Control::default_action(ZT_Merge_Control& control, ZT_File& f
 // ---- ZT_Projection ----
 
 ZT_Result ZT_Projection::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   static const char* const words[3] = {"normal", "stretch", "chop"};
   ZT_Result r = zt_read_single_operand(read_stage, opcode, file, [&]() -> ZT_Result {
     std::unique_ptr<char[]> word;
     ZT_TRY(file.read_string(word, max_word_bytes));
     const int32_t found = find_name(word.get(), words, 3);
-    if (found < 0)
-      return ZT_Result::Corrupt_Data;
+    if (found < 0) return ZT_Result::Corrupt_Data;
     projection = found;
     return ZT_Result::Ok;
   });
-  if (r == ZT_Result::Corrupt_Data)
-    read_stage = 0;  // no such projection: nothing to resume
+  if (r == ZT_Result::Corrupt_Data) read_stage = 0;  // no such projection: nothing to resume
   ZT_TRY(r);
   read_complete = true;
   return ZT_Result::Ok;
@@ -223,8 +209,7 @@ ZT_Result ZT_Projection::write(ZT_File& file) {
   ZT_TRY(file.write_prologue());
   ZT_TRY(file.write_text("(Projection "));
   static const char* const words[3] = {"normal", "stretch", "chop"};
-  if (projection < Normal || projection > Chop)
-    return ZT_Result::Internal_Error;
+  if (projection < Normal || projection > Chop) return ZT_Result::Internal_Error;
   ZT_TRY(file.write_quoted_string(words[projection], false));
   return file.write_text(")");
 }
@@ -240,8 +225,7 @@ ZT_Result ZT_Contrast_Color::read(ZT_Opcode& opcode, ZT_File& file) {
     uint8_t byte = 0;
     ZT_TRY(file.read(1, &byte));
     read_stage = 0;
-    if (byte != '}')
-      return ZT_Result::Corrupt_Data;
+    if (byte != '}') return ZT_Result::Corrupt_Data;
     read_complete = true;
     return ZT_Result::Ok;
   }
@@ -252,7 +236,7 @@ ZT_Result ZT_Contrast_Color::read(ZT_Opcode& opcode, ZT_File& file) {
   switch (read_stage) {
     default:  // no such stage
       return ZT_Result::Internal_Error;
-    ZT_STAGE(read_stage, 0, file.skip_blanks())
+      ZT_STAGE(read_stage, 0, file.skip_blanks())
     case 1: {
       ZT_Color channels;
       ZT_TRY(file.read_ascii_color(channels, false));
@@ -260,7 +244,7 @@ ZT_Result ZT_Contrast_Color::read(ZT_Opcode& opcode, ZT_File& file) {
       read_stage = 2;
     }
       [[fallthrough]];
-    ZT_STAGE(read_stage, 2, file.skip_blanks())
+      ZT_STAGE(read_stage, 2, file.skip_blanks())
     case 3:  // the last stage
       ZT_TRY(opcode.skip_to_closing_paren(file));
       break;

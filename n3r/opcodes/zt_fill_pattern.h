@@ -12,8 +12,18 @@
 class ZT_Fill_Pattern : public ZT_Attribute_Of<ZT_Fill_Pattern, ZT_Id::ZT_Fill_Pattern> {
 public:
   enum Pattern_ID : int32_t {
-    Null = 0, Solid, Checkerboard, Crosshatch, Diamonds, Horizontal_Bars, Slant_Left, Slant_Right, Square_Dots,
-    Vertical_Bars, User_Defined, Count
+    Null = 0,
+    Solid,
+    Checkerboard,
+    Crosshatch,
+    Diamonds,
+    Horizontal_Bars,
+    Slant_Left,
+    Slant_Right,
+    Square_Dots,
+    Vertical_Bars,
+    User_Defined,
+    Count
   };
   static const char* const names[Count];
   // Bit of field_mask: the scale is carried.
@@ -40,10 +50,13 @@ public:
   // Text in both stream forms; the scale only when carried and different from the stream's.
   // Internal_Error, nothing written, for an id outside the table.
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return opcode.skip_to_closing_paren(file); }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override {
+    return opcode.skip_to_closing_paren(file);
+  }
   // Equal masks, scales (carried or not) and ids.
   bool same_value(const ZT_Fill_Pattern& other) const {
-    return field_mask == other.field_mask && scale.value == other.scale.value && pattern_id == other.pattern_id;
+    return field_mask == other.field_mask && scale.value == other.scale.value &&
+           pattern_id == other.pattern_id;
   }
   // Compares with the current rendition's pattern and writes when different (write assigns it).
   ZT_Result sync(ZT_File& file) override;
@@ -105,7 +118,9 @@ public:
   // "(Projection name)" without a line start; Internal_Error after the token for a value outside
   // the table. The rendition sync never writes a projection: only this call or sync does.
   ZT_Result write(ZT_File& file) override;
-  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return opcode.skip_to_closing_paren(file); }
+  ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override {
+    return opcode.skip_to_closing_paren(file);
+  }
   bool same_value(const ZT_Projection& other) const { return projection == other.projection; }
   // The shared no-op: reading a projection leaves the current rendition as it was.
   static ZT_Result default_action(ZT_Projection&, ZT_File&) { return ZT_Result::Ok; }

@@ -20,14 +20,14 @@ struct Word {
 };
 
 constexpr Word charset_words[] = {
-    {0, "ANSI"},         {1, "DEFAULT"},  {2, "SYMBOL"},      {77, "MAC"},         {87, "UNICODE"},
-    {128, "SHIFTJIS"},   {129, "HANGEUL"}, {130, "JOHAB"},    {134, "GB2312"},     {136, "CHINESEBIG5"},
-    {161, "GREEK"},      {162, "TURKISH"}, {163, "VIETNAMESE"}, {177, "HEBREW"},   {178, "ARABIC"},
-    {186, "BALTIC"},     {204, "RUSSIAN"}, {222, "THAI"},     {238, "EASTEUROPE"}, {255, "OEM"},
+    {0, "ANSI"},       {1, "DEFAULT"},   {2, "SYMBOL"},       {77, "MAC"},         {87, "UNICODE"},
+    {128, "SHIFTJIS"}, {129, "HANGEUL"}, {130, "JOHAB"},      {134, "GB2312"},     {136, "CHINESEBIG5"},
+    {161, "GREEK"},    {162, "TURKISH"}, {163, "VIETNAMESE"}, {177, "HEBREW"},     {178, "ARABIC"},
+    {186, "BALTIC"},   {204, "RUSSIAN"}, {222, "THAI"},       {238, "EASTEUROPE"}, {255, "OEM"},
 };
 constexpr Word pitch_words[] = {{0, "default"}, {1, "fixed"}, {2, "variable"}};
-constexpr Word family_words[] = {{0, "unknown"},  {16, "roman"},  {32, "swiss"},
-                                 {48, "modern"},  {64, "script"}, {80, "decorative"}};
+constexpr Word family_words[] = {{0, "unknown"}, {16, "roman"},  {32, "swiss"},
+                                 {48, "modern"}, {64, "script"}, {80, "decorative"}};
 
 template <size_t N>
 const char* word_of(const Word (&table)[N], int value) {
@@ -209,7 +209,8 @@ int32_t ZT_Font_Option_Height::written(ZT_File& file) const {
 }
 
 void ZT_Font_Option_Height::value_read(ZT_File& file) {
-  if (file.heuristics().apply_transform) value = zt_trunc_to_int32(value * file.heuristics().transform.y_scale);
+  if (file.heuristics().apply_transform)
+    value = zt_trunc_to_int32(value * file.heuristics().transform.y_scale);
 }
 
 uint16_t ZT_Font_Option_Rotation::written(ZT_File& file) const {
@@ -254,9 +255,12 @@ ZT_Result ZT_Font_Option_Style::read_option(ZT_Optioncode& optioncode, ZT_File& 
         ZT_TRY(m_opcode.read_opcode(file, true));
         switch (m_opcode.form()) {
           case ZT_Opcode::Bare_Word:
-            if (m_opcode.is("bold")) bold = true;
-            else if (m_opcode.is("italic")) italic = true;
-            else if (m_opcode.is("underlined")) underlined = true;
+            if (m_opcode.is("bold"))
+              bold = true;
+            else if (m_opcode.is("italic"))
+              italic = true;
+            else if (m_opcode.is("underlined"))
+              underlined = true;
             break;
           case ZT_Opcode::Extended_ASCII:
             read_stage = 1002;
@@ -307,9 +311,9 @@ ZT_Result ZT_Font_Option_Style::write_option(ZT_File& file) {
 // ---- the optioncode ----
 
 int ZT_Font_Optioncode::option_id() {
-  static constexpr const char* tokens[] = {"(Name",    "(Charset",    "(Pitch",   "(Family",
-                                           "(Style",   "(Height",     "(Rotation", "(Widthscale",
-                                           "(Spacing", "(Oblique",    "(Flags"};
+  static constexpr const char* tokens[] = {"(Name",    "(Charset", "(Pitch",    "(Family",
+                                           "(Style",   "(Height",  "(Rotation", "(Widthscale",
+                                           "(Spacing", "(Oblique", "(Flags"};
   m_option_id = 0;
   for (int i = 0; i < 11; ++i)
     if (is(tokens[i])) m_option_id = i + 1;
@@ -323,8 +327,7 @@ ZT_Font::ZT_Font() {
   if (r != ZT_Result::Ok) throw r;
 }
 
-ZT_Font::ZT_Font(ZT_String name)
-    : m_name(name), m_charset(0), m_pitch(0), m_family(0), m_height(1024) {
+ZT_Font::ZT_Font(ZT_String name) : m_name(name), m_charset(0), m_pitch(0), m_family(0), m_height(1024) {
   fields = 0xFFFF;
 }
 
@@ -334,18 +337,30 @@ ZT_Font_Option* ZT_Font::option(int number) {
 
 const ZT_Font_Option* ZT_Font::option(int number) const {
   switch (number) {
-    case Name: return &m_name;
-    case Charset: return &m_charset;
-    case Pitch: return &m_pitch;
-    case Family: return &m_family;
-    case Style: return &m_style;
-    case Height: return &m_height;
-    case Rotation: return &m_rotation;
-    case Width_Scale: return &m_width_scale;
-    case Spacing: return &m_spacing;
-    case Oblique: return &m_oblique;
-    case Flags: return &m_flags;
-    default: return nullptr;
+    case Name:
+      return &m_name;
+    case Charset:
+      return &m_charset;
+    case Pitch:
+      return &m_pitch;
+    case Family:
+      return &m_family;
+    case Style:
+      return &m_style;
+    case Height:
+      return &m_height;
+    case Rotation:
+      return &m_rotation;
+    case Width_Scale:
+      return &m_width_scale;
+    case Spacing:
+      return &m_spacing;
+    case Oblique:
+      return &m_oblique;
+    case Flags:
+      return &m_flags;
+    default:
+      return nullptr;
   }
 }
 

@@ -191,7 +191,17 @@ class ZT_Font : public ZT_Object_Of<ZT_Font, ZT_Id::ZT_Font, ZT_Object::Attribut
 public:
   // Option numbers; the mask bit of option n is 1 << (n - 1).
   enum Option_Number {
-    Name = 1, Charset, Pitch, Family, Style, Height, Rotation, Width_Scale, Spacing, Oblique, Flags
+    Name = 1,
+    Charset,
+    Pitch,
+    Family,
+    Style,
+    Height,
+    Rotation,
+    Width_Scale,
+    Spacing,
+    Oblique,
+    Flags
   };
   static constexpr int option_count = 11;
 

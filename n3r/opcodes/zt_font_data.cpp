@@ -159,7 +159,8 @@ ZT_Result ZT_Code_Page::default_action(ZT_Code_Page& code_page, ZT_File& file) {
 
 ZT_Result ZT_Embedded_Font::write(ZT_File& file) {
   ZT_TRY(file.write_prologue());
-  if ((flags & 0xFF) == 0 || first_selector < 1 || first_selector > 4 || second_selector < 1 || second_selector > 3)
+  if ((flags & 0xFF) == 0 || first_selector < 1 || first_selector > 4 || second_selector < 1 ||
+      second_selector > 3)
     return ZT_Result::Internal_Error;
   for (const Block* b : {&first_block, &second_block, &data_block})
     if (b->length < 0 || (b->length > 0 && !b->bytes)) return ZT_Result::Internal_Error;
@@ -228,7 +229,12 @@ ZT_Result ZT_Embedded_Font::read(ZT_Opcode& opcode, ZT_File& file) {
         ZT_TRY(file.read(1, &second_selector));
         m_read_stage = 3;
         [[fallthrough]];
-      case 3: case 4: case 5: case 6: case 7: case 8:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:
         while (m_read_stage < 9) {
           Block& block = m_read_stage < 5 ? first_block : m_read_stage < 7 ? second_block : data_block;
           if (m_read_stage % 2 == 1) {
@@ -316,7 +322,9 @@ ZT_Result ZT_Embedded_Font::read(ZT_Opcode& opcode, ZT_File& file) {
 
 // ---- trusted font list ----
 
-ZT_Trusted_Font_Item::ZT_Trusted_Font_Item(const ZT_String& font_name) { copy_string(name, font_name); }
+ZT_Trusted_Font_Item::ZT_Trusted_Font_Item(const ZT_String& font_name) {
+  copy_string(name, font_name);
+}
 
 void ZT_Trusted_Font_List::add(const ZT_String& name) {
   std::unique_ptr<ZT_Trusted_Font_Item> item(new (std::nothrow) ZT_Trusted_Font_Item(name));

@@ -12,8 +12,8 @@
 // Consumes the bytes 0, 9, 10, 13 and 32 and puts the first other byte back; resumable.
 ZT_Result zt_skip_whitespace(ZT_File& file);
 
-class ZT_Font_Extension : public ZT_Object_Of<ZT_Font_Extension, ZT_Id::ZT_Font_Extension, ZT_Object::Attribute,
-                                              ZT_Attribute> {
+class ZT_Font_Extension
+    : public ZT_Object_Of<ZT_Font_Extension, ZT_Id::ZT_Font_Extension, ZT_Object::Attribute, ZT_Attribute> {
 public:
   ZT_Font_Extension() = default;
   // Throws ZT_Result 5 when a string cannot be copied.
@@ -40,7 +40,8 @@ private:
   uint32_t m_read_stage = 0;
 };
 
-class ZT_Code_Page : public ZT_Object_Of<ZT_Code_Page, ZT_Id::ZT_Code_Page, ZT_Object::Attribute, ZT_Attribute> {
+class ZT_Code_Page
+    : public ZT_Object_Of<ZT_Code_Page, ZT_Id::ZT_Code_Page, ZT_Object::Attribute, ZT_Attribute> {
 public:
   // "(CodePage" number ")"; resumable.
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
@@ -103,9 +104,9 @@ public:
   ZT_String name;
 };
 
-class ZT_Trusted_Font_List : public ZT_Object_Of<ZT_Trusted_Font_List, ZT_Id::ZT_Trusted_Font_List,
-                                                 ZT_Object::Definition>,
-                             public ZT_Item_List {
+class ZT_Trusted_Font_List
+    : public ZT_Object_Of<ZT_Trusted_Font_List, ZT_Id::ZT_Trusted_Font_List, ZT_Object::Definition>,
+      public ZT_Item_List {
 public:
   // "(TrustedFontList" names ")": at least one name is read before ")" is looked for.
   // Resumable; the names read before a failure stay in the list.

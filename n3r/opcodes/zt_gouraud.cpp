@@ -32,34 +32,33 @@ ZT_Logical_Point difference(const ZT_Logical_Point& a, const ZT_Logical_Point& b
 
 ZT_Result ZT_Gouraud_Point_Set_Data::allocate_colors(int32_t count, int32_t keep) {
   std::unique_ptr<uint32_t[]> colors(new (std::nothrow) uint32_t[static_cast<size_t>(count)]());
-  if (!colors)
-    return ZT_Result::Out_Of_Memory;
-  if (keep > 0)
-    std::copy(m_colors.get(), m_colors.get() + keep, colors.get());
+  if (!colors) return ZT_Result::Out_Of_Memory;
+  if (keep > 0) std::copy(m_colors.get(), m_colors.get() + keep, colors.get());
   m_colors = std::move(colors);
   m_colors_owned = count;
   return ZT_Result::Ok;
 }
 
-void ZT_Gouraud_Point_Set_Data::set_vertices(int32_t count, const ZT_Logical_Point* points, const uint32_t* colors) {
+void ZT_Gouraud_Point_Set_Data::set_vertices(int32_t count, const ZT_Logical_Point* points,
+                                             const uint32_t* colors) {
   set(colors ? count : 0, points, true);
   m_colors.reset();
   m_colors_owned = 0;
-  if (m_count == 0)
-    return;
-  if (allocate_colors(m_count, 0) != ZT_Result::Ok)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
+  if (m_count == 0) return;
+  if (allocate_colors(m_count, 0) != ZT_Result::Ok) throw ZT_Result(ZT_Result::Out_Of_Memory);
   std::copy(colors, colors + m_count, m_colors.get());
 }
 
 // ---- writing ----
 
-ZT_Result ZT_Gouraud_Point_Set::write_points(ZT_File& file, const char* name, uint8_t byte32, uint8_t byte16) const {
-  if (m_count < 1)
-    return ZT_Result::Ok;
+ZT_Result ZT_Gouraud_Point_Set::write_points(ZT_File& file, const char* name, uint8_t byte32,
+                                             uint8_t byte16) const {
+  if (m_count < 1) return ZT_Result::Ok;
   const bool apply = file.heuristics().apply_transform && !m_transformed;
   const ZT_Transform& transform = file.heuristics().transform;
-  auto vertex = [&](int32_t i) { return apply ? ZT_Logical_Point::transform(m_points[i], transform) : m_points[i]; };
+  auto vertex = [&](int32_t i) {
+    return apply ? ZT_Logical_Point::transform(m_points[i], transform) : m_points[i];
+  };
 
   if (!file.heuristics().allow_binary_data || m_count > max_count) {
     ZT_TRY(file.write_geometry_line_start());
@@ -106,8 +105,7 @@ ZT_Result ZT_Gouraud_Point_Set::write_points(ZT_File& file, const char* name, ui
   int32_t used = 0;
   for (int32_t i = 0; i < m_count; ++i) {
     ZT_Logical_Point d = file.to_relative(vertex(i));
-    if (i == 0 && from_origin)
-      d = ZT_Logical_Point{};
+    if (i == 0 && from_origin) d = ZT_Logical_Point{};
     if (sixteen) {
       zt_put_u16(buffer + used, static_cast<uint16_t>(d.x));
       zt_put_u16(buffer + used + 2, static_cast<uint16_t>(d.y));
@@ -118,8 +116,8 @@ ZT_Result ZT_Gouraud_Point_Set::write_points(ZT_File& file, const char* name, ui
       used += 8;
     }
     const uint32_t c = m_colors[i];
-    const uint8_t rgba[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
-                             static_cast<uint8_t>(c >> 24)};
+    const uint8_t rgba[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                             static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
     std::copy(rgba, rgba + 4, buffer + used);
     used += 4;
     if (used + 12 > static_cast<int32_t>(sizeof buffer)) {
@@ -131,8 +129,7 @@ ZT_Result ZT_Gouraud_Point_Set::write_points(ZT_File& file, const char* name, ui
 }
 
 ZT_Result ZT_Gouraud_Polyline::write(ZT_File& file) {
-  if (m_count < 1)
-    return ZT_Result::Ok;
+  if (m_count < 1) return ZT_Result::Ok;
   ZT_TRY(file.dump_pending_drawable());
   uint32_t mask = polyline_mask;
   if (std::as_const(file.rendition()).fill().fill()) {
@@ -144,11 +141,9 @@ ZT_Result ZT_Gouraud_Polyline::write(ZT_File& file) {
 }
 
 ZT_Result ZT_Gouraud_Polytriangle::write(ZT_File& file) {
-  if (file.target_version() < 600)
-    return ZT_Result::Ok;
+  if (file.target_version() < 600) return ZT_Result::Ok;
   ZT_TRY(file.dump_pending_drawable());
-  if (m_count < 3)
-    return ZT_Result::Ok;
+  if (m_count < 3) return ZT_Result::Ok;
   uint32_t mask = polytriangle_mask;
   if (!std::as_const(file.rendition()).fill().fill()) {
     file.target_rendition().fill().set_fill(true);
@@ -165,8 +160,7 @@ ZT_Result ZT_Gouraud_Point_Set::read_binary(ZT_File& file, bool sixteen) {
   if (m_read_stage == 0) {
     int32_t count = 0;
     ZT_TRY(file.read_count(count));
-    if (count < 1 || count > max_count)
-      return ZT_Result::Corrupt_Data;
+    if (count < 1 || count > max_count) return ZT_Result::Corrupt_Data;
     if (keep) {
       m_count = 0;
       ZT_TRY(reallocate(count, 0));
@@ -196,7 +190,8 @@ ZT_Result ZT_Gouraud_Point_Set::read_binary(ZT_File& file, bool sixteen) {
   m_relative = true;
   m_transformed = false;
   ZT_TRY(to_absolute(file));
-  return file.heuristics().apply_transform ? transform(file.heuristics().transform) : ZT_Result(ZT_Result::Ok);
+  return file.heuristics().apply_transform ? transform(file.heuristics().transform)
+                                           : ZT_Result(ZT_Result::Ok);
 }
 
 ZT_Result ZT_Gouraud_Point_Set::read_text(ZT_Opcode& opcode, ZT_File& file) {
@@ -204,8 +199,7 @@ ZT_Result ZT_Gouraud_Point_Set::read_text(ZT_Opcode& opcode, ZT_File& file) {
   if (m_read_stage == 0) {
     int32_t count = 0;
     ZT_TRY(file.read_ascii_int32(count));
-    if (count < 1 || count > max_text_count)
-      return ZT_Result::Corrupt_Data;
+    if (count < 1 || count > max_text_count) return ZT_Result::Corrupt_Data;
     m_count = 0;
     if (keep) {
       // The arrays grow as vertices arrive, so a large count costs memory only when it is real.
@@ -230,8 +224,7 @@ ZT_Result ZT_Gouraud_Point_Set::read_text(ZT_Opcode& opcode, ZT_File& file) {
     }
     ZT_Color color;
     ZT_TRY(file.read_ascii_color(color, false));
-    if (keep)
-      m_colors[m_vertex_index] = color.rgba;
+    if (keep) m_colors[m_vertex_index] = color.rgba;
     m_read_stage = 1;
     ++m_vertex_index;
   }
@@ -242,25 +235,20 @@ ZT_Result ZT_Gouraud_Point_Set::read_text(ZT_Opcode& opcode, ZT_File& file) {
     m_count = m_text_count;
     m_relative = false;
     m_transformed = false;
-    if (file.heuristics().apply_transform)
-      ZT_TRY(transform(file.heuristics().transform));
+    if (file.heuristics().apply_transform) ZT_TRY(transform(file.heuristics().transform));
   }
   return ZT_Result::Ok;
 }
 
-ZT_Result ZT_Gouraud_Point_Set::read_vertices(ZT_Opcode& opcode, ZT_File& file, uint8_t byte32, uint8_t byte16,
-                                              bool keep) {
-  if (m_read_stage == 0)
-    m_read_mode = keep ? 0 : 1;
+ZT_Result ZT_Gouraud_Point_Set::read_vertices(ZT_Opcode& opcode, ZT_File& file, uint8_t byte32,
+                                              uint8_t byte16, bool keep) {
+  if (m_read_stage == 0) m_read_mode = keep ? 0 : 1;
   if (opcode.form() == ZT_Opcode::Single_Byte) {
     const uint8_t byte = opcode.token()[0];
-    if (byte != byte32 && byte != byte16)
-      return ZT_Result::Wrong_Opcode_Form;
+    if (byte != byte32 && byte != byte16) return ZT_Result::Wrong_Opcode_Form;
     return read_binary(file, byte == byte16);
   }
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
-  if (m_read_mode == 1 && m_read_stage == 0)
-    return opcode.skip_to_closing_paren(file);
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
+  if (m_read_mode == 1 && m_read_stage == 0) return opcode.skip_to_closing_paren(file);
   return read_text(opcode, file);
 }

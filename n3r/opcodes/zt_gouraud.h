@@ -72,7 +72,9 @@ public:
   ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override {
     return read_vertices(opcode, file, Byte32, Byte16, false);
   }
-  void update_bounds(ZT_File&) override { ZT_Drawable::add_points_to_bounds(*this, m_points, m_count, nullptr); }
+  void update_bounds(ZT_File&) override {
+    ZT_Drawable::add_points_to_bounds(*this, m_points, m_count, nullptr);
+  }
   static ZT_Result default_action(Derived&, ZT_File&) { return ZT_Result::Ok; }
 };
 

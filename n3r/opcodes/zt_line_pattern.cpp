@@ -22,8 +22,7 @@ constexpr int32_t max_name_bytes = 65536;
 ZT_Result ZT_Line_Weight::read(ZT_Opcode& opcode, ZT_File& file) {
   switch (opcode.form()) {
     case ZT_Opcode::Single_Byte: {
-      if (opcode.token()[0] != 0x17)
-        return ZT_Result::Wrong_Opcode_Form;
+      if (opcode.token()[0] != 0x17) return ZT_Result::Wrong_Opcode_Form;
       uint8_t raw[4];
       ZT_TRY(file.read(4, raw));
       weight = zt_get_i32(raw);
@@ -71,28 +70,84 @@ ZT_Result ZT_Line_Weight::default_action(ZT_Line_Weight& weight, ZT_File& file) 
 
 // ---- ZT_Line_Pattern ----
 
-const char* const ZT_Line_Pattern::canonical_names[Count] = {
-    "", "Solid", "Dashed", "Dotted", "Dash_Dot", "Short_Dash", "Medium_Dash", "Long_Dash", "Short_Dash_X2",
-    "Medium_Dash_X2", "Long_Dash_X2", "Medium_Long_Dash", "Medium_Dash_Short_Dash_Short_Dash",
-    "Long_Dash_Short_Dash", "Long_Dash_Dot_Dot", "Long_Dash_Dot", "Medium_Dash_Dot_Short_Dash_Dot", "Sparse_Dot",
-    "ISO_Dash", "ISO_Dash_Space", "ISO_Long_Dash_Dot", "ISO_Long_Dash_Double_Dot", "ISO_Long_Dash_Triple_Dot",
-    "ISO_Dot", "ISO_Long_Dash_Short_Dash", "ISO_Long_Dash_Double_Short_Dash", "ISO_Dash_Dot",
-    "ISO_Double_Dash_Dot", "ISO_Dash_Double_Dot", "ISO_Double_Dash_Double_Dot", "ISO_Dash_Triple_Dot",
-    "ISO_Double_Dash_Triple_Dot", "Decorated_Tracks", "Decorated_Wide_Tracks", "Decorated_Circle_Fence",
-    "Decorated_Square_Fence"};
+const char* const ZT_Line_Pattern::canonical_names[Count] = {"",
+                                                             "Solid",
+                                                             "Dashed",
+                                                             "Dotted",
+                                                             "Dash_Dot",
+                                                             "Short_Dash",
+                                                             "Medium_Dash",
+                                                             "Long_Dash",
+                                                             "Short_Dash_X2",
+                                                             "Medium_Dash_X2",
+                                                             "Long_Dash_X2",
+                                                             "Medium_Long_Dash",
+                                                             "Medium_Dash_Short_Dash_Short_Dash",
+                                                             "Long_Dash_Short_Dash",
+                                                             "Long_Dash_Dot_Dot",
+                                                             "Long_Dash_Dot",
+                                                             "Medium_Dash_Dot_Short_Dash_Dot",
+                                                             "Sparse_Dot",
+                                                             "ISO_Dash",
+                                                             "ISO_Dash_Space",
+                                                             "ISO_Long_Dash_Dot",
+                                                             "ISO_Long_Dash_Double_Dot",
+                                                             "ISO_Long_Dash_Triple_Dot",
+                                                             "ISO_Dot",
+                                                             "ISO_Long_Dash_Short_Dash",
+                                                             "ISO_Long_Dash_Double_Short_Dash",
+                                                             "ISO_Dash_Dot",
+                                                             "ISO_Double_Dash_Dot",
+                                                             "ISO_Dash_Double_Dot",
+                                                             "ISO_Double_Dash_Double_Dot",
+                                                             "ISO_Dash_Triple_Dot",
+                                                             "ISO_Double_Dash_Triple_Dot",
+                                                             "Decorated_Tracks",
+                                                             "Decorated_Wide_Tracks",
+                                                             "Decorated_Circle_Fence",
+                                                             "Decorated_Square_Fence"};
 
-const char* const ZT_Line_Pattern::legacy_names[Count] = {
-    "", "----", "- -", "....", "-.-.", "- - ", "Medium_Dash", "Long_Dash", "...", "Medium_Dash_X2", "-- --",
-    "Medium_Long_Dash", "-...", "Long_Dash_Short_Dash", "-..-..", "-..", "center", "phantom", "__ __",
-    "__    __", "____ . ____", "____ .. ____", "____ ... ____", ". . . . . . .", "____ __ ____",
-    "____ __ __ ____", "__ . __", "__ __ . __ __", "__ . . __ . .", "__ __ . . __ __", "__ . . . __ . . .",
-    "__ __ . . . __ __", "", "", "", ""};
+const char* const ZT_Line_Pattern::legacy_names[Count] = {"",
+                                                          "----",
+                                                          "- -",
+                                                          "....",
+                                                          "-.-.",
+                                                          "- - ",
+                                                          "Medium_Dash",
+                                                          "Long_Dash",
+                                                          "...",
+                                                          "Medium_Dash_X2",
+                                                          "-- --",
+                                                          "Medium_Long_Dash",
+                                                          "-...",
+                                                          "Long_Dash_Short_Dash",
+                                                          "-..-..",
+                                                          "-..",
+                                                          "center",
+                                                          "phantom",
+                                                          "__ __",
+                                                          "__    __",
+                                                          "____ . ____",
+                                                          "____ .. ____",
+                                                          "____ ... ____",
+                                                          ". . . . . . .",
+                                                          "____ __ ____",
+                                                          "____ __ __ ____",
+                                                          "__ . __",
+                                                          "__ __ . __ __",
+                                                          "__ . . __ . .",
+                                                          "__ __ . . __ __",
+                                                          "__ . . . __ . . .",
+                                                          "__ __ . . . __ __",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          ""};
 
 ZT_Result ZT_Line_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
   switch (opcode.form()) {
     case ZT_Opcode::Single_Byte:
-      if (opcode.token()[0] != 0xCC)
-        return ZT_Result::Corrupt_Data;
+      if (opcode.token()[0] != 0xCC) return ZT_Result::Corrupt_Data;
       ZT_TRY(file.read_count(pattern_id));
       break;
     case ZT_Opcode::Extended_ASCII:
@@ -101,7 +156,8 @@ ZT_Result ZT_Line_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
         ZT_TRY(file.read_string(name, max_name_bytes));
         pattern_id = Solid;
         for (int32_t id = 0; id < Count; ++id) {
-          if (std::strcmp(name.get(), canonical_names[id]) == 0 || std::strcmp(name.get(), legacy_names[id]) == 0) {
+          if (std::strcmp(name.get(), canonical_names[id]) == 0 ||
+              std::strcmp(name.get(), legacy_names[id]) == 0) {
             pattern_id = id;
             break;
           }
@@ -134,8 +190,7 @@ ZT_Result ZT_Line_Pattern::write(ZT_File& file) {
     return ZT_Result::Internal_Error;
   ZT_TRY(file.write_prologue());
   ZT_TRY(file.write_line_start());
-  if (pattern_id > Solid)
-    ZT_TRY(file.target_rendition().sync(file, line_style_bit));
+  if (pattern_id > Solid) ZT_TRY(file.target_rendition().sync(file, line_style_bit));
   if (binary) {
     ZT_TRY(file.write_byte(0xCC));
     return file.write_count(pattern_id);
@@ -160,22 +215,18 @@ ZT_Dash_Pattern::ZT_Dash_Pattern(const ZT_Dash_Pattern& other) : ZT_Item() {
 }
 
 ZT_Dash_Pattern& ZT_Dash_Pattern::operator=(const ZT_Dash_Pattern& other) {
-  if (this == &other)
-    return *this;
+  if (this == &other) return *this;
   ZT_Result r = set(other.number, other.count, other.m_values.get());
-  if (r != ZT_Result::Ok)
-    throw r;
+  if (r != ZT_Result::Ok) throw r;
   return *this;
 }
 
 ZT_Result ZT_Dash_Pattern::set(int32_t new_number, int16_t new_count, const int16_t* new_values) {
-  if (new_count % 2 != 0 || new_count < 0)
-    return ZT_Result::Not_Supported;
+  if (new_count % 2 != 0 || new_count < 0) return ZT_Result::Not_Supported;
   std::unique_ptr<int16_t[]> copy;
   if (new_count > 0 && new_values) {
     copy.reset(new (std::nothrow) int16_t[new_count]);
-    if (!copy)
-      return ZT_Result::Out_Of_Memory;
+    if (!copy) return ZT_Result::Out_Of_Memory;
     std::copy(new_values, new_values + new_count, copy.get());
   }
   number = new_number;
@@ -191,34 +242,28 @@ void ZT_Dash_Pattern::set_number(int32_t new_number) {
 }
 
 bool ZT_Dash_Pattern::same_value(const ZT_Dash_Pattern& other) const {
-  if (number != other.number || count != other.count)
-    return false;
-  if (count == 0)
-    return true;
-  if (!m_values || !other.m_values)
-    return m_values == other.m_values;
+  if (number != other.number || count != other.count) return false;
+  if (count == 0) return true;
+  if (!m_values || !other.m_values) return m_values == other.m_values;
   return std::equal(m_values.get(), m_values.get() + count, other.m_values.get());
 }
 
 ZT_Result ZT_Dash_Pattern::grow(int16_t new_capacity) {
   std::unique_ptr<int16_t[]> grown(new (std::nothrow) int16_t[new_capacity]());
-  if (!grown)
-    return ZT_Result::Out_Of_Memory;
-  if (m_values)
-    std::copy(m_values.get(), m_values.get() + std::min(count, capacity), grown.get());
+  if (!grown) return ZT_Result::Out_Of_Memory;
+  if (m_values) std::copy(m_values.get(), m_values.get() + std::min(count, capacity), grown.get());
   m_values = std::move(grown);
   capacity = new_capacity;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Dash_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   switch (read_stage) {
-        default:  // no such stage
-          return ZT_Result::Internal_Error;
-    ZT_STAGE(read_stage, 0, file.skip_blanks())
-    ZT_STAGE(read_stage, 1, file.read_ascii_int32(number))
+    default:  // no such stage
+      return ZT_Result::Internal_Error;
+      ZT_STAGE(read_stage, 0, file.skip_blanks())
+      ZT_STAGE(read_stage, 1, file.read_ascii_int32(number))
     case 2: {
       uint8_t next = 0;
       ZT_TRY(file.read(1, &next));
@@ -281,8 +326,7 @@ ZT_Result ZT_Dash_Pattern::write(ZT_File& file) {
   ZT_TRY(file.write_text("(DashPattern "));
   ZT_TRY(file.write_ascii_int(number));
   const ZT_Dash_Pattern* reference = file.dash_pattern_list().find(number);
-  if (!reference)
-    reference = &null_pattern;
+  if (!reference) reference = &null_pattern;
   if (!compare(*reference) && count > 0 && m_values) {
     ZT_TRY(file.write_text(" "));
     for (int16_t i = 0; i < count; ++i) {
@@ -291,8 +335,7 @@ ZT_Result ZT_Dash_Pattern::write(ZT_File& file) {
         ZT_TRY(file.write_byte('\t'));
       }
       ZT_TRY(file.write_ascii_int(m_values[i]));
-      if (i + 1 < count)
-        ZT_TRY(file.write_text(","));
+      if (i + 1 < count) ZT_TRY(file.write_text(","));
     }
   }
   return file.write_text(")");

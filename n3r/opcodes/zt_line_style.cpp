@@ -13,9 +13,16 @@ namespace {
 constexpr int32_t max_word_bytes = 65536;
 
 // The option tokens by option number (0: none).
-const char* const option_tokens[10] = {"",           "(AdaptPatterns", "(LinePatternScale", "(LineJoin",
-                                       "(DashStartCap", "(DashEndCap",  "(LineStartCap",     "(LineEndCap",
-                                       "(MiterAngle",  "(MiterLength"};
+const char* const option_tokens[10] = {"",
+                                       "(AdaptPatterns",
+                                       "(LinePatternScale",
+                                       "(LineJoin",
+                                       "(DashStartCap",
+                                       "(DashEndCap",
+                                       "(LineStartCap",
+                                       "(LineEndCap",
+                                       "(MiterAngle",
+                                       "(MiterLength"};
 const char* const join_words[4] = {"miter", "bevel", "round", "diamond"};
 const char* const cap_words[4] = {"butt", "square", "round", "diamond"};
 
@@ -58,9 +65,9 @@ void copy_option(O& to, const O& from) {
 // ---- options ----
 
 ZT_Result ZT_Pattern_Scale::read_option(ZT_Optioncode& optioncode, ZT_File& file) {
-  if (optioncode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
-  ZT_TRY(zt_read_single_operand(read_stage, optioncode, file, [&]() -> ZT_Result { return file.read_ascii_double(value); }));
+  if (optioncode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
+  ZT_TRY(zt_read_single_operand(read_stage, optioncode, file,
+                                [&]() -> ZT_Result { return file.read_ascii_double(value); }));
   read_complete = true;
   return ZT_Result::Ok;
 }
@@ -73,8 +80,7 @@ ZT_Result ZT_Pattern_Scale::write_option(ZT_File& file) {
 
 ZT_Result ZT_Pattern_Scale::write_option(const ZT_Object& owner, ZT_File& file) {
   const int id = owner.object_id();
-  if (id != ZT_Id::ZT_Fill_Pattern && id != ZT_Id::ZT_User_Fill_Pattern)
-    return write_option(file);
+  if (id != ZT_Id::ZT_Fill_Pattern && id != ZT_Id::ZT_User_Fill_Pattern) return write_option(file);
   ZT_TRY(file.write_prologue());
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text("(FillPatternScale "));
@@ -83,18 +89,16 @@ ZT_Result ZT_Pattern_Scale::write_option(const ZT_Object& owner, ZT_File& file) 
 }
 
 ZT_Result ZT_Line_Style::ZT_Adapt_Patterns::read_option(ZT_Optioncode& optioncode, ZT_File& file) {
-  if (optioncode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Corrupt_Data;
+  if (optioncode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Corrupt_Data;
   switch (read_stage) {
     default:  // no such stage
       return ZT_Result::Internal_Error;
-    ZT_STAGE(read_stage, 0, file.skip_blanks())
+      ZT_STAGE(read_stage, 0, file.skip_blanks())
     case 1: {
       std::unique_ptr<char[]> word;
       ZT_TRY(file.read_string(word, max_word_bytes));
       for (const char* yes : {"true", "TRUE", "1"})
-        if (std::strcmp(word.get(), yes) == 0)
-          value = read_complete = true;
+        if (std::strcmp(word.get(), yes) == 0) value = read_complete = true;
       for (const char* no : {"false", "FALSE", "0"})
         if (std::strcmp(word.get(), no) == 0) {
           value = false;
@@ -118,8 +122,7 @@ ZT_Result ZT_Line_Style::ZT_Adapt_Patterns::write_option(ZT_File& file) {
 
 template <int Number>
 ZT_Result ZT_Line_Style_Word_Option<Number>::read_option(ZT_Optioncode& optioncode, ZT_File& file) {
-  if (optioncode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (optioncode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   ZT_Result r = zt_read_single_operand(read_stage, optioncode, file, [&]() -> ZT_Result {
     std::unique_ptr<char[]> word;
     ZT_TRY(file.read_string(word, max_word_bytes));
@@ -130,8 +133,7 @@ ZT_Result ZT_Line_Style_Word_Option<Number>::read_option(ZT_Optioncode& optionco
       }
     return ZT_Result::Corrupt_Data;
   });
-  if (r == ZT_Result::Corrupt_Data)
-    read_stage = 0;  // a word that is no cap or join: nothing to resume
+  if (r == ZT_Result::Corrupt_Data) read_stage = 0;  // a word that is no cap or join: nothing to resume
   ZT_TRY(r);
   read_complete = true;
   return ZT_Result::Ok;
@@ -140,16 +142,14 @@ ZT_Result ZT_Line_Style_Word_Option<Number>::read_option(ZT_Optioncode& optionco
 template <int Number>
 ZT_Result ZT_Line_Style_Word_Option<Number>::write_option(ZT_File& file) {
   ZT_TRY(begin_option(file, Number, false));
-  if (value < 0 || value > 3)
-    return ZT_Result::Internal_Error;
+  if (value < 0 || value > 3) return ZT_Result::Internal_Error;
   ZT_TRY(file.write_text(words_of(Number)[value]));
   return file.write_text(")");
 }
 
 template <int Number>
 ZT_Result ZT_Line_Style_Number_Option<Number>::read_option(ZT_Optioncode& optioncode, ZT_File& file) {
-  if (optioncode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (optioncode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   ZT_TRY(zt_read_single_operand(read_stage, optioncode, file, [&]() -> ZT_Result {
     uint16_t number = 0;
     ZT_TRY(file.read_ascii_uint16(number));
@@ -180,8 +180,7 @@ template class ZT_Line_Style_Number_Option<9>;
 int ZT_Line_Style::ZT_Line_Style_Option_Code::option_id() {
   m_option_id = 0;
   for (int number = 1; number <= 9 && m_option_id == 0; ++number)
-    if (is(option_tokens[number]))
-      m_option_id = number;
+    if (is(option_tokens[number])) m_option_id = number;
   return m_option_id;
 }
 
@@ -205,20 +204,16 @@ ZT_Result ZT_Line_Style::write(ZT_File& file) {
   ZT_Line_Style& reached = file.rendition().line_style();
   uint32_t differ = 0;
   each_option(*this, reached, [&](const auto& mine, const auto& theirs, uint32_t bit) {
-    if (!(field_mask & bit))
-      return;
+    if (!(field_mask & bit)) return;
     reached.field_mask |= bit;
-    if (!(mine.value == theirs.value))
-      differ |= bit;
+    if (!(mine.value == theirs.value)) differ |= bit;
   });
-  if (differ == 0)
-    return ZT_Result::Ok;
+  if (differ == 0) return ZT_Result::Ok;
   // A value no option can carry refuses the whole opcode before a byte of it is written.
   ZT_TRY(file.measure([&] {
     ZT_Result fits = ZT_Result::Ok;
     each_option(*this, reached, [&](auto& mine, auto&, uint32_t bit) {
-      if (fits == ZT_Result::Ok && (differ & bit))
-        fits = mine.write_option(file);
+      if (fits == ZT_Result::Ok && (differ & bit)) fits = mine.write_option(file);
     });
     return fits;
   }));
@@ -226,11 +221,9 @@ ZT_Result ZT_Line_Style::write(ZT_File& file) {
   ZT_TRY(file.write_text("(LineStyle"));
   ZT_Result result = ZT_Result::Ok;
   each_option(*this, reached, [&](auto& mine, auto& theirs, uint32_t bit) {
-    if (result != ZT_Result::Ok || !(differ & bit))
-      return;
+    if (result != ZT_Result::Ok || !(differ & bit)) return;
     result = file.write_text(" ");
-    if (result == ZT_Result::Ok)
-      result = mine.write_option(file);
+    if (result == ZT_Result::Ok) result = mine.write_option(file);
     if (result == ZT_Result::Ok) {
       copy_option(theirs, mine);
       reached.field_mask |= bit;
@@ -241,14 +234,12 @@ ZT_Result ZT_Line_Style::write(ZT_File& file) {
 }
 
 ZT_Result ZT_Line_Style::sync(ZT_File& file) {
-  if (compare(file.rendition().line_style()))
-    return ZT_Result::Ok;
+  if (compare(file.rendition().line_style())) return ZT_Result::Ok;
   return write(file);
 }
 
 ZT_Result ZT_Line_Style::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   return read_options(opcode, file);
 }
 
@@ -272,8 +263,7 @@ ZT_Result ZT_Line_Style::read_options(ZT_Opcode& opcode, ZT_File& file) {
         read_stage = option_code.form() == ZT_Opcode::Close_Paren ? 14 : 4;
         break;
       case 4: {
-        if (option_code.number() == -1)
-          option_code.option_id();
+        if (option_code.number() == -1) option_code.option_id();
         const int number = option_code.number();
         ZT_Option* option = nullptr;
         switch (number) {
@@ -281,21 +271,47 @@ ZT_Result ZT_Line_Style::read_options(ZT_Opcode& opcode, ZT_File& file) {
             // A nested opcode this toolkit does not know: skipped with its operands.
             ZT_TRY(adapt_patterns.ZT_Option::skip_option(option_code, file));
             break;
-          case 1: option = &adapt_patterns; break;
-          case 2: option = &line_pattern_scale; break;
-          case 3: option = &line_join; break;
-          case 4: option = &dash_start_cap; break;
-          case 5: option = &dash_end_cap; break;
-          case 6: option = &line_start_cap; break;
-          case 7: option = &line_end_cap; break;
-          case 8: option = &miter_angle; break;
-          case 9: option = &miter_length; break;
+          case 1:
+            option = &adapt_patterns;
+            break;
+          case 2:
+            option = &line_pattern_scale;
+            break;
+          case 3:
+            option = &line_join;
+            break;
+          case 4:
+            option = &dash_start_cap;
+            break;
+          case 5:
+            option = &dash_end_cap;
+            break;
+          case 6:
+            option = &line_start_cap;
+            break;
+          case 7:
+            option = &line_end_cap;
+            break;
+          case 8:
+            option = &miter_angle;
+            break;
+          case 9:
+            option = &miter_length;
+            break;
           default:
             return ZT_Result::Internal_Error;
         }
         if (option) {
-          static constexpr uint32_t bits[10] = {0,         Adapt_Patterns, Line_Pattern_Scale, Line_Join,   Dash_Start_Cap,
-                                                Dash_End_Cap, Line_Start_Cap, Line_End_Cap,       Miter_Angle, Miter_Length};
+          static constexpr uint32_t bits[10] = {0,
+                                                Adapt_Patterns,
+                                                Line_Pattern_Scale,
+                                                Line_Join,
+                                                Dash_Start_Cap,
+                                                Dash_End_Cap,
+                                                Line_Start_Cap,
+                                                Line_End_Cap,
+                                                Miter_Angle,
+                                                Miter_Length};
           field_mask |= bits[number];
           ZT_TRY(option->read_option(option_code, file));
         }
@@ -321,8 +337,7 @@ ZT_Result ZT_Line_Style::default_action(ZT_Line_Style& style, ZT_File& file) {
   ZT_Line_Style& reached = file.rendition().line_style();
   reached.field_mask |= style.field_mask;
   each_option(reached, style, [&style](auto& theirs, const auto& mine, uint32_t bit) {
-    if (style.field_mask & bit)
-      copy_option(theirs, mine);
+    if (style.field_mask & bit) copy_option(theirs, mine);
   });
   return ZT_Result::Ok;
 }

@@ -60,8 +60,14 @@ public:
   enum Join_Style : int32_t { Miter_Join = 0, Bevel_Join = 1, Round_Join = 2, Diamond_Join = 3 };
   // The field-mask bit of each option.
   enum Field : uint32_t {
-    Adapt_Patterns = 0x001, Dash_End_Cap = 0x002, Dash_Start_Cap = 0x004, Line_End_Cap = 0x008,
-    Line_Join = 0x010, Line_Start_Cap = 0x020, Miter_Angle = 0x040, Miter_Length = 0x080,
+    Adapt_Patterns = 0x001,
+    Dash_End_Cap = 0x002,
+    Dash_Start_Cap = 0x004,
+    Line_End_Cap = 0x008,
+    Line_Join = 0x010,
+    Line_Start_Cap = 0x020,
+    Miter_Angle = 0x040,
+    Miter_Length = 0x080,
     Line_Pattern_Scale = 0x100
   };
 

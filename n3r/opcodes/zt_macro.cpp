@@ -116,10 +116,17 @@ ZT_Macro_Draw::ZT_Macro_Draw(int32_t count, const ZT_Logical_Point* points, bool
 ZT_Result ZT_Macro_Draw::read(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   switch (opcode.token()[0]) {
-    case 'M': ZT_TRY(read_ascii_points(file)); break;
-    case 'm': ZT_TRY(read_points32(file)); break;
-    case 0x8D: ZT_TRY(read_points16(file)); break;
-    default: return ZT_Result::Wrong_Opcode_Form;
+    case 'M':
+      ZT_TRY(read_ascii_points(file));
+      break;
+    case 'm':
+      ZT_TRY(read_points32(file));
+      break;
+    case 0x8D:
+      ZT_TRY(read_points16(file));
+      break;
+    default:
+      return ZT_Result::Wrong_Opcode_Form;
   }
   m_allocated = std::max(m_allocated, m_count);
   read_complete = true;
@@ -129,10 +136,17 @@ ZT_Result ZT_Macro_Draw::read(ZT_Opcode& opcode, ZT_File& file) {
 ZT_Result ZT_Macro_Draw::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   switch (opcode.token()[0]) {
-    case 'M': ZT_TRY(skip_ascii_points(file)); break;
-    case 'm': ZT_TRY(skip_points32(file)); break;
-    case 0x8D: ZT_TRY(skip_points16(file)); break;
-    default: return ZT_Result::Wrong_Opcode_Form;
+    case 'M':
+      ZT_TRY(skip_ascii_points(file));
+      break;
+    case 'm':
+      ZT_TRY(skip_points32(file));
+      break;
+    case 0x8D:
+      ZT_TRY(skip_points16(file));
+      break;
+    default:
+      return ZT_Result::Wrong_Opcode_Form;
   }
   read_complete = true;
   return ZT_Result::Ok;

@@ -65,8 +65,9 @@ public:
   ZT_Result write(ZT_File& file) override;
 };
 
-class ZT_Macro_Draw : public ZT_Object_Of<ZT_Macro_Draw, ZT_Id::ZT_Macro_Draw, ZT_Object::Drawable, ZT_Drawable>,
-                      public ZT_Point_Set {
+class ZT_Macro_Draw
+    : public ZT_Object_Of<ZT_Macro_Draw, ZT_Id::ZT_Macro_Draw, ZT_Object::Drawable, ZT_Drawable>,
+      public ZT_Point_Set {
 public:
   ZT_Macro_Draw() = default;
   // Points as ZT_Point_Set_Data::set gives them (clamped, copied with spare slots or adopted).
@@ -91,8 +92,8 @@ public:
   static constexpr int32_t max_merged_count = ZT_Point_Set_Data::max_count;
 };
 
-class ZT_Macro_Definition
-    : public ZT_Object_Of<ZT_Macro_Definition, ZT_Id::ZT_Macro_Definition, ZT_Object::Definition, ZT_Object_Stream> {
+class ZT_Macro_Definition : public ZT_Object_Of<ZT_Macro_Definition, ZT_Id::ZT_Macro_Definition,
+                                                ZT_Object::Definition, ZT_Object_Stream> {
 public:
   // "(Macro" index scale [members] ")", resumable like every reader. The current fill is off
   // while the members are read and as it was afterwards; members see fills and origins act.

@@ -27,7 +27,10 @@ ZT_Object_Node::ZT_Object_Node(int32_t node_number, const char16_t* node_name, i
 }
 
 ZT_Object_Node::ZT_Object_Node(const ZT_Object_Node& other)
-    : ZT_Item(), ZT_Object_Of(other), number(other.number), last_written_number(other.last_written_number),
+    : ZT_Item(),
+      ZT_Object_Of(other),
+      number(other.number),
+      last_written_number(other.last_written_number),
       stamp(other.stamp) {
   copy_name(name, other.name);
 }
@@ -97,8 +100,9 @@ ZT_Result ZT_Object_Node::read(ZT_Opcode& opcode, ZT_File& file) {
   } else if (opcode.form() == ZT_Opcode::Single_Byte) {
     // The steps count from the node the stream carried last, wherever it stood (a macro body
     // included); before the first, from the current node.
-    const int32_t current = file.last_node_number() >= 0 ? file.last_node_number()
-                                                         : std::as_const(file.rendition()).object_node().number;
+    const int32_t current = file.last_node_number() >= 0
+                                ? file.last_node_number()
+                                : std::as_const(file.rendition()).object_node().number;
     switch (opcode.token()[0]) {
       case 0x0E:
         number = static_cast<int32_t>(static_cast<uint32_t>(current) + 1u);
@@ -133,10 +137,16 @@ ZT_Result ZT_Object_Node::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
     ZT_TRY(opcode.skip_to_closing_paren(file));
   } else if (opcode.form() == ZT_Opcode::Single_Byte) {
     switch (opcode.token()[0]) {
-      case 0x0E: break;
-      case 'N': ZT_TRY(file.skip(4)); break;
-      case 'n': ZT_TRY(file.skip(2)); break;
-      default: return ZT_Result::Wrong_Opcode_Form;
+      case 0x0E:
+        break;
+      case 'N':
+        ZT_TRY(file.skip(4));
+        break;
+      case 'n':
+        ZT_TRY(file.skip(2));
+        break;
+      default:
+        return ZT_Result::Wrong_Opcode_Form;
     }
   } else {
     return ZT_Result::Wrong_Opcode_Form;

@@ -9,9 +9,9 @@
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_string.h"
 
-class ZT_Object_Node : public ZT_Item,
-                       public ZT_Object_Of<ZT_Object_Node, ZT_Id::ZT_Object_Node, ZT_Object::Attribute,
-                                           ZT_Attribute> {
+class ZT_Object_Node
+    : public ZT_Item,
+      public ZT_Object_Of<ZT_Object_Node, ZT_Id::ZT_Object_Node, ZT_Object::Attribute, ZT_Attribute> {
 public:
   // Number 0, empty name, nothing written yet, stamp -1.
   ZT_Object_Node() = default;

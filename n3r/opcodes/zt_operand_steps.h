@@ -12,9 +12,9 @@ ZT_Result zt_read_single_operand(int32_t& stage, ZT_Opcode& opcode, ZT_File& fil
   switch (stage) {
     default:  // no such stage
       return ZT_Result::Internal_Error;
-    ZT_STAGE(stage, 0, file.skip_blanks())
-    ZT_STAGE(stage, 1, read_operand())
-    ZT_STAGE(stage, 2, opcode.skip_to_closing_paren(file))
+      ZT_STAGE(stage, 0, file.skip_blanks())
+      ZT_STAGE(stage, 1, read_operand())
+      ZT_STAGE(stage, 2, opcode.skip_to_closing_paren(file))
   }
   stage = 0;
   return ZT_Result::Ok;

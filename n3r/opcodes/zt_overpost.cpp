@@ -19,8 +19,10 @@ ZT_Result read_word(ZT_File& file, std::unique_ptr<char[]>& word) {
 
 void take_flag(const std::unique_ptr<char[]>& word, bool& flag) {
   if (!word) return;
-  if (std::strcmp(word.get(), "True") == 0) flag = true;
-  else if (std::strcmp(word.get(), "False") == 0) flag = false;
+  if (std::strcmp(word.get(), "True") == 0)
+    flag = true;
+  else if (std::strcmp(word.get(), "False") == 0)
+    flag = false;
 }
 
 }  // namespace
@@ -58,13 +60,16 @@ ZT_Result ZT_Overpost::read_operands(ZT_Opcode& opcode, ZT_File& file) {
     case 1:
       ZT_TRY(read_word(file, word));
       if (word) {
-        if (std::strcmp(word.get(), "All") == 0) accept_mode = All;
-        else if (std::strcmp(word.get(), "AllFit") == 0) accept_mode = All_Fit;
-        else if (std::strcmp(word.get(), "FirstFit") == 0) accept_mode = First_Fit;
+        if (std::strcmp(word.get(), "All") == 0)
+          accept_mode = All;
+        else if (std::strcmp(word.get(), "AllFit") == 0)
+          accept_mode = All_Fit;
+        else if (std::strcmp(word.get(), "FirstFit") == 0)
+          accept_mode = First_Fit;
       }
       m_operand_stage = 2;
       [[fallthrough]];
-    ZT_STAGE(m_operand_stage, 2, file.skip_blanks())
+      ZT_STAGE(m_operand_stage, 2, file.skip_blanks())
     case 3:
       ZT_TRY(read_word(file, word));
       take_flag(word, first_flag);
@@ -75,8 +80,8 @@ ZT_Result ZT_Overpost::read_operands(ZT_Opcode& opcode, ZT_File& file) {
       take_flag(word, second_flag);
       m_operand_stage = 5;
       [[fallthrough]];
-    ZT_STAGE(m_operand_stage, 5, file.skip_blanks())
-    ZT_STAGE(m_operand_stage, 6, zt_read_member_list_and_close(*this, opcode, file, m_close_stage))
+      ZT_STAGE(m_operand_stage, 5, file.skip_blanks())
+      ZT_STAGE(m_operand_stage, 6, zt_read_member_list_and_close(*this, opcode, file, m_close_stage))
     default:
       break;
   }

@@ -7,7 +7,8 @@
 
 #include "n3r/core/zt_object_stream.h"
 
-class ZT_Overpost : public ZT_Object_Of<ZT_Overpost, ZT_Id::ZT_Overpost, ZT_Object::Definition, ZT_Object_Stream> {
+class ZT_Overpost
+    : public ZT_Object_Of<ZT_Overpost, ZT_Id::ZT_Overpost, ZT_Object::Definition, ZT_Object_Stream> {
 public:
   enum Accept_Mode : uint32_t { All = 0, All_Fit = 1, First_Fit = 2 };
 

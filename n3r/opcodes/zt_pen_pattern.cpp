@@ -20,8 +20,7 @@ bool has_parameter(uint32_t number) {
 }  // namespace
 
 ZT_Pen_Pattern& ZT_Pen_Pattern::operator=(const ZT_Pen_Pattern& other) {
-  if (this == &other)
-    return *this;
+  if (this == &other) return *this;
   pattern_number = other.pattern_number;
   parameter = other.parameter;
   if (other.m_owned_map) {
@@ -59,17 +58,14 @@ ZT_Result ZT_Pen_Pattern::make_own_map() {
 }
 
 bool ZT_Pen_Pattern::same_value(const ZT_Pen_Pattern& other) const {
-  if (pattern_number != other.pattern_number || parameter != other.parameter)
-    return false;
-  if (!m_color_map || !other.m_color_map)
-    return !m_color_map && !other.m_color_map;
+  if (pattern_number != other.pattern_number || parameter != other.parameter) return false;
+  if (!m_color_map || !other.m_color_map) return !m_color_map && !other.m_color_map;
   return m_color_map->compare(*other.m_color_map);
 }
 
 ZT_Result ZT_Pen_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
   const bool binary = opcode.form() == ZT_Opcode::Extended_Binary;
-  if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   for (;;) {
     switch (m_read_stage) {
       case 0:
@@ -84,8 +80,7 @@ ZT_Result ZT_Pen_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
         } else {
           ZT_TRY(file.read_ascii_int32(number));
         }
-        if (!valid_number(static_cast<uint32_t>(number)))
-          return ZT_Result::Internal_Error;
+        if (!valid_number(static_cast<uint32_t>(number))) return ZT_Result::Internal_Error;
         pattern_number = static_cast<uint32_t>(number);
         m_read_stage = has_parameter(pattern_number) ? 2 : 3;
         break;
@@ -109,14 +104,12 @@ ZT_Result ZT_Pen_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
         } else {
           ZT_TRY(file.read_ascii_int32(flag));
         }
-        if (flag != 0 && flag != 1)
-          return ZT_Result::Internal_Error;
+        if (flag != 0 && flag != 1) return ZT_Result::Internal_Error;
         m_read_stage = flag == 1 ? 4 : 8;
         break;
       }
       case 4:
-        if (!binary)
-          ZT_TRY(m_opcode.read_opcode(file, false));
+        if (!binary) ZT_TRY(m_opcode.read_opcode(file, false));
         ZT_TRY(make_own_map());
         m_read_stage = 5;
         break;
@@ -131,8 +124,7 @@ ZT_Result ZT_Pen_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
         if (binary) {
           uint8_t byte = 0;
           ZT_TRY(file.read(1, &byte));
-          if (byte != '}')
-            return ZT_Result::Corrupt_Data;
+          if (byte != '}') return ZT_Result::Corrupt_Data;
         } else {
           ZT_TRY(opcode.skip_to_closing_paren(file));
         }
@@ -147,17 +139,14 @@ ZT_Result ZT_Pen_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Pen_Pattern::write(ZT_File& file) {
   ZT_TRY(file.write_prologue());
-  if (!valid_number(pattern_number))
-    return ZT_Result::Internal_Error;
+  if (!valid_number(pattern_number)) return ZT_Result::Internal_Error;
   const bool parameterised = has_parameter(pattern_number);
   if (file.heuristics().allow_binary_data) {
     return file.write_extended_binary(0x0164, [&]() -> ZT_Result {
       ZT_TRY(file.write_int32(static_cast<int32_t>(pattern_number)));
-      if (parameterised)
-        ZT_TRY(file.write_int32(static_cast<int32_t>(parameter)));
+      if (parameterised) ZT_TRY(file.write_int32(static_cast<int32_t>(parameter)));
       ZT_TRY(file.write_byte(m_color_map ? '1' : '0'));
-      if (m_color_map)
-        ZT_TRY(m_color_map->write_entries(file));
+      if (m_color_map) ZT_TRY(m_color_map->write_entries(file));
       return ZT_Result::Ok;
     });
   }
@@ -172,8 +161,7 @@ ZT_Result ZT_Pen_Pattern::write(ZT_File& file) {
     ZT_TRY(file.write_text(" "));
   }
   ZT_TRY(file.write_text(m_color_map ? "1" : "0"));
-  if (!parameterised)
-    ZT_TRY(file.write_text(" "));
+  if (!parameterised) ZT_TRY(file.write_text(" "));
   if (m_color_map) {
     ZT_TRY(file.write_text(" "));
     ZT_TRY(m_color_map->write(file));
@@ -183,8 +171,7 @@ ZT_Result ZT_Pen_Pattern::write(ZT_File& file) {
 
 ZT_Result ZT_Pen_Pattern::sync(ZT_File& file) {
   ZT_Pen_Pattern& reached = file.rendition().pen_pattern();
-  if (compare(reached))
-    return ZT_Result::Ok;
+  if (compare(reached)) return ZT_Result::Ok;
   ZT_TRY(write(file));
   reached = *this;
   return ZT_Result::Ok;

@@ -20,8 +20,7 @@ ZT_Rendering_Options& current_options(ZT_File& file, uint32_t bit) {
 // The standard sync of a rendering option: assign when different, then write.
 template <class T>
 ZT_Result sync_option(T& self, T& reached, ZT_File& file) {
-  if (self.compare(reached))
-    return ZT_Result::Ok;
+  if (self.compare(reached)) return ZT_Result::Ok;
   reached = self;
   return self.write(file);
 }
@@ -31,8 +30,7 @@ ZT_Result sync_option(T& self, T& reached, ZT_File& file) {
 // ---- ZT_PenPat_Options ----
 
 ZT_Result ZT_PenPat_Options::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   while (read_stage < 5) {
     if (read_stage == 0) {
       ZT_TRY(file.skip_blanks());
@@ -53,8 +51,7 @@ ZT_Result ZT_PenPat_Options::write(ZT_File& file) {
   ZT_TRY(file.write_prologue());
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text("(PenPat_Options "));
-  for (bool flag : flags)
-    ZT_TRY(file.write_text(flag ? "1 " : "0 "));
+  for (bool flag : flags) ZT_TRY(file.write_text(flag ? "1 " : "0 "));
   return file.write_text(")");
 }
 
@@ -70,8 +67,7 @@ ZT_Result ZT_PenPat_Options::default_action(ZT_PenPat_Options& options, ZT_File&
 // ---- ZT_Plot_Optimized ----
 
 ZT_Result ZT_Plot_Optimized::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   if (read_stage == 0) {
     int32_t value = 0;
     ZT_TRY(file.read_ascii_int32(value));
@@ -85,8 +81,7 @@ ZT_Result ZT_Plot_Optimized::read(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Plot_Optimized::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   return opcode.skip_to_closing_paren(file);
 }
 
@@ -113,32 +108,27 @@ ZT_Inked_Area::ZT_Inked_Area(const ZT_Logical_Point (&corners)[4]) : m_points(ne
 }
 
 ZT_Inked_Area& ZT_Inked_Area::operator=(const ZT_Inked_Area& other) {
-  if (this == &other)
-    return *this;
+  if (this == &other) return *this;
   m_points.reset();
   if (other.m_points) {
     m_points.reset(new (std::nothrow) ZT_Logical_Point[4]);
-    if (!m_points)
-      throw ZT_Result(ZT_Result::Out_Of_Memory);
+    if (!m_points) throw ZT_Result(ZT_Result::Out_Of_Memory);
     std::copy(other.m_points.get(), other.m_points.get() + 4, m_points.get());
   }
   return *this;
 }
 
 bool ZT_Inked_Area::same_value(const ZT_Inked_Area& other) const {
-  if (!m_points || !other.m_points)
-    return !m_points && !other.m_points;
+  if (!m_points || !other.m_points) return !m_points && !other.m_points;
   return std::equal(m_points.get(), m_points.get() + 4, other.m_points.get());
 }
 
 ZT_Result ZT_Inked_Area::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Extended_ASCII)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   if (m_read_stage == 0) {
     if (!m_points) {
       m_points.reset(new (std::nothrow) ZT_Logical_Point[4]);
-      if (!m_points)
-        return ZT_Result::Out_Of_Memory;
+      if (!m_points) return ZT_Result::Out_Of_Memory;
     }
     m_point_index = 0;
     m_read_stage = 1;
@@ -157,11 +147,9 @@ ZT_Result ZT_Inked_Area::read(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Inked_Area::write(ZT_File& file) {
-  if (file.target_version() >= 600)
-    return ZT_Result::Not_Supported;
+  if (file.target_version() >= 600) return ZT_Result::Not_Supported;
   ZT_TRY(file.write_prologue());
-  if (!m_points)
-    return ZT_Result::Ok;
+  if (!m_points) return ZT_Result::Ok;
   // The transform changes what is written, never the area itself.
   ZT_Logical_Point corners[4];
   std::copy(m_points.get(), m_points.get() + 4, corners);

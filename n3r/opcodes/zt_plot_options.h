@@ -18,9 +18,7 @@ public:
   ZT_Result write(ZT_File& file) override;
   ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   ZT_Result sync(ZT_File& file) override;
-  bool same_value(const ZT_PenPat_Options& other) const {
-    return std::equal(flags, flags + 4, other.flags);
-  }
+  bool same_value(const ZT_PenPat_Options& other) const { return std::equal(flags, flags + 4, other.flags); }
   static ZT_Result default_action(ZT_PenPat_Options& options, ZT_File& file);
 
   bool flags[4] = {true, true, true, false};

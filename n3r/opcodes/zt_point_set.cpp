@@ -22,11 +22,9 @@ bool ZT_Point_Set_Data::first_point_fits_16() const {
 }
 
 bool ZT_Point_Set_Data::deltas_fit_16() const {
-  if (!m_relative)
-    return false;
+  if (!m_relative) return false;
   for (int32_t i = 1; i < m_count; ++i)
-    if (!fits_16(m_points[i].x) || !fits_16(m_points[i].y))
-      return false;
+    if (!fits_16(m_points[i].x) || !fits_16(m_points[i].y)) return false;
   return true;
 }
 
@@ -38,10 +36,8 @@ bool ZT_Point_Set_Data::compare(const ZT_Point_Set_Data& other) const {
 
 ZT_Result ZT_Point_Set_Data::reallocate(int32_t slots, int32_t keep) {
   std::unique_ptr<ZT_Logical_Point[]> array(new (std::nothrow) ZT_Logical_Point[static_cast<size_t>(slots)]);
-  if (!array)
-    return ZT_Result::Out_Of_Memory;
-  if (keep > 0)
-    std::copy(m_points, m_points + keep, array.get());
+  if (!array) return ZT_Result::Out_Of_Memory;
+  if (keep > 0) std::copy(m_points, m_points + keep, array.get());
   m_owned = std::move(array);
   m_points = m_owned.get();
   m_allocated = slots;
@@ -49,14 +45,12 @@ ZT_Result ZT_Point_Set_Data::reallocate(int32_t slots, int32_t keep) {
 }
 
 ZT_Result ZT_Point_Set_Data::own_points() {
-  if (m_allocated > 0 || m_count == 0)
-    return ZT_Result::Ok;
+  if (m_allocated > 0 || m_count == 0) return ZT_Result::Ok;
   return reallocate(m_count, m_count);
 }
 
 ZT_Result ZT_Point_Set_Data::to_relative(ZT_File& file) {
-  if (m_relative)
-    return ZT_Result::Ok;
+  if (m_relative) return ZT_Result::Ok;
   ZT_TRY(own_points());
   file.points_to_relative(m_count, m_points);
   m_relative = true;
@@ -64,8 +58,7 @@ ZT_Result ZT_Point_Set_Data::to_relative(ZT_File& file) {
 }
 
 ZT_Result ZT_Point_Set_Data::to_absolute(ZT_File& file) {
-  if (!m_relative)
-    return ZT_Result::Ok;
+  if (!m_relative) return ZT_Result::Ok;
   ZT_TRY(own_points());
   file.points_to_absolute(m_count, m_points);
   m_relative = false;
@@ -73,11 +66,9 @@ ZT_Result ZT_Point_Set_Data::to_absolute(ZT_File& file) {
 }
 
 ZT_Result ZT_Point_Set_Data::transform(const ZT_Transform& transform) {
-  if (m_transformed)
-    return ZT_Result::Ok;
+  if (m_transformed) return ZT_Result::Ok;
   ZT_TRY(own_points());
-  for (int32_t i = 0; i < m_count; ++i)
-    m_points[i] = ZT_Logical_Point::transform(m_points[i], transform);
+  for (int32_t i = 0; i < m_count; ++i) m_points[i] = ZT_Logical_Point::transform(m_points[i], transform);
   m_transformed = true;
   return ZT_Result::Ok;
 }
@@ -90,13 +81,12 @@ void ZT_Point_Set_Data::set(int32_t count, const ZT_Logical_Point* points, bool 
   m_points = nullptr;
   m_allocated = 0;
   m_count = 0;
-  if (points == nullptr || count == 0)
-    return;
+  if (points == nullptr || count == 0) return;
   if (copy) {
     int32_t slots = count + 3 >= max_count ? count : count + 3;
-    std::unique_ptr<ZT_Logical_Point[]> array(new (std::nothrow) ZT_Logical_Point[static_cast<size_t>(slots)]);
-    if (!array)
-      throw ZT_Result(ZT_Result::Out_Of_Memory);
+    std::unique_ptr<ZT_Logical_Point[]> array(new (std::nothrow)
+                                                  ZT_Logical_Point[static_cast<size_t>(slots)]);
+    if (!array) throw ZT_Result(ZT_Result::Out_Of_Memory);
     std::copy(points, points + count, array.get());
     m_owned = std::move(array);
     m_points = m_owned.get();
@@ -118,22 +108,18 @@ void ZT_Point_Set::clear() {
 }
 
 ZT_Result ZT_Point_Set::read_binary_count(ZT_File& file) {
-  if (m_count >= 1)
-    return ZT_Result::Ok;
+  if (m_count >= 1) return ZT_Result::Ok;
   int32_t count = 0;
   ZT_TRY(file.read_count(count));
-  if (count < 1 || count > max_count)
-    return ZT_Result::Corrupt_Data;
+  if (count < 1 || count > max_count) return ZT_Result::Corrupt_Data;
   ZT_TRY(reallocate(count, 0));
   m_count = count;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Point_Set::finish_read(ZT_File& file) {
-  if (m_relative)
-    ZT_TRY(to_absolute(file));
-  if (file.heuristics().apply_transform)
-    ZT_TRY(transform(file.heuristics().transform));
+  if (m_relative) ZT_TRY(to_absolute(file));
+  if (file.heuristics().apply_transform) ZT_TRY(transform(file.heuristics().transform));
   return ZT_Result::Ok;
 }
 
@@ -154,12 +140,10 @@ ZT_Result ZT_Point_Set::read_points16(ZT_File& file) {
 }
 
 ZT_Result ZT_Point_Set::read_text_count(ZT_File& file) {
-  if (m_count >= 1)
-    return ZT_Result::Ok;
+  if (m_count >= 1) return ZT_Result::Ok;
   int32_t count = 0;
   ZT_TRY(file.read_ascii_int32(count));
-  if (count < 1 || count > max_text_count)
-    return ZT_Result::Corrupt_Data;
+  if (count < 1 || count > max_text_count) return ZT_Result::Corrupt_Data;
   // The array grows as points arrive, so a large count costs memory only when it is real.
   ZT_TRY(reallocate(std::min(count, 4096), 0));
   m_count = count;
@@ -171,7 +155,8 @@ ZT_Result ZT_Point_Set::read_ascii_points(ZT_File& file) {
   ZT_TRY(read_text_count(file));
   while (m_loop_index < m_count) {
     if (m_loop_index >= m_allocated)
-      ZT_TRY(reallocate(static_cast<int32_t>(std::min<int64_t>(int64_t{m_allocated} * 2, m_count)), m_loop_index));
+      ZT_TRY(reallocate(static_cast<int32_t>(std::min<int64_t>(int64_t{m_allocated} * 2, m_count)),
+                        m_loop_index));
     ZT_TRY(file.read_ascii_point(m_points[m_loop_index]));
     ++m_loop_index;
   }
@@ -197,8 +182,7 @@ ZT_Result ZT_Point_Set::skip_ascii_points(ZT_File& file) {
   if (m_loop_index == 0 && m_count < 1) {
     int32_t count = 0;
     ZT_TRY(file.read_ascii_int32(count));
-    if (count < 1 || count > max_text_count)
-      return ZT_Result::Corrupt_Data;
+    if (count < 1 || count > max_text_count) return ZT_Result::Corrupt_Data;
     m_count = count;
   }
   ZT_Logical_Point point;
@@ -218,8 +202,7 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
       file.heuristics().apply_transform && !m_transformed ? &file.heuristics().transform : nullptr;
   ZT_Logical_Point transformed;
   auto source = [&](int32_t i) -> const ZT_Logical_Point& {
-    if (!transform)
-      return m_points[i];
+    if (!transform) return m_points[i];
     transformed = ZT_Logical_Point::transform(m_points[i], *transform);
     return transformed;
   };
@@ -293,8 +276,7 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     } else {
       delta = file.to_relative(source(i));
     }
-    if (i == 0 && sixteen && !first_fits)
-      delta = ZT_Logical_Point{};  // the origin stands at the first point
+    if (i == 0 && sixteen && !first_fits) delta = ZT_Logical_Point{};  // the origin stands at the first point
     if (sixteen) {
       zt_put_u16(buffer + used, static_cast<uint16_t>(delta.x));
       zt_put_u16(buffer + used + 2, static_cast<uint16_t>(delta.y));

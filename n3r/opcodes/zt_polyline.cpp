@@ -54,8 +54,7 @@ void ZT_Polyline::update_bounds(ZT_File& file) {
 }
 
 ZT_Result ZT_Polyline::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   const uint8_t byte = opcode.token()[0];
   if (byte == 0x0C || byte == 'l' || byte == 'L') {
     if (m_allocated < 2) {
@@ -97,8 +96,7 @@ ZT_Result ZT_Polyline::read(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Polyline::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   const uint8_t byte = opcode.token()[0];
   switch (byte) {
     case 0x0C:
@@ -124,8 +122,7 @@ ZT_Result ZT_Polyline::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Polyline::write(ZT_File& file) {
-  if (m_count < 1)
-    return ZT_Result::Not_Supported;  // a polyline of no points has no opcode
+  if (m_count < 1) return ZT_Result::Not_Supported;  // a polyline of no points has no opcode
   uint32_t mask = polyline_mask;
   if (file.rendition().fill().fill()) {
     file.target_rendition().fill().set_fill(false);
@@ -137,8 +134,7 @@ ZT_Result ZT_Polyline::write(ZT_File& file) {
 
 ZT_Result ZT_Polyline::delay(ZT_File& file) {
   std::unique_ptr<ZT_Polyline> copy(new (std::nothrow) ZT_Polyline());
-  if (!copy)
-    return ZT_Result::Out_Of_Memory;
+  if (!copy) return ZT_Result::Out_Of_Memory;
   try {
     copy->set(m_count, m_points, true);
   } catch (const ZT_Result& failure) {
@@ -149,13 +145,10 @@ ZT_Result ZT_Polyline::delay(ZT_File& file) {
 }
 
 ZT_Result ZT_Polyline::dump(ZT_File& file) {
-  if (m_count != 2)
-    return write_points(file, 'P', 'p', 0x10);
-  if (file.heuristics().apply_transform)
-    ZT_TRY(transform(file.heuristics().transform));
+  if (m_count != 2) return write_points(file, 'P', 'p', 0x10);
+  if (file.heuristics().apply_transform) ZT_TRY(transform(file.heuristics().transform));
   if (!file.heuristics().allow_binary_data) {
-    if (m_relative)
-      ZT_TRY(to_absolute(file));
+    if (m_relative) ZT_TRY(to_absolute(file));
     ZT_TRY(file.write_geometry_line_start());
     ZT_TRY(file.write_text("L "));
     ZT_TRY(file.write_ascii_points(1, m_points));
@@ -183,10 +176,8 @@ ZT_Result ZT_Polyline::dump(ZT_File& file) {
 bool ZT_Polyline::merge(const ZT_Drawable& other_drawable) {
   const auto& other = static_cast<const ZT_Polyline&>(other_drawable);
   const int32_t n = m_count, m = other.m_count;
-  if (n < 1 || m < 1 || m_relative || other.m_relative || m_transformed != other.m_transformed)
-    return false;
-  if (int64_t{n} + m - 1 > max_merged_count)
-    return false;
+  if (n < 1 || m < 1 || m_relative || other.m_relative || m_transformed != other.m_transformed) return false;
+  if (int64_t{n} + m - 1 > max_merged_count) return false;
   const ZT_Logical_Point* a = m_points;
   const ZT_Logical_Point* b = other.m_points;
   // Which end of A meets which end of B, and in which order B's points join.
@@ -199,27 +190,23 @@ bool ZT_Polyline::merge(const ZT_Drawable& other_drawable) {
     how = Reversed_After;
   else if (a[0] == b[m - 1])
     how = Before;
-  if (how == None)
-    return false;
+  if (how == None) return false;
   const int32_t total = n + m - 1;
   if (total > m_allocated) {
     ZT_Result r = reallocate(2 * total, n);
-    if (r != ZT_Result::Ok)
-      throw r;
+    if (r != ZT_Result::Ok) throw r;
   }
   ZT_Logical_Point* p = m_points;
   switch (how) {
     case Reversed_Before:  // b(m-1) .. b1, a0 .. a(n-1)
       std::copy_backward(p, p + n, p + total);
-      for (int32_t i = 0; i < m - 1; ++i)
-        p[i] = b[m - 1 - i];
+      for (int32_t i = 0; i < m - 1; ++i) p[i] = b[m - 1 - i];
       break;
     case After:  // a0 .. a(n-1), b1 .. b(m-1)
       std::copy(b + 1, b + m, p + n);
       break;
     case Reversed_After:  // a0 .. a(n-1), b(m-2) .. b0
-      for (int32_t i = 0; i < m - 1; ++i)
-        p[n + i] = b[m - 2 - i];
+      for (int32_t i = 0; i < m - 1; ++i) p[n + i] = b[m - 2 - i];
       break;
     case Before:  // b0 .. b(m-2), a0 .. a(n-1)
       std::copy_backward(p, p + n, p + total);
@@ -243,24 +230,21 @@ void ZT_Polygon::update_bounds(ZT_File& file) {
 }
 
 ZT_Result ZT_Polygon::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   ZT_TRY(read_point_list(*this, opcode.token()[0], file));
   read_complete = true;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Polygon::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   ZT_TRY(skip_point_list(*this, opcode.token()[0], file));
   read_complete = true;
   return ZT_Result::Ok;
 }
 
 ZT_Result ZT_Polygon::write(ZT_File& file) {
-  if (m_count < 1)
-    return ZT_Result::Not_Supported;
+  if (m_count < 1) return ZT_Result::Not_Supported;
   ZT_TRY(file.dump_pending_drawable());
   uint32_t mask = polygon_mask;
   if (!file.rendition().fill().fill()) {
@@ -274,8 +258,7 @@ ZT_Result ZT_Polygon::write(ZT_File& file) {
 // ---- ZT_Origin ----
 
 ZT_Result ZT_Origin::read(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   uint8_t raw[8];
   ZT_TRY(file.read(8, raw));
   point.x = zt_get_i32(raw);
@@ -296,8 +279,7 @@ ZT_Result ZT_Origin::write_origin(ZT_File& file, bool make_current) {
   zt_put_u32(bytes + 1, static_cast<uint32_t>(point.x));
   zt_put_u32(bytes + 5, static_cast<uint32_t>(point.y));
   ZT_TRY(file.write(9, bytes));
-  if (make_current)
-    file.to_relative(point);
+  if (make_current) file.to_relative(point);
   return ZT_Result::Ok;
 }
 

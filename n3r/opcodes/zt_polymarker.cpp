@@ -22,15 +22,11 @@ struct Point_Opcodes {
 };
 
 ZT_Result read_point_list(ZT_Point_Set& set, const Point_Opcodes& codes, ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   const uint8_t byte = opcode.token()[0];
-  if (byte == codes.narrow)
-    return set.read_points16(file);
-  if (byte == codes.wide)
-    return set.read_points32(file);
-  if (byte == codes.text)
-    return set.read_ascii_points(file);
+  if (byte == codes.narrow) return set.read_points16(file);
+  if (byte == codes.wide) return set.read_points32(file);
+  if (byte == codes.text) return set.read_ascii_points(file);
   return ZT_Result::Wrong_Opcode_Form;
 }
 
@@ -38,8 +34,7 @@ ZT_Result read_point_list(ZT_Point_Set& set, const Point_Opcodes& codes, ZT_Opco
 template <class T>
 ZT_Result delay_copy(const T& drawable, ZT_File& file) {
   std::unique_ptr<T> copy(new (std::nothrow) T());
-  if (!copy)
-    return ZT_Result::Out_Of_Memory;
+  if (!copy) return ZT_Result::Out_Of_Memory;
   try {
     copy->set(drawable.count(), drawable.points(), true);
   } catch (const ZT_Result& failure) {
@@ -60,8 +55,7 @@ ZT_Result ZT_Polymarker::read(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Polymarker::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() != ZT_Opcode::Single_Byte)
-    return ZT_Result::Wrong_Opcode_Form;
+  if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;
   switch (opcode.token()[0]) {
     case 0x8D:
       ZT_TRY(skip_points16(file));
@@ -86,8 +80,7 @@ ZT_Result ZT_Polymarker::write(ZT_File& file) {
 }
 
 ZT_Result ZT_Polymarker::dump(ZT_File& file) {
-  if (file.target_version() < 601)
-    return write_points(file, 'M', 'm', 0x8D);
+  if (file.target_version() < 601) return write_points(file, 'M', 'm', 0x8D);
   for (int32_t i = 0; i < m_count; ++i) {
     const ZT_Logical_Point pair[2] = {m_points[i], m_points[i]};
     ZT_Polyline marker(2, pair, true);
@@ -103,12 +96,10 @@ ZT_Result ZT_Polymarker::delay(ZT_File& file) {
 bool ZT_Polymarker::merge(const ZT_Drawable& other_drawable) {
   const auto& other = static_cast<const ZT_Polymarker&>(other_drawable);
   const int32_t n = m_count, m = other.m_count;
-  if (int64_t{n} + m > max_merged_count)
-    return false;
+  if (int64_t{n} + m > max_merged_count) return false;
   if (n + m > m_allocated) {
     ZT_Result r = reallocate(2 * (n + m), n);
-    if (r != ZT_Result::Ok)
-      throw r;
+    if (r != ZT_Result::Ok) throw r;
   }
   std::copy(other.m_points, other.m_points + m, m_points + n);
   m_count = n + m;
@@ -136,8 +127,7 @@ ZT_Result ZT_Polytriangle::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Polytriangle::write(ZT_File& file) {
-  if (m_count < 3)
-    return ZT_Result::Ok;  // not a triangle: nothing to draw
+  if (m_count < 3) return ZT_Result::Ok;  // not a triangle: nothing to draw
   ZT_TRY(file.target_rendition().sync(file, triangle_mask));
   return file.pend_drawable(*this);
 }
@@ -149,10 +139,8 @@ ZT_Result ZT_Polytriangle::delay(ZT_File& file) {
 bool ZT_Polytriangle::merge(const ZT_Drawable& other_drawable) {
   const auto& other = static_cast<const ZT_Polytriangle&>(other_drawable);
   const int32_t n = m_count, m = other.m_count;
-  if (n < 3 || m < 3 || int64_t{n} + m - 2 > max_merged_count)
-    return false;
-  if (own_points() != ZT_Result::Ok)
-    throw ZT_Result(ZT_Result::Out_Of_Memory);
+  if (n < 3 || m < 3 || int64_t{n} + m - 2 > max_merged_count) return false;
+  if (own_points() != ZT_Result::Ok) throw ZT_Result(ZT_Result::Out_Of_Memory);
   ZT_Logical_Point* a = m_points;
   // B's points, possibly reordered below; a strip longer than a triangle is used as it stands.
   std::vector<ZT_Logical_Point> b(other.m_points, other.m_points + m);
@@ -160,8 +148,7 @@ bool ZT_Polytriangle::merge(const ZT_Drawable& other_drawable) {
   // Two single triangles: turn A so that the edge it shares with B becomes its last edge.
   if (n == 3 && m == 3) {
     auto in_b = [&b](const ZT_Logical_Point& p) { return p == b[0] || p == b[1] || p == b[2]; };
-    if (in_b(a[0]) && in_b(a[2]))
-      std::rotate(a, a + 1, a + 3);  // (a1, a2, a0)
+    if (in_b(a[0]) && in_b(a[2])) std::rotate(a, a + 1, a + 3);  // (a1, a2, a0)
   }
   enum { After = 0, Before = 1, Reversed_After = 2, Reversed_Before = 3, None = -1 } how = None;
   if (a[0] == b[m - 2] && a[1] == b[m - 1])
@@ -173,8 +160,7 @@ bool ZT_Polytriangle::merge(const ZT_Drawable& other_drawable) {
   else if (a[0] == b[1] && a[1] == b[0])
     how = Reversed_Before;
   if (how == None) {
-    if (m != 3)
-      return false;
+    if (m != 3) return false;
     const ZT_Logical_Point b0 = b[0], b1 = b[1], b2 = b[2];
     auto reorder = [&b](ZT_Logical_Point x, ZT_Logical_Point y, ZT_Logical_Point z) { b = {x, y, z}; };
     if (a[n - 1] == b0 && a[n - 2] == b1) {
@@ -206,8 +192,7 @@ bool ZT_Polytriangle::merge(const ZT_Drawable& other_drawable) {
   const int32_t total = n + m - 2;
   if (total > m_allocated) {
     ZT_Result r = reallocate(2 * total, n);
-    if (r != ZT_Result::Ok)
-      throw r;
+    if (r != ZT_Result::Ok) throw r;
   }
   ZT_Logical_Point* p = m_points;
   switch (how) {
@@ -219,13 +204,11 @@ bool ZT_Polytriangle::merge(const ZT_Drawable& other_drawable) {
       std::copy(b.begin(), b.end() - 2, p);
       break;
     case Reversed_After:  // a0 .. a(n-1), b(m-3) .. b0
-      for (int32_t i = 0; i < m - 2; ++i)
-        p[n + i] = b[m - 3 - i];
+      for (int32_t i = 0; i < m - 2; ++i) p[n + i] = b[m - 3 - i];
       break;
     case Reversed_Before:  // b(m-1) .. b2, a0 .. a(n-1)
       std::copy_backward(p, p + n, p + total);
-      for (int32_t i = 0; i < m - 2; ++i)
-        p[i] = b[m - 1 - i];
+      for (int32_t i = 0; i < m - 2; ++i) p[i] = b[m - 1 - i];
       break;
     case None:
       return false;

@@ -7,8 +7,9 @@
 #include "n3r/core/zt_object.h"
 #include "n3r/opcodes/zt_point_set.h"
 
-class ZT_Polymarker : public ZT_Object_Of<ZT_Polymarker, ZT_Id::ZT_Polymarker, ZT_Object::Drawable, ZT_Drawable>,
-                      public ZT_Point_Set {
+class ZT_Polymarker
+    : public ZT_Object_Of<ZT_Polymarker, ZT_Id::ZT_Polymarker, ZT_Object::Drawable, ZT_Drawable>,
+      public ZT_Point_Set {
 public:
   ZT_Polymarker() = default;
   // Points as ZT_Point_Set_Data::set gives them (clamped, copied with spare slots or adopted).

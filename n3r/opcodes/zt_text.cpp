@@ -52,8 +52,8 @@ ZT_Result ZT_Text::write(ZT_File& file) {
   // Readers below 0.32 take the binary text opcodes in an older layout: give them the text form.
   // The 'x' form has no room for character positions, and 0x18 needs bounds points: a text
   // with only character positions takes the text form too, so they are not lost.
-  const bool positions_only = file.target_version() >= 600 && char_positions.count > 0 && overscore.count == 0 &&
-                              underscore.count == 0 && !bounds_option.points;
+  const bool positions_only = file.target_version() >= 600 && char_positions.count > 0 &&
+                              overscore.count == 0 && underscore.count == 0 && !bounds_option.points;
   if ((file.target_version() < 32 || positions_only) && file.heuristics().allow_binary_data)
     return file.write_as_text([&] { return write(file); });
   ZT_TRY(file.dump_pending_drawable());
@@ -127,15 +127,27 @@ ZT_Result ZT_Text::read_text(ZT_Opcode& opcode, ZT_File& file) {
         if (m_current_option == -1) m_current_option = m_optioncode.option_id();
         ZT_Option* option = nullptr;
         switch (m_current_option) {
-          case 0: break;
-          case 1: option = &overscore; break;
-          case 2: option = &underscore; break;
-          case 3: option = &bounds_option; break;
-          case 4: option = &char_positions; break;
-          default: return ZT_Result::Internal_Error;
+          case 0:
+            break;
+          case 1:
+            option = &overscore;
+            break;
+          case 2:
+            option = &underscore;
+            break;
+          case 3:
+            option = &bounds_option;
+            break;
+          case 4:
+            option = &char_positions;
+            break;
+          default:
+            return ZT_Result::Internal_Error;
         }
-        if (option) ZT_TRY(option->read_option(m_optioncode, file));
-        else ZT_TRY(m_optioncode.skip_to_closing_paren(file));
+        if (option)
+          ZT_TRY(option->read_option(m_optioncode, file));
+        else
+          ZT_TRY(m_optioncode.skip_to_closing_paren(file));
         m_read_stage = 2;
         break;
       }
@@ -277,11 +289,14 @@ ZT_Result ZT_Text::read_legacy(bool with_options, ZT_File& file) {
         break;
       case 12: {
         // The count coding bounds the count to 65,791 units.
-        std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[static_cast<size_t>(m_legacy_count) + 1]);
-        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(m_legacy_count) * 2 + 1]);
+        std::unique_ptr<char16_t[]> units(
+            new (std::nothrow) char16_t[static_cast<size_t>(m_legacy_count) + 1]);
+        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow)
+                                             uint8_t[static_cast<size_t>(m_legacy_count) * 2 + 1]);
         if (!units || !bytes) return ZT_Result::Out_Of_Memory;
         ZT_TRY(file.read(m_legacy_count * 2, bytes.get()));
-        for (int32_t i = 0; i < m_legacy_count; ++i) units[i] = static_cast<char16_t>(zt_get_u16(bytes.get() + 2 * i));
+        for (int32_t i = 0; i < m_legacy_count; ++i)
+          units[i] = static_cast<char16_t>(zt_get_u16(bytes.get() + 2 * i));
         units[m_legacy_count] = 0;
         ZT_TRY(string.set_from_unicode(m_legacy_count, units.get()));
         ZT_TRY(finish_read(file));

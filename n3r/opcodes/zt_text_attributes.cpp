@@ -20,8 +20,8 @@ const ZT_Text_Setting_Form ZT_Text_HAlign::form = {"(TextHAlign", 0x0173, halign
 const ZT_Text_Setting_Form ZT_Text_VAlign::form = {"(TextVAlign", 0x0175, valign_words, 5, Baseline};
 const ZT_Text_Setting_Form ZT_Text_Background::form = {"(TextBackground", 0x0177, background_words, 3, None};
 
-ZT_Result zt_read_text_setting(const ZT_Text_Setting_Form& form, ZT_Opcode& opcode, ZT_File& file, int32_t& value,
-                               int32_t* offset, int32_t& stage) {
+ZT_Result zt_read_text_setting(const ZT_Text_Setting_Form& form, ZT_Opcode& opcode, ZT_File& file,
+                               int32_t& value, int32_t* offset, int32_t& stage) {
   // Stages: text 0 blanks, 1 keyword, 2 blanks, 3 offset, 4 closing; binary 10 value, 11
   // offset, 12 closing brace. The stage survives a wait for bytes, so a resumed read goes on
   // where it stopped.
@@ -63,8 +63,9 @@ ZT_Result zt_read_text_setting(const ZT_Text_Setting_Form& form, ZT_Opcode& opco
       case 11: {
         uint8_t raw[4];
         ZT_TRY(file.read(4, raw));
-        *offset = static_cast<int32_t>(static_cast<uint32_t>(raw[0]) | static_cast<uint32_t>(raw[1]) << 8 |
-                                       static_cast<uint32_t>(raw[2]) << 16 | static_cast<uint32_t>(raw[3]) << 24);
+        *offset =
+            static_cast<int32_t>(static_cast<uint32_t>(raw[0]) | static_cast<uint32_t>(raw[1]) << 8 |
+                                 static_cast<uint32_t>(raw[2]) << 16 | static_cast<uint32_t>(raw[3]) << 24);
         stage = 12;
         break;
       }
@@ -78,7 +79,8 @@ ZT_Result zt_read_text_setting(const ZT_Text_Setting_Form& form, ZT_Opcode& opco
   }
 }
 
-ZT_Result zt_write_text_setting(const ZT_Text_Setting_Form& form, ZT_File& file, int32_t value, const int32_t* offset) {
+ZT_Result zt_write_text_setting(const ZT_Text_Setting_Form& form, ZT_File& file, int32_t value,
+                                const int32_t* offset) {
   ZT_TRY(file.write_prologue());
   if (file.heuristics().allow_binary_data) {
     return file.write_extended_binary(form.code, [&]() -> ZT_Result {
@@ -119,7 +121,9 @@ ZT_Result ZT_Text_HAlign::read(ZT_Opcode& opcode, ZT_File& file) {
   return completed(*this, zt_read_text_setting(form, opcode, file, alignment, nullptr, m_stage));
 }
 
-ZT_Result ZT_Text_HAlign::write(ZT_File& file) { return zt_write_text_setting(form, file, alignment, nullptr); }
+ZT_Result ZT_Text_HAlign::write(ZT_File& file) {
+  return zt_write_text_setting(form, file, alignment, nullptr);
+}
 
 ZT_Result ZT_Text_HAlign::default_action(ZT_Text_HAlign& align, ZT_File& file) {
   file.rendition().text_halign() = align;
@@ -136,7 +140,9 @@ ZT_Result ZT_Text_VAlign::read(ZT_Opcode& opcode, ZT_File& file) {
   return completed(*this, zt_read_text_setting(form, opcode, file, alignment, nullptr, m_stage));
 }
 
-ZT_Result ZT_Text_VAlign::write(ZT_File& file) { return zt_write_text_setting(form, file, alignment, nullptr); }
+ZT_Result ZT_Text_VAlign::write(ZT_File& file) {
+  return zt_write_text_setting(form, file, alignment, nullptr);
+}
 
 ZT_Result ZT_Text_VAlign::default_action(ZT_Text_VAlign& align, ZT_File& file) {
   file.rendition().text_valign() = align;
@@ -154,7 +160,9 @@ ZT_Result ZT_Text_Background::read(ZT_Opcode& opcode, ZT_File& file) {
   return completed(*this, zt_read_text_setting(form, opcode, file, background, &offset, m_stage));
 }
 
-ZT_Result ZT_Text_Background::write(ZT_File& file) { return zt_write_text_setting(form, file, background, &offset); }
+ZT_Result ZT_Text_Background::write(ZT_File& file) {
+  return zt_write_text_setting(form, file, background, &offset);
+}
 
 ZT_Result ZT_Text_Background::default_action(ZT_Text_Background& background, ZT_File& file) {
   file.rendition().text_background() = background;

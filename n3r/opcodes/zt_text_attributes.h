@@ -19,10 +19,11 @@ struct ZT_Text_Setting_Form {
 
 // Reads the operands of a text setting (resumable through `stage`); `offset` only for the
 // background. Exposed for the three classes below.
-ZT_Result zt_read_text_setting(const ZT_Text_Setting_Form& form, ZT_Opcode& opcode, ZT_File& file, int32_t& value,
-                               int32_t* offset, int32_t& stage);
+ZT_Result zt_read_text_setting(const ZT_Text_Setting_Form& form, ZT_Opcode& opcode, ZT_File& file,
+                               int32_t& value, int32_t* offset, int32_t& stage);
 // The attribute prologue, then the binary or text form of the value (and offset).
-ZT_Result zt_write_text_setting(const ZT_Text_Setting_Form& form, ZT_File& file, int32_t value, const int32_t* offset);
+ZT_Result zt_write_text_setting(const ZT_Text_Setting_Form& form, ZT_File& file, int32_t value,
+                                const int32_t* offset);
 
 class ZT_Text_HAlign : public ZT_Attribute_Of<ZT_Text_HAlign, ZT_Id::ZT_Text_HAlign> {
 public:

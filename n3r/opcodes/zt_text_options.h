@@ -11,7 +11,6 @@
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_opcode.h"
 
-
 // A list of uint16 character positions (the shape shared by the scoring options and the
 // character-position option). Binary: count + 1, then every position + 1, in the count coding.
 // Text: " (Token (count p1,p2,...))", nothing when empty.

@@ -19,10 +19,8 @@ ZT_Result ZT_Unknown::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
       m_stage = 1;
     } else if (opcode.form() == ZT_Opcode::Extended_Binary) {
       const int32_t size = opcode.binary_size();
-      if (size == 0)
-        return ZT_Result::Unsupported_Format;
-      if (size < 2 || size > max_bytes - 5)
-        return ZT_Result::Corrupt_Data;
+      if (size == 0) return ZT_Result::Unsupported_Format;
+      if (size < 2 || size > max_bytes - 5) return ZT_Result::Corrupt_Data;
       ZT_TRY(m_bytes.append(7, opcode.token()));
       ZT_TRY(m_bytes.expect(size - 2));
       m_stage = 3;
@@ -61,8 +59,7 @@ ZT_Result ZT_Unknown::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
             return r;
           }
           const int32_t size = zt_get_i32(raw);
-          if (size <= 0)
-            return ZT_Result::Corrupt_Data;
+          if (size <= 0) return ZT_Result::Corrupt_Data;
           ZT_TRY(m_bytes.append(4, raw));
           ZT_TRY(m_bytes.expect(size));
           m_stage = 2;

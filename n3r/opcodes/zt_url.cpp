@@ -119,7 +119,8 @@ ZT_Result ZT_URL_List::write(ZT_File& file) {
 
 // ---- the shared reader and writer ----
 
-ZT_Result ZT_URL_Reader::write_items(ZT_File& file, const char* name, ZT_URL_List& items, int32_t attribute_id) {
+ZT_Result ZT_URL_Reader::write_items(ZT_File& file, const char* name, ZT_URL_List& items,
+                                     int32_t attribute_id) {
   ZT_TRY(file.write_prologue());
   ZT_TRY(file.target_rendition().sync(file, 0x4000u));
   ZT_TRY(file.write_line_start());
@@ -136,11 +137,24 @@ ZT_Result ZT_URL_Reader::write_items(ZT_File& file, const char* name, ZT_URL_Lis
   return file.write_text(")");
 }
 
-ZT_Result ZT_URL_Reader::read_items(ZT_Opcode& opcode, ZT_File& file, ZT_URL_List& items, int32_t* attribute_id,
-                                    bool& complete) {
+ZT_Result ZT_URL_Reader::read_items(ZT_Opcode& opcode, ZT_File& file, ZT_URL_List& items,
+                                    int32_t* attribute_id, bool& complete) {
   enum Stage {
-    Blanks = 0, Element, Index, Address, Name, Close_Item, Skip_End, Quoted, Quoted_End, Id, Id_Close, Reference,
-    Old_Blanks = 20, Old_Address, Old_End,
+    Blanks = 0,
+    Element,
+    Index,
+    Address,
+    Name,
+    Close_Item,
+    Skip_End,
+    Quoted,
+    Quoted_End,
+    Id,
+    Id_Close,
+    Reference,
+    Old_Blanks = 20,
+    Old_Address,
+    Old_End,
   };
   if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   if (read_stage == Blanks && file.stream_version() < 37) read_stage = Old_Blanks;

@@ -112,7 +112,8 @@ ZT_Result ZT_UserData::read(ZT_Opcode& opcode, ZT_File& file) {
         ZT_TRY(allocate_data());
         m_data_ready = true;
       }
-      if (data_size > 0) ZT_TRY(binary ? file.read(data_size, m_owned.get()) : file.read_hex(data_size, m_owned.get()));
+      if (data_size > 0)
+        ZT_TRY(binary ? file.read(data_size, m_owned.get()) : file.read_hex(data_size, m_owned.get()));
       m_data_ready = false;
       m_stage = 4;
       [[fallthrough]];

@@ -21,8 +21,7 @@ public:
   ZT_Share() = default;
   // Takes a share of `object` (may be null).
   explicit ZT_Share(T* object) : m_object(object) {
-    if (m_object)
-      m_object->increment();
+    if (m_object) m_object->increment();
   }
   ZT_Share(const ZT_Share& other) : ZT_Share(other.m_object) {}
   ZT_Share& operator=(const ZT_Share& other) {
@@ -31,8 +30,7 @@ public:
     return *this;
   }
   ~ZT_Share() {
-    if (m_object && m_object->decrement() == 0)
-      TVQCore::TVQCountedObject::destroy(m_object);
+    if (m_object && m_object->decrement() == 0) TVQCore::TVQCountedObject::destroy(m_object);
   }
   T* get() const { return m_object; }
   T* operator->() const { return m_object; }

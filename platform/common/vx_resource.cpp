@@ -65,8 +65,10 @@ std::unique_ptr<VxResourceModule> VxResourceModule::parse(std::string_view bytes
     uint64_t id = 0;
     bool digits = true;
     for (size_t i = 0; i < tab && digits; ++i) {
-      if (line[i] < '0' || line[i] > '9') digits = false;
-      else id = id * 10 + uint64_t(line[i] - '0');
+      if (line[i] < '0' || line[i] > '9')
+        digits = false;
+      else
+        id = id * 10 + uint64_t(line[i] - '0');
     }
     if (!digits || id > UINT32_MAX) continue;
     module->m_texts.emplace(static_cast<uint32_t>(id), unescape(line.substr(tab + 1)));
@@ -123,8 +125,12 @@ bool VxUtResource::freeDll(VxResourceModule* handle, int) {
   return false;
 }
 
-VxResourceModule* VxUtResource::currentHandle() { return loaded().current; }
-void VxUtResource::setCurrentHandle(VxResourceModule* handle) { loaded().current = handle; }
+VxResourceModule* VxUtResource::currentHandle() {
+  return loaded().current;
+}
+void VxUtResource::setCurrentHandle(VxResourceModule* handle) {
+  loaded().current = handle;
+}
 
 bool VxString::loadString(const VxRxResourceInstance& resource, unsigned id) {
   VxResourceModule* module = resource.handle() ? resource.handle() : VxUtResource::currentHandle();

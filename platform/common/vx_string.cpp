@@ -102,9 +102,13 @@ std::string vxUtf16ToUtf8(std::u16string_view in) {
   return out;
 }
 
-VxString VxString::fromUtf8(std::string_view utf8) { return VxString(vxUtf8ToUtf16(utf8)); }
+VxString VxString::fromUtf8(std::string_view utf8) {
+  return VxString(vxUtf8ToUtf16(utf8));
+}
 
-std::string VxString::toUtf8() const { return vxUtf16ToUtf8(m_text); }
+std::string VxString::toUtf8() const {
+  return vxUtf16ToUtf8(m_text);
+}
 
 static char16_t foldUnit(char16_t c) {
   if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);

@@ -16,7 +16,8 @@ public:
   VxString(const char16_t* text) : m_text(text ? text : u"") {}
   VxString(std::u16string text) : m_text(std::move(text)) {}
   VxString(std::u16string_view text) : m_text(text) {}
-  VxString(const char16_t* text, size_t length) : m_text(text ? std::u16string(text, length) : std::u16string()) {}
+  VxString(const char16_t* text, size_t length)
+      : m_text(text ? std::u16string(text, length) : std::u16string()) {}
 
   // UTF-8 in: each byte of a malformed or truncated sequence becomes the lone low surrogate
   // U+DC80..U+DCFF (0x80..0xFF); nothing past the input is read.
@@ -52,7 +53,9 @@ public:
   friend VxString operator+(VxString a, const VxString& b) { return a += b; }
 
   friend bool operator==(const VxString& a, const VxString& b) { return a.m_text == b.m_text; }
-  friend std::strong_ordering operator<=>(const VxString& a, const VxString& b) { return a.m_text <=> b.m_text; }
+  friend std::strong_ordering operator<=>(const VxString& a, const VxString& b) {
+    return a.m_text <=> b.m_text;
+  }
 
   // Loads the text of a number from the named resource module (the current one when it names
   // none). False, and the string left as it was, when there is no module or no such text.

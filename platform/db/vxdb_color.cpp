@@ -11,7 +11,8 @@ namespace {
 // saturation), 250-255 greys.
 std::array<uint32_t, 256> makePalette() {
   std::array<uint32_t, 256> p{};
-  const uint32_t fixed[10] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFFFFFF, 0x808080, 0xC0C0C0};
+  const uint32_t fixed[10] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF,
+                              0x0000FF, 0xFF00FF, 0xFFFFFF, 0x808080, 0xC0C0C0};
   for (int i = 0; i < 10; ++i) p[i] = fixed[i];
   const double values[5] = {255, 165, 127, 76, 38};
   for (int i = 10; i < 250; ++i) {
@@ -23,12 +24,24 @@ std::array<uint32_t, 256> makePalette() {
     double pp = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     double r = 0, g = 0, b = 0;
     switch (hi) {
-      case 0: r = v, g = t, b = pp; break;
-      case 1: r = q, g = v, b = pp; break;
-      case 2: r = pp, g = v, b = t; break;
-      case 3: r = pp, g = q, b = v; break;
-      case 4: r = t, g = pp, b = v; break;
-      default: r = v, g = pp, b = q; break;
+      case 0:
+        r = v, g = t, b = pp;
+        break;
+      case 1:
+        r = q, g = v, b = pp;
+        break;
+      case 2:
+        r = pp, g = v, b = t;
+        break;
+      case 3:
+        r = pp, g = q, b = v;
+        break;
+      case 4:
+        r = t, g = pp, b = v;
+        break;
+      default:
+        r = v, g = pp, b = q;
+        break;
     }
     auto c = [](double x) { return static_cast<uint32_t>(std::lround(std::clamp(x, 0.0, 255.0))); };
     p[i] = (c(r) << 16) | (c(g) << 8) | c(b);
@@ -52,9 +65,12 @@ uint32_t VxCmEntityColor::lookUpRGB(uint16_t index) {
 
 uint16_t VxCmEntityColor::colorIndex() const {
   switch (m_method) {
-    case kByLayer: return 256;
-    case kByBlock: return 0;
-    case kByACI: return static_cast<uint16_t>(m_value);
+    case kByLayer:
+      return 256;
+    case kByBlock:
+      return 0;
+    case kByACI:
+      return static_cast<uint16_t>(m_value);
     case kByColor: {
       uint16_t best = 7;
       long bestD = -1;
@@ -63,21 +79,25 @@ uint16_t VxCmEntityColor::colorIndex() const {
         // white comes out as 255.
         if (i == 7) continue;
         uint32_t c = palette()[i];
-        long dr = long(c >> 16) - long(m_value >> 16 & 0xFF), dg = long(c >> 8 & 0xFF) - long(m_value >> 8 & 0xFF),
-             db = long(c & 0xFF) - long(m_value & 0xFF);
+        long dr = long(c >> 16) - long(m_value >> 16 & 0xFF),
+             dg = long(c >> 8 & 0xFF) - long(m_value >> 8 & 0xFF), db = long(c & 0xFF) - long(m_value & 0xFF);
         long d = dr * dr + dg * dg + db * db;
         if (bestD < 0 || d < bestD) bestD = d, best = i;
       }
       return best;
     }
-    default: return 7;
+    default:
+      return 7;
   }
 }
 
 void VxCmEntityColor::setColorIndex(uint16_t index) {
-  if (index == 256) setByLayer();
-  else if (index == 0) setByBlock();
-  else if (index < 256) m_method = kByACI, m_value = index;
+  if (index == 256)
+    setByLayer();
+  else if (index == 0)
+    setByBlock();
+  else if (index < 256)
+    m_method = kByACI, m_value = index;
 }
 
 void VxCmEntityColor::setRGB(uint8_t r, uint8_t g, uint8_t b) {
@@ -85,9 +105,15 @@ void VxCmEntityColor::setRGB(uint8_t r, uint8_t g, uint8_t b) {
   m_value = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
 }
 
-uint8_t VxCmEntityColor::red() const { return (m_method == kByColor ? m_value : lookUpRGB(colorIndex())) >> 16 & 0xFF; }
-uint8_t VxCmEntityColor::green() const { return (m_method == kByColor ? m_value : lookUpRGB(colorIndex())) >> 8 & 0xFF; }
-uint8_t VxCmEntityColor::blue() const { return (m_method == kByColor ? m_value : lookUpRGB(colorIndex())) & 0xFF; }
+uint8_t VxCmEntityColor::red() const {
+  return (m_method == kByColor ? m_value : lookUpRGB(colorIndex())) >> 16 & 0xFF;
+}
+uint8_t VxCmEntityColor::green() const {
+  return (m_method == kByColor ? m_value : lookUpRGB(colorIndex())) >> 8 & 0xFF;
+}
+uint8_t VxCmEntityColor::blue() const {
+  return (m_method == kByColor ? m_value : lookUpRGB(colorIndex())) & 0xFF;
+}
 
 void VxCmTransparency::setAlphaPercent(double p) {
   if (!std::isfinite(p)) p = 1.0;
@@ -97,17 +123,27 @@ void VxCmTransparency::setAlphaPercent(double p) {
 
 uint32_t VxCmTransparency::serializeOut() const {
   switch (m_method) {
-    case kByBlock: return 0x01000000;
-    case kByAlpha: return 0x02000000u | m_alpha;
-    default: return 0;
+    case kByBlock:
+      return 0x01000000;
+    case kByAlpha:
+      return 0x02000000u | m_alpha;
+    default:
+      return 0;
   }
 }
 
 bool VxCmTransparency::serializeIn(uint32_t value) {
   switch (value >> 24) {
-    case 0: m_method = kByLayer; return true;
-    case 1: m_method = kByBlock; return true;
-    case 2: m_method = kByAlpha, m_alpha = value & 0xFF; return true;
-    default: return false;
+    case 0:
+      m_method = kByLayer;
+      return true;
+    case 1:
+      m_method = kByBlock;
+      return true;
+    case 2:
+      m_method = kByAlpha, m_alpha = value & 0xFF;
+      return true;
+    default:
+      return false;
   }
 }

@@ -6,7 +6,13 @@
 
 class VxCmEntityColor {
 public:
-  enum ColorMethod : uint8_t { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0xC2, kByACI = 0xC3, kNone = 0xC8 };
+  enum ColorMethod : uint8_t {
+    kByLayer = 0xC0,
+    kByBlock = 0xC1,
+    kByColor = 0xC2,
+    kByACI = 0xC3,
+    kNone = 0xC8
+  };
   VxCmEntityColor() = default;
   VxCmEntityColor(uint8_t r, uint8_t g, uint8_t b) { setRGB(r, g, b); }
 

@@ -17,7 +17,8 @@ int arcSteps(double r, double sweep, double tol) {
 
 // The ellipse through C + U cos t + V sin t, as centre, major axis, ratio and the parameter
 // shift t0 (ellipse parameter = t - t0).
-void conjugateToAxes(const VxGeVector3d& U, const VxGeVector3d& V, VxGeVector3d& major, double& ratio, double& t0) {
+void conjugateToAxes(const VxGeVector3d& U, const VxGeVector3d& V, VxGeVector3d& major, double& ratio,
+                     double& t0) {
   t0 = 0.5 * std::atan2(2 * U.dotProduct(V), U.dotProduct(U) - V.dotProduct(V));
   major = U * std::cos(t0) + V * std::sin(t0);
   VxGeVector3d minor = U * -std::sin(t0) + V * std::cos(t0);
@@ -60,7 +61,9 @@ Vexo::ErrorStatus VxDbLine::getParamAtPoint(const VxGePoint3d& pt, double& p) co
   p = (pt - m_start).dotProduct(d) / len;
   VxGePoint3d q;
   getPointAtParam(p, q);
-  return q.distanceTo(pt) <= len * 1e-9 + 1e-12 && p >= -1e-9 * len && p <= len * (1 + 1e-9) ? Vexo::eOk : Vexo::eInvalidInput;
+  return q.distanceTo(pt) <= len * 1e-9 + 1e-12 && p >= -1e-9 * len && p <= len * (1 + 1e-9)
+             ? Vexo::eOk
+             : Vexo::eInvalidInput;
 }
 
 Vexo::ErrorStatus VxDbLine::reverseCurve() {
@@ -133,7 +136,8 @@ Vexo::ErrorStatus VxDbCircle::transformBy(const VxGeMatrix3d& m) {
   return Vexo::eOk;
 }
 
-Vexo::ErrorStatus VxDbCircle::getTransformedCopy(const VxGeMatrix3d& m, std::unique_ptr<VxDbEntity>& out) const {
+Vexo::ErrorStatus VxDbCircle::getTransformedCopy(const VxGeMatrix3d& m,
+                                                 std::unique_ptr<VxDbEntity>& out) const {
   if (m.isUniScaledOrtho()) return VxDbEntity::getTransformedCopy(m, out);
   VxGeVector3d ax = m_normal.perpVector(), ay = m_normal.crossProduct(ax);
   VxGeVector3d U = m * (ax * m_radius), V = m * (ay * m_radius), major;
@@ -158,8 +162,12 @@ Vexo::ErrorStatus VxDbCircle::getGeomExtents(VxDbExtents& ext) const {
 
 // ---- arc
 
-VxDbArc::VxDbArc(const VxGePoint3d& center, const VxGeVector3d& normal, double radius, double startAngle, double endAngle)
-    : m_center(center), m_normal(normal.normal()), m_radius(radius), m_start(vxgeNormalizeAngle(startAngle)),
+VxDbArc::VxDbArc(const VxGePoint3d& center, const VxGeVector3d& normal, double radius, double startAngle,
+                 double endAngle)
+    : m_center(center),
+      m_normal(normal.normal()),
+      m_radius(radius),
+      m_start(vxgeNormalizeAngle(startAngle)),
       m_end(vxgeNormalizeAngle(endAngle)) {}
 
 Vexo::ErrorStatus VxDbArc::setCenter(const VxGePoint3d& c) {
@@ -198,8 +206,10 @@ Vexo::ErrorStatus VxDbArc::getParamAtPoint(const VxGePoint3d& pt, double& p) con
   double a = std::atan2(d.dotProduct(ay), d.dotProduct(ax));
   double off = vxgeNormalizeAngle(a - m_start);
   if (off > totalAngle() + 1e-9) {
-    if (off > 2 * M_PI - 1e-9) off = 0;
-    else return Vexo::eInvalidInput;
+    if (off > 2 * M_PI - 1e-9)
+      off = 0;
+    else
+      return Vexo::eInvalidInput;
   }
   p = m_start + off;
   return Vexo::eOk;
@@ -224,7 +234,10 @@ Vexo::ErrorStatus VxDbArc::reverseCurve() {
   assertWriteEnabled();
   m_normal = -m_normal;
   VxGeVector3d ax = m_normal.perpVector(), ay = m_normal.crossProduct(ax);
-  auto angleOf = [&](const VxGePoint3d& p) { VxGeVector3d d = p - m_center; return vxgeNormalizeAngle(std::atan2(d.dotProduct(ay), d.dotProduct(ax))); };
+  auto angleOf = [&](const VxGePoint3d& p) {
+    VxGeVector3d d = p - m_center;
+    return vxgeNormalizeAngle(std::atan2(d.dotProduct(ay), d.dotProduct(ax)));
+  };
   m_start = angleOf(e), m_end = angleOf(s);
   return Vexo::eOk;
 }
@@ -249,7 +262,10 @@ Vexo::ErrorStatus VxDbArc::transformBy(const VxGeMatrix3d& m) {
   m_radius *= m.scale();
   m_normal = n.normal();
   VxGeVector3d bx = m_normal.perpVector(), by = m_normal.crossProduct(bx);
-  auto angleOf = [&](const VxGePoint3d& p) { VxGeVector3d d = p - m_center; return vxgeNormalizeAngle(std::atan2(d.dotProduct(by), d.dotProduct(bx))); };
+  auto angleOf = [&](const VxGePoint3d& p) {
+    VxGeVector3d d = p - m_center;
+    return vxgeNormalizeAngle(std::atan2(d.dotProduct(by), d.dotProduct(bx)));
+  };
   m_start = angleOf(m * s);
   m_end = full ? m_start : angleOf(m * e);
   return Vexo::eOk;
@@ -272,13 +288,15 @@ Vexo::ErrorStatus VxDbArc::getTransformedCopy(const VxGeMatrix3d& m, std::unique
 
 // ---- ellipse
 
-VxDbEllipse::VxDbEllipse(const VxGePoint3d& center, const VxGeVector3d& unitNormal, const VxGeVector3d& majorAxis,
-                         double radiusRatio, double startAngle, double endAngle) {
+VxDbEllipse::VxDbEllipse(const VxGePoint3d& center, const VxGeVector3d& unitNormal,
+                         const VxGeVector3d& majorAxis, double radiusRatio, double startAngle,
+                         double endAngle) {
   set(center, unitNormal, majorAxis, radiusRatio, startAngle, endAngle);
 }
 
-Vexo::ErrorStatus VxDbEllipse::set(const VxGePoint3d& center, const VxGeVector3d& unitNormal, const VxGeVector3d& majorAxis,
-                                   double radiusRatio, double startAngle, double endAngle) {
+Vexo::ErrorStatus VxDbEllipse::set(const VxGePoint3d& center, const VxGeVector3d& unitNormal,
+                                   const VxGeVector3d& majorAxis, double radiusRatio, double startAngle,
+                                   double endAngle) {
   if (!vxdbIsFinite(center) || !vxdbIsUsableNormal(unitNormal) || majorAxis.length() <= 0 ||
       !(radiusRatio > 0) || radiusRatio > 1 + 1e-12 || !std::isfinite(startAngle) || !std::isfinite(endAngle))
     return Vexo::eInvalidInput;
@@ -290,18 +308,28 @@ Vexo::ErrorStatus VxDbEllipse::set(const VxGePoint3d& center, const VxGeVector3d
   m_ratio = std::min(radiusRatio, 1.0);
   double sweep = endAngle - startAngle;
   m_start = vxgeNormalizeAngle(startAngle);
-  if (std::fabs(sweep) >= 2 * M_PI - 1e-12 || sweep == 0) m_end = m_start + 2 * M_PI;
-  else m_end = m_start + vxgeNormalizeAngle(sweep);
+  if (std::fabs(sweep) >= 2 * M_PI - 1e-12 || sweep == 0)
+    m_end = m_start + 2 * M_PI;
+  else
+    m_end = m_start + vxgeNormalizeAngle(sweep);
   if (m_end - m_start >= 2 * M_PI - 1e-12) m_start = 0, m_end = 2 * M_PI;
   return Vexo::eOk;
 }
 
-VxGeVector3d VxDbEllipse::minorAxis() const { return m_normal.crossProduct(m_major) * m_ratio; }
+VxGeVector3d VxDbEllipse::minorAxis() const {
+  return m_normal.crossProduct(m_major) * m_ratio;
+}
 
-bool VxDbEllipse::isClosed() const { return m_end - m_start >= 2 * M_PI - 1e-12; }
+bool VxDbEllipse::isClosed() const {
+  return m_end - m_start >= 2 * M_PI - 1e-12;
+}
 
-Vexo::ErrorStatus VxDbEllipse::setStartAngle(double a) { return set(m_center, m_normal, m_major, m_ratio, a, m_end); }
-Vexo::ErrorStatus VxDbEllipse::setEndAngle(double a) { return set(m_center, m_normal, m_major, m_ratio, m_start, a); }
+Vexo::ErrorStatus VxDbEllipse::setStartAngle(double a) {
+  return set(m_center, m_normal, m_major, m_ratio, a, m_end);
+}
+Vexo::ErrorStatus VxDbEllipse::setEndAngle(double a) {
+  return set(m_center, m_normal, m_major, m_ratio, m_start, a);
+}
 
 Vexo::ErrorStatus VxDbEllipse::getEndParam(double& p) const {
   p = m_end;
@@ -339,7 +367,8 @@ void VxDbEllipse::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) con
   int n = std::max(8, arcSteps(A / std::max(m_ratio, 1e-6), m_end - m_start, tol));
   n = std::min(n, 100000);
   pts.resize(static_cast<size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) getPointAtParam(m_start + (m_end - m_start) * i / n, pts[static_cast<size_t>(i)]);
+  for (int i = 0; i <= n; ++i)
+    getPointAtParam(m_start + (m_end - m_start) * i / n, pts[static_cast<size_t>(i)]);
 }
 
 Vexo::ErrorStatus VxDbEllipse::transformBy(const VxGeMatrix3d& m) {

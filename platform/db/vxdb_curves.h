@@ -43,8 +43,8 @@ class VxDbPolyline : public VxDbCurve {
   unsigned numVerts() const { return static_cast<unsigned>(m_vertices.size()); }
   // Inserts before index (index numVerts() appends); widths -1 mean "the polyline's
   // constant width". eIndexOutOfRange past the end.
-  Vexo::ErrorStatus addVertexAt(unsigned index, const VxGePoint2d& pt, double bulge = 0, double startWidth = -1,
-                                double endWidth = -1);
+  Vexo::ErrorStatus addVertexAt(unsigned index, const VxGePoint2d& pt, double bulge = 0,
+                                double startWidth = -1, double endWidth = -1);
   Vexo::ErrorStatus removeVertexAt(unsigned index);
   // Empties the polyline (reuse false) or keeps the first n vertices.
   void reset(bool reuse, unsigned n);
@@ -133,7 +133,8 @@ class VxDbCircle : public VxDbCurve {
   Vexo::ErrorStatus reverseCurve() override;
   void getSamplePoints(double chordTol, std::vector<VxGePoint3d>& points) const override;
   Vexo::ErrorStatus transformBy(const VxGeMatrix3d& m) override;
-  Vexo::ErrorStatus getTransformedCopy(const VxGeMatrix3d& m, std::unique_ptr<VxDbEntity>& out) const override;
+  Vexo::ErrorStatus getTransformedCopy(const VxGeMatrix3d& m,
+                                       std::unique_ptr<VxDbEntity>& out) const override;
   Vexo::ErrorStatus getGeomExtents(VxDbExtents& ext) const override;
 
 private:
@@ -146,7 +147,8 @@ class VxDbArc : public VxDbCurve {
   VXDB_DECLARE_MEMBERS(VxDbArc)
   VxDbArc() = default;
   // Angles in the arc's plane from its x axis, counterclockwise about the normal.
-  VxDbArc(const VxGePoint3d& center, const VxGeVector3d& normal, double radius, double startAngle, double endAngle);
+  VxDbArc(const VxGePoint3d& center, const VxGeVector3d& normal, double radius, double startAngle,
+          double endAngle);
   VxDbArc(const VxGePoint3d& center, double radius, double startAngle, double endAngle)
       : VxDbArc(center, VxGeVector3d::kZAxis, radius, startAngle, endAngle) {}
   VxGePoint3d center() const { return m_center; }
@@ -175,7 +177,8 @@ class VxDbArc : public VxDbCurve {
   Vexo::ErrorStatus reverseCurve() override;
   void getSamplePoints(double chordTol, std::vector<VxGePoint3d>& points) const override;
   Vexo::ErrorStatus transformBy(const VxGeMatrix3d& m) override;
-  Vexo::ErrorStatus getTransformedCopy(const VxGeMatrix3d& m, std::unique_ptr<VxDbEntity>& out) const override;
+  Vexo::ErrorStatus getTransformedCopy(const VxGeMatrix3d& m,
+                                       std::unique_ptr<VxDbEntity>& out) const override;
 
 private:
   VxGePoint3d m_center;
@@ -190,8 +193,9 @@ class VxDbEllipse : public VxDbCurve {
   // angles are parameters of the ellipse (0 at the major axis).
   VxDbEllipse(const VxGePoint3d& center, const VxGeVector3d& unitNormal, const VxGeVector3d& majorAxis,
               double radiusRatio, double startAngle = 0, double endAngle = 2 * M_PI);
-  Vexo::ErrorStatus set(const VxGePoint3d& center, const VxGeVector3d& unitNormal, const VxGeVector3d& majorAxis,
-                        double radiusRatio, double startAngle = 0, double endAngle = 2 * M_PI);
+  Vexo::ErrorStatus set(const VxGePoint3d& center, const VxGeVector3d& unitNormal,
+                        const VxGeVector3d& majorAxis, double radiusRatio, double startAngle = 0,
+                        double endAngle = 2 * M_PI);
   VxGePoint3d center() const { return m_center; }
   VxGeVector3d normal() const { return m_normal; }
   VxGeVector3d majorAxis() const { return m_major; }
@@ -221,13 +225,14 @@ class VxDbSpline : public VxDbCurve {
   VXDB_DECLARE_MEMBERS(VxDbSpline)
   VxDbSpline() = default;
   // A NURBS spline: knots = control points + degree + 1; weights empty or one per point.
-  VxDbSpline(int degree, bool rational, bool closed, bool periodic, const std::vector<VxGePoint3d>& controlPoints,
-             const std::vector<double>& knots, const std::vector<double>& weights, double controlPtTol = 0,
-             double knotTol = 0);
+  VxDbSpline(int degree, bool rational, bool closed, bool periodic,
+             const std::vector<VxGePoint3d>& controlPoints, const std::vector<double>& knots,
+             const std::vector<double>& weights, double controlPtTol = 0, double knotTol = 0);
   // eInvalidInput (nothing changed) when the counts do not agree or the degree is not 1-25.
   Vexo::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
-                                 const std::vector<VxGePoint3d>& controlPoints, const std::vector<double>& knots,
-                                 const std::vector<double>& weights, double controlPtTol = 0, double knotTol = 0);
+                                 const std::vector<VxGePoint3d>& controlPoints,
+                                 const std::vector<double>& knots, const std::vector<double>& weights,
+                                 double controlPtTol = 0, double knotTol = 0);
   Vexo::ErrorStatus getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,
                                  std::vector<VxGePoint3d>& controlPoints, std::vector<double>& knots,
                                  std::vector<double>& weights, double& controlPtTol, double& knotTol) const;

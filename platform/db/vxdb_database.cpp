@@ -1,12 +1,14 @@
 // VxDbDatabase: stubs and handles, the default drawing, table access, deep clone, and the
 // transaction stack that records and restores object states.
 #include "db/vxdb_database.h"
-#include "db/vxdb_underlay.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-VxDbDatabase::VxDbDatabase(bool buildDefault, bool) : m_transactions(std::make_unique<VxDbTransactionManager>(this)) {
+#include "db/vxdb_underlay.h"
+
+VxDbDatabase::VxDbDatabase(bool buildDefault, bool)
+    : m_transactions(std::make_unique<VxDbTransactionManager>(this)) {
   if (buildDefault) buildDefaultDrawing();
 }
 
@@ -121,8 +123,12 @@ Vexo::ErrorStatus VxDbDatabase::openTable(VxDbObjectId id, T*& t, VxDb::OpenMode
   return vxdbOpenObject(t, id, mode);
 }
 
-Vexo::ErrorStatus VxDbDatabase::getBlockTable(VxDbBlockTable*& t, VxDb::OpenMode m) { return openTable(m_blockTable, t, m); }
-Vexo::ErrorStatus VxDbDatabase::getLayerTable(VxDbLayerTable*& t, VxDb::OpenMode m) { return openTable(m_layerTable, t, m); }
+Vexo::ErrorStatus VxDbDatabase::getBlockTable(VxDbBlockTable*& t, VxDb::OpenMode m) {
+  return openTable(m_blockTable, t, m);
+}
+Vexo::ErrorStatus VxDbDatabase::getLayerTable(VxDbLayerTable*& t, VxDb::OpenMode m) {
+  return openTable(m_layerTable, t, m);
+}
 Vexo::ErrorStatus VxDbDatabase::getLinetypeTable(VxDbLinetypeTable*& t, VxDb::OpenMode m) {
   return openTable(m_linetypeTable, t, m);
 }
@@ -164,9 +170,15 @@ VxDbObjectId lookUp(VxDbObjectId tableId, const VxString& name) {
 }
 }  // namespace
 
-VxDbObjectId VxDbDatabase::layerId(const VxString& name) const { return lookUp(m_layerTable, name); }
-VxDbObjectId VxDbDatabase::linetypeId(const VxString& name) const { return lookUp(m_linetypeTable, name); }
-VxDbObjectId VxDbDatabase::blockId(const VxString& name) const { return lookUp(m_blockTable, name); }
+VxDbObjectId VxDbDatabase::layerId(const VxString& name) const {
+  return lookUp(m_layerTable, name);
+}
+VxDbObjectId VxDbDatabase::linetypeId(const VxString& name) const {
+  return lookUp(m_linetypeTable, name);
+}
+VxDbObjectId VxDbDatabase::blockId(const VxString& name) const {
+  return lookUp(m_blockTable, name);
+}
 
 bool VxDbIdMapping::compute(VxDbObjectId source, VxDbObjectId& clone) const {
   auto it = m_map.find(source);
@@ -203,10 +215,18 @@ Vexo::ErrorStatus VxDbDatabase::deepCloneObjects(const std::vector<VxDbObjectId>
   return Vexo::eOk;
 }
 
-void VxDbDatabase::startTransaction() { m_transactions->startTransaction(); }
-Vexo::ErrorStatus VxDbDatabase::endTransaction() { return m_transactions->endTransaction(); }
-Vexo::ErrorStatus VxDbDatabase::abortTransaction() { return m_transactions->abortTransaction(); }
-int VxDbDatabase::numActiveTransactions() const { return m_transactions->numActiveTransactions(); }
+void VxDbDatabase::startTransaction() {
+  m_transactions->startTransaction();
+}
+Vexo::ErrorStatus VxDbDatabase::endTransaction() {
+  return m_transactions->endTransaction();
+}
+Vexo::ErrorStatus VxDbDatabase::abortTransaction() {
+  return m_transactions->abortTransaction();
+}
+int VxDbDatabase::numActiveTransactions() const {
+  return m_transactions->numActiveTransactions();
+}
 
 void VxDbDatabase::recordChange(VxDbStub* stub) {
   VxDbTransaction* t = m_transactions->topTransaction();
@@ -299,7 +319,8 @@ void VxDbDatabase::takeContentsOf(VxDbDatabase& other) {
     m_byHandle[s.handle] = &s;
   }
   m_nextHandle = other.m_nextHandle;
-  m_blockTable = other.m_blockTable, m_layerTable = other.m_layerTable, m_linetypeTable = other.m_linetypeTable;
+  m_blockTable = other.m_blockTable, m_layerTable = other.m_layerTable,
+  m_linetypeTable = other.m_linetypeTable;
   m_textStyleTable = other.m_textStyleTable, m_namedObjects = other.m_namedObjects;
   m_modelSpace = other.m_modelSpace, m_paperSpace = other.m_paperSpace, m_layerZero = other.m_layerZero;
   m_clayer = other.m_clayer, m_textStyle = other.m_textStyle;
@@ -329,7 +350,8 @@ Vexo::ErrorStatus VxDbTransactionManager::endTransaction() {
     // The enclosing transaction inherits what it has not recorded itself.
     VxDbTransaction& parent = *m_stack.back();
     for (auto& [stub, state] : top->before)
-      if (!parent.before.count(stub) && !parent.createdSet.count(stub)) parent.before.emplace(stub, std::move(state));
+      if (!parent.before.count(stub) && !parent.createdSet.count(stub))
+        parent.before.emplace(stub, std::move(state));
     parent.created.insert(parent.created.end(), top->created.begin(), top->created.end());
     parent.createdSet.insert(top->created.begin(), top->created.end());
   }
@@ -369,9 +391,12 @@ Vexo::ErrorStatus VxDbTransactionManager::abortTransaction() {
             [](const auto& a, const auto& b) { return a.first->handle < b.first->handle; });
   for (auto& [stub, what] : undone) {
     const VxDbObject* obj = stub->object.get();
-    if (what == Undone::modified) reactors.fireModified(obj);
-    else if (what == Undone::unAppended) reactors.fireUnAppended(obj);
-    else reactors.fireErased(obj, what == Undone::erased);
+    if (what == Undone::modified)
+      reactors.fireModified(obj);
+    else if (what == Undone::unAppended)
+      reactors.fireUnAppended(obj);
+    else
+      reactors.fireErased(obj, what == Undone::erased);
   }
   return Vexo::eOk;
 }
@@ -382,7 +407,8 @@ Vexo::ErrorStatus VxDbTransactionManager::getObject(VxDbObject*& obj, VxDbObject
   return vxdbOpenObject(obj, id, mode, openErased);
 }
 
-Vexo::ErrorStatus VxDbTransaction::getObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased) {
+Vexo::ErrorStatus VxDbTransaction::getObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode,
+                                             bool openErased) {
   Vexo::ErrorStatus es = vxdbOpenObject(obj, id, mode, openErased);
   if (es == Vexo::eOk) opened.push_back(obj);
   return es;

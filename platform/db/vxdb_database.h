@@ -71,8 +71,12 @@ public:
   Vexo::ErrorStatus getTextStyleTable(VxDbTextStyleTable*& t, VxDb::OpenMode mode);
   Vexo::ErrorStatus getSymbolTable(VxDbBlockTable*& t, VxDb::OpenMode mode) { return getBlockTable(t, mode); }
   Vexo::ErrorStatus getSymbolTable(VxDbLayerTable*& t, VxDb::OpenMode mode) { return getLayerTable(t, mode); }
-  Vexo::ErrorStatus getSymbolTable(VxDbLinetypeTable*& t, VxDb::OpenMode mode) { return getLinetypeTable(t, mode); }
-  Vexo::ErrorStatus getSymbolTable(VxDbTextStyleTable*& t, VxDb::OpenMode mode) { return getTextStyleTable(t, mode); }
+  Vexo::ErrorStatus getSymbolTable(VxDbLinetypeTable*& t, VxDb::OpenMode mode) {
+    return getLinetypeTable(t, mode);
+  }
+  Vexo::ErrorStatus getSymbolTable(VxDbTextStyleTable*& t, VxDb::OpenMode mode) {
+    return getTextStyleTable(t, mode);
+  }
   Vexo::ErrorStatus getNamedObjectsDictionary(VxDbDictionary*& d, VxDb::OpenMode mode);
 
   VxDbObjectId modelSpaceId() const { return m_modelSpace; }
@@ -182,7 +186,8 @@ private:
 class VxDbTransaction {
 public:
   // Opens an object for the transaction's life (closed when the transaction ends).
-  Vexo::ErrorStatus getObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased = false);
+  Vexo::ErrorStatus getObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode,
+                              bool openErased = false);
 
 private:
   friend class VxDbTransactionManager;
@@ -203,7 +208,8 @@ public:
   int numActiveTransactions() const { return static_cast<int>(m_stack.size()); }
   VxDbTransaction* topTransaction() { return m_stack.empty() ? nullptr : m_stack.back().get(); }
   // Opens through the top transaction (a plain open when there is none).
-  Vexo::ErrorStatus getObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased = false);
+  Vexo::ErrorStatus getObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode,
+                              bool openErased = false);
 
 private:
   friend class VxDbDatabase;

@@ -19,8 +19,10 @@ double rotationOf(const VxGeMatrix3d& full) {
 
 // ---- solid
 
-VxDbSolid::VxDbSolid(const VxGePoint3d& p0, const VxGePoint3d& p1, const VxGePoint3d& p2) : m_points{p0, p1, p2, p2} {}
-VxDbSolid::VxDbSolid(const VxGePoint3d& p0, const VxGePoint3d& p1, const VxGePoint3d& p2, const VxGePoint3d& p3)
+VxDbSolid::VxDbSolid(const VxGePoint3d& p0, const VxGePoint3d& p1, const VxGePoint3d& p2)
+    : m_points{p0, p1, p2, p2} {}
+VxDbSolid::VxDbSolid(const VxGePoint3d& p0, const VxGePoint3d& p1, const VxGePoint3d& p2,
+                     const VxGePoint3d& p3)
     : m_points{p0, p1, p2, p3} {}
 
 Vexo::ErrorStatus VxDbSolid::getPointAt(unsigned i, VxGePoint3d& p) const {
@@ -74,15 +76,18 @@ void VxDbSolid::getOutline(double, std::vector<std::vector<VxGePoint3d>>& runs, 
 
 bool VxDbHatchEdge::operator==(const VxDbHatchEdge& o) const {
   return type == o.type && start == o.start && end == o.end && center == o.center && radius == o.radius &&
-         majorAxis == o.majorAxis && ratio == o.ratio && startAngle == o.startAngle && endAngle == o.endAngle &&
-         ccw == o.ccw && degree == o.degree && rational == o.rational && periodic == o.periodic && knots == o.knots &&
-         weights == o.weights && controlPoints == o.controlPoints;
+         majorAxis == o.majorAxis && ratio == o.ratio && startAngle == o.startAngle &&
+         endAngle == o.endAngle && ccw == o.ccw && degree == o.degree && rational == o.rational &&
+         periodic == o.periodic && knots == o.knots && weights == o.weights &&
+         controlPoints == o.controlPoints;
 }
 
 void VxDbHatchEdge::sample(double tol, std::vector<VxGePoint2d>& out) const {
   out.clear();
   switch (type) {
-    case kLine: out = {start, end}; return;
+    case kLine:
+      out = {start, end};
+      return;
     case kCirArc: {
       // Real angles; a clockwise edge runs from startAngle down to endAngle.
       VxGeCircArc2d arc = ccw ? VxGeCircArc2d(center, radius, startAngle, endAngle)
@@ -135,8 +140,10 @@ Vexo::ErrorStatus VxDbHatch::setNormal(const VxGeVector3d& n) {
   return setChecked(m_normal, n.normal(), vxdbIsUsableNormal(n));
 }
 
-Vexo::ErrorStatus VxDbHatch::appendLoop(int type, const std::vector<VxGePoint2d>& vertices, const std::vector<double>& bulges) {
-  if (vertices.size() < 2 || (!bulges.empty() && bulges.size() != vertices.size())) return Vexo::eInvalidInput;
+Vexo::ErrorStatus VxDbHatch::appendLoop(int type, const std::vector<VxGePoint2d>& vertices,
+                                        const std::vector<double>& bulges) {
+  if (vertices.size() < 2 || (!bulges.empty() && bulges.size() != vertices.size()))
+    return Vexo::eInvalidInput;
   for (const auto& v : vertices)
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) return Vexo::eInvalidInput;
   assertWriteEnabled();
@@ -207,7 +214,8 @@ Vexo::ErrorStatus VxDbHatch::appendLoop(int type, const std::vector<VxDbObjectId
   return appendLoop(type, curves);
 }
 
-Vexo::ErrorStatus VxDbHatch::getLoopAt(int i, int& type, std::vector<VxGePoint2d>& vertices, std::vector<double>& bulges) const {
+Vexo::ErrorStatus VxDbHatch::getLoopAt(int i, int& type, std::vector<VxGePoint2d>& vertices,
+                                       std::vector<double>& bulges) const {
   if (i < 0 || i >= numLoops()) return Vexo::eIndexOutOfRange;
   const Loop& l = m_loops[static_cast<size_t>(i)];
   type = l.type;
@@ -244,7 +252,8 @@ void VxDbHatch::loopPoints(int i, double tol, std::vector<VxGePoint2d>& out) con
     std::vector<VxGePoint2d> seg;
     for (const auto& e : l.edges) {
       e.sample(tol, seg);
-      if (!out.empty() && !seg.empty() && out.back().isEqualTo(seg.front(), VxGeTol(tol, 1e-12))) out.pop_back();
+      if (!out.empty() && !seg.empty() && out.back().isEqualTo(seg.front(), VxGeTol(tol, 1e-12)))
+        out.pop_back();
       out.insert(out.end(), seg.begin(), seg.end());
     }
   }
@@ -255,8 +264,8 @@ Vexo::ErrorStatus VxDbHatch::transformBy(const VxGeMatrix3d& m) {
   bool uniform = m.isUniScaledOrtho();
   bool curved = std::any_of(m_loops.begin(), m_loops.end(), [](const Loop& l) {
     return !l.bulges.empty() || std::any_of(l.edges.begin(), l.edges.end(), [](const VxDbHatchEdge& e) {
-             return e.type == VxDbHatchEdge::kCirArc || e.type == VxDbHatchEdge::kEllArc;
-           });
+      return e.type == VxDbHatchEdge::kCirArc || e.type == VxDbHatchEdge::kEllArc;
+    });
   });
   if (!uniform && curved) return Vexo::eCannotScaleNonUniformly;
   VxGeVector3d n;
@@ -347,13 +356,28 @@ VxString VxDbMText::text() const {
     }
     char16_t code = s[++i];
     switch (code) {
-      case u'P': out += u'\n'; break;
-      case u'~': out += u' '; break;
-      case u'\\': case u'{': case u'}': out += code; break;
-      case u'L': case u'l': case u'O': case u'o': case u'K': case u'k': break;
+      case u'P':
+        out += u'\n';
+        break;
+      case u'~':
+        out += u' ';
+        break;
+      case u'\\':
+      case u'{':
+      case u'}':
+        out += code;
+        break;
+      case u'L':
+      case u'l':
+      case u'O':
+      case u'o':
+      case u'K':
+      case u'k':
+        break;
       case u'S': {
         size_t end = s.find(u';', i);
-        std::u16string stack = s.substr(i + 1, end == std::u16string::npos ? std::u16string::npos : end - i - 1);
+        std::u16string stack =
+            s.substr(i + 1, end == std::u16string::npos ? std::u16string::npos : end - i - 1);
         for (char16_t& ch : stack)
           if (ch == u'^' || ch == u'#') ch = u'/';
         out += stack;
@@ -393,8 +417,10 @@ void VxDbMText::getOutline(double, std::vector<std::vector<VxGePoint3d>>& runs, 
   VxString plain = text();
   size_t lines = 1, longest = 0, cur = 0;
   for (char16_t c : plain.str()) {
-    if (c == u'\n') ++lines, cur = 0;
-    else longest = std::max(longest, ++cur);
+    if (c == u'\n')
+      ++lines, cur = 0;
+    else
+      longest = std::max(longest, ++cur);
   }
   double w = m_width > 0 ? m_width : longest * m_height * 0.7;
   double h = m_height * (1 + (lines - 1) * 5.0 / 3.0);
@@ -424,7 +450,10 @@ Vexo::ErrorStatus VxDbRasterImageDef::load() {
   if (!f) return Vexo::eCannotOpenFile;
   unsigned char head[32] = {};
   f.read(reinterpret_cast<char*>(head), sizeof head);
-  auto be32 = [&](int o) { return (uint32_t(head[o]) << 24) | (uint32_t(head[o + 1]) << 16) | (uint32_t(head[o + 2]) << 8) | head[o + 3]; };
+  auto be32 = [&](int o) {
+    return (uint32_t(head[o]) << 24) | (uint32_t(head[o + 1]) << 16) | (uint32_t(head[o + 2]) << 8) |
+           head[o + 3];
+  };
   double w = 0, h = 0;
   if (f.gcount() >= 24 && head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') {
     w = be32(16), h = be32(20);
@@ -490,7 +519,8 @@ Vexo::ErrorStatus VxDbRasterImage::setReactorId(VxDbObjectId r) {
   return setChecked(m_reactor, r);
 }
 
-Vexo::ErrorStatus VxDbRasterImage::setOrientation(const VxGePoint3d& origin, const VxGeVector3d& u, const VxGeVector3d& v) {
+Vexo::ErrorStatus VxDbRasterImage::setOrientation(const VxGePoint3d& origin, const VxGeVector3d& u,
+                                                  const VxGeVector3d& v) {
   if (!vxdbIsFinite(origin) || !vxdbIsUsableNormal(u) || !vxdbIsUsableNormal(v) || u.isParallelTo(v))
     return Vexo::eInvalidInput;
   assertWriteEnabled();
@@ -553,8 +583,8 @@ VxGeMatrix3d placement(const VxGePoint3d& pos, const VxGeScale3d& sc, double rot
   VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(normal);
   // The insertion point is a world point; rotation is about the normal in the OCS.
   VxGePoint3d posOcs = VxGeMatrix3d::worldToPlane(normal) * pos;
-  return toWorld * VxGeMatrix3d::translation(posOcs.asVector()) * VxGeMatrix3d::rotation(rot, VxGeVector3d::kZAxis) * s *
-         VxGeMatrix3d::translation(-base.asVector());
+  return toWorld * VxGeMatrix3d::translation(posOcs.asVector()) *
+         VxGeMatrix3d::rotation(rot, VxGeVector3d::kZAxis) * s * VxGeMatrix3d::translation(-base.asVector());
 }
 }  // namespace
 
@@ -593,7 +623,8 @@ Vexo::ErrorStatus VxDbBlockReference::explode(std::vector<std::unique_ptr<VxDbEn
   return Vexo::eOk;
 }
 
-void VxDbBlockReference::getOutline(double tol, std::vector<std::vector<VxGePoint3d>>& runs, bool& closed) const {
+void VxDbBlockReference::getOutline(double tol, std::vector<std::vector<VxGePoint3d>>& runs,
+                                    bool& closed) const {
   runs.clear();
   closed = false;
   std::vector<std::unique_ptr<VxDbEntity>> pieces;
@@ -692,7 +723,8 @@ Vexo::ErrorStatus VxDbUnderlayReference::getGeomExtents(VxDbExtents& ext) const 
   VxGeMatrix3d m = transform();
   const VxGePoint2d& a = m_itemExtents.minPoint();
   const VxGePoint2d& b = m_itemExtents.maxPoint();
-  for (const auto& p : {VxGePoint2d(a.x, a.y), VxGePoint2d(b.x, a.y), VxGePoint2d(b.x, b.y), VxGePoint2d(a.x, b.y)})
+  for (const auto& p :
+       {VxGePoint2d(a.x, a.y), VxGePoint2d(b.x, a.y), VxGePoint2d(b.x, b.y), VxGePoint2d(a.x, b.y)})
     ext.addPoint(m * VxGePoint3d(p, 0));
   return Vexo::eOk;
 }

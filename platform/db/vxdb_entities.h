@@ -39,14 +39,14 @@ private:
 struct VxDbHatchEdge {
   enum Type { kLine = 1, kCirArc = 2, kEllArc = 3, kSpline = 4 };
   Type type = kLine;
-  VxGePoint2d start, end;         // line
-  VxGePoint2d center;             // arcs
-  double radius = 0;              // circular arc
-  VxGeVector2d majorAxis{1, 0};   // elliptical arc: centre to major end
-  double ratio = 1;               // elliptical arc: minor / major
+  VxGePoint2d start, end;        // line
+  VxGePoint2d center;            // arcs
+  double radius = 0;             // circular arc
+  VxGeVector2d majorAxis{1, 0};  // elliptical arc: centre to major end
+  double ratio = 1;              // elliptical arc: minor / major
   double startAngle = 0, endAngle = 2 * M_PI;
   bool ccw = true;
-  int degree = 3;                 // spline
+  int degree = 3;  // spline
   bool rational = false, periodic = false;
   std::vector<double> knots, weights;
   std::vector<VxGePoint2d> controlPoints;
@@ -58,7 +58,14 @@ struct VxDbHatchEdge {
 class VxDbHatch : public VxDbEntity {
   VXDB_DECLARE_MEMBERS(VxDbHatch)
   enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
-  enum HatchLoopType { kDefault = 0, kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 0x10 };
+  enum HatchLoopType {
+    kDefault = 0,
+    kExternal = 1,
+    kPolyline = 2,
+    kDerived = 4,
+    kTextbox = 8,
+    kOutermost = 0x10
+  };
   enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };
   struct Loop {
     int type = kExternal;
@@ -121,7 +128,14 @@ private:
 class VxDbMText : public VxDbEntity {
   VXDB_DECLARE_MEMBERS(VxDbMText)
   enum AttachmentPoint {
-    kTopLeft = 1, kTopCenter, kTopRight, kMiddleLeft, kMiddleCenter, kMiddleRight, kBottomLeft, kBottomCenter,
+    kTopLeft = 1,
+    kTopCenter,
+    kTopRight,
+    kMiddleLeft,
+    kMiddleCenter,
+    kMiddleRight,
+    kBottomLeft,
+    kBottomCenter,
     kBottomRight
   };
   VxDbMText() = default;
@@ -228,7 +242,8 @@ private:
 class VxDbBlockReference : public VxDbEntity {
   VXDB_DECLARE_MEMBERS(VxDbBlockReference)
   VxDbBlockReference() = default;
-  VxDbBlockReference(const VxGePoint3d& position, VxDbObjectId block) : m_position(position), m_block(block) {}
+  VxDbBlockReference(const VxGePoint3d& position, VxDbObjectId block)
+      : m_position(position), m_block(block) {}
   VxDbObjectId blockTableRecord() const { return m_block; }
   Vexo::ErrorStatus setBlockTableRecord(VxDbObjectId block);
   VxGePoint3d position() const { return m_position; }

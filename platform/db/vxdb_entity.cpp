@@ -91,10 +91,14 @@ Vexo::ErrorStatus VxDbEntity::setPropertiesFrom(const VxDbEntity* o, bool) {
   if (!o) return Vexo::eInvalidInput;
   assertWriteEnabled();
   bool sameDb = o->database() == database() || !isDatabaseResident();
-  if (sameDb && !o->m_layer.isNull()) m_layer = o->m_layer, m_pendingLayer.empty();
-  else m_layer = {}, m_pendingLayer = o->layer();
-  if (sameDb && !o->m_linetype.isNull()) m_linetype = o->m_linetype, m_pendingLinetype.empty();
-  else m_linetype = {}, m_pendingLinetype = o->m_pendingLinetype;
+  if (sameDb && !o->m_layer.isNull())
+    m_layer = o->m_layer, m_pendingLayer.empty();
+  else
+    m_layer = {}, m_pendingLayer = o->layer();
+  if (sameDb && !o->m_linetype.isNull())
+    m_linetype = o->m_linetype, m_pendingLinetype.empty();
+  else
+    m_linetype = {}, m_pendingLinetype = o->m_pendingLinetype;
   if (isDatabaseResident() && !sameDb) onAddedToDatabase(database());
   m_color = o->m_color;
   m_linetypeScale = o->m_linetypeScale;
@@ -121,7 +125,8 @@ void VxDbEntity::onAddedToDatabase(VxDbDatabase* db) {
   }
 }
 
-Vexo::ErrorStatus VxDbEntity::getTransformedCopy(const VxGeMatrix3d& m, std::unique_ptr<VxDbEntity>& out) const {
+Vexo::ErrorStatus VxDbEntity::getTransformedCopy(const VxGeMatrix3d& m,
+                                                 std::unique_ptr<VxDbEntity>& out) const {
   std::unique_ptr<VxDbObject> copy = clone();
   auto ent = std::unique_ptr<VxDbEntity>(static_cast<VxDbEntity*>(copy.release()));
   ent->m_highlighted = false;
@@ -131,7 +136,9 @@ Vexo::ErrorStatus VxDbEntity::getTransformedCopy(const VxGeMatrix3d& m, std::uni
   return Vexo::eOk;
 }
 
-Vexo::ErrorStatus VxDbEntity::explode(std::vector<std::unique_ptr<VxDbEntity>>&) const { return Vexo::eInvalidInput; }
+Vexo::ErrorStatus VxDbEntity::explode(std::vector<std::unique_ptr<VxDbEntity>>&) const {
+  return Vexo::eInvalidInput;
+}
 
 void VxDbEntity::getOutline(double, std::vector<std::vector<VxGePoint3d>>& runs, bool& closed) const {
   runs.clear();
@@ -166,7 +173,9 @@ double outlineSize(const VxDbEntity* e) {
   return std::max(ext.diagonal(), 1e-9);
 }
 
-bool planeIsXY(const VxGeVector3d& n) { return std::fabs(std::fabs(n.normal().z) - 1.0) < 1e-12; }
+bool planeIsXY(const VxGeVector3d& n) {
+  return std::fabs(std::fabs(n.normal().z) - 1.0) < 1e-12;
+}
 
 // Exact 2D primitives of an entity lying in the xy plane; false when it has none.
 bool exactCurves(const VxDbEntity* e, std::vector<std::unique_ptr<VxGeCurve2d>>& out, bool extendLines) {
@@ -233,17 +242,21 @@ Vexo::ErrorStatus VxDbEntity::intersectWith(const VxDbEntity* other, VxDb::Inter
   if (!other) return Vexo::eInvalidInput;
   // Both in the xy plane: exact where the kinds allow, else by fine outlines.
   std::vector<std::unique_ptr<VxGeCurve2d>> mine, theirs;
-  if (!exactCurves(this, mine, type == VxDb::kExtendThis || type == VxDb::kExtendBoth)) outlineCurves(this, mine);
-  if (!exactCurves(other, theirs, type == VxDb::kExtendArg || type == VxDb::kExtendBoth)) outlineCurves(other, theirs);
+  if (!exactCurves(this, mine, type == VxDb::kExtendThis || type == VxDb::kExtendBoth))
+    outlineCurves(this, mine);
+  if (!exactCurves(other, theirs, type == VxDb::kExtendArg || type == VxDb::kExtendBoth))
+    outlineCurves(other, theirs);
   double tol = std::max(outlineSize(this), outlineSize(other)) * 1e-9;
   std::vector<VxGePoint2d> hits, found;
   for (const auto& a : mine)
     for (const auto& b : theirs) {
       if (!a->boundBlock().overlaps(b->boundBlock(), tol)) continue;
-      if (a->intersectWith(*b, hits, VxGeTol(tol, 1e-12))) found.insert(found.end(), hits.begin(), hits.end());
+      if (a->intersectWith(*b, hits, VxGeTol(tol, 1e-12)))
+        found.insert(found.end(), hits.begin(), hits.end());
     }
   for (const auto& p : found) {
-    bool dup = std::any_of(points.begin(), points.end(), [&](const VxGePoint3d& q) { return q.convert2d().distanceTo(p) <= tol * 10; });
+    bool dup = std::any_of(points.begin(), points.end(),
+                           [&](const VxGePoint3d& q) { return q.convert2d().distanceTo(p) <= tol * 10; });
     if (!dup) points.push_back(VxGePoint3d(p, 0));
   }
   // Heights: take z from this entity where it is a curve.
@@ -299,8 +312,10 @@ Vexo::ErrorStatus VxDbCurve::getParamAtPoint(const VxGePoint3d& pt, double& para
     double c = b - g * (b - a), d = a + g * (b - a);
     VxGePoint3d pc, pd;
     getPointAtParam(c, pc), getPointAtParam(d, pd);
-    if (pc.distanceTo(pt) < pd.distanceTo(pt)) b = d;
-    else a = c;
+    if (pc.distanceTo(pt) < pd.distanceTo(pt))
+      b = d;
+    else
+      a = c;
   }
   param = (a + b) / 2;
   VxGePoint3d p;
@@ -328,7 +343,8 @@ Vexo::ErrorStatus VxDbCurve::getDistAtParam(double param, double& dist) const {
 
 Vexo::ErrorStatus VxDbCurve::getParamAtDist(double dist, double& param) const {
   double t0 = 0, t1 = 0, total = 0;
-  if (getStartParam(t0) != Vexo::eOk || getEndParam(t1) != Vexo::eOk || getDistAtParam(t1, total) != Vexo::eOk)
+  if (getStartParam(t0) != Vexo::eOk || getEndParam(t1) != Vexo::eOk ||
+      getDistAtParam(t1, total) != Vexo::eOk)
     return Vexo::eInvalidInput;
   if (dist < -1e-9 || dist > total + 1e-9) return Vexo::eInvalidInput;
   double a = t0, b = t1;

@@ -126,7 +126,8 @@ public:
   Vexo::ErrorStatus getDistAtPoint(const VxGePoint3d& pt, double& dist) const;
   Vexo::ErrorStatus getStartPoint(VxGePoint3d& pt) const;
   Vexo::ErrorStatus getEndPoint(VxGePoint3d& pt) const;
-  virtual Vexo::ErrorStatus getClosestPointTo(const VxGePoint3d& given, VxGePoint3d& closest, bool extend = false) const;
+  virtual Vexo::ErrorStatus getClosestPointTo(const VxGePoint3d& given, VxGePoint3d& closest,
+                                              bool extend = false) const;
   // Enclosed area of a closed (or implicitly closed) curve.
   virtual Vexo::ErrorStatus getArea(double& area) const;
   // Reverses the direction (start and end exchange).

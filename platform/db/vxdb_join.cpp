@@ -32,8 +32,8 @@ std::unique_ptr<VxDbPolyline> asPolyline(const VxDbEntity* e, const VxDbPolyline
 
 class PolylineJoin : public VxDbJoinEntityPE {
 public:
-  Vexo::ErrorStatus joinEntities(VxDbEntity* primary, const std::vector<VxDbEntity*>& others, std::vector<int>& joined,
-                                 const VxGeTol& tol) const override {
+  Vexo::ErrorStatus joinEntities(VxDbEntity* primary, const std::vector<VxDbEntity*>& others,
+                                 std::vector<int>& joined, const VxGeTol& tol) const override {
     joined.clear();
     auto pl = VxDbPolyline::cast(primary);
     if (!pl || pl->isClosed() || pl->numVerts() < 2) return Vexo::eInvalidInput;
@@ -76,8 +76,8 @@ public:
 
 class LineJoin : public VxDbJoinEntityPE {
 public:
-  Vexo::ErrorStatus joinEntities(VxDbEntity* primary, const std::vector<VxDbEntity*>& others, std::vector<int>& joined,
-                                 const VxGeTol& tol) const override {
+  Vexo::ErrorStatus joinEntities(VxDbEntity* primary, const std::vector<VxDbEntity*>& others,
+                                 std::vector<int>& joined, const VxGeTol& tol) const override {
     joined.clear();
     auto line = VxDbLine::cast(primary);
     if (!line) return Vexo::eInvalidInput;
@@ -86,7 +86,8 @@ public:
       grew = false;
       for (size_t i = 0; i < others.size(); ++i) {
         auto o = VxDbLine::cast(others[i]);
-        if (!o || o == line || std::find(joined.begin(), joined.end(), static_cast<int>(i)) != joined.end()) continue;
+        if (!o || o == line || std::find(joined.begin(), joined.end(), static_cast<int>(i)) != joined.end())
+          continue;
         VxGePoint3d a = line->startPoint(), b = line->endPoint();
         VxGeVector3d d = b - a;
         double len = d.length();

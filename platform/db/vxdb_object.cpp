@@ -5,12 +5,19 @@
 
 const VxDbObjectId VxDbObjectId::kNull;
 
-bool VxDbObjectId::isErased() const { return m_stub && (!m_stub->object || m_stub->object->isErased()); }
-VxDbDatabase* VxDbObjectId::database() const { return m_stub ? m_stub->database : nullptr; }
-VxDbHandle VxDbObjectId::handle() const { return m_stub ? m_stub->handle : 0; }
+bool VxDbObjectId::isErased() const {
+  return m_stub && (!m_stub->object || m_stub->object->isErased());
+}
+VxDbDatabase* VxDbObjectId::database() const {
+  return m_stub ? m_stub->database : nullptr;
+}
+VxDbHandle VxDbObjectId::handle() const {
+  return m_stub ? m_stub->handle : 0;
+}
 
 VxDb::LineWeight VxDb::nearestLineWeight(int w) {
-  static const int weights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  static const int weights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
   if (w == kLnWtByLayer || w == kLnWtByBlock || w == kLnWtByLwDefault) return static_cast<LineWeight>(w);
   if (w < 0) return kLnWtByLwDefault;
   int best = 0;
@@ -24,7 +31,9 @@ bool VxDbObject::isKindOfName(const char* name) const {
   return cls && isA()->isDerivedFrom(cls);
 }
 
-VxDbDatabase* VxDbObject::database() const { return m_id.database(); }
+VxDbDatabase* VxDbObject::database() const {
+  return m_id.database();
+}
 
 Vexo::ErrorStatus VxDbObject::setOwnerId(VxDbObjectId owner) {
   assertWriteEnabled();
@@ -82,10 +91,11 @@ Vexo::ErrorStatus VxDbObject::erase(bool erasing) {
   VxDbDatabase* db = database();
   // The drawing's own structure cannot go.
   VxDbObjectId id = m_id;
-  if (erasing && (id == db->blockTableId() || id == db->layerTableId() || id == db->linetypeTableId() ||
-                  id == db->textStyleTableId() || id == db->namedObjectsDictionaryId() || id == db->modelSpaceId() ||
-                  id == db->paperSpaceId() || id == db->layerZero() || id == db->clayer() ||
-                  id == db->byLayerLinetype() || id == db->byBlockLinetype() || id == db->continuousLinetype()))
+  if (erasing &&
+      (id == db->blockTableId() || id == db->layerTableId() || id == db->linetypeTableId() ||
+       id == db->textStyleTableId() || id == db->namedObjectsDictionaryId() || id == db->modelSpaceId() ||
+       id == db->paperSpaceId() || id == db->layerZero() || id == db->clayer() ||
+       id == db->byLayerLinetype() || id == db->byBlockLinetype() || id == db->continuousLinetype()))
     return Vexo::eInvalidInput;
   assertWriteEnabled();
   m_erased = erasing;

@@ -21,11 +21,33 @@ struct VxDbStub;
 namespace VxDb {
 enum OpenMode { kNotOpen = -1, kForRead = 0, kForWrite = 1, kForNotify = 2 };
 enum LineWeight : int {
-  kLnWt000 = 0, kLnWt005 = 5, kLnWt009 = 9, kLnWt013 = 13, kLnWt015 = 15, kLnWt018 = 18,
-  kLnWt020 = 20, kLnWt025 = 25, kLnWt030 = 30, kLnWt035 = 35, kLnWt040 = 40, kLnWt050 = 50,
-  kLnWt053 = 53, kLnWt060 = 60, kLnWt070 = 70, kLnWt080 = 80, kLnWt090 = 90, kLnWt100 = 100,
-  kLnWt106 = 106, kLnWt120 = 120, kLnWt140 = 140, kLnWt158 = 158, kLnWt200 = 200, kLnWt211 = 211,
-  kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3
+  kLnWt000 = 0,
+  kLnWt005 = 5,
+  kLnWt009 = 9,
+  kLnWt013 = 13,
+  kLnWt015 = 15,
+  kLnWt018 = 18,
+  kLnWt020 = 20,
+  kLnWt025 = 25,
+  kLnWt030 = 30,
+  kLnWt035 = 35,
+  kLnWt040 = 40,
+  kLnWt050 = 50,
+  kLnWt053 = 53,
+  kLnWt060 = 60,
+  kLnWt070 = 70,
+  kLnWt080 = 80,
+  kLnWt090 = 90,
+  kLnWt100 = 100,
+  kLnWt106 = 106,
+  kLnWt120 = 120,
+  kLnWt140 = 140,
+  kLnWt158 = 158,
+  kLnWt200 = 200,
+  kLnWt211 = 211,
+  kLnWtByLayer = -1,
+  kLnWtByBlock = -2,
+  kLnWtByLwDefault = -3
 };
 enum Visibility { kVisible = 0, kInvisible = 1 };
 // How intersectWith treats the two curves: on both, or extending one or both.
@@ -69,21 +91,31 @@ struct std::hash<VxDbObjectId> {
 // the restore used by transaction undo and a checked downcast.
 // A checked downcast (null when the object is not a Cls) and the runtime class, for
 // abstract bases too (VX_RX_DEFINE_MEMBERS in vxdb_classes.cpp defines the class).
-#define VXDB_DECLARE_CAST(Cls)                                                             \
-public:                                                                                    \
-  static Cls* cast(VxDbObject* o) { return dynamic_cast<Cls*>(o); }                        \
-  static const Cls* cast(const VxDbObject* o) { return dynamic_cast<const Cls*>(o); }      \
+#define VXDB_DECLARE_CAST(Cls)                  \
+public:                                         \
+  static Cls* cast(VxDbObject* o) {             \
+    return dynamic_cast<Cls*>(o);               \
+  }                                             \
+  static const Cls* cast(const VxDbObject* o) { \
+    return dynamic_cast<const Cls*>(o);         \
+  }                                             \
   VX_RX_DECLARE_MEMBERS(Cls);
 
-#define VXDB_DECLARE_MEMBERS(Cls)                                                          \
-  VXDB_DECLARE_CAST(Cls)                                                                   \
-public:                                                                                    \
-  const char* className() const override { return #Cls; }                                  \
-  std::unique_ptr<VxDbObject> clone() const override { return std::make_unique<Cls>(*this); } \
-                                                                                           \
-protected:                                                                                 \
-  void copyDataFrom(const VxDbObject& o) override { *this = static_cast<const Cls&>(o); }  \
-                                                                                           \
+#define VXDB_DECLARE_MEMBERS(Cls)                      \
+  VXDB_DECLARE_CAST(Cls)                               \
+public:                                                \
+  const char* className() const override {             \
+    return #Cls;                                       \
+  }                                                    \
+  std::unique_ptr<VxDbObject> clone() const override { \
+    return std::make_unique<Cls>(*this);               \
+  }                                                    \
+                                                       \
+protected:                                             \
+  void copyDataFrom(const VxDbObject& o) override {    \
+    *this = static_cast<const Cls&>(o);                \
+  }                                                    \
+                                                       \
 public:
 
 Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased,
@@ -102,7 +134,9 @@ public:
   static VxDbObject* cast(VxDbObject* o) { return o; }
   static const VxDbObject* cast(const VxDbObject* o) { return o; }
   template <class T>
-  bool isKindOf() const { return dynamic_cast<const T*>(this) != nullptr; }
+  bool isKindOf() const {
+    return dynamic_cast<const T*>(this) != nullptr;
+  }
   // True when this object is of the class with that name or derives from it.
   virtual bool isKindOfName(const char* className) const;
 
@@ -177,7 +211,8 @@ private:
 inline Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode) {
   return vxdbOpenObject(obj, id, mode, false, false);
 }
-inline Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased) {
+inline Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode,
+                                        bool openErased) {
   return vxdbOpenObject(obj, id, mode, openErased, false);
 }
 // The same, and fails (eInvalidInput, nothing opened) when the object is not a T.
@@ -197,7 +232,8 @@ Vexo::ErrorStatus vxdbOpenObject(T*& obj, VxDbObjectId id, VxDb::OpenMode mode, 
 }
 class VxDbEntity;
 // Opens an entity for write even when its layer is locked.
-Vexo::ErrorStatus vxdbOpenObjectOnLockedLayerForWrite(VxDbEntity*& ent, VxDbObjectId id, bool openErased = false);
+Vexo::ErrorStatus vxdbOpenObjectOnLockedLayerForWrite(VxDbEntity*& ent, VxDbObjectId id,
+                                                      bool openErased = false);
 
 // Closes an open object when it goes out of scope (or deletes it when it is not in a
 // database and was handed over).
@@ -209,7 +245,9 @@ public:
     m_status = vxdbOpenObject(m_obj, id, mode, openErased, onLocked);
   }
   ~VxDbObjectPointer() { reset(); }
-  VxDbObjectPointer(VxDbObjectPointer&& o) noexcept : m_obj(o.m_obj), m_status(o.m_status) { o.m_obj = nullptr; }
+  VxDbObjectPointer(VxDbObjectPointer&& o) noexcept : m_obj(o.m_obj), m_status(o.m_status) {
+    o.m_obj = nullptr;
+  }
   VxDbObjectPointer(const VxDbObjectPointer&) = delete;
   VxDbObjectPointer& operator=(const VxDbObjectPointer&) = delete;
   Vexo::ErrorStatus openStatus() const { return m_status; }

@@ -22,7 +22,9 @@ BulgeArc bulgeArc(const VxGePoint2d& a, const VxGePoint2d& b, double bulge) {
   return {c, c.distanceTo(a), std::atan2(a.y - c.y, a.x - c.x), sweep};
 }
 
-bool planeIsWorld(const VxGeVector3d& n) { return n.x == 0 && n.y == 0 && n.z == 1; }
+bool planeIsWorld(const VxGeVector3d& n) {
+  return n.x == 0 && n.y == 0 && n.z == 1;
+}
 
 // Bulge of the arc through a, m, b (m between them), 0 when they are in line.
 double bulgeThrough(const VxGePoint2d& a, const VxGePoint2d& m, const VxGePoint2d& b) {
@@ -38,7 +40,8 @@ double bulgeThrough(const VxGePoint2d& a, const VxGePoint2d& m, const VxGePoint2
 
 }  // namespace
 
-Vexo::ErrorStatus VxDbPolyline::addVertexAt(unsigned index, const VxGePoint2d& pt, double bulge, double sw, double ew) {
+Vexo::ErrorStatus VxDbPolyline::addVertexAt(unsigned index, const VxGePoint2d& pt, double bulge, double sw,
+                                            double ew) {
   if (index > m_vertices.size()) return Vexo::eIndexOutOfRange;
   if (!std::isfinite(pt.x) || !std::isfinite(pt.y) || !std::isfinite(bulge)) return Vexo::eInvalidInput;
   assertWriteEnabled();
@@ -55,8 +58,10 @@ Vexo::ErrorStatus VxDbPolyline::removeVertexAt(unsigned index) {
 
 void VxDbPolyline::reset(bool reuse, unsigned n) {
   assertWriteEnabled();
-  if (!reuse) m_vertices.clear();
-  else if (n < m_vertices.size()) m_vertices.resize(n);
+  if (!reuse)
+    m_vertices.clear();
+  else if (n < m_vertices.size())
+    m_vertices.resize(n);
 }
 
 Vexo::ErrorStatus VxDbPolyline::getPointAt(unsigned i, VxGePoint2d& pt) const {
@@ -108,7 +113,8 @@ Vexo::ErrorStatus VxDbPolyline::setWidthsAt(unsigned i, double sw, double ew) {
 }
 
 bool VxDbPolyline::hasWidth() const {
-  return std::any_of(m_vertices.begin(), m_vertices.end(), [](const Vertex& v) { return v.startWidth >= 0 || v.endWidth >= 0; });
+  return std::any_of(m_vertices.begin(), m_vertices.end(),
+                     [](const Vertex& v) { return v.startWidth >= 0 || v.endWidth >= 0; });
 }
 
 bool VxDbPolyline::hasBulges() const {
@@ -118,7 +124,8 @@ bool VxDbPolyline::hasBulges() const {
 Vexo::ErrorStatus VxDbPolyline::getConstantWidth(double& w) const {
   w = m_constantWidth;
   for (const Vertex& v : m_vertices) {
-    double s = v.startWidth < 0 ? m_constantWidth : v.startWidth, e = v.endWidth < 0 ? m_constantWidth : v.endWidth;
+    double s = v.startWidth < 0 ? m_constantWidth : v.startWidth,
+           e = v.endWidth < 0 ? m_constantWidth : v.endWidth;
     if (s != m_constantWidth || e != m_constantWidth) return Vexo::eInvalidInput;
   }
   return Vexo::eOk;
@@ -132,14 +139,20 @@ Vexo::ErrorStatus VxDbPolyline::setConstantWidth(double w) {
   return Vexo::eOk;
 }
 
-void VxDbPolyline::setClosed(bool c) { assertWriteEnabled(), m_closed = c; }
-void VxDbPolyline::setElevation(double e) { assertWriteEnabled(), m_elevation = e; }
+void VxDbPolyline::setClosed(bool c) {
+  assertWriteEnabled(), m_closed = c;
+}
+void VxDbPolyline::setElevation(double e) {
+  assertWriteEnabled(), m_elevation = e;
+}
 void VxDbPolyline::setNormal(const VxGeVector3d& n) {
   if (n.length() <= 1e-12 || !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) return;
   assertWriteEnabled();
   m_normal = n.normal();
 }
-void VxDbPolyline::setThickness(double t) { assertWriteEnabled(), m_thickness = t; }
+void VxDbPolyline::setThickness(double t) {
+  assertWriteEnabled(), m_thickness = t;
+}
 
 unsigned VxDbPolyline::numSegments() const {
   unsigned n = numVerts();
@@ -167,8 +180,11 @@ Vexo::ErrorStatus VxDbPolyline::getLineSegAt(unsigned i, VxGeLineSeg2d& seg) con
 Vexo::ErrorStatus VxDbPolyline::getArcSegAt(unsigned i, VxGeCircArc2d& arc) const {
   if (i >= numSegments() || segType(i) != kArc) return Vexo::eInvalidInput;
   BulgeArc b = bulgeArc(m_vertices[i].point, m_vertices[(i + 1) % numVerts()].point, m_vertices[i].bulge);
-  if (b.sweep > 0) arc = VxGeCircArc2d(b.center, b.radius, b.start, b.start + b.sweep);
-  else arc = VxGeCircArc2d(b.center, b.radius, -b.start, -b.start - b.sweep, VxGeVector2d(1, 0), true);  // clockwise
+  if (b.sweep > 0)
+    arc = VxGeCircArc2d(b.center, b.radius, b.start, b.start + b.sweep);
+  else
+    arc = VxGeCircArc2d(b.center, b.radius, -b.start, -b.start - b.sweep, VxGeVector2d(1, 0),
+                        true);  // clockwise
   return Vexo::eOk;
 }
 
@@ -301,7 +317,8 @@ void VxDbPolyline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) co
   bool world = planeIsWorld(m_normal);
   VxGeMatrix3d m = world ? VxGeMatrix3d() : VxGeMatrix3d::planeToWorld(m_normal);
   pts.reserve(flat.size());
-  for (const auto& p : flat) pts.push_back(world ? VxGePoint3d(p, m_elevation) : m * VxGePoint3d(p, m_elevation));
+  for (const auto& p : flat)
+    pts.push_back(world ? VxGePoint3d(p, m_elevation) : m * VxGePoint3d(p, m_elevation));
 }
 
 Vexo::ErrorStatus VxDbPolyline::transformBy(const VxGeMatrix3d& m) {
@@ -359,8 +376,10 @@ Vexo::ErrorStatus VxDbPolyline::explode(std::vector<std::unique_ptr<VxDbEntity>>
       piece = std::make_unique<VxDbLine>(pa, pb);
     } else {
       BulgeArc arc = bulgeArc(a.point, b.point, a.bulge);
-      double s = arc.sweep > 0 ? arc.start : arc.start + arc.sweep, e = arc.sweep > 0 ? arc.start + arc.sweep : arc.start;
-      auto ar = std::make_unique<VxDbArc>(VxGePoint3d(arc.center, m_elevation), VxGeVector3d::kZAxis, arc.radius, s, e);
+      double s = arc.sweep > 0 ? arc.start : arc.start + arc.sweep,
+             e = arc.sweep > 0 ? arc.start + arc.sweep : arc.start;
+      auto ar = std::make_unique<VxDbArc>(VxGePoint3d(arc.center, m_elevation), VxGeVector3d::kZAxis,
+                                          arc.radius, s, e);
       if (!planeIsWorld(m_normal)) {
         // Built in the plane, then placed.
         ar->transformBy(VxGeMatrix3d::planeToWorld(m_normal));
@@ -375,16 +394,19 @@ Vexo::ErrorStatus VxDbPolyline::explode(std::vector<std::unique_ptr<VxDbEntity>>
 
 // ---- spline
 
-VxDbSpline::VxDbSpline(int degree, bool rational, bool closed, bool periodic, const std::vector<VxGePoint3d>& pts,
-                       const std::vector<double>& knots, const std::vector<double>& weights, double ctol, double ktol) {
+VxDbSpline::VxDbSpline(int degree, bool rational, bool closed, bool periodic,
+                       const std::vector<VxGePoint3d>& pts, const std::vector<double>& knots,
+                       const std::vector<double>& weights, double ctol, double ktol) {
   setNurbsData(degree, rational, closed, periodic, pts, knots, weights, ctol, ktol);
 }
 
 Vexo::ErrorStatus VxDbSpline::setNurbsData(int degree, bool rational, bool closed, bool periodic,
-                                           const std::vector<VxGePoint3d>& pts, const std::vector<double>& knots,
+                                           const std::vector<VxGePoint3d>& pts,
+                                           const std::vector<double>& knots,
                                            const std::vector<double>& weights, double ctol, double ktol) {
   if (degree < 1 || degree > 25 || pts.size() < static_cast<size_t>(degree + 1) ||
-      knots.size() != pts.size() + static_cast<size_t>(degree) + 1 || (!weights.empty() && weights.size() != pts.size()))
+      knots.size() != pts.size() + static_cast<size_t>(degree) + 1 ||
+      (!weights.empty() && weights.size() != pts.size()))
     return Vexo::eInvalidInput;
   for (size_t i = 1; i < knots.size(); ++i)
     if (!(knots[i] >= knots[i - 1])) return Vexo::eInvalidInput;
@@ -412,7 +434,9 @@ Vexo::ErrorStatus VxDbSpline::getControlPointAt(int i, VxGePoint3d& p) const {
 }
 
 double VxDbSpline::weightAt(int i) const {
-  return m_weights.empty() || i < 0 || i >= static_cast<int>(m_weights.size()) ? 1.0 : m_weights[static_cast<size_t>(i)];
+  return m_weights.empty() || i < 0 || i >= static_cast<int>(m_weights.size())
+             ? 1.0
+             : m_weights[static_cast<size_t>(i)];
 }
 
 Vexo::ErrorStatus VxDbSpline::setFitTol(double t) {
@@ -443,8 +467,8 @@ Vexo::ErrorStatus VxDbSpline::getEndParam(double& p) const {
 Vexo::ErrorStatus VxDbSpline::getPointAtParam(double t, VxGePoint3d& pt) const {
   if (m_points.empty()) return Vexo::eInvalidInput;
   double out[3];
-  if (!vxgeEvalNurbs(m_degree, m_knots, &m_points[0].x, 3, numControlPoints(), m_weights.empty() ? nullptr : m_weights.data(),
-                     t, out))
+  if (!vxgeEvalNurbs(m_degree, m_knots, &m_points[0].x, 3, numControlPoints(),
+                     m_weights.empty() ? nullptr : m_weights.data(), t, out))
     return Vexo::eInvalidInput;
   pt = {out[0], out[1], out[2]};
   return Vexo::eOk;
@@ -476,14 +500,19 @@ void VxDbSpline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) cons
   for (double k : m_knots)
     if (k > breaks.back() && k < t1) breaks.push_back(k);
   breaks.push_back(t1);
-  struct Seg { double a, b; VxGePoint3d pa, pb; int depth; };
+  struct Seg {
+    double a, b;
+    VxGePoint3d pa, pb;
+    int depth;
+  };
   for (size_t s = 0; s + 1 < breaks.size(); ++s) {
     VxGePoint3d pa, pb;
     getPointAtParam(breaks[s], pa), getPointAtParam(breaks[s + 1], pb);
     std::vector<Seg> stack;
     // Start from four pieces per span so that symmetric curves are not mistaken for lines.
     for (int q = 3; q >= 0; --q) {
-      double a = breaks[s] + (breaks[s + 1] - breaks[s]) * q / 4, b = breaks[s] + (breaks[s + 1] - breaks[s]) * (q + 1) / 4;
+      double a = breaks[s] + (breaks[s + 1] - breaks[s]) * q / 4,
+             b = breaks[s] + (breaks[s + 1] - breaks[s]) * (q + 1) / 4;
       VxGePoint3d qa, qb;
       getPointAtParam(a, qa), getPointAtParam(b, qb);
       stack.push_back({a, b, qa, qb, 0});
@@ -495,7 +524,8 @@ void VxDbSpline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) cons
       VxGePoint3d pm;
       getPointAtParam(m, pm);
       VxGeVector3d chord = g.pb - g.pa;
-      double dev = chord.length() > 0 ? (pm - g.pa).crossProduct(chord).length() / chord.length() : pm.distanceTo(g.pa);
+      double dev = chord.length() > 0 ? (pm - g.pa).crossProduct(chord).length() / chord.length()
+                                      : pm.distanceTo(g.pa);
       if (dev > tol && g.depth < 16 && pts.size() < 200000) {
         stack.push_back({m, g.b, pm, g.pb, g.depth + 1});
         stack.push_back({g.a, m, g.pa, pm, g.depth + 1});
@@ -513,7 +543,8 @@ Vexo::ErrorStatus VxDbSpline::transformBy(const VxGeMatrix3d& m) {
   return Vexo::eOk;
 }
 
-Vexo::ErrorStatus VxDbSpline::toPolyline(std::unique_ptr<VxDbPolyline>& out, int precision, bool arcs, int maxSegments) const {
+Vexo::ErrorStatus VxDbSpline::toPolyline(std::unique_ptr<VxDbPolyline>& out, int precision, bool arcs,
+                                         int maxSegments) const {
   if (m_points.empty()) return Vexo::eInvalidInput;
   precision = std::max(precision, 1);
   maxSegments = std::max(maxSegments, 1);
@@ -527,7 +558,9 @@ Vexo::ErrorStatus VxDbSpline::toPolyline(std::unique_ptr<VxDbPolyline>& out, int
   int per = std::max(1, std::min(precision, maxSegments / std::max(spans, 1)));
   std::vector<double> params;
   for (int s = 0; s < spans; ++s)
-    for (int k = 0; k < per; ++k) params.push_back(breaks[static_cast<size_t>(s)] + (breaks[static_cast<size_t>(s) + 1] - breaks[static_cast<size_t>(s)]) * k / per);
+    for (int k = 0; k < per; ++k)
+      params.push_back(breaks[static_cast<size_t>(s)] +
+                       (breaks[static_cast<size_t>(s) + 1] - breaks[static_cast<size_t>(s)]) * k / per);
   params.push_back(t1);
   // Points in the plane of the spline when it is planar in xy; otherwise projected on xy.
   auto pl = std::make_unique<VxDbPolyline>(static_cast<unsigned>(params.size()));

@@ -8,8 +8,12 @@
 #include "db/vxdb_database.h"
 
 namespace {
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
 // A surrogate that is not half of a pair: it has no UTF-8 form, so the name would not come
 // back from a file as it went in.
 bool loneSurrogateAt(const std::u16string& s, size_t i) {
@@ -45,7 +49,9 @@ VxString vxdbRepairSymbolName(const VxString& name) {
 }
 
 namespace {
-std::u16string key(const VxString& name) { return name.upper().str(); }
+std::u16string key(const VxString& name) {
+  return name.upper().str();
+}
 // Names the database gives its own records (model and paper space, "*D1" blocks...).
 bool validRecordName(const VxDbSymbolTableRecord* rec, const VxString& name) {
   return vxdbIsValidSymbolName(name, dynamic_cast<const VxDbBlockTableRecord*>(rec) != nullptr);
@@ -59,7 +65,8 @@ Vexo::ErrorStatus VxDbSymbolTableRecord::setName(const VxString& name) {
   if (VxDbStub* owner = ownerId().stub()) {
     auto table = dynamic_cast<VxDbSymbolTable*>(owner->object.get());
     VxDbObjectId other;
-    if (table && table->getAt(name, other) == Vexo::eOk && other != objectId()) return Vexo::eDuplicateRecordName;
+    if (table && table->getAt(name, other) == Vexo::eOk && other != objectId())
+      return Vexo::eDuplicateRecordName;
   }
   assertWriteEnabled();
   m_name = name;
@@ -113,7 +120,8 @@ bool VxDbSymbolTable::has(VxDbObjectId id) const {
 }
 
 Vexo::ErrorStatus VxDbSymbolTable::add(VxDbObjectId& id, VxDbSymbolTableRecord* record) {
-  if (!record || record->isDatabaseResident() || !isDatabaseResident() || !accepts(record)) return Vexo::eInvalidInput;
+  if (!record || record->isDatabaseResident() || !isDatabaseResident() || !accepts(record))
+    return Vexo::eInvalidInput;
   if (!validRecordName(record, record->getName())) return Vexo::eInvalidInput;
   if (has(record->getName())) return Vexo::eDuplicateRecordName;
   Vexo::ErrorStatus es = database()->addVxDbObject(id, record);
@@ -146,14 +154,18 @@ Vexo::ErrorStatus VxDbSymbolTable::newIterator(std::unique_ptr<VxDbSymbolTableIt
   return Vexo::eOk;
 }
 
-bool VxDbLayerTable::accepts(const VxDbSymbolTableRecord* r) const { return dynamic_cast<const VxDbLayerTableRecord*>(r); }
+bool VxDbLayerTable::accepts(const VxDbSymbolTableRecord* r) const {
+  return dynamic_cast<const VxDbLayerTableRecord*>(r);
+}
 bool VxDbLinetypeTable::accepts(const VxDbSymbolTableRecord* r) const {
   return dynamic_cast<const VxDbLinetypeTableRecord*>(r);
 }
 bool VxDbTextStyleTable::accepts(const VxDbSymbolTableRecord* r) const {
   return dynamic_cast<const VxDbTextStyleTableRecord*>(r);
 }
-bool VxDbBlockTable::accepts(const VxDbSymbolTableRecord* r) const { return dynamic_cast<const VxDbBlockTableRecord*>(r); }
+bool VxDbBlockTable::accepts(const VxDbSymbolTableRecord* r) const {
+  return dynamic_cast<const VxDbBlockTableRecord*>(r);
+}
 
 // ---- layer
 
@@ -168,14 +180,20 @@ Vexo::ErrorStatus VxDbLayerTableRecord::setLineWeight(VxDb::LineWeight w) {
                     w != VxDb::kLnWtByLayer && w != VxDb::kLnWtByBlock && VxDb::nearestLineWeight(w) == w);
 }
 
-void VxDbLayerTableRecord::setLinetypeObjectId(VxDbObjectId id) { assertWriteEnabled(), m_linetype = id; }
+void VxDbLayerTableRecord::setLinetypeObjectId(VxDbObjectId id) {
+  assertWriteEnabled(), m_linetype = id;
+}
 
 Vexo::ErrorStatus VxDbLayerTableRecord::setTransparency(const VxCmTransparency& t) {
   return setChecked(m_transparency, t, t.isByAlpha());
 }
 
-void VxDbLayerTableRecord::setIsOff(bool v) { assertWriteEnabled(), m_off = v; }
-void VxDbLayerTableRecord::setIsLocked(bool v) { assertWriteEnabled(), m_locked = v; }
+void VxDbLayerTableRecord::setIsOff(bool v) {
+  assertWriteEnabled(), m_off = v;
+}
+void VxDbLayerTableRecord::setIsLocked(bool v) {
+  assertWriteEnabled(), m_locked = v;
+}
 
 Vexo::ErrorStatus VxDbLayerTableRecord::setIsFrozen(bool v) {
   if (v && database() && database()->clayer() == objectId()) return Vexo::eInvalidInput;  // the current layer
@@ -225,16 +243,16 @@ Vexo::ErrorStatus VxDbTextStyleTableRecord::setFileName(const VxString& f) {
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setBigFontFileName(const VxString& f) {
   return setChecked(m_bigFont, f);
 }
-Vexo::ErrorStatus VxDbTextStyleTableRecord::setFont(const VxString& typeface, bool bold, bool italic, int charset,
-                                                    int pitch, int family, bool) {
+Vexo::ErrorStatus VxDbTextStyleTableRecord::setFont(const VxString& typeface, bool bold, bool italic,
+                                                    int charset, int pitch, int family, bool) {
   if (typeface.isEmpty()) return Vexo::eInvalidInput;
   assertWriteEnabled();
   m_typeface = typeface, m_bold = bold, m_italic = italic, m_charset = charset;
   m_pitchAndFamily = (pitch & 0x0F) | (family & 0xF0);
   return Vexo::eOk;
 }
-Vexo::ErrorStatus VxDbTextStyleTableRecord::font(VxString& typeface, bool& bold, bool& italic, int& charset, int& pitch,
-                                                 int& family) const {
+Vexo::ErrorStatus VxDbTextStyleTableRecord::font(VxString& typeface, bool& bold, bool& italic, int& charset,
+                                                 int& pitch, int& family) const {
   typeface = m_typeface, bold = m_bold, italic = m_italic, charset = m_charset;
   pitch = m_pitchAndFamily & 0x0F, family = m_pitchAndFamily & 0xF0;
   return Vexo::eOk;
@@ -251,9 +269,15 @@ Vexo::ErrorStatus VxDbTextStyleTableRecord::setXScale(double s) {
 Vexo::ErrorStatus VxDbTextStyleTableRecord::setObliquingAngle(double a) {
   return setChecked(m_oblique, a, std::isfinite(a));
 }
-void VxDbTextStyleTableRecord::setFlagBits(int f) { assertWriteEnabled(), m_flags = f & 6; }
-void VxDbTextStyleTableRecord::setIsVertical(bool v) { assertWriteEnabled(), m_vertical = v; }
-void VxDbTextStyleTableRecord::setIsShapeFile(bool v) { assertWriteEnabled(), m_shapeFile = v; }
+void VxDbTextStyleTableRecord::setFlagBits(int f) {
+  assertWriteEnabled(), m_flags = f & 6;
+}
+void VxDbTextStyleTableRecord::setIsVertical(bool v) {
+  assertWriteEnabled(), m_vertical = v;
+}
+void VxDbTextStyleTableRecord::setIsShapeFile(bool v) {
+  assertWriteEnabled(), m_shapeFile = v;
+}
 
 // ---- blocks
 
@@ -281,8 +305,8 @@ std::vector<VxDbObjectId> VxDbBlockTableRecord::entityIds(bool includeErased) co
   return ids;
 }
 
-Vexo::ErrorStatus VxDbBlockTableRecord::newIterator(std::unique_ptr<VxDbBlockTableRecordIterator>& it, bool atBeginning,
-                                                    bool skipDeleted) const {
+Vexo::ErrorStatus VxDbBlockTableRecord::newIterator(std::unique_ptr<VxDbBlockTableRecordIterator>& it,
+                                                    bool atBeginning, bool skipDeleted) const {
   it = std::make_unique<VxDbBlockTableRecordIterator>();
   it->m_ids = entityIds(!skipDeleted);
   it->start(atBeginning);
@@ -349,7 +373,8 @@ Vexo::ErrorStatus VxDbDictionary::setAt(const VxString& k, VxDbObject* obj, VxDb
   return Vexo::eOk;
 }
 
-Vexo::ErrorStatus VxDbDictionary::setAt(const VxString& k, std::unique_ptr<VxDbObject>& obj, VxDbObjectId& id) {
+Vexo::ErrorStatus VxDbDictionary::setAt(const VxString& k, std::unique_ptr<VxDbObject>& obj,
+                                        VxDbObjectId& id) {
   Vexo::ErrorStatus es = setAt(k, obj.get(), id);
   if (es == Vexo::eOk && obj->isDatabaseResident()) obj.release();
   return es;
@@ -410,7 +435,8 @@ Vexo::ErrorStatus VxDbSortentsTable::getFullDrawOrder(std::vector<VxDbObjectId>&
     keyed.emplace_back(it == sortOf.end() ? id.handle() : it->second, id);
     ++pos;
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& k : keyed) ids.push_back(k.second);
   return Vexo::eOk;
 }
@@ -443,7 +469,9 @@ Vexo::ErrorStatus VxDbSortentsTable::moveToTop(const std::vector<VxDbObjectId>& 
   return Vexo::eOk;
 }
 
-VxDbObjectId VxDbSymbolUtilities::getCurrentSpaceId(VxDbDatabase* db) { return db ? db->currentSpaceId() : VxDbObjectId(); }
+VxDbObjectId VxDbSymbolUtilities::getCurrentSpaceId(VxDbDatabase* db) {
+  return db ? db->currentSpaceId() : VxDbObjectId();
+}
 
 Vexo::ErrorStatus VxDbSymbolUtilities::getTextStyleStandardId(VxDbObjectId& id, VxDbDatabase* db) {
   if (!db) return Vexo::eInvalidInput;

@@ -43,7 +43,9 @@ public:
   bool done() const { return m_pos >= m_ids.size(); }
   void step() { ++m_pos; }
   VxDbObjectId getRecordId() const { return done() ? VxDbObjectId() : m_ids[m_pos]; }
-  Vexo::ErrorStatus getRecordId(VxDbObjectId& id) const { return id = getRecordId(), done() ? Vexo::eInvalidInput : Vexo::eOk; }
+  Vexo::ErrorStatus getRecordId(VxDbObjectId& id) const {
+    return id = getRecordId(), done() ? Vexo::eInvalidInput : Vexo::eOk;
+  }
   template <class T>
   Vexo::ErrorStatus getRecord(T*& rec, VxDb::OpenMode mode, bool openErased = false) const {
     return vxdbOpenObject(rec, getRecordId(), mode, openErased);
@@ -104,12 +106,12 @@ private:
   void updateIndex() const;
 };
 
-#define VXDB_DECLARE_TABLE(Table, Record)                                                         \
-  class Record;                                                                                   \
-  class Table : public VxDbSymbolTable {                                                          \
-    VXDB_DECLARE_MEMBERS(Table)                                                                   \
-    Table() = default;                                                                            \
-    bool accepts(const VxDbSymbolTableRecord* r) const override;                                  \
+#define VXDB_DECLARE_TABLE(Table, Record)                        \
+  class Record;                                                  \
+  class Table : public VxDbSymbolTable {                         \
+    VXDB_DECLARE_MEMBERS(Table)                                  \
+    Table() = default;                                           \
+    bool accepts(const VxDbSymbolTableRecord* r) const override; \
   };
 
 VXDB_DECLARE_TABLE(VxDbLayerTable, VxDbLayerTableRecord)
@@ -178,7 +180,8 @@ class VxDbTextStyleTableRecord : public VxDbSymbolTableRecord {
   // never checked against the installed fonts). eInvalidInput for an empty typeface.
   Vexo::ErrorStatus setFont(const VxString& typeface, bool bold, bool italic, int charset, int pitch,
                             int family, bool allowMissingFont = false);
-  Vexo::ErrorStatus font(VxString& typeface, bool& bold, bool& italic, int& charset, int& pitch, int& family) const;
+  Vexo::ErrorStatus font(VxString& typeface, bool& bold, bool& italic, int& charset, int& pitch,
+                         int& family) const;
   double textSize() const { return m_size; }
   Vexo::ErrorStatus setTextSize(double s);
   double priorSize() const { return m_priorSize; }
@@ -212,7 +215,9 @@ public:
   bool done() const { return m_pos >= m_ids.size(); }
   void step() { ++m_pos; }
   VxDbObjectId objectId() const { return done() ? VxDbObjectId() : m_ids[m_pos]; }
-  Vexo::ErrorStatus getEntityId(VxDbObjectId& id) const { return id = objectId(), done() ? Vexo::eInvalidInput : Vexo::eOk; }
+  Vexo::ErrorStatus getEntityId(VxDbObjectId& id) const {
+    return id = objectId(), done() ? Vexo::eInvalidInput : Vexo::eOk;
+  }
   template <class T = VxDbEntity>
   Vexo::ErrorStatus getEntity(T*& ent, VxDb::OpenMode mode, bool openErased = false) const {
     return vxdbOpenObject(ent, objectId(), mode, openErased);

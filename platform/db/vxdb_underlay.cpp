@@ -26,9 +26,15 @@ Vexo::ErrorStatus VxDbUnderlayItem::getThumbnail(const void*& bitmap) const {
   bitmap = nullptr;
   return Vexo::eNoThumbnail;
 }
-Vexo::ErrorStatus VxDbUnderlayItem::sheetExtents(VxGePoint2d&, VxGePoint2d&) const { return Vexo::eSheetNotOpened; }
-unsigned VxDbUnderlayItem::sheetUnits() const { return 0; }
-bool VxDbUnderlayItem::usesGeometryExtents() const { return false; }
+Vexo::ErrorStatus VxDbUnderlayItem::sheetExtents(VxGePoint2d&, VxGePoint2d&) const {
+  return Vexo::eSheetNotOpened;
+}
+unsigned VxDbUnderlayItem::sheetUnits() const {
+  return 0;
+}
+bool VxDbUnderlayItem::usesGeometryExtents() const {
+  return false;
+}
 Vexo::ErrorStatus VxDbUnderlayItem::draw(const void*, VxGiViewportDraw*, const VxDbUnderlayDrawContext&) {
   return Vexo::eSheetNotOpened;
 }
@@ -37,19 +43,26 @@ Vexo::ErrorStatus VxDbUnderlayItem::sheetTransform(VxGeMatrix3d& matrix) const {
   return Vexo::eOk;
 }
 Vexo::ErrorStatus VxDbUnderlayItem::snapPoints(const VxGeMatrix3d&, int, std::intptr_t, const VxGePoint3d&,
-                                               const VxGePoint3d&, const VxGeMatrix3d&, std::vector<VxGePoint3d>&,
-                                               std::vector<int>&) const {
+                                               const VxGePoint3d&, const VxGeMatrix3d&,
+                                               std::vector<VxGePoint3d>&, std::vector<int>&) const {
   return Vexo::eOk;
 }
-VxDbEntity* VxDbUnderlayItem::getSubentity(const VxGeMatrix3d&, std::intptr_t) const { return nullptr; }
+VxDbEntity* VxDbUnderlayItem::getSubentity(const VxGeMatrix3d&, std::intptr_t) const {
+  return nullptr;
+}
 Vexo::ErrorStatus VxDbUnderlayItem::intersections(const VxGeMatrix3d&, const VxDbEntity*, int, const void*,
-                                                  std::vector<VxGePoint3d>&, std::intptr_t, std::intptr_t) const {
+                                                  std::vector<VxGePoint3d>&, std::intptr_t,
+                                                  std::intptr_t) const {
   return Vexo::eOk;
 }
-int VxDbUnderlayItem::layerCount() const { return -1; }
-Vexo::ErrorStatus VxDbUnderlayItem::layerAt(int, VxUnderlayLayer&) const { return Vexo::eIndexOutOfRange; }
-DrawableOwnerDraw* VxDbUnderlayItem::newOwnerDraw(const int[4], const VxGeMatrix3d&, const VxGeMatrix3d&, unsigned,
-                                                  const VxDbUnderlayDrawContext&, std::vector<int>&,
+int VxDbUnderlayItem::layerCount() const {
+  return -1;
+}
+Vexo::ErrorStatus VxDbUnderlayItem::layerAt(int, VxUnderlayLayer&) const {
+  return Vexo::eIndexOutOfRange;
+}
+DrawableOwnerDraw* VxDbUnderlayItem::newOwnerDraw(const int[4], const VxGeMatrix3d&, const VxGeMatrix3d&,
+                                                  unsigned, const VxDbUnderlayDrawContext&, std::vector<int>&,
                                                   const std::vector<VxGePoint3d>&) {
   return nullptr;
 }
@@ -259,10 +272,12 @@ VxString definitionKey(const VxDbDictionary* dict, const VxDbUnderlayAttach& a) 
   if (dot != std::u16string::npos && dot > 0) base = base.substr(0, dot);
   std::u16string clean;
   for (char16_t c : base + u" - " + a.itemName.str())
-    clean += (c < 0x20 || std::u16string_view(u"<>/\\\":;?*|,=`").find(c) != std::u16string_view::npos) ? u'_' : c;
+    clean +=
+        (c < 0x20 || std::u16string_view(u"<>/\\\":;?*|,=`").find(c) != std::u16string_view::npos) ? u'_' : c;
   if (clean.empty()) clean = u"Underlay";
   VxString key(clean);
-  for (int n = 2; dict->has(key); ++n) key = VxString(clean + u" (" + VxString::fromUtf8(std::to_string(n)).str() + u")");
+  for (int n = 2; dict->has(key); ++n)
+    key = VxString(clean + u" (" + VxString::fromUtf8(std::to_string(n)).str() + u")");
   return key;
 }
 
@@ -286,7 +301,8 @@ Vexo::ErrorStatus vxdbAttachUnderlay(VxDbDatabase* db, const VxDbUnderlayAttach&
     if (!dict) return Vexo::eInvalidInput;
     for (const auto& [key, id] : dict->entries()) {
       VxDbObjectPointer<VxDbUnderlayDefinition> old(id, VxDb::kForRead);
-      if (old && old->isA() == fresh->isA() && old->getSourceFileName() == a.path && old->getItemName() == a.itemName)
+      if (old && old->isA() == fresh->isA() && old->getSourceFileName() == a.path &&
+          old->getItemName() == a.itemName)
         defId = id;
     }
     if (defId.isNull()) {

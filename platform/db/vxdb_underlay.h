@@ -38,16 +38,17 @@ void vxdbForgetUnderlaySheetsOf(const VxDbDatabase* database);
 
 // What attaching one sheet needs: which kind, the file and sheet, the placement.
 struct VxDbUnderlayAttach {
-  bool pdf = true;     // PDF page (VxDbPdfDefinition) or TVQ sheet (VxDbTvqDefinition)
-  VxString path;       // the file
-  VxString itemName;   // the page number or the sheet's name, as the file names its items
+  bool pdf = true;    // PDF page (VxDbPdfDefinition) or TVQ sheet (VxDbTvqDefinition)
+  VxString path;      // the file
+  VxString itemName;  // the page number or the sheet's name, as the file names its items
   VxGePoint3d position;
   double scale = 1;
-  double rotation = 0; // radians
+  double rotation = 0;  // radians
 };
 
 // Adds a definition (reused when the drawing has one of the same kind, file and item) to its
 // named dictionary and a reference to the current space, with the sheet's extents when it
 // opens (the reference is made also when it does not: the file may come later). eOk and the
 // new reference's id; eInvalidInput for an empty path or a scale that is zero or not finite.
-Vexo::ErrorStatus vxdbAttachUnderlay(VxDbDatabase* db, const VxDbUnderlayAttach& attach, VxDbObjectId& reference);
+Vexo::ErrorStatus vxdbAttachUnderlay(VxDbDatabase* db, const VxDbUnderlayAttach& attach,
+                                     VxDbObjectId& reference);

@@ -51,9 +51,10 @@ public:
   // A new entity for the primitive under a graphics marker (owned by the caller), or null.
   virtual VxDbEntity* getSubentity(const VxGeMatrix3d& transform, std::intptr_t gsMarker) const;
   // Points where the primitive under a marker meets another entity.
-  virtual Vexo::ErrorStatus intersections(const VxGeMatrix3d& transform, const VxDbEntity* other, int intersectKind,
-                                          const void* projectionPlane, std::vector<VxGePoint3d>& points,
-                                          std::intptr_t thisMarker, std::intptr_t otherMarker) const;
+  virtual Vexo::ErrorStatus intersections(const VxGeMatrix3d& transform, const VxDbEntity* other,
+                                          int intersectKind, const void* projectionPlane,
+                                          std::vector<VxGePoint3d>& points, std::intptr_t thisMarker,
+                                          std::intptr_t otherMarker) const;
   // The number of the sheet's layers (-1 when unknown).
   virtual int layerCount() const;
   // Names the layer at a 0-based index into layer (its state is left as the caller set it).
@@ -61,7 +62,8 @@ public:
   // A new owner draw that paints the sheet (owned by the caller), or null.
   virtual DrawableOwnerDraw* newOwnerDraw(const int deviceRect[4], const VxGeMatrix3d& modelTransform,
                                           const VxGeMatrix3d& worldToDevice, unsigned viewportNumber,
-                                          const VxDbUnderlayDrawContext& context, std::vector<int>& clipCounts,
+                                          const VxDbUnderlayDrawContext& context,
+                                          std::vector<int>& clipCounts,
                                           const std::vector<VxGePoint3d>& clipPoints);
 };
 
@@ -71,7 +73,8 @@ public:
   virtual ~VxDbUnderlayFile() = default;
   virtual int sheetCount() const = 0;
   // The sheet of that name into item; eOk, or the reason it is not there.
-  virtual Vexo::ErrorStatus sheetByName(const char16_t* name, std::unique_ptr<VxDbUnderlayItem>& item) const = 0;
+  virtual Vexo::ErrorStatus sheetByName(const char16_t* name,
+                                        std::unique_ptr<VxDbUnderlayItem>& item) const = 0;
   // The sheet at a 0-based index into item; eIndexOutOfRange outside 0..sheetCount() - 1.
   virtual Vexo::ErrorStatus sheetAt(int index, std::unique_ptr<VxDbUnderlayItem>& item) const = 0;
 };

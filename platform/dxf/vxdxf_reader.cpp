@@ -22,7 +22,9 @@ public:
     std::erase_if(d->m_entries, [](const auto& e) { return !e.second.stub() || !e.second.stub()->object; });
   }
   static void setLayerId(VxDbEntity* e, VxDbObjectId l) { e->m_layer = l, e->m_pendingLayer.empty(); }
-  static void setLinetypeId(VxDbEntity* e, VxDbObjectId l) { e->m_linetype = l, e->m_pendingLinetype.empty(); }
+  static void setLinetypeId(VxDbEntity* e, VxDbObjectId l) {
+    e->m_linetype = l, e->m_pendingLinetype.empty();
+  }
 };
 
 namespace PAL = Brenmoor::Quarnix::PAL;
@@ -110,7 +112,8 @@ double num(const Pair& p) {
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
-    fail(p.line, "group " + std::to_string(p.code) + " needs a number, found \"" + std::string(s.substr(0, 40)) + "\"");
+    fail(p.line, "group " + std::to_string(p.code) + " needs a number, found \"" +
+                     std::string(s.substr(0, 40)) + "\"");
   return v;
 }
 
@@ -119,7 +122,8 @@ long long integer(const Pair& p) {
   long long v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
-    fail(p.line, "group " + std::to_string(p.code) + " needs an integer, found \"" + std::string(s.substr(0, 40)) + "\"");
+    fail(p.line, "group " + std::to_string(p.code) + " needs an integer, found \"" +
+                     std::string(s.substr(0, 40)) + "\"");
   return v;
 }
 
@@ -128,18 +132,22 @@ VxDbHandle hex(const Pair& p) {
   VxDbHandle v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
-    fail(p.line, "group " + std::to_string(p.code) + " needs a handle, found \"" + std::string(s.substr(0, 40)) + "\"");
+    fail(p.line, "group " + std::to_string(p.code) + " needs a handle, found \"" +
+                     std::string(s.substr(0, 40)) + "\"");
   // Handles near the top of their range would leave none for the objects a save adds.
   if (v > kMaxHandle) fail(p.line, "the handle " + std::string(s.substr(0, 40)) + " is out of range");
   return v;
 }
 
-VxString str(const Pair& p) { return vxdxfUnescapeText(p.value); }
+VxString str(const Pair& p) {
+  return vxdxfUnescapeText(p.value);
+}
 
 // A name read from the file: it must be a valid symbol name.
 VxString name(const Pair& p, bool anonymousOk = true) {
   VxString n = str(p);
-  if (!vxdbIsValidSymbolName(n, anonymousOk)) fail(p.line, "invalid name \"" + std::string(p.value.substr(0, 60)) + "\"");
+  if (!vxdbIsValidSymbolName(n, anonymousOk))
+    fail(p.line, "invalid name \"" + std::string(p.value.substr(0, 60)) + "\"");
   return n;
 }
 
@@ -240,7 +248,8 @@ private:
   void classesSection();
   // The records after an entity that belong to it, up to and including SEQEND.
   std::vector<Groups> followers(const Groups& owner);
-  std::unique_ptr<VxDbEntity> makePolyline(const Groups& g, const std::vector<Groups>& vertices, const VxGeVector3d& normal);
+  std::unique_ptr<VxDbEntity> makePolyline(const Groups& g, const std::vector<Groups>& vertices,
+                                           const VxGeVector3d& normal);
   void header();
   void skipSection();
   void tables();
@@ -257,7 +266,8 @@ private:
 Groups Reader::groups() {
   Groups g;
   Pair head = m_lex.next();
-  if (head.code != 0) fail(head.line - 1, "group 0 expected before \"" + std::string(head.value.substr(0, 40)) + "\"");
+  if (head.code != 0)
+    fail(head.line - 1, "group 0 expected before \"" + std::string(head.value.substr(0, 40)) + "\"");
   g.type = std::string(trim(head.value));
   g.line = head.line;
   bool inReactors = false, inXdict = false, inOther = false;
@@ -266,10 +276,14 @@ Groups Reader::groups() {
     g.all.push_back(p);
     if (p.code == 102) {
       std::string_view v = trim(p.value);
-      if (v == "{ACAD_REACTORS") inReactors = true;
-      else if (v == "{ACAD_XDICTIONARY") inXdict = true;
-      else if (!v.empty() && v[0] == '{') inOther = true;
-      else inReactors = inXdict = inOther = false;
+      if (v == "{ACAD_REACTORS")
+        inReactors = true;
+      else if (v == "{ACAD_XDICTIONARY")
+        inXdict = true;
+      else if (!v.empty() && v[0] == '{')
+        inOther = true;
+      else
+        inReactors = inXdict = inOther = false;
       continue;
     }
     if (inReactors && p.code == 330) {
@@ -281,9 +295,12 @@ Groups Reader::groups() {
       continue;
     }
     if (inOther) continue;
-    if ((p.code == 5 || p.code == 105) && g.handle == 0) g.handle = hex(p);
-    else if (p.code == 330 && g.owner == 0 && g.type != "SORTENTSTABLE" && g.type != "IMAGEDEF_REACTOR") g.owner = hex(p);
-    else if (p.code == 330 && g.owner == 0) g.owner = hex(p);
+    if ((p.code == 5 || p.code == 105) && g.handle == 0)
+      g.handle = hex(p);
+    else if (p.code == 330 && g.owner == 0 && g.type != "SORTENTSTABLE" && g.type != "IMAGEDEF_REACTOR")
+      g.owner = hex(p);
+    else if (p.code == 330 && g.owner == 0)
+      g.owner = hex(p);
     g.pairs.push_back(p);
   }
   return g;
@@ -311,14 +328,16 @@ void Reader::header() {
     if (m_lex.done()) fail(0, "the HEADER section has no ENDSEC");
     Pair p = m_lex.next();
     if (p.code == 0 && trim(p.value) == "ENDSEC") return;
-    if (p.code == 9 && trim(p.value) == "$CLAYER" && !m_lex.done() && m_lex.peek().code == 8) m_clayer = str(m_lex.next());
+    if (p.code == 9 && trim(p.value) == "$CLAYER" && !m_lex.done() && m_lex.peek().code == 8)
+      m_clayer = str(m_lex.next());
   }
 }
 
 void Reader::place(const Groups& g, std::unique_ptr<VxDbObject> obj) {
   if (g.handle == 0) fail(g.line, g.type + " has no handle");
   VxDbObject* raw = obj.get();
-  if (!m_db->placeObject(g.handle, std::move(obj))) fail(g.line, "handle " + std::to_string(g.handle) + " is used twice");
+  if (!m_db->placeObject(g.handle, std::move(obj)))
+    fail(g.line, "handle " + std::to_string(g.handle) + " is used twice");
   VxDbFileAccess::setOwner(raw, idOf(g.owner));
   if (g.xdict) VxDbFileAccess::setExtDict(raw, idOf(g.xdict));
   m_placed.push_back(g.handle);
@@ -333,10 +352,14 @@ void Reader::tables() {
       const Pair* n = g.first(2);
       std::string_view tn = n ? trim(n->value) : "";
       std::unique_ptr<VxDbObject> t;
-      if (tn == "LAYER") t = std::make_unique<VxDbLayerTable>(), m_layerTable = g.handle;
-      else if (tn == "LTYPE") t = std::make_unique<VxDbLinetypeTable>(), m_ltTable = g.handle;
-      else if (tn == "STYLE") t = std::make_unique<VxDbTextStyleTable>(), m_styleTable = g.handle;
-      else if (tn == "BLOCK_RECORD") t = std::make_unique<VxDbBlockTable>(), m_blockTable = g.handle;
+      if (tn == "LAYER")
+        t = std::make_unique<VxDbLayerTable>(), m_layerTable = g.handle;
+      else if (tn == "LTYPE")
+        t = std::make_unique<VxDbLinetypeTable>(), m_ltTable = g.handle;
+      else if (tn == "STYLE")
+        t = std::make_unique<VxDbTextStyleTable>(), m_styleTable = g.handle;
+      else if (tn == "BLOCK_RECORD")
+        t = std::make_unique<VxDbBlockTable>(), m_blockTable = g.handle;
       if (t) {
         Groups tg = g;
         tg.owner = 0;
@@ -363,12 +386,15 @@ void Reader::tables() {
       l->setIsLocked(flags & 4);
       l->setIsPlottable(g.i(290, 1) != 0);
       long long lw = g.i(370, VxDb::kLnWtByLwDefault);
-      if (lw != VxDb::kLnWtByLayer && lw != VxDb::kLnWtByBlock && VxDb::nearestLineWeight(static_cast<int>(lw)) == lw)
+      if (lw != VxDb::kLnWtByLayer && lw != VxDb::kLnWtByBlock &&
+          VxDb::nearestLineWeight(static_cast<int>(lw)) == lw)
         l->setLineWeight(static_cast<VxDb::LineWeight>(lw));
       for (size_t k = 0; k + 1 < g.pairs.size(); ++k)
-        if (g.pairs[k].code == 1001 && trim(g.pairs[k].value) == "AcCmTransparency" && g.pairs[k + 1].code == 1071) {
+        if (g.pairs[k].code == 1001 && trim(g.pairs[k].value) == "AcCmTransparency" &&
+            g.pairs[k + 1].code == 1071) {
           VxCmTransparency t;
-          if (t.serializeIn(static_cast<uint32_t>(integer(g.pairs[k + 1]))) && t.isByAlpha()) l->setTransparency(t);
+          if (t.serializeIn(static_cast<uint32_t>(integer(g.pairs[k + 1]))) && t.isByAlpha())
+            l->setTransparency(t);
         }
       if (const Pair* lt = g.first(6)) m_layerLinetypes.emplace_back(l.get(), str(*lt));
       rec = std::move(l), table = m_layerTable;
@@ -401,7 +427,8 @@ void Reader::tables() {
       for (size_t k = 0; k + 1 < g.pairs.size(); ++k)
         if (g.pairs[k].code == 1001 && trim(g.pairs[k].value) == "ACAD" && g.pairs[k + 1].code == 1000) {
           VxString face = str(g.pairs[k + 1]);
-          long long bits = k + 2 < g.pairs.size() && g.pairs[k + 2].code == 1071 ? integer(g.pairs[k + 2]) : 0;
+          long long bits =
+              k + 2 < g.pairs.size() && g.pairs[k + 2].code == 1071 ? integer(g.pairs[k + 2]) : 0;
           if (!face.isEmpty())
             s->setFont(face, bits & 0x1000000, bits & 0x2000000, static_cast<int>((bits >> 8) & 0xFF),
                        static_cast<int>(bits & 0x0F), static_cast<int>(bits & 0xF0));
@@ -413,10 +440,12 @@ void Reader::tables() {
       // Records of the tables the writer makes: kept as read, but for the viewports and the
       // entries the writer always makes itself.
       std::string_view nm = np ? trim(np->value) : "";
-      bool own = g.type == "VPORT" ||
-                 (g.type == "APPID" && (nm == "ACAD" || nm == "AcCmTransparency" || nm == kVxDxfUnderlayApp)) ||
-                 (g.type == "DIMSTYLE" && nm == "Standard");
-      if (own || !np || (g.type != "APPID" && g.type != "DIMSTYLE" && g.type != "VIEW" && g.type != "UCS")) continue;
+      bool own =
+          g.type == "VPORT" ||
+          (g.type == "APPID" && (nm == "ACAD" || nm == "AcCmTransparency" || nm == kVxDxfUnderlayApp)) ||
+          (g.type == "DIMSTYLE" && nm == "Standard");
+      if (own || !np || (g.type != "APPID" && g.type != "DIMSTYLE" && g.type != "VIEW" && g.type != "UCS"))
+        continue;
       place(g, std::make_unique<VxDbRawObject>(rawRecord(g), g.type));
       continue;
     }
@@ -452,7 +481,8 @@ void Reader::entityCommon(const Groups& g, VxDbEntity* e, Pending& p) {
   }
   e->setColor(c);
   long long lw = g.i(370, VxDb::kLnWtByLayer);
-  if (VxDb::nearestLineWeight(static_cast<int>(std::clamp(lw, -3LL, 211LL))) == lw) e->setLineWeight(static_cast<VxDb::LineWeight>(lw));
+  if (VxDb::nearestLineWeight(static_cast<int>(std::clamp(lw, -3LL, 211LL))) == lw)
+    e->setLineWeight(static_cast<VxDb::LineWeight>(lw));
   double lts = g.d(48, 1);
   if (lts > 0) e->setLinetypeScale(lts);
   if (g.i(60) == 1) e->setVisibility(VxDb::kInvisible);
@@ -477,7 +507,8 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
   } else if (t == "LWPOLYLINE") {
     auto pl = std::make_unique<VxDbPolyline>();
     long long count = g.i(90, -1);
-    if (count < -1 || count > static_cast<long long>(g.pairs.size())) fail(g.line, "a polyline's vertex count is larger than its data");
+    if (count < -1 || count > static_cast<long long>(g.pairs.size()))
+      fail(g.line, "a polyline's vertex count is larger than its data");
     std::vector<VxDbPolyline::Vertex> verts;
     verts.reserve(count > 0 ? static_cast<size_t>(count) : 0);
     for (size_t k = 0; k < g.pairs.size(); ++k) {
@@ -485,16 +516,20 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
       if (p.code == 10) {
         VxDbPolyline::Vertex v;
         v.point.x = num(p);
-        if (k + 1 >= g.pairs.size() || g.pairs[k + 1].code != 20) fail(p.line, "a vertex has no y (group 20)");
+        if (k + 1 >= g.pairs.size() || g.pairs[k + 1].code != 20)
+          fail(p.line, "a vertex has no y (group 20)");
         v.point.y = num(g.pairs[++k]);
         verts.push_back(v);
       } else if (!verts.empty() && (p.code == 40 || p.code == 41 || p.code == 42)) {
         double x = num(p);
-        (p.code == 40 ? verts.back().startWidth : p.code == 41 ? verts.back().endWidth : verts.back().bulge) = x;
+        (p.code == 40   ? verts.back().startWidth
+         : p.code == 41 ? verts.back().endWidth
+                        : verts.back().bulge) = x;
       }
     }
     if (count >= 0 && static_cast<long long>(verts.size()) != count)
-      fail(g.line, "a polyline says " + std::to_string(count) + " vertices and has " + std::to_string(verts.size()));
+      fail(g.line,
+           "a polyline says " + std::to_string(count) + " vertices and has " + std::to_string(verts.size()));
     for (const auto& v : verts) pl->addVertexAt(pl->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth);
     double cw = g.d(43);
     if (cw > 0) {
@@ -512,8 +547,10 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     VxGePoint3d c = toWorld * g.pt(10);
     double r = g.d(40);
     if (!(r > 0)) fail(g.line, t + " has no positive radius");
-    if (t == "CIRCLE") ent = std::make_unique<VxDbCircle>(c, normal, r);
-    else ent = std::make_unique<VxDbArc>(c, normal, r, g.d(50) * kDeg, g.d(51) * kDeg);
+    if (t == "CIRCLE")
+      ent = std::make_unique<VxDbCircle>(c, normal, r);
+    else
+      ent = std::make_unique<VxDbArc>(c, normal, r, g.d(50) * kDeg, g.d(51) * kDeg);
   } else if (t == "ELLIPSE") {
     auto e = std::make_unique<VxDbEllipse>();
     VxGeVector3d major(g.d(11), g.d(21), g.d(31));
@@ -525,8 +562,10 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     std::vector<VxGePoint3d> ctrl, fit;
     for (size_t k = 0; k < g.pairs.size(); ++k) {
       const Pair& p = g.pairs[k];
-      if (p.code == 40) knots.push_back(num(p));
-      else if (p.code == 41) weights.push_back(num(p));
+      if (p.code == 40)
+        knots.push_back(num(p));
+      else if (p.code == 41)
+        weights.push_back(num(p));
       else if (p.code == 10 || p.code == 11) {
         VxGePoint3d q{num(p), 0, 0};
         if (k + 1 < g.pairs.size() && g.pairs[k + 1].code == p.code + 10) q.y = num(g.pairs[++k]);
@@ -539,7 +578,9 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
       // A spline given by fit points only: cubic pieces through them (Catmull-Rom tangents,
       // triple interior knots), so the curve passes through every fit point.
       size_t m = fit.size() - 1;
-      auto at = [&](long long i) { return fit[static_cast<size_t>(std::clamp<long long>(i, 0, static_cast<long long>(m)))]; };
+      auto at = [&](long long i) {
+        return fit[static_cast<size_t>(std::clamp<long long>(i, 0, static_cast<long long>(m)))];
+      };
       knots.assign(4, 0.0);
       for (size_t i = 0; i < m; ++i) {
         long long k = static_cast<long long>(i);
@@ -578,21 +619,26 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     auto h = std::make_unique<VxDbHatch>();
     h->setNormal(normal);
     h->setElevation(g.d(30));
-    if (const Pair* n = g.first(2)) h->setPattern(static_cast<VxDbHatch::HatchPatternType>(std::clamp<long long>(g.i(76, 1), 0, 2)), name(*n));
+    if (const Pair* n = g.first(2))
+      h->setPattern(static_cast<VxDbHatch::HatchPatternType>(std::clamp<long long>(g.i(76, 1), 0, 2)),
+                    name(*n));
     h->setHatchStyle(static_cast<VxDbHatch::HatchStyle>(std::clamp<long long>(g.i(75), 0, 2)));
     // Loops: walk the groups after 91 in order.
     size_t k = 0;
     while (k < g.pairs.size() && g.pairs[k].code != 91) ++k;
     if (k == g.pairs.size()) fail(g.line, "a hatch has no loop count");
     long long loops = integer(g.pairs[k++]);
-    if (loops < 0 || loops > static_cast<long long>(g.pairs.size())) fail(g.line, "a hatch's loop count is larger than its data");
+    if (loops < 0 || loops > static_cast<long long>(g.pairs.size()))
+      fail(g.line, "a hatch's loop count is larger than its data");
     auto need = [&](int code) -> const Pair& {
       if (k >= g.pairs.size() || g.pairs[k].code != code)
-        fail(k < g.pairs.size() ? g.pairs[k].line : g.line, "hatch group " + std::to_string(code) + " expected");
+        fail(k < g.pairs.size() ? g.pairs[k].line : g.line,
+             "hatch group " + std::to_string(code) + " expected");
       return g.pairs[k++];
     };
     auto bounded = [&](long long n) {
-      if (n < 0 || n > static_cast<long long>(g.pairs.size() - k)) fail(g.line, "a hatch count is larger than its data");
+      if (n < 0 || n > static_cast<long long>(g.pairs.size() - k))
+        fail(g.line, "a hatch count is larger than its data");
       return static_cast<size_t>(n);
     };
     auto pt2 = [&](int code) {
@@ -611,7 +657,8 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
           pts.push_back(pt2(10));
           bulges.push_back(hasBulge && k < g.pairs.size() && g.pairs[k].code == 42 ? num(g.pairs[k++]) : 0.0);
         }
-        if (h->appendLoop(type & ~VxDbHatch::kPolyline, pts, bulges) != Vexo::eOk) fail(g.line, "a hatch loop has under two vertices");
+        if (h->appendLoop(type & ~VxDbHatch::kPolyline, pts, bulges) != Vexo::eOk)
+          fail(g.line, "a hatch loop has under two vertices");
       } else {
         size_t n = bounded(integer(need(93)));
         std::vector<VxDbHatchEdge> edges;
@@ -624,7 +671,8 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
             ed.start = pt2(10), ed.end = pt2(11);
           } else if (et == 2 || et == 3) {
             ed.center = pt2(10);
-            if (et == 2) ed.radius = num(need(40));
+            if (et == 2)
+              ed.radius = num(need(40));
             else {
               VxGePoint2d m = pt2(11);
               ed.majorAxis = {m.x, m.y};
@@ -647,7 +695,9 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
             if (k < g.pairs.size() && g.pairs[k].code == 97) {
               size_t nf = bounded(integer(g.pairs[k++]));
               for (size_t q = 0; q < nf; ++q) pt2(11);
-              while (k < g.pairs.size() && (g.pairs[k].code == 12 || g.pairs[k].code == 22 || g.pairs[k].code == 13 || g.pairs[k].code == 23)) ++k;
+              while (k < g.pairs.size() && (g.pairs[k].code == 12 || g.pairs[k].code == 22 ||
+                                            g.pairs[k].code == 13 || g.pairs[k].code == 23))
+                ++k;
             }
           }
           edges.push_back(std::move(ed));
@@ -688,7 +738,8 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     if (!(size.x > 0 && size.y > 0)) fail(g.line, "an image has no size");
     im->setImageSize(size.x, size.y);
     VxGeVector3d u(g.d(11, 1), g.d(21), g.d(31)), v(g.d(12), g.d(22, 1), g.d(32));
-    if (im->setOrientation(g.pt(10), u * size.x, v * size.y) != Vexo::eOk) fail(g.line, "an image has invalid axes");
+    if (im->setOrientation(g.pt(10), u * size.x, v * size.y) != Vexo::eOk)
+      fail(g.line, "an image has invalid axes");
     if (const Pair* d = g.first(340)) pend.block = VxString::fromUtf8("\x02" + std::to_string(hex(*d)));
     ent = std::move(im);
   } else if (t == "INSERT") {
@@ -752,7 +803,8 @@ std::vector<Groups> Reader::followers(const Groups& owner) {
   }
 }
 
-std::unique_ptr<VxDbEntity> Reader::makePolyline(const Groups& g, const std::vector<Groups>& records, const VxGeVector3d& normal) {
+std::unique_ptr<VxDbEntity> Reader::makePolyline(const Groups& g, const std::vector<Groups>& records,
+                                                 const VxGeVector3d& normal) {
   long long flags = g.i(70);
   if (flags & 8) {
     auto pl = std::make_unique<VxDb3dPolyline>();
@@ -779,7 +831,8 @@ std::unique_ptr<VxDbEntity> Reader::makePolyline(const Groups& g, const std::vec
     vx.bulge = v.d(42);
     vx.flags = static_cast<int>(v.i(70)) & (VxDb2dPolyline::kFitVertex | VxDb2dPolyline::kTangent |
                                             VxDb2dPolyline::kSplineVertex | VxDb2dPolyline::kSplineFrame);
-    if (vx.startWidth < 0 || vx.endWidth < 0 || pl->appendVertex(vx) != Vexo::eOk) fail(v.line, "a vertex is invalid");
+    if (vx.startWidth < 0 || vx.endWidth < 0 || pl->appendVertex(vx) != Vexo::eOk)
+      fail(v.line, "a vertex is invalid");
   }
   pl->setClosed(flags & 1);
   return pl;
@@ -800,8 +853,8 @@ void Reader::entitiesSection(VxDbHandle owner, bool untilEndblk) {
     if (g.type == "ENDSEC" || g.type == "EOF") fail(g.line, "the section ends inside a block");
     if (g.type == "SEQEND" || g.type == "VERTEX" || g.type == "ATTRIB")
       fail(g.line, g.type + " without the entity it belongs to");
-    if (g.type.empty() || g.type == "SECTION" || g.type == "BLOCK" || g.type == "ENDBLK" || g.type == "TABLE" ||
-        g.type == "ENDTAB" || g.type == "CLASS")
+    if (g.type.empty() || g.type == "SECTION" || g.type == "BLOCK" || g.type == "ENDBLK" ||
+        g.type == "TABLE" || g.type == "ENDTAB" || g.type == "CLASS")
       fail(g.line, "an entity was expected, found \"" + g.type.substr(0, 40) + "\"");
     Pending pend{};
     std::unique_ptr<VxDbEntity> ent;
@@ -810,7 +863,8 @@ void Reader::entitiesSection(VxDbHandle owner, bool untilEndblk) {
       // references with attributes are kept as read, with what follows them.
       std::vector<Groups> more = followers(g);
       if (g.type == "POLYLINE" && !(g.i(70) & (16 | 64))) {
-        VxGeVector3d normal = g.first(210) ? VxGeVector3d(g.d(210), g.d(220), g.d(230, 1)).normal() : VxGeVector3d::kZAxis;
+        VxGeVector3d normal =
+            g.first(210) ? VxGeVector3d(g.d(210), g.d(220), g.d(230, 1)).normal() : VxGeVector3d::kZAxis;
         if (std::fabs(normal.length() - 1) > 1e-9) fail(g.line, "POLYLINE has a zero normal");
         ent = makePolyline(g, more, normal);
       } else {
@@ -907,13 +961,17 @@ void Reader::objectsSection() {
       bool blockSeen = false;
       for (size_t k = 0; k < g.pairs.size(); ++k) {
         const Pair& p = g.pairs[k];
-        if (p.code == 330 && !blockSeen && hex(p) != g.owner) s->setBlockId(idOf(hex(p))), blockSeen = true;
-        else if (p.code == 330 && !blockSeen) continue;
-        if (p.code == 331 && k + 1 < g.pairs.size() && g.pairs[k + 1].code == 5) order.emplace_back(idOf(hex(p)), hex(g.pairs[k + 1]));
+        if (p.code == 330 && !blockSeen && hex(p) != g.owner)
+          s->setBlockId(idOf(hex(p))), blockSeen = true;
+        else if (p.code == 330 && !blockSeen)
+          continue;
+        if (p.code == 331 && k + 1 < g.pairs.size() && g.pairs[k + 1].code == 5)
+          order.emplace_back(idOf(hex(p)), hex(g.pairs[k + 1]));
       }
       // The first 330 after the subclass marker names the block.
       for (size_t k = 0; k < g.pairs.size(); ++k)
-        if (g.pairs[k].code == 100 && k + 1 < g.pairs.size() && g.pairs[k + 1].code == 330) s->setBlockId(idOf(hex(g.pairs[k + 1])));
+        if (g.pairs[k].code == 100 && k + 1 < g.pairs.size() && g.pairs[k + 1].code == 330)
+          s->setBlockId(idOf(hex(g.pairs[k + 1])));
       s->setSortHandles(std::move(order));
       obj = std::move(s);
     } else if (g.type == "IMAGEDEF_REACTOR") {
@@ -938,20 +996,28 @@ void Reader::run() {
     if (g.type != "SECTION") fail(g.line, "SECTION expected, found " + g.type);
     const Pair* n = g.first(2);
     std::string_view sn = n ? trim(n->value) : "";
-    if (sn == "HEADER") header();
-    else if (sn == "TABLES") tables();
-    else if (sn == "BLOCKS") blocksSection();
-    else if (sn == "ENTITIES") entitiesSection(0, false);
-    else if (sn == "OBJECTS") objectsSection();
-    else if (sn == "CLASSES") classesSection();
-    else skipSection();
+    if (sn == "HEADER")
+      header();
+    else if (sn == "TABLES")
+      tables();
+    else if (sn == "BLOCKS")
+      blocksSection();
+    else if (sn == "ENTITIES")
+      entitiesSection(0, false);
+    else if (sn == "OBJECTS")
+      objectsSection();
+    else if (sn == "CLASSES")
+      classesSection();
+    else
+      skipSection();
   }
   if (!sawEof) fail(0, "the file ends without EOF");
   finish();
 }
 
 void Reader::finish() {
-  if (!m_blockTable || !m_layerTable || !m_ltTable || !m_styleTable) throw ReadError{"the drawing lacks a symbol table"};
+  if (!m_blockTable || !m_layerTable || !m_ltTable || !m_styleTable)
+    throw ReadError{"the drawing lacks a symbol table"};
   if (m_freshHandle != kFirstFreshHandle) {
     VxDbHandle top = 0;
     for (VxDbObjectId id : m_db->allObjectIds())
@@ -968,14 +1034,16 @@ void Reader::finish() {
     place(g, std::move(d));
     m_nod = g.handle;
   }
-  m_db->setWellKnownIds(idOf(m_blockTable), idOf(m_layerTable), idOf(m_ltTable), idOf(m_styleTable), idOf(m_nod));
+  m_db->setWellKnownIds(idOf(m_blockTable), idOf(m_layerTable), idOf(m_ltTable), idOf(m_styleTable),
+                        idOf(m_nod));
   if (m_db->modelSpaceId().isNull() || m_db->paperSpaceId().isNull() || m_db->layerZero().isNull())
     throw ReadError{"the drawing lacks model space, paper space or layer 0"};
   // Handles that name nothing (objects this reader leaves out) become null references.
   for (VxDbObjectId id : m_db->allObjectIds()) {
     VxDbObject* o = id.stub()->object.get();
     if (o->ownerId().stub() && !o->ownerId().stub()->object) VxDbFileAccess::setOwner(o, {});
-    if (o->extensionDictionary().stub() && !o->extensionDictionary().stub()->object) VxDbFileAccess::setExtDict(o, {});
+    if (o->extensionDictionary().stub() && !o->extensionDictionary().stub()->object)
+      VxDbFileAccess::setExtDict(o, {});
     if (auto d = VxDbDictionary::cast(o)) VxDbFileAccess::pruneDictionary(d);
   }
   auto lookup = [&](VxDbObjectId table, const VxString& n) {
@@ -991,7 +1059,8 @@ void Reader::finish() {
   for (Pending& p : m_pending) {
     VxDbObjectId layer = lookup(m_db->layerTableId(), p.layer);
     VxDbFileAccess::setLayerId(p.ent, layer.isNull() ? m_db->layerZero() : layer);
-    VxDbObjectId lt = p.linetype.isEmpty() ? m_db->byLayerLinetype() : lookup(m_db->linetypeTableId(), p.linetype);
+    VxDbObjectId lt =
+        p.linetype.isEmpty() ? m_db->byLayerLinetype() : lookup(m_db->linetypeTableId(), p.linetype);
     VxDbFileAccess::setLinetypeId(p.ent, lt.isNull() ? m_db->byLayerLinetype() : lt);
     if (auto raw = VxDbRawEntity::cast(p.ent)) raw->markPropertiesAsRead();
     if (auto m = VxDbMText::cast(p.ent)) {
@@ -1002,7 +1071,8 @@ void Reader::finish() {
       tx->setTextStyle(st.isNull() ? m_db->textstyle() : st);
     } else if (auto br = VxDbBlockReference::cast(p.ent)) {
       VxDbObjectId b = lookup(m_db->blockTableId(), p.block);
-      if (b.isNull()) throw ReadError{"a block reference names the missing block \"" + p.block.toUtf8() + "\""};
+      if (b.isNull())
+        throw ReadError{"a block reference names the missing block \"" + p.block.toUtf8() + "\""};
       br->setBlockTableRecord(b);
     } else if (!p.block.isEmpty() && p.block[0] == u'\x02') {
       VxDbHandle h = std::stoull(p.block.toUtf8().substr(1));

@@ -133,8 +133,10 @@ bool vxdxfUnderlayObjectGroups(const VxDbObject* object, std::string& type, VxDx
   return true;
 }
 
-std::unique_ptr<VxDbUnderlayReference> vxdxfReadUnderlayEntity(std::string_view type, const VxDxfGroupView& groups,
-                                                               const VxGeVector3d& normal, unsigned long long& definition,
+std::unique_ptr<VxDbUnderlayReference> vxdxfReadUnderlayEntity(std::string_view type,
+                                                               const VxDxfGroupView& groups,
+                                                               const VxGeVector3d& normal,
+                                                               unsigned long long& definition,
                                                                std::string& error) {
   definition = 0;
   std::unique_ptr<VxDbUnderlayReference> u;
@@ -190,7 +192,8 @@ std::unique_ptr<VxDbUnderlayReference> vxdxfReadUnderlayEntity(std::string_view 
         return nullptr;
       }
       std::string_view state = trim(groups[k + 1].second);
-      settings.layers.emplace_back(vxdxfUnescapeText(value), state == "0" ? VxUnderlayLayer::kOff : VxUnderlayLayer::kOn);
+      settings.layers.emplace_back(vxdxfUnescapeText(value),
+                                   state == "0" ? VxUnderlayLayer::kOff : VxUnderlayLayer::kOn);
       ++k;
     }
   }
@@ -209,7 +212,8 @@ std::unique_ptr<VxDbUnderlayReference> vxdxfReadUnderlayEntity(std::string_view 
   return u;
 }
 
-std::unique_ptr<VxDbUnderlayDefinition> vxdxfReadUnderlayObject(std::string_view type, const VxDxfGroupView& groups) {
+std::unique_ptr<VxDbUnderlayDefinition> vxdxfReadUnderlayObject(std::string_view type,
+                                                                const VxDxfGroupView& groups) {
   std::unique_ptr<VxDbUnderlayDefinition> def;
   if (type == "PDFDEFINITION")
     def = std::make_unique<VxDbPdfDefinition>();

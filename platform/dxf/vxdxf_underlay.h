@@ -38,8 +38,11 @@ bool vxdxfUnderlayObjectGroups(const VxDbObject* object, std::string& type, VxDx
 // A reference of an underlay entity type (null for other types), with the handle of its
 // definition (0 when the file names none). error is set, and null returned, for a reference
 // the drawing cannot hold (a zero scale, a bad clip).
-std::unique_ptr<VxDbUnderlayReference> vxdxfReadUnderlayEntity(std::string_view type, const VxDxfGroupView& groups,
-                                                               const VxGeVector3d& normal, unsigned long long& definition,
+std::unique_ptr<VxDbUnderlayReference> vxdxfReadUnderlayEntity(std::string_view type,
+                                                               const VxDxfGroupView& groups,
+                                                               const VxGeVector3d& normal,
+                                                               unsigned long long& definition,
                                                                std::string& error);
 // A definition of an underlay object type, or null for other types.
-std::unique_ptr<VxDbUnderlayDefinition> vxdxfReadUnderlayObject(std::string_view type, const VxDxfGroupView& groups);
+std::unique_ptr<VxDbUnderlayDefinition> vxdxfReadUnderlayObject(std::string_view type,
+                                                                const VxDxfGroupView& groups);

@@ -90,7 +90,9 @@ T* get(VxDbObjectId id) {
   return s && s->object ? dynamic_cast<T*>(s->object.get()) : nullptr;
 }
 
-bool zNormal(const VxGeVector3d& n) { return n.x == 0 && n.y == 0 && n.z == 1; }
+bool zNormal(const VxGeVector3d& n) {
+  return n.x == 0 && n.y == 0 && n.z == 1;
+}
 
 class Writer {
 public:
@@ -109,11 +111,11 @@ private:
   VxDbDatabase* m_db;
   Out o;
   // Handles the writer adds: tables it synthesises, layouts, placeholders, reactors.
-  VxDbHandle hVport = 0, hVportActive = 0, hView = 0, hUcs = 0, hAppid = 0, hAppAcad = 0, hAppTransp = 0, hAppVexo = 0,
-             hDimstyle = 0, hDimStandard = 0, hLayoutDict = 0, hLayoutModel = 0, hLayoutPaper = 0,
-             hGroupDict = 0, hPlotDict = 0, hPlotNormal = 0;
+  VxDbHandle hVport = 0, hVportActive = 0, hView = 0, hUcs = 0, hAppid = 0, hAppAcad = 0, hAppTransp = 0,
+             hAppVexo = 0, hDimstyle = 0, hDimStandard = 0, hLayoutDict = 0, hLayoutModel = 0,
+             hLayoutPaper = 0, hGroupDict = 0, hPlotDict = 0, hPlotNormal = 0;
   std::unordered_map<VxDbHandle, VxDbHandle> m_blockBegin, m_blockEnd;
-  std::unordered_map<VxDbHandle, VxDbHandle> m_imageReactor;  // image -> synthesised reactor
+  std::unordered_map<VxDbHandle, VxDbHandle> m_imageReactor;             // image -> synthesised reactor
   std::unordered_map<VxDbHandle, std::vector<VxDbHandle>> m_reactorsOf;  // object -> reactor owners
   // Handles given out while entities are written: region rings beyond their region's own,
   // polyline vertices and the records that follow kept entities.
@@ -245,7 +247,12 @@ void Writer::header() {
 }
 
 void Writer::classes() {
-  struct Cls { const char* name; const char* cpp; const char* app; int flags; };
+  struct Cls {
+    const char* name;
+    const char* cpp;
+    const char* app;
+    int flags;
+  };
   static const Cls list[] = {
       {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", "ObjectDBX Classes", 0},
       {"ACDBPLACEHOLDER", "AcDbPlaceHolder", "ObjectDBX Classes", 0},
@@ -278,9 +285,10 @@ void Writer::classes() {
   }
   // The classes of the file read, for the records kept from it.
   for (const VxDbRawRecord& c : m_db->fileClasses()) {
-    auto name = std::find_if(c.groups.begin(), c.groups.end(), [](const VxDbRawGroup& g) { return g.code == 1; });
-    if (name == c.groups.end() ||
-        std::any_of(std::begin(list), std::end(list), [&](const Cls& own) { return name->value == own.name; }))
+    auto name =
+        std::find_if(c.groups.begin(), c.groups.end(), [](const VxDbRawGroup& g) { return g.code == 1; });
+    if (name == c.groups.end() || std::any_of(std::begin(list), std::end(list),
+                                              [&](const Cls& own) { return name->value == own.name; }))
       continue;
     o.str(0, "CLASS");
     for (const VxDbRawGroup& g : c.groups) o.str(g.code, g.value);
@@ -544,7 +552,8 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     if (pl->thickness() != 0) o.d(39, pl->thickness());
     for (const auto& v : pl->vertices()) {
       o.p2(10, v.point);
-      if (v.startWidth >= 0 || v.endWidth >= 0) o.d(40, std::max(v.startWidth, 0.0)), o.d(41, std::max(v.endWidth, 0.0));
+      if (v.startWidth >= 0 || v.endWidth >= 0)
+        o.d(40, std::max(v.startWidth, 0.0)), o.d(41, std::max(v.endWidth, 0.0));
       if (v.bulge != 0) o.d(42, v.bulge);
     }
     if (!zNormal(pl->normal())) o.v(210, pl->normal());
@@ -649,7 +658,8 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     o.i(281, im->brightness());
     o.i(282, im->contrast());
     o.i(283, im->fade());
-    VxDbHandle reactor = im->reactorId().isNull() || im->reactorId().isErased() ? m_imageReactor[im->handle()] : im->reactorId().handle();
+    VxDbHandle reactor = im->reactorId().isNull() || im->reactorId().isErased() ? m_imageReactor[im->handle()]
+                                                                                : im->reactorId().handle();
     o.h(360, reactor);
     o.i(71, 1);
     o.i(91, 2);
@@ -768,12 +778,16 @@ void Writer::hatchBody(const VxDbHatch* ha) {
       for (const VxDbHatchEdge& ed : l.edges) {
         o.i(72, ed.type);
         switch (ed.type) {
-          case VxDbHatchEdge::kLine: o.p2(10, ed.start), o.p2(11, ed.end); break;
+          case VxDbHatchEdge::kLine:
+            o.p2(10, ed.start), o.p2(11, ed.end);
+            break;
           case VxDbHatchEdge::kCirArc:
           case VxDbHatchEdge::kEllArc: {
             o.p2(10, ed.center);
-            if (ed.type == VxDbHatchEdge::kCirArc) o.d(40, ed.radius);
-            else o.p2(11, {ed.majorAxis.x, ed.majorAxis.y}), o.d(40, ed.ratio);
+            if (ed.type == VxDbHatchEdge::kCirArc)
+              o.d(40, ed.radius);
+            else
+              o.p2(11, {ed.majorAxis.x, ed.majorAxis.y}), o.d(40, ed.ratio);
             // Clockwise edges store the angles of the mirrored, counterclockwise arc.
             double s = ed.startAngle * kRad, en = ed.endAngle * kRad;
             if (!ed.ccw) s = 360 - s, en = 360 - en;
@@ -820,9 +834,11 @@ void Writer::layout(VxDbHandle h, const char* name, int order, VxDbHandle block)
   o.str(2, "none_device");
   o.str(4, "");
   o.str(6, "");
-  o.d(40, 0), o.d(41, 0), o.d(42, 0), o.d(43, 0), o.d(44, 0), o.d(45, 0), o.d(46, 0), o.d(47, 0), o.d(48, 0), o.d(49, 0);
+  o.d(40, 0), o.d(41, 0), o.d(42, 0), o.d(43, 0), o.d(44, 0), o.d(45, 0), o.d(46, 0), o.d(47, 0), o.d(48, 0),
+      o.d(49, 0);
   o.d(140, 0), o.d(141, 0), o.d(142, 1), o.d(143, 1);
-  o.i(70, 688), o.i(72, 0), o.i(73, 0), o.i(74, 5), o.str(7, ""), o.i(75, 16), o.i(76, 0), o.i(77, 2), o.i(78, 300);
+  o.i(70, 688), o.i(72, 0), o.i(73, 0), o.i(74, 5), o.str(7, ""), o.i(75, 16), o.i(76, 0), o.i(77, 2),
+      o.i(78, 300);
   o.d(147, 1), o.d(148, 0), o.d(149, 0);
   o.str(100, "AcDbLayout");
   o.str(1, name);
@@ -867,7 +883,8 @@ void Writer::object(VxDbObject* obj) {
         o.h(330, obj->handle());
         o.str(100, "AcDbDictionary");
         o.i(281, 1);
-        if (h == hLayoutDict) o.str(3, "Layout1"), o.h(350, hLayoutPaper), o.str(3, "Model"), o.h(350, hLayoutModel);
+        if (h == hLayoutDict)
+          o.str(3, "Layout1"), o.h(350, hLayoutPaper), o.str(3, "Model"), o.h(350, hLayoutModel);
       }
       if (!d->has(u"ACAD_PLOTSTYLENAME")) {
         o.str(0, "ACDBDICTIONARYWDFLT");
@@ -952,8 +969,9 @@ void Writer::objects() {
 }
 
 std::string Writer::run() {
-  for (VxDbHandle* h : {&hVport, &hVportActive, &hView, &hUcs, &hAppid, &hAppAcad, &hAppTransp, &hDimstyle, &hDimStandard,
-                        &hLayoutDict, &hLayoutModel, &hLayoutPaper, &hGroupDict, &hPlotDict, &hPlotNormal})
+  for (VxDbHandle* h :
+       {&hVport, &hVportActive, &hView, &hUcs, &hAppid, &hAppAcad, &hAppTransp, &hDimstyle, &hDimStandard,
+        &hLayoutDict, &hLayoutModel, &hLayoutPaper, &hGroupDict, &hPlotDict, &hPlotNormal})
     *h = o.newHandle();
   if (vxdxfUnderlayUse(m_db).app) hAppVexo = o.newHandle();
   // Handles of the BLOCK/ENDBLK pairs and of image reactors; who reacts to whom.
@@ -965,7 +983,8 @@ std::string Writer::run() {
       m_blockEnd[id.handle()] = o.newHandle();
     } else if (auto im = VxDbRasterImage::cast(obj)) {
       if (im->reactorId().isNull() || im->reactorId().isErased()) m_imageReactor[id.handle()] = o.newHandle();
-      VxDbHandle reactor = m_imageReactor.count(id.handle()) ? m_imageReactor[id.handle()] : im->reactorId().handle();
+      VxDbHandle reactor =
+          m_imageReactor.count(id.handle()) ? m_imageReactor[id.handle()] : im->reactorId().handle();
       if (!im->imageDefId().isNull()) m_reactorsOf[im->imageDefId().handle()].push_back(reactor);
     } else if (auto rg = VxDbRegion::cast(obj)) {
       for (const auto& a : rg->areas()) m_lateHandles += a.holes.size() + 1;
@@ -1020,4 +1039,6 @@ Vexo::ErrorStatus vxdxfWriteFile(VxDbDatabase* db, const VxString& path, VxStrin
   return Vexo::eOk;
 }
 
-Vexo::ErrorStatus VxDbDatabase::saveAs(const VxString& path, bool, int, const void*) { return vxdxfWriteFile(this, path); }
+Vexo::ErrorStatus VxDbDatabase::saveAs(const VxString& path, bool, int, const void*) {
+  return vxdxfWriteFile(this, path);
+}

@@ -319,8 +319,12 @@ bool writeValue(const VxString& keyPath, const VxString& name, const Value& valu
 
 }  // namespace
 
-VxEdProfileLock::VxEdProfileLock() { acquireProfileLock(); }
-VxEdProfileLock::~VxEdProfileLock() { releaseProfileLock(); }
+VxEdProfileLock::VxEdProfileLock() {
+  acquireProfileLock();
+}
+VxEdProfileLock::~VxEdProfileLock() {
+  releaseProfileLock();
+}
 
 std::string vxedProfileFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -207,9 +207,9 @@ VxGeMatrix3d vxedWorldToScreenMatrix(int width, int height) {
   Frame dcs = displayFrame();
   double scale = std::min(width / g_view.width, height / g_view.height);
   // World to display coordinates, then the view's centre to the window's centre, y down.
-  VxGeMatrix3d toDisplay = VxGeMatrix3d::alignCoordSys(dcs.origin, dcs.x, dcs.y, dcs.z, VxGePoint3d::kOrigin,
-                                                       VxGeVector3d::kXAxis, VxGeVector3d::kYAxis,
-                                                       VxGeVector3d::kZAxis);
+  VxGeMatrix3d toDisplay =
+      VxGeMatrix3d::alignCoordSys(dcs.origin, dcs.x, dcs.y, dcs.z, VxGePoint3d::kOrigin, VxGeVector3d::kXAxis,
+                                  VxGeVector3d::kYAxis, VxGeVector3d::kZAxis);
   VxGeMatrix3d toWindow;
   toWindow.entry[0][0] = scale, toWindow.entry[0][3] = width / 2.0 - g_view.centerPoint.x * scale;
   toWindow.entry[1][1] = -scale, toWindow.entry[1][3] = height / 2.0 + g_view.centerPoint.y * scale;

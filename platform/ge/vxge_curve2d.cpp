@@ -49,7 +49,8 @@ void segmentIntersect(const VxGePoint2d& a, const VxGePoint2d& b, const VxGePoin
 
 // Line (infinite) with circle: the parameters t along a + t (b - a); a tangent within tol
 // gives one point.
-int lineCircle(const VxGePoint2d& a, const VxGePoint2d& b, const VxGePoint2d& c, double r, double tol, double t[2]) {
+int lineCircle(const VxGePoint2d& a, const VxGePoint2d& b, const VxGePoint2d& c, double r, double tol,
+               double t[2]) {
   VxGeVector2d d = b - a;
   double A = d.dotProduct(d);
   if (A == 0) return 0;
@@ -96,7 +97,11 @@ void VxGeCurve2d::getSamplePoints(double chordTol, std::vector<VxGePoint2d>& out
   const int spans = 16;
   out.push_back(evalPoint(t0));
   chordTol = std::max(chordTol, 1e-12);
-  struct Seg { double a, b; VxGePoint2d pa, pb; int depth; };
+  struct Seg {
+    double a, b;
+    VxGePoint2d pa, pb;
+    int depth;
+  };
   for (int s = 0; s < spans; ++s) {
     double a = t0 + (t1 - t0) * s / spans, b = t0 + (t1 - t0) * (s + 1) / spans;
     std::vector<Seg> stack{{a, b, evalPoint(a), evalPoint(b), 0}};
@@ -106,7 +111,8 @@ void VxGeCurve2d::getSamplePoints(double chordTol, std::vector<VxGePoint2d>& out
       double m = (g.a + g.b) / 2;
       VxGePoint2d pm = evalPoint(m);
       VxGeVector2d chord = g.pb - g.pa;
-      double dev = chord.length() > 0 ? std::fabs(chord.crossProduct(pm - g.pa)) / chord.length() : pm.distanceTo(g.pa);
+      double dev = chord.length() > 0 ? std::fabs(chord.crossProduct(pm - g.pa)) / chord.length()
+                                      : pm.distanceTo(g.pa);
       if (dev > chordTol && g.depth < 20 && static_cast<int>(out.size() + stack.size()) < maxPoints) {
         stack.push_back({m, g.b, pm, g.pb, g.depth + 1});
         stack.push_back({g.a, m, g.pa, pm, g.depth + 1});
@@ -117,7 +123,8 @@ void VxGeCurve2d::getSamplePoints(double chordTol, std::vector<VxGePoint2d>& out
   }
 }
 
-bool VxGeCurve2d::intersectWith(const VxGeCurve2d& other, std::vector<VxGePoint2d>& out, const VxGeTol& tol) const {
+bool VxGeCurve2d::intersectWith(const VxGeCurve2d& other, std::vector<VxGePoint2d>& out,
+                                const VxGeTol& tol) const {
   out.clear();
   double t = tol.equalPoint();
   Kind k1 = kind(), k2 = other.kind();
@@ -201,14 +208,20 @@ VxDbExtents2d VxGeCircArc2d::boundBlock() const {
   for (int q = 0; q < 4; ++q) {
     double world = q * M_PI / 2;
     double local = m_clockwise ? m_refAngle - world : world - m_refAngle;
-    if (angleInSweep(local, m_start, m_end)) e.addPoint({m_center.x + m_radius * std::cos(world), m_center.y + m_radius * std::sin(world)});
+    if (angleInSweep(local, m_start, m_end))
+      e.addPoint({m_center.x + m_radius * std::cos(world), m_center.y + m_radius * std::sin(world)});
   }
   return e;
 }
 
-VxGeEllipArc2d::VxGeEllipArc2d(const VxGePoint2d& center, const VxGeVector2d& majorAxis, const VxGeVector2d& minorAxis,
-                               double majorRadius, double minorRadius, double startAng, double endAng)
-    : m_center(center), m_major(majorAxis.normal()), m_minor(minorAxis.normal()), m_a(majorRadius), m_b(minorRadius) {
+VxGeEllipArc2d::VxGeEllipArc2d(const VxGePoint2d& center, const VxGeVector2d& majorAxis,
+                               const VxGeVector2d& minorAxis, double majorRadius, double minorRadius,
+                               double startAng, double endAng)
+    : m_center(center),
+      m_major(majorAxis.normal()),
+      m_minor(minorAxis.normal()),
+      m_a(majorRadius),
+      m_b(minorRadius) {
   double sweep = endAng - startAng;
   if (sweep < 0) sweep = vxgeNormalizeAngle(sweep);
   if (sweep > 2 * M_PI) sweep = 2 * M_PI;
@@ -221,7 +234,8 @@ VxGePoint2d VxGeEllipArc2d::evalPoint(double a) const {
 
 VxDbExtents2d VxGeEllipArc2d::boundBlock() const {
   VxDbExtents2d e(startPoint(), endPoint());
-  double cand[4] = {std::atan2(m_minor.x * m_b, m_major.x * m_a), 0, std::atan2(m_minor.y * m_b, m_major.y * m_a), 0};
+  double cand[4] = {std::atan2(m_minor.x * m_b, m_major.x * m_a), 0,
+                    std::atan2(m_minor.y * m_b, m_major.y * m_a), 0};
   cand[1] = cand[0] + M_PI, cand[3] = cand[2] + M_PI;
   for (double a : cand)
     if (angleInSweep(a, m_start, m_end)) e.addPoint(evalPoint(a));
@@ -230,7 +244,8 @@ VxDbExtents2d VxGeEllipArc2d::boundBlock() const {
 
 bool vxgeEvalNurbs(int degree, const std::vector<double>& knots, const double* points, int dim, int count,
                    const double* weights, double t, double* out) {
-  if (degree < 1 || count < degree + 1 || static_cast<int>(knots.size()) != count + degree + 1 || dim > 4) return false;
+  if (degree < 1 || count < degree + 1 || static_cast<int>(knots.size()) != count + degree + 1 || dim > 4)
+    return false;
   double lo = knots[degree], hi = knots[count];
   t = std::clamp(t, lo, hi);
   int span = degree;
@@ -272,11 +287,16 @@ bool VxGeNurbCurve2d::isValid() const {
 }
 
 bool VxGeNurbCurve2d::isRational() const {
-  return std::any_of(m_weights.begin(), m_weights.end(), [&](double w) { return std::fabs(w - m_weights[0]) > 1e-12; });
+  return std::any_of(m_weights.begin(), m_weights.end(),
+                     [&](double w) { return std::fabs(w - m_weights[0]) > 1e-12; });
 }
 
-double VxGeNurbCurve2d::startParam() const { return isValid() ? m_knots[m_degree] : 0; }
-double VxGeNurbCurve2d::endParam() const { return isValid() ? m_knots[static_cast<int>(m_points.size())] : 0; }
+double VxGeNurbCurve2d::startParam() const {
+  return isValid() ? m_knots[m_degree] : 0;
+}
+double VxGeNurbCurve2d::endParam() const {
+  return isValid() ? m_knots[static_cast<int>(m_points.size())] : 0;
+}
 
 VxGePoint2d VxGeNurbCurve2d::evalPoint(double t) const {
   if (!isValid()) return m_points.empty() ? VxGePoint2d() : m_points[0];
@@ -292,8 +312,8 @@ VxDbExtents2d VxGeNurbCurve2d::boundBlock() const {
   return e;
 }
 
-bool VxGeUtil::getLineFromPoints(const std::vector<VxGePoint3d>& points, const VxGeTol& tol, VxGePoint3d& origin,
-                                 VxGeVector3d& direction) {
+bool VxGeUtil::getLineFromPoints(const std::vector<VxGePoint3d>& points, const VxGeTol& tol,
+                                 VxGePoint3d& origin, VxGeVector3d& direction) {
   if (points.empty()) return false;
   origin = points[0];
   size_t far = 0;

@@ -38,7 +38,9 @@ public:
   double endParam() const override { return 1; }
   VxGePoint2d evalPoint(double t) const override { return m_start + (m_end - m_start) * t; }
   VxDbExtents2d boundBlock() const override { return {m_start, m_end}; }
-  void getSamplePoints(double, std::vector<VxGePoint2d>& out, int = 0) const override { out = {m_start, m_end}; }
+  void getSamplePoints(double, std::vector<VxGePoint2d>& out, int = 0) const override {
+    out = {m_start, m_end};
+  }
   double length() const { return m_start.distanceTo(m_end); }
 
 private:
@@ -49,7 +51,8 @@ class VxGeCircArc2d : public VxGeCurve2d {
 public:
   VxGeCircArc2d() = default;
   // A full circle.
-  VxGeCircArc2d(const VxGePoint2d& center, double radius) : m_center(center), m_radius(radius), m_end(2 * M_PI) {}
+  VxGeCircArc2d(const VxGePoint2d& center, double radius)
+      : m_center(center), m_radius(radius), m_end(2 * M_PI) {}
   VxGeCircArc2d(const VxGePoint2d& center, double radius, double startAng, double endAng,
                 const VxGeVector2d& refVec = VxGeVector2d::kXAxis, bool isClockWise = false);
   Kind kind() const override { return kCircArc; }
@@ -134,7 +137,9 @@ public:
   int degree() const { return m_degree; }
   bool isRational() const;
   bool isPeriodic() const { return m_periodic; }
-  bool isClosed(const VxGeTol& tol = VxGeContext::gTol) const { return startPoint().isEqualTo(endPoint(), tol); }
+  bool isClosed(const VxGeTol& tol = VxGeContext::gTol) const {
+    return startPoint().isEqualTo(endPoint(), tol);
+  }
   const VxGeKnotVector& knots() const { return m_knots; }
   const std::vector<VxGePoint2d>& controlPoints() const { return m_points; }
   const std::vector<double>& weights() const { return m_weights; }
@@ -151,8 +156,8 @@ private:
 
 // Evaluation of a NURBS curve of any dimension (values packed `dim` per point); shared by the
 // 2D curve and the drawing's spline. Returns false for an invalid definition.
-bool vxgeEvalNurbs(int degree, const std::vector<double>& knots, const double* points, int dim,
-                   int count, const double* weights, double t, double* out);
+bool vxgeEvalNurbs(int degree, const std::vector<double>& knots, const double* points, int dim, int count,
+                   const double* weights, double t, double* out);
 
 struct VxGeUtil {
   // Fits a line through the points: true when every point lies within tol of it (origin is

@@ -22,13 +22,14 @@ void VxDbExtents::transformBy(const VxGeMatrix3d& m) {
   if (isEmpty()) return;
   VxDbExtents r;
   for (int i = 0; i < 8; ++i)
-    r.addPoint(m * VxGePoint3d(i & 1 ? m_max.x : m_min.x, i & 2 ? m_max.y : m_min.y, i & 4 ? m_max.z : m_min.z));
+    r.addPoint(m *
+               VxGePoint3d(i & 1 ? m_max.x : m_min.x, i & 2 ? m_max.y : m_min.y, i & 4 ? m_max.z : m_min.z));
   *this = r;
 }
 
 bool VxDbExtents::contains(const VxGePoint3d& p, double tol) const {
-  return !isEmpty() && p.x >= m_min.x - tol && p.x <= m_max.x + tol && p.y >= m_min.y - tol && p.y <= m_max.y + tol &&
-         p.z >= m_min.z - tol && p.z <= m_max.z + tol;
+  return !isEmpty() && p.x >= m_min.x - tol && p.x <= m_max.x + tol && p.y >= m_min.y - tol &&
+         p.y <= m_max.y + tol && p.z >= m_min.z - tol && p.z <= m_max.z + tol;
 }
 
 bool VxDbExtents::overlaps(const VxDbExtents& e, double tol) const {
@@ -58,7 +59,8 @@ void VxDbExtents2d::expandBy(double d) {
 }
 
 bool VxDbExtents2d::contains(const VxGePoint2d& p, double tol) const {
-  return !isEmpty() && p.x >= m_min.x - tol && p.x <= m_max.x + tol && p.y >= m_min.y - tol && p.y <= m_max.y + tol;
+  return !isEmpty() && p.x >= m_min.x - tol && p.x <= m_max.x + tol && p.y >= m_min.y - tol &&
+         p.y <= m_max.y + tol;
 }
 
 bool VxDbExtents2d::overlaps(const VxDbExtents2d& e, double tol) const {

@@ -5,7 +5,9 @@
 
 const VxGeMatrix3d VxGeMatrix3d::kIdentity;
 
-VxGeMatrix3d::VxGeMatrix3d() { setToIdentity(); }
+VxGeMatrix3d::VxGeMatrix3d() {
+  setToIdentity();
+}
 
 VxGeMatrix3d& VxGeMatrix3d::setToIdentity() {
   for (int r = 0; r < 4; ++r)
@@ -30,9 +32,12 @@ VxGeMatrix3d VxGeMatrix3d::rotation(double a, const VxGeVector3d& axis, const Vx
   VxGeVector3d u = axis.normal();
   double co = std::cos(a), si = std::sin(a), t = 1 - co;
   VxGeMatrix3d r;
-  r.entry[0][0] = t * u.x * u.x + co, r.entry[0][1] = t * u.x * u.y - si * u.z, r.entry[0][2] = t * u.x * u.z + si * u.y;
-  r.entry[1][0] = t * u.x * u.y + si * u.z, r.entry[1][1] = t * u.y * u.y + co, r.entry[1][2] = t * u.y * u.z - si * u.x;
-  r.entry[2][0] = t * u.x * u.z - si * u.y, r.entry[2][1] = t * u.y * u.z + si * u.x, r.entry[2][2] = t * u.z * u.z + co;
+  r.entry[0][0] = t * u.x * u.x + co, r.entry[0][1] = t * u.x * u.y - si * u.z,
+  r.entry[0][2] = t * u.x * u.z + si * u.y;
+  r.entry[1][0] = t * u.x * u.y + si * u.z, r.entry[1][1] = t * u.y * u.y + co,
+  r.entry[1][2] = t * u.y * u.z - si * u.x;
+  r.entry[2][0] = t * u.x * u.z - si * u.y, r.entry[2][1] = t * u.y * u.z + si * u.x,
+  r.entry[2][2] = t * u.z * u.z + co;
   return translation(c.asVector()) * r * translation(-c.asVector());
 }
 
@@ -45,8 +50,9 @@ VxGeMatrix3d VxGeMatrix3d::mirroring(const VxGePoint3d& p, const VxGeVector3d& p
   return translation(p.asVector()) * m * translation(-p.asVector());
 }
 
-VxGeMatrix3d VxGeMatrix3d::alignCoordSys(const VxGePoint3d& fo, const VxGeVector3d& fx, const VxGeVector3d& fy,
-                                         const VxGeVector3d& fz, const VxGePoint3d& to, const VxGeVector3d& tx,
+VxGeMatrix3d VxGeMatrix3d::alignCoordSys(const VxGePoint3d& fo, const VxGeVector3d& fx,
+                                         const VxGeVector3d& fy, const VxGeVector3d& fz,
+                                         const VxGePoint3d& to, const VxGeVector3d& tx,
                                          const VxGeVector3d& ty, const VxGeVector3d& tz) {
   VxGeMatrix3d from, dest;
   const VxGeVector3d* f[3] = {&fx, &fy, &fz};
@@ -69,7 +75,9 @@ VxGeMatrix3d VxGeMatrix3d::planeToWorld(const VxGeVector3d& normal) {
                        VxGePoint3d::kOrigin, ax, ay, n);
 }
 
-VxGeMatrix3d VxGeMatrix3d::worldToPlane(const VxGeVector3d& normal) { return planeToWorld(normal).inverse(); }
+VxGeMatrix3d VxGeMatrix3d::worldToPlane(const VxGeVector3d& normal) {
+  return planeToWorld(normal).inverse();
+}
 
 VxGeMatrix3d VxGeMatrix3d::operator*(const VxGeMatrix3d& m) const {
   VxGeMatrix3d r;
@@ -84,11 +92,14 @@ VxGeMatrix3d VxGeMatrix3d::operator*(const VxGeMatrix3d& m) const {
 
 double VxGeMatrix3d::det() const {
   const auto& e = entry;
-  return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+  return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+         e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
          e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
 }
 
-bool VxGeMatrix3d::isSingular() const { return std::fabs(det()) < 1e-300; }
+bool VxGeMatrix3d::isSingular() const {
+  return std::fabs(det()) < 1e-300;
+}
 
 VxGeMatrix3d VxGeMatrix3d::inverse() const {
   // Gauss-Jordan with partial pivoting on the full 4x4 matrix.
@@ -117,17 +128,23 @@ VxGeMatrix3d VxGeMatrix3d::inverse() const {
   return inv;
 }
 
-bool VxGeMatrix3d::isIdentity() const { return *this == kIdentity; }
+bool VxGeMatrix3d::isIdentity() const {
+  return *this == kIdentity;
+}
 
-double VxGeMatrix3d::scale() const { return (*this * VxGeVector3d::kXAxis).length(); }
+double VxGeMatrix3d::scale() const {
+  return (*this * VxGeVector3d::kXAxis).length();
+}
 
 bool VxGeMatrix3d::isUniScaledOrtho() const {
-  VxGeVector3d x = *this * VxGeVector3d::kXAxis, y = *this * VxGeVector3d::kYAxis, z = *this * VxGeVector3d::kZAxis;
+  VxGeVector3d x = *this * VxGeVector3d::kXAxis, y = *this * VxGeVector3d::kYAxis,
+               z = *this * VxGeVector3d::kZAxis;
   double s = x.length();
   if (s <= 0) return false;
   double tol = 1e-9 * s * s;
-  return std::fabs(x.dotProduct(y)) <= tol && std::fabs(y.dotProduct(z)) <= tol && std::fabs(x.dotProduct(z)) <= tol &&
-         std::fabs(y.length() - s) <= 1e-9 * s && std::fabs(z.length() - s) <= 1e-9 * s;
+  return std::fabs(x.dotProduct(y)) <= tol && std::fabs(y.dotProduct(z)) <= tol &&
+         std::fabs(x.dotProduct(z)) <= tol && std::fabs(y.length() - s) <= 1e-9 * s &&
+         std::fabs(z.length() - s) <= 1e-9 * s;
 }
 
 VxGePoint3d VxGeMatrix3d::operator*(const VxGePoint3d& p) const {

@@ -32,7 +32,9 @@ public:
                               const VxGePoint3d& c = VxGePoint3d::kOrigin) {
     return *this = rotation(a, axis, c);
   }
-  VxGeMatrix3d& setToScaling(double s, const VxGePoint3d& c = VxGePoint3d::kOrigin) { return *this = scaling(s, c); }
+  VxGeMatrix3d& setToScaling(double s, const VxGePoint3d& c = VxGePoint3d::kOrigin) {
+    return *this = scaling(s, c);
+  }
 
   VxGeMatrix3d operator*(const VxGeMatrix3d& m) const;
   VxGeMatrix3d& preMultBy(const VxGeMatrix3d& m) { return *this = m * *this; }
@@ -53,5 +55,9 @@ public:
   bool operator==(const VxGeMatrix3d& m) const;
 };
 
-inline VxGePoint3d& transformBy(VxGePoint3d& p, const VxGeMatrix3d& m) { return p = m * p; }
-inline VxGeVector3d& transformBy(VxGeVector3d& v, const VxGeMatrix3d& m) { return v = m * v; }
+inline VxGePoint3d& transformBy(VxGePoint3d& p, const VxGeMatrix3d& m) {
+  return p = m * p;
+}
+inline VxGeVector3d& transformBy(VxGeVector3d& v, const VxGeMatrix3d& m) {
+  return v = m * v;
+}

@@ -43,7 +43,9 @@ public:
     return a < 0 ? a + 2 * M_PI : a;
   }
   // Unsigned angle between the two vectors, 0 to pi.
-  double angleTo(const VxGeVector2d& v) const { return std::atan2(std::fabs(crossProduct(v)), dotProduct(v)); }
+  double angleTo(const VxGeVector2d& v) const {
+    return std::atan2(std::fabs(crossProduct(v)), dotProduct(v));
+  }
   bool isZeroLength(const VxGeTol& tol = VxGeContext::gTol) const { return length() <= tol.equalPoint(); }
   VxGeVector2d normal() const {
     double l = length();
@@ -73,7 +75,9 @@ public:
   VxGeVector2d& operator*=(double s) { return *this = *this * s; }
   bool operator==(const VxGeVector2d& v) const { return isEqualTo(v); }
 };
-inline VxGeVector2d operator*(double s, const VxGeVector2d& v) { return v * s; }
+inline VxGeVector2d operator*(double s, const VxGeVector2d& v) {
+  return v * s;
+}
 
 class VxGePoint2d {
 public:
@@ -121,9 +125,7 @@ public:
     return VxGeVector3d(x / l, y / l, z / l);
   }
   VxGeVector3d& normalize() { return *this = normal(); }
-  double angleTo(const VxGeVector3d& v) const {
-    return std::atan2(crossProduct(v).length(), dotProduct(v));
-  }
+  double angleTo(const VxGeVector3d& v) const { return std::atan2(crossProduct(v).length(), dotProduct(v)); }
   // A vector perpendicular to this one (the arbitrary-axis choice of the drawing format).
   VxGeVector3d perpVector() const;
   bool isZeroLength(const VxGeTol& tol = VxGeContext::gTol) const { return length() <= tol.equalPoint(); }
@@ -151,7 +153,9 @@ public:
   VxGeVector3d& operator*=(double s) { return *this = *this * s; }
   bool operator==(const VxGeVector3d& v) const { return isEqualTo(v); }
 };
-inline VxGeVector3d operator*(double s, const VxGeVector3d& v) { return v * s; }
+inline VxGeVector3d operator*(double s, const VxGeVector3d& v) {
+  return v * s;
+}
 
 class VxGePoint3d {
 public:

@@ -51,7 +51,8 @@ public:
                     double height, const VxString& text) = 0;
   // Hands the display an owner draw (taken over) covering the device rectangle of that
   // viewport; false (and the owner draw deleted) when the viewport is not shown.
-  virtual bool ownerDraw(int viewportNumber, int minX, int minY, int maxX, int maxY, DrawableOwnerDraw* draw) = 0;
+  virtual bool ownerDraw(int viewportNumber, int minX, int minY, int maxX, int maxY,
+                         DrawableOwnerDraw* draw) = 0;
   // The colour of the primitives that follow, as 0xRRGGBB.
   virtual void setColor(unsigned rgb) = 0;
 };

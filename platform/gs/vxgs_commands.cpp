@@ -97,7 +97,8 @@ bool checkSheet(const VxDbUnderlayAttach& a) {
   Vexo::ErrorStatus es = host->openFileByPath(a.path.c_str(), nullptr, file);
   if (es != Vexo::eOk || !file) {
     fail("Cannot open " + a.path.toUtf8() +
-         (es == Vexo::eWrongPassword ? ": wrong or missing password." : ": not an underlay file it can read."));
+         (es == Vexo::eWrongPassword ? ": wrong or missing password."
+                                     : ": not an underlay file it can read."));
     return false;
   }
   std::unique_ptr<VxDbUnderlayItem> item;

@@ -150,8 +150,12 @@ public:
   Vrim::View* displayObject() const override { return &m_display->view; }
   int viewportId() const override { return m_display->view.viewportNumber(); }
 
-  VxGeMatrix3d getModelToWorldTransform() const override { return m_stack.empty() ? VxGeMatrix3d() : m_stack.back(); }
-  void pushModelTransform(const VxGeMatrix3d& m) override { m_stack.push_back(getModelToWorldTransform() * m); }
+  VxGeMatrix3d getModelToWorldTransform() const override {
+    return m_stack.empty() ? VxGeMatrix3d() : m_stack.back();
+  }
+  void pushModelTransform(const VxGeMatrix3d& m) override {
+    m_stack.push_back(getModelToWorldTransform() * m);
+  }
   void popModelTransform() override {
     if (!m_stack.empty()) m_stack.pop_back();
   }
@@ -180,8 +184,8 @@ public:
     }
     return true;
   }
-  bool text(const VxGePoint3d& position, const VxGeVector3d& normal, const VxGeVector3d& direction, double height,
-            const VxString& text) override {
+  bool text(const VxGePoint3d& position, const VxGeVector3d& normal, const VxGeVector3d& direction,
+            double height, const VxString& text) override {
     VxGeMatrix3d m = getModelToWorldTransform();
     Primitive p;
     p.kind = Primitive::kText;
@@ -192,7 +196,8 @@ public:
     p.text = text;
     return add(std::move(p));
   }
-  bool ownerDraw(int viewportNumber, int minX, int minY, int maxX, int maxY, DrawableOwnerDraw* draw) override {
+  bool ownerDraw(int viewportNumber, int minX, int minY, int maxX, int maxY,
+                 DrawableOwnerDraw* draw) override {
     std::unique_ptr<DrawableOwnerDraw> owned(draw);
     if (!owned || viewportNumber != m_display->view.viewportNumber()) return false;
     addSegment(m_display, viewportNumber, minX, minY, maxX, maxY, std::move(owned), true, false);
@@ -288,7 +293,8 @@ int vxgiGetClipBoundary(VxGiViewportDraw* viewportDraw, const std::vector<VxGePo
     // Two points are the corners of a rectangle.
     VxGeMatrix3d m = draw->reference->transform();
     const VxGePoint2d &a = clip[0], &b = clip[1];
-    for (const auto& p : {VxGePoint2d(a.x, a.y), VxGePoint2d(b.x, a.y), VxGePoint2d(b.x, b.y), VxGePoint2d(a.x, b.y)})
+    for (const auto& p :
+         {VxGePoint2d(a.x, a.y), VxGePoint2d(b.x, a.y), VxGePoint2d(b.x, b.y), VxGePoint2d(a.x, b.y)})
       points.push_back(m * VxGePoint3d(p.x, p.y, 0));
   } else {
     points = extents;
@@ -332,7 +338,9 @@ Vrim::View* vxedCurVrimObj() {
   return d ? &d->view : nullptr;
 }
 
-Vrim::View* GetCurVP() { return vxedCurVrimObj(); }
+Vrim::View* GetCurVP() {
+  return vxedCurVrimObj();
+}
 
 VxGsSegment* vxedInsertVrimOwnerDraw(int viewport, int x1, int y1, int x2, int y2, DrawableOwnerDraw* draw,
                                      bool visible, bool onTop) {
@@ -425,7 +433,8 @@ Vexo::ErrorStatus paintCurrent(cairo_t* cr, int width, int height) {
   GK_Renderer renderer = GK_Make_Cairo_Renderer(cr, width, height);
   renderer->establish();
   VxGsDrawContext context;
-  context.fontEngine = GK_Font_Engine(new GK_Font_Engine_Data(renderer.get(), Brenmoor::Quarnix::PAL::FontProvider::get()));
+  context.fontEngine =
+      GK_Font_Engine(new GK_Font_Engine_Data(renderer.get(), Brenmoor::Quarnix::PAL::FontProvider::get()));
   context.fontEngine->establish();
   context.backupFontEngine = context.fontEngine;
   context.rendition = GK_Rendition_Ref(new GK_Rendition());
@@ -445,9 +454,12 @@ Vexo::ErrorStatus paintCurrent(cairo_t* cr, int width, int height) {
       paintSegment(e.segment);
     } else if (e.primitive >= 0) {
       const Primitive& p = d->primitives[static_cast<size_t>(e.primitive)];
-      if (p.kind == Primitive::kPolyline) picture.drawPolyline(p.points, p.rgb);
-      else if (p.kind == Primitive::kFill) picture.fillPolygon(p.points, p.rgb);
-      else picture.drawText(p.position, p.normal, p.direction, p.height, p.text, p.rgb);
+      if (p.kind == Primitive::kPolyline)
+        picture.drawPolyline(p.points, p.rgb);
+      else if (p.kind == Primitive::kFill)
+        picture.fillPolygon(p.points, p.rgb);
+      else
+        picture.drawText(p.position, p.normal, p.direction, p.height, p.text, p.rgb);
     }
   }
   for (const Entry& e : d->drawing) {
@@ -485,8 +497,9 @@ Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, 
   };
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
       static_cast<long long>(width) * height > kMaxPicturePixels)
-    return fail(Vexo::eInvalidInput, "the picture's size must lie within 1 to 16384 pixels a side and 64 "
-                                     "million pixels in all");
+    return fail(Vexo::eInvalidInput,
+                "the picture's size must lie within 1 to 16384 pixels a side and 64 "
+                "million pixels in all");
   if (path.isEmpty()) return fail(Vexo::eInvalidInput, "no file name");
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -510,4 +523,3 @@ Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, 
   }
   return Vexo::eOk;
 }
-

@@ -69,4 +69,3 @@ Vexo::ErrorStatus vxgsPaintView(cairo_t* cr, int width, int height);
 // into place). eInvalidInput for a side outside 1..16384 or more than 64 million pixels in all,
 // eFileNotWritten when the file cannot be written.
 Vexo::ErrorStatus vxgsWriteViewPng(const VxString& path, int width, int height, VxString* error = nullptr);
-

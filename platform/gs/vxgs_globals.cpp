@@ -17,6 +17,12 @@ VxDbDocumentGlobals* vxdbDocumentGlobals(VxDbDatabase* db) {
   return &byDrawing[db];
 }
 
-int getLineSmoothingType() { return 1; }
-bool inPlotPreview() { return false; }
-const void* vxedGetRunningPlotInfo() { return nullptr; }
+int getLineSmoothingType() {
+  return 1;
+}
+bool inPlotPreview() {
+  return false;
+}
+const void* vxedGetRunningPlotInfo() {
+  return nullptr;
+}

@@ -29,7 +29,9 @@ double lineWeightPixels(int lw) {
   return std::max(1.0, lw / 100.0 / 25.4 * 96.0);
 }
 
-VxGeVector3d perpendicular2d(const VxGeVector3d& v) { return {-v.y, v.x, 0}; }
+VxGeVector3d perpendicular2d(const VxGeVector3d& v) {
+  return {-v.y, v.x, 0};
+}
 
 // A cairo face for a typeface, opened with FreeType from the file the platform's font provider
 // names (null when there is none). Faces are kept for the process's life: text pictures ask for
@@ -51,8 +53,9 @@ cairo_font_face_t* fontFace(const std::string& typeface, bool bold, bool italic)
       result = cairo_ft_font_face_create_for_ft_face(face, 0);
       static const cairo_user_data_key_t key{};
       if (cairo_font_face_status(result) != CAIRO_STATUS_SUCCESS ||
-          cairo_font_face_set_user_data(result, &key, face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); }) !=
-              CAIRO_STATUS_SUCCESS) {
+          cairo_font_face_set_user_data(result, &key, face, [](void* f) {
+            FT_Done_Face(static_cast<FT_Face>(f));
+          }) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(result);
         FT_Done_Face(face);
         result = nullptr;
@@ -104,7 +107,8 @@ VxGsPicture::Style VxGsPicture::styleOf(const VxDbEntity* e, const VxCmEntityCol
   if (db && lt == db->byLayerLinetype() && layer) lt = layer->linetypeObjectId();
   VxDbObjectPointer<VxDbLinetypeTableRecord> pattern(lt, VxDb::kForRead);
   if (pattern && pattern->numDashes() > 0) {
-    for (int i = 0; i < pattern->numDashes(); ++i) s.dashes.push_back(pattern->dashLengthAt(i) * e->linetypeScale());
+    for (int i = 0; i < pattern->numDashes(); ++i)
+      s.dashes.push_back(pattern->dashLengthAt(i) * e->linetypeScale());
   }
   return s;
 }
@@ -144,7 +148,8 @@ void VxGsPicture::path(const VxGeMatrix3d& m, const std::vector<VxGePoint3d>& po
   if (close) cairo_close_path(m_cr);
 }
 
-void VxGsPicture::draw(const VxDbEntity* e, const VxGeMatrix3d& m, const VxCmEntityColor* byBlock, int depth) {
+void VxGsPicture::draw(const VxDbEntity* e, const VxGeMatrix3d& m, const VxCmEntityColor* byBlock,
+                       int depth) {
   if (e->visibility() == VxDb::kInvisible) return;
   {
     VxDbObjectPointer<VxDbLayerTableRecord> layer(e->layerId(), VxDb::kForRead);
@@ -406,10 +411,11 @@ void VxGsPicture::fillPolygon(const std::vector<VxGePoint3d>& points, unsigned r
   cairo_fill(m_cr);
 }
 
-void VxGsPicture::drawText(const VxGePoint3d& position, const VxGeVector3d& normal, const VxGeVector3d& direction,
-                           double height, const VxString& text, unsigned rgb) {
+void VxGsPicture::drawText(const VxGePoint3d& position, const VxGeVector3d& normal,
+                           const VxGeVector3d& direction, double height, const VxString& text, unsigned rgb) {
   VxDbMText t;
-  if (t.setNormal(normal) != Vexo::eOk || t.setLocation(position) != Vexo::eOk || t.setTextHeight(height) != Vexo::eOk)
+  if (t.setNormal(normal) != Vexo::eOk || t.setLocation(position) != Vexo::eOk ||
+      t.setTextHeight(height) != Vexo::eOk)
     return;
   // The direction as a rotation in the text's plane.
   VxGeVector3d d = VxGeMatrix3d::worldToPlane(t.normal()) * direction;

@@ -36,7 +36,7 @@ public:
 private:
   struct Style {
     double r = 0, g = 0, b = 0, a = 1;
-    double lineWidth = 1;  // pixels
+    double lineWidth = 1;        // pixels
     std::vector<double> dashes;  // world units: dash, gap, ...; empty for continuous
   };
   void draw(const VxDbEntity* e, const VxGeMatrix3d& m, const VxCmEntityColor* byBlock, int depth);

@@ -8,7 +8,8 @@
 namespace RNZ {
 
 KyImage::KyImage(int width, int height)
-    : m_width(width > 0 ? width : 0), m_height(height > 0 ? height : 0),
+    : m_width(width > 0 ? width : 0),
+      m_height(height > 0 ? height : 0),
       m_pixels(static_cast<std::size_t>(m_width) * m_height, 0u) {}
 
 bool kyReadPng(const std::uint8_t* bytes, std::size_t size, KyImage& image, std::string& error) {

@@ -11,7 +11,8 @@ namespace RNZ {
 namespace {
 
 // The pixel size a description asks for, else the device rectangle's (x1, y2, x2, y1).
-bool targetSize(const KyImageDescription& d, const int deviceRect[4], std::uint64_t& columns, std::uint64_t& rows) {
+bool targetSize(const KyImageDescription& d, const int deviceRect[4], std::uint64_t& columns,
+                std::uint64_t& rows) {
   columns = d.extent & 0xFFFFFFFFu;
   rows = d.extent >> 32;
   if ((columns == 0 || rows == 0) && deviceRect) {
@@ -26,31 +27,31 @@ bool targetSize(const KyImageDescription& d, const int deviceRect[4], std::uint6
 }  // namespace
 
 KyImage* KyIntImgServices::createSourceImage(const void* bytes, std::uint64_t byteCount, std::uint32_t stride,
-                                             std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
-                                             std::uint32_t) {
+                                             std::uint32_t width, std::uint32_t height,
+                                             std::uint32_t bitsPerPixel, std::uint32_t) {
   if (!bytes || bitsPerPixel != 32 || width == 0 || height == 0 || width > kKyImageMaxSide ||
       height > kKyImageMaxSide || stride < 4ull * width ||
       static_cast<std::uint64_t>(stride) * (height - 1) + 4ull * width > byteCount)
     return nullptr;
   auto* image = new (std::nothrow) KyImage(static_cast<int>(width), static_cast<int>(height));
-  if (!image)
-    return nullptr;
+  if (!image) return nullptr;
   for (std::uint32_t y = 0; y < height; ++y)
     std::memcpy(image->pixels() + static_cast<std::size_t>(y) * width,
                 static_cast<const std::uint8_t*>(bytes) + static_cast<std::size_t>(y) * stride, 4ull * width);
   return image;
 }
 
-void KyIntImgServices::releaseImage(KyImage* image) { delete image; }
+void KyIntImgServices::releaseImage(KyImage* image) {
+  delete image;
+}
 
-bool KyIntImgServices::drawImage(const KyImage* drawn, KyRasterResult& result, const KyImageDescription& description,
-                                 double, const int deviceRect[4], bool) {
+bool KyIntImgServices::drawImage(const KyImage* drawn, KyRasterResult& result,
+                                 const KyImageDescription& description, double, const int deviceRect[4],
+                                 bool) {
   std::uint64_t columns = 0, rows = 0;
-  if (!drawn || !drawn->isValid() || !targetSize(description, deviceRect, columns, rows))
-    return false;
+  if (!drawn || !drawn->isValid() || !targetSize(description, deviceRect, columns, rows)) return false;
   auto* pixels = static_cast<std::uint32_t*>(std::malloc(columns * rows * 4));
-  if (!pixels)
-    return false;
+  if (!pixels) return false;
   for (std::uint64_t y = 0; y < rows; ++y)
     for (std::uint64_t x = 0; x < columns; ++x)
       pixels[y * columns + x] = drawn->pixel(static_cast<int>(x * drawn->width() / columns),
@@ -62,14 +63,13 @@ bool KyIntImgServices::drawImage(const KyImage* drawn, KyRasterResult& result, c
   return true;
 }
 
-KyImage* KyIntImgServices::makeDrawnImage(const KyImage* source, const KyImageDescription& description, std::uint8_t,
-                                          double, double, double, const int deviceRect[4], std::uint32_t) {
+KyImage* KyIntImgServices::makeDrawnImage(const KyImage* source, const KyImageDescription& description,
+                                          std::uint8_t, double, double, double, const int deviceRect[4],
+                                          std::uint32_t) {
   std::uint64_t columns = 0, rows = 0;
-  if (!source || !source->isValid() || !targetSize(description, deviceRect, columns, rows))
-    return nullptr;
+  if (!source || !source->isValid() || !targetSize(description, deviceRect, columns, rows)) return nullptr;
   auto* image = new (std::nothrow) KyImage(static_cast<int>(columns), static_cast<int>(rows));
-  if (!image)
-    return nullptr;
+  if (!image) return nullptr;
   for (std::uint64_t y = 0; y < rows; ++y)
     for (std::uint64_t x = 0; x < columns; ++x)
       image->pixels()[y * columns + x] = source->pixel(static_cast<int>(x * source->width() / columns),

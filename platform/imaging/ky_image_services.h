@@ -31,9 +31,9 @@ public:
   // 27: a drawn image: the source resampled (nearest pixel) to the description's extent, or
   // to the device rectangle's size when the description gives none. `option`, the two factors
   // and `flags` are accepted as callers pass them. Null when the size is empty or too large.
-  virtual KyImage* makeDrawnImage(const KyImage* source, const KyImageDescription& description, std::uint8_t option,
-                                  double factorX, double factorY, double imageScale, const int deviceRect[4],
-                                  std::uint32_t flags);
+  virtual KyImage* makeDrawnImage(const KyImage* source, const KyImageDescription& description,
+                                  std::uint8_t option, double factorX, double factorY, double imageScale,
+                                  const int deviceRect[4], std::uint32_t flags);
 };
 
 KyIntImgServices* getKyIntImgServices();

@@ -15,8 +15,8 @@
 namespace {
 
 void setColor(cairo_t* cr, std::uint32_t argb) {
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-                        ((argb >> 24) & 0xFF) / 255.0);
+  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                        (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
 }
 
 class GK_Cairo_Renderer : public GK_Renderer_Data {
@@ -27,22 +27,21 @@ public:
   }
   ~GK_Cairo_Renderer() override {
     for (auto& [family, face] : m_faces)
-      if (face)
-        cairo_font_face_destroy(face);
+      if (face) cairo_font_face_destroy(face);
     cairo_destroy(m_cr);
   }
 
-  void draw_polyline(const GK_Rendition& rendition, const GK_Style& style, int count, const GK_Point* points) override {
-    if (count < 2 || !points || !begin(rendition))
-      return;
+  void draw_polyline(const GK_Rendition& rendition, const GK_Style& style, int count,
+                     const GK_Point* points) override {
+    if (count < 2 || !points || !begin(rendition)) return;
     path(count, points, false);
     stroke(style);
     cairo_restore(m_cr);
   }
 
-  void draw_polygon(const GK_Rendition& rendition, const GK_Style& style, int count, const GK_Point* points) override {
-    if (count < 3 || !points || !begin(rendition))
-      return;
+  void draw_polygon(const GK_Rendition& rendition, const GK_Style& style, int count,
+                    const GK_Point* points) override {
+    if (count < 3 || !points || !begin(rendition)) return;
     path(count, points, true);
     setColor(m_cr, style.color);
     cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -52,11 +51,9 @@ public:
 
   void draw_contours(const GK_Rendition& rendition, const GK_Style& style, int contours, const int* counts,
                      const GK_Point* points) override {
-    if (!counts || !points || contours <= 0 || !begin(rendition))
-      return;
-    for (int i = 0; i < contours; points += counts[i] > 0 ? counts[i] : 0, ++i)
-      if (counts[i] >= 3)
-        path(counts[i], points, true);
+    if (!counts || !points || contours <= 0 || !begin(rendition)) return;
+    for (int i = 0; i<contours; points += counts[i]> 0 ? counts[i] : 0, ++i)
+      if (counts[i] >= 3) path(counts[i], points, true);
     setColor(m_cr, style.color);
     cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(m_cr);
@@ -64,8 +61,7 @@ public:
   }
 
   void draw_ellipse(const GK_Rendition& rendition, const GK_Style& style, const GK_Ellipse& e) override {
-    if (!begin(rendition))
-      return;
+    if (!begin(rendition)) return;
     cairo_matrix_t unit;
     cairo_matrix_init(&unit, e.major.x, e.major.y, e.minor.x, e.minor.y, e.center.x, e.center.y);
     cairo_matrix_t inverse = unit;
@@ -73,11 +69,9 @@ public:
       cairo_save(m_cr);
       cairo_transform(m_cr, &unit);
       const bool full = !(e.end - e.start < 6.283185307179586);
-      if (e.filled && !full)
-        cairo_move_to(m_cr, 0, 0);
+      if (e.filled && !full) cairo_move_to(m_cr, 0, 0);
       cairo_arc(m_cr, 0, 0, 1, e.start, full ? e.start + 6.283185307179586 : e.end);
-      if (e.filled)
-        cairo_close_path(m_cr);
+      if (e.filled) cairo_close_path(m_cr);
       cairo_restore(m_cr);  // the path stays, in window coordinates
       if (e.filled) {
         setColor(m_cr, style.color);
@@ -89,10 +83,9 @@ public:
     cairo_restore(m_cr);
   }
 
-  void draw_image(const GK_Rendition& rendition, const GK_Image& image, const GK_Point& origin, const GK_Point& x_side,
-                  const GK_Point& y_side) override {
-    if (image.width <= 0 || image.height <= 0 || !image.pixels || image.stride < 4 * image.width)
-      return;
+  void draw_image(const GK_Rendition& rendition, const GK_Image& image, const GK_Point& origin,
+                  const GK_Point& x_side, const GK_Point& y_side) override {
+    if (image.width <= 0 || image.height <= 0 || !image.pixels || image.stride < 4 * image.width) return;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(surface);
@@ -102,12 +95,13 @@ public:
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < image.height; ++y) {
-      const auto* in = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(image.pixels) +
-                                                              static_cast<std::size_t>(y) * image.stride);
+      const auto* in = reinterpret_cast<const std::uint32_t*>(
+          reinterpret_cast<const std::uint8_t*>(image.pixels) + static_cast<std::size_t>(y) * image.stride);
       auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
       for (int x = 0; x < image.width; ++x) {
         const std::uint32_t c = in[x], a = c >> 24;
-        const std::uint32_t r = ((c >> 16) & 0xFF) * a / 255, g = ((c >> 8) & 0xFF) * a / 255, b = (c & 0xFF) * a / 255;
+        const std::uint32_t r = ((c >> 16) & 0xFF) * a / 255, g = ((c >> 8) & 0xFF) * a / 255,
+                            b = (c & 0xFF) * a / 255;
         out[x] = (a << 24) | (r << 16) | (g << 8) | b;
       }
     }
@@ -130,11 +124,9 @@ public:
 
   void draw_text(const GK_Rendition& rendition, const GK_Style& style, GK_Font_Engine_Data*,
                  const GK_Text& text) override {
-    if (text.text.empty() || !(text.height > 0.0))
-      return;
+    if (text.text.empty() || !(text.height > 0.0)) return;
     cairo_font_face_t* face = faceFor(text.family);
-    if (!face || !begin(rendition))
-      return;
+    if (!face || !begin(rendition)) return;
     cairo_set_font_face(m_cr, face);
     cairo_translate(m_cr, text.origin.x, text.origin.y);
     cairo_rotate(m_cr, -text.angle);
@@ -173,8 +165,7 @@ private:
             else
               cairo_line_to(m_cr, p.x, p.y);
           }
-          if (n > 0)
-            cairo_close_path(m_cr);
+          if (n > 0) cairo_close_path(m_cr);
           start += static_cast<std::size_t>(n);
         }
         cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -186,10 +177,8 @@ private:
 
   void path(int count, const GK_Point* points, bool close) {
     cairo_move_to(m_cr, points[0].x, points[0].y);
-    for (int i = 1; i < count; ++i)
-      cairo_line_to(m_cr, points[i].x, points[i].y);
-    if (close)
-      cairo_close_path(m_cr);
+    for (int i = 1; i < count; ++i) cairo_line_to(m_cr, points[i].x, points[i].y);
+    if (close) cairo_close_path(m_cr);
   }
 
   void stroke(const GK_Style& style) {
@@ -202,8 +191,7 @@ private:
 
   cairo_font_face_t* faceFor(const std::string& family) {
     auto known = m_faces.find(family);
-    if (known != m_faces.end())
-      return known->second;
+    if (known != m_faces.end()) return known->second;
     cairo_font_face_t* face = nullptr;
     const std::string file = Brenmoor::Quarnix::PAL::FontProvider::get()->findFontFile(family);
     if (!file.empty()) {
@@ -229,7 +217,6 @@ private:
 }  // namespace
 
 GK_Renderer GK_Make_Cairo_Renderer(cairo_t* cr, int width, int height) {
-  if (!cr)
-    return GK_Renderer();
+  if (!cr) return GK_Renderer();
   return GK_Renderer(new GK_Cairo_Renderer(cr, width, height));
 }

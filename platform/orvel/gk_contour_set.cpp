@@ -8,7 +8,8 @@
 namespace {
 
 template <class Point>
-GK_Contour_Set_Data::Part makePart(int count, const int* counts, const Point* points, std::size_t pointCount) {
+GK_Contour_Set_Data::Part makePart(int count, const int* counts, const Point* points,
+                                   std::size_t pointCount) {
   GK_Contour_Set_Data::Part part;
   std::size_t used = 0;
   for (int i = 0; counts && points && i < count; ++i) {
@@ -16,7 +17,8 @@ GK_Contour_Set_Data::Part makePart(int count, const int* counts, const Point* po
     n = std::min(n, pointCount - used);
     part.counts.push_back(static_cast<int>(n));
     for (std::size_t k = 0; k < n; ++k)
-      part.points.push_back(GK_Point{static_cast<double>(points[used + k].x), static_cast<double>(points[used + k].y)});
+      part.points.push_back(
+          GK_Point{static_cast<double>(points[used + k].x), static_cast<double>(points[used + k].y)});
     used += n;
   }
   return part;
@@ -29,8 +31,7 @@ bool insidePart(const GK_Contour_Set_Data::Part& part, const GK_Point& p) {
     for (int i = 0, j = n - 1; i < n; j = i++) {
       const GK_Point& a = part.points[start + i];
       const GK_Point& b = part.points[start + j];
-      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-        inside = !inside;
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
     }
     start += static_cast<std::size_t>(n);
   }
@@ -39,27 +40,28 @@ bool insidePart(const GK_Contour_Set_Data::Part& part, const GK_Point& p) {
 
 }  // namespace
 
-GK_Contour_Set::GK_Contour_Set(int count, const int* counts, const GK_Point3f* points, std::size_t pointCount, bool)
+GK_Contour_Set::GK_Contour_Set(int count, const int* counts, const GK_Point3f* points, std::size_t pointCount,
+                               bool)
     : GK_Ref<GK_Contour_Set_Data>(new GK_Contour_Set_Data()) {
   get()->m_parts.push_back(makePart(count, counts, points, pointCount));
 }
 
-GK_Contour_Set::GK_Contour_Set(int count, const int* counts, const GK_Point* points, std::size_t pointCount, bool)
+GK_Contour_Set::GK_Contour_Set(int count, const int* counts, const GK_Point* points, std::size_t pointCount,
+                               bool)
     : GK_Ref<GK_Contour_Set_Data>(new GK_Contour_Set_Data()) {
   get()->m_parts.push_back(makePart(count, counts, points, pointCount));
 }
 
 bool GK_Contour_Set_Data::is_empty() const {
   for (const Part& part : m_parts)
-    if (std::none_of(part.counts.begin(), part.counts.end(), [](int n) { return n >= 3; }))
-      return true;
+    if (std::none_of(part.counts.begin(), part.counts.end(), [](int n) { return n >= 3; })) return true;
   return m_parts.empty();
 }
 
 bool GK_Contour_Set_Data::contains(const GK_Point& point) const {
-  if (m_parts.empty())
-    return false;
-  return std::all_of(m_parts.begin(), m_parts.end(), [&](const Part& part) { return insidePart(part, point); });
+  if (m_parts.empty()) return false;
+  return std::all_of(m_parts.begin(), m_parts.end(),
+                     [&](const Part& part) { return insidePart(part, point); });
 }
 
 void GK_Contour_Set_Data::bounds(double& x1, double& y1, double& x2, double& y2) const {
@@ -75,11 +77,9 @@ void GK_Contour_Set_Data::bounds(double& x1, double& y1, double& x2, double& y2)
 }
 
 GK_Contour_Set GK_Contour_Set_Data::process(int operation, const GK_Contour_Set& other) const {
-  if (operation != kIntersect)
-    return GK_Contour_Set();
+  if (operation != kIntersect) return GK_Contour_Set();
   GK_Ref<GK_Contour_Set_Data> result(new GK_Contour_Set_Data());
   result->m_parts = m_parts;
-  if (other)
-    result->m_parts.insert(result->m_parts.end(), other->m_parts.begin(), other->m_parts.end());
+  if (other) result->m_parts.insert(result->m_parts.end(), other->m_parts.begin(), other->m_parts.end());
   return GK_Contour_Set(result);
 }

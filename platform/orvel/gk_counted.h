@@ -16,8 +16,7 @@ public:
   void retain() const { m_count.fetch_add(1, std::memory_order_relaxed); }
   // Deletes the object when this was the last reference.
   void release() const {
-    if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete this;
+    if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
   int reference_count() const { return m_count.load(std::memory_order_relaxed); }
 
@@ -31,8 +30,7 @@ class GK_Ref {
 public:
   GK_Ref() = default;
   GK_Ref(T* object) : m_object(object) {  // takes a reference
-    if (m_object)
-      m_object->retain();
+    if (m_object) m_object->retain();
   }
   GK_Ref(const GK_Ref& other) : GK_Ref(other.m_object) {}
   GK_Ref(GK_Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
@@ -44,8 +42,7 @@ public:
     return *this;
   }
   void reset() {
-    if (T* object = std::exchange(m_object, nullptr))
-      object->release();
+    if (T* object = std::exchange(m_object, nullptr)) object->release();
   }
   T* get() const { return m_object; }
   T* operator->() const { return m_object; }

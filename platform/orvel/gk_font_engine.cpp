@@ -15,22 +15,21 @@ struct GK_Font_Engine_Data::Faces {
   std::mutex mutex;
   ~Faces() {
     for (auto& [name, face] : faces)
-      if (face)
-        FT_Done_Face(face);
-    if (library)
-      FT_Done_FreeType(library);
+      if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
   }
 };
 
-GK_Font_Engine_Data::GK_Font_Engine_Data(GK_Renderer_Data* renderer, Brenmoor::Quarnix::PAL::FontProvider* provider)
-    : m_renderer(renderer), m_provider(provider ? provider : Brenmoor::Quarnix::PAL::FontProvider::get()),
+GK_Font_Engine_Data::GK_Font_Engine_Data(GK_Renderer_Data* renderer,
+                                         Brenmoor::Quarnix::PAL::FontProvider* provider)
+    : m_renderer(renderer),
+      m_provider(provider ? provider : Brenmoor::Quarnix::PAL::FontProvider::get()),
       m_faces(std::make_unique<Faces>()) {}
 
 GK_Font_Engine_Data::~GK_Font_Engine_Data() = default;
 
 void GK_Font_Engine_Data::establish() {
-  if (m_established)
-    return;
+  if (m_established) return;
   m_established = true;
   face(std::string());
 }
@@ -38,15 +37,12 @@ void GK_Font_Engine_Data::establish() {
 GK_Face GK_Font_Engine_Data::face(const std::string& family) {
   std::lock_guard<std::mutex> lock(m_faces->mutex);
   auto known = m_faces->faces.find(family);
-  if (known != m_faces->faces.end())
-    return known->second;
+  if (known != m_faces->faces.end()) return known->second;
   FT_Face face = nullptr;
-  if (!m_faces->library && FT_Init_FreeType(&m_faces->library) != 0)
-    m_faces->library = nullptr;
+  if (!m_faces->library && FT_Init_FreeType(&m_faces->library) != 0) m_faces->library = nullptr;
   if (m_faces->library) {
     std::string file = m_provider->findFontFile(family);
-    if (!file.empty() && FT_New_Face(m_faces->library, file.c_str(), 0, &face) != 0)
-      face = nullptr;
+    if (!file.empty() && FT_New_Face(m_faces->library, file.c_str(), 0, &face) != 0) face = nullptr;
   }
   m_faces->faces[family] = face;
   return face;
@@ -54,8 +50,7 @@ GK_Face GK_Font_Engine_Data::face(const std::string& family) {
 
 double GK_Font_Engine_Data::text_width(const std::string& family, const std::u16string& text) {
   FT_Face ft = static_cast<FT_Face>(face(family));
-  if (!ft || ft->units_per_EM == 0)
-    return 0.0;
+  if (!ft || ft->units_per_EM == 0) return 0.0;
   std::lock_guard<std::mutex> lock(m_faces->mutex);
   double width = 0.0;
   for (char16_t unit : text) {

@@ -116,9 +116,10 @@ public:
                             const GK_Point* points) = 0;
   // A filled area of several contours (counts[i] points each, one after the other), even-odd:
   // a contour inside another makes a hole. By default each contour is drawn as a polygon.
-  virtual void draw_contours(const GK_Rendition& rendition, const GK_Style& style, int contours, const int* counts,
-                             const GK_Point* points);
-  virtual void draw_ellipse(const GK_Rendition& rendition, const GK_Style& style, const GK_Ellipse& ellipse) = 0;
+  virtual void draw_contours(const GK_Rendition& rendition, const GK_Style& style, int contours,
+                             const int* counts, const GK_Point* points);
+  virtual void draw_ellipse(const GK_Rendition& rendition, const GK_Style& style,
+                            const GK_Ellipse& ellipse) = 0;
   // The image mapped onto the parallelogram whose corners are origin (the image's top left),
   // origin + x side (its top right) and origin + y side (its bottom left).
   virtual void draw_image(const GK_Rendition& rendition, const GK_Image& image, const GK_Point& origin,

@@ -32,19 +32,21 @@ struct GK_Recorded {
   int image_height = 0;
   std::vector<std::uint32_t> image_pixels;  // a copy, rows packed
   GK_Text text;
-  bool clipped = false;                     // the rendition had a hard or complex clip
-  GK_Int_Rectangle hard_clip;               // when restricted
+  bool clipped = false;        // the rendition had a hard or complex clip
+  GK_Int_Rectangle hard_clip;  // when restricted
   GK_Contour_Set complex_clip;
 };
 
 class GK_Recording_Renderer : public GK_Renderer_Data {
 public:
   GK_Recording_Renderer(int width = 0, int height = 0);
-  void draw_polyline(const GK_Rendition& rendition, const GK_Style& style, int count, const GK_Point* points) override;
-  void draw_polygon(const GK_Rendition& rendition, const GK_Style& style, int count, const GK_Point* points) override;
+  void draw_polyline(const GK_Rendition& rendition, const GK_Style& style, int count,
+                     const GK_Point* points) override;
+  void draw_polygon(const GK_Rendition& rendition, const GK_Style& style, int count,
+                    const GK_Point* points) override;
   void draw_ellipse(const GK_Rendition& rendition, const GK_Style& style, const GK_Ellipse& ellipse) override;
-  void draw_image(const GK_Rendition& rendition, const GK_Image& image, const GK_Point& origin, const GK_Point& x_side,
-                  const GK_Point& y_side) override;
+  void draw_image(const GK_Rendition& rendition, const GK_Image& image, const GK_Point& origin,
+                  const GK_Point& x_side, const GK_Point& y_side) override;
   void draw_text(const GK_Rendition& rendition, const GK_Style& style, GK_Font_Engine_Data* fonts,
                  const GK_Text& text) override;
 
@@ -71,11 +73,13 @@ public:
   void clear_hit() { m_hit = false; }
   const std::vector<std::uint64_t>& hit_markers() const { return m_markers; }
 
-  void draw_polyline(const GK_Rendition& rendition, const GK_Style& style, int count, const GK_Point* points) override;
-  void draw_polygon(const GK_Rendition& rendition, const GK_Style& style, int count, const GK_Point* points) override;
+  void draw_polyline(const GK_Rendition& rendition, const GK_Style& style, int count,
+                     const GK_Point* points) override;
+  void draw_polygon(const GK_Rendition& rendition, const GK_Style& style, int count,
+                    const GK_Point* points) override;
   void draw_ellipse(const GK_Rendition& rendition, const GK_Style& style, const GK_Ellipse& ellipse) override;
-  void draw_image(const GK_Rendition& rendition, const GK_Image& image, const GK_Point& origin, const GK_Point& x_side,
-                  const GK_Point& y_side) override;
+  void draw_image(const GK_Rendition& rendition, const GK_Image& image, const GK_Point& origin,
+                  const GK_Point& x_side, const GK_Point& y_side) override;
   void draw_text(const GK_Rendition& rendition, const GK_Style& style, GK_Font_Engine_Data* fonts,
                  const GK_Text& text) override;
 

@@ -23,8 +23,7 @@ bool clipSegment(const Box& box, GK_Point& a, GK_Point& b) {
   const double q[4] = {a.x - box.x1, box.x2 - a.x, a.y - box.y1, box.y2 - a.y};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0.0) {
-      if (q[i] < 0.0)
-        return false;
+      if (q[i] < 0.0) return false;
       continue;
     }
     const double t = q[i] / p[i];
@@ -32,8 +31,7 @@ bool clipSegment(const Box& box, GK_Point& a, GK_Point& b) {
       t0 = std::max(t0, t);
     else
       t1 = std::min(t1, t);
-    if (t0 > t1)
-      return false;
+    if (t0 > t1) return false;
   }
   const GK_Point start{a.x + t0 * dx, a.y + t0 * dy};
   const GK_Point end{a.x + t1 * dx, a.y + t1 * dy};
@@ -44,12 +42,10 @@ bool clipSegment(const Box& box, GK_Point& a, GK_Point& b) {
 
 // True when some point of the segment inside the box is visible through the clips.
 bool segmentMeets(const GK_Rendition& rendition, const Box& box, GK_Point a, GK_Point b) {
-  if (!clipSegment(box, a, b))
-    return false;
+  if (!clipSegment(box, a, b)) return false;
   for (int i = 0; i <= 8; ++i) {
     const double t = i / 8.0;
-    if (rendition.visible(GK_Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}))
-      return true;
+    if (rendition.visible(GK_Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t})) return true;
   }
   return false;
 }
@@ -59,8 +55,7 @@ bool insidePolygon(const std::vector<GK_Point>& points, const GK_Point& p) {
   for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
     const GK_Point& a = points[i];
     const GK_Point& b = points[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-      inside = !inside;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
   }
   return inside;
 }
@@ -68,11 +63,9 @@ bool insidePolygon(const std::vector<GK_Point>& points, const GK_Point& p) {
 std::vector<GK_Point> flatten(const GK_Ellipse& e) {
   std::vector<GK_Point> points;
   double sweep = e.end - e.start;
-  if (!(sweep > 0.0) || sweep > kTwoPi)
-    sweep = kTwoPi;
+  if (!(sweep > 0.0) || sweep > kTwoPi) sweep = kTwoPi;
   const int steps = std::max(8, static_cast<int>(std::ceil(64.0 * sweep / kTwoPi)));
-  if (e.filled && sweep < kTwoPi)
-    points.push_back(e.center);
+  if (e.filled && sweep < kTwoPi) points.push_back(e.center);
   for (int i = 0; i <= steps; ++i) {
     const double a = e.start + sweep * i / steps;
     points.push_back(GK_Point{e.center.x + e.major.x * std::cos(a) + e.minor.x * std::sin(a),
@@ -93,8 +86,7 @@ void GK_Selection_Renderer::set_query(double x1, double y1, double x2, double y2
 }
 
 void GK_Selection_Renderer::record(bool met) {
-  if (!met)
-    return;
+  if (!met) return;
   m_hit = true;
   if (marker() != 0 && std::find(m_markers.begin(), m_markers.end(), marker()) == m_markers.end())
     m_markers.push_back(marker());
@@ -107,19 +99,16 @@ static Box widened(double x1, double y1, double x2, double y2, const GK_Style& s
 
 void GK_Selection_Renderer::draw_polyline(const GK_Rendition& rendition, const GK_Style& style, int count,
                                           const GK_Point* points) {
-  if (count < 2 || !points)
-    return;
+  if (count < 2 || !points) return;
   const Box box = widened(m_x1, m_y1, m_x2, m_y2, style);
   bool met = false;
-  for (int i = 0; i + 1 < count && !met; ++i)
-    met = segmentMeets(rendition, box, points[i], points[i + 1]);
+  for (int i = 0; i + 1 < count && !met; ++i) met = segmentMeets(rendition, box, points[i], points[i + 1]);
   record(met);
 }
 
 void GK_Selection_Renderer::draw_polygon(const GK_Rendition& rendition, const GK_Style& style, int count,
                                          const GK_Point* points) {
-  if (count < 3 || !points)
-    return;
+  if (count < 3 || !points) return;
   const Box box = widened(m_x1, m_y1, m_x2, m_y2, style);
   std::vector<GK_Point> outline(points, points + count);
   bool met = false;
@@ -127,8 +116,8 @@ void GK_Selection_Renderer::draw_polygon(const GK_Rendition& rendition, const GK
     met = segmentMeets(rendition, box, points[i], points[(i + 1) % count]);
   if (!met) {
     // The rectangle lies wholly inside the polygon: test its corners and centre.
-    const GK_Point probes[5] = {{m_x1, m_y1}, {m_x2, m_y1}, {m_x2, m_y2}, {m_x1, m_y2},
-                                {(m_x1 + m_x2) / 2, (m_y1 + m_y2) / 2}};
+    const GK_Point probes[5] = {
+        {m_x1, m_y1}, {m_x2, m_y1}, {m_x2, m_y2}, {m_x1, m_y2}, {(m_x1 + m_x2) / 2, (m_y1 + m_y2) / 2}};
     for (const GK_Point& probe : probes)
       if (insidePolygon(outline, probe) && rendition.visible(probe)) {
         met = true;
@@ -156,17 +145,18 @@ void GK_Selection_Renderer::draw_image(const GK_Rendition& rendition, const GK_I
   draw_polygon(rendition, GK_Style{}, 4, corners);
 }
 
-void GK_Selection_Renderer::draw_text(const GK_Rendition& rendition, const GK_Style& style, GK_Font_Engine_Data* fonts,
-                                      const GK_Text& text) {
+void GK_Selection_Renderer::draw_text(const GK_Rendition& rendition, const GK_Style& style,
+                                      GK_Font_Engine_Data* fonts, const GK_Text& text) {
   double width = fonts ? fonts->text_width(text.family, text.text) : 0.0;
-  if (width <= 0.0)
-    width = 0.6 * static_cast<double>(text.text.size());
+  if (width <= 0.0) width = 0.6 * static_cast<double>(text.text.size());
   width *= text.height * text.width_factor;
   const double c = std::cos(text.angle), s = -std::sin(text.angle);  // y down on the screen
   const GK_Point along{c * width, s * width};
   const GK_Point up{s * text.height, -c * text.height};
   const GK_Point& o = text.origin;
-  const GK_Point corners[4] = {o, {o.x + along.x, o.y + along.y},
-                               {o.x + along.x + up.x, o.y + along.y + up.y}, {o.x + up.x, o.y + up.y}};
+  const GK_Point corners[4] = {o,
+                               {o.x + along.x, o.y + along.y},
+                               {o.x + along.x + up.x, o.y + along.y + up.y},
+                               {o.x + up.x, o.y + up.y}};
   draw_polygon(rendition, style, 4, corners);
 }

@@ -33,18 +33,16 @@ std::map<std::string, LoadedDriver>& drivers() {
 }  // namespace
 
 extern "C" void* GX_Load_Dynamic_Routine(const char16_t* path, const char* name, void*, void*) {
-  if (!path || !*path || !name || !*name)
-    return nullptr;
+  if (!path || !*path || !name || !*name) return nullptr;
   const std::string file = VxString(path).toUtf8();
   std::lock_guard<std::mutex> lock(driversMutex());
   auto found = drivers().find(file);
-  void* handle = found != drivers().end() ? found->second.handle : dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle)
-    return nullptr;
+  void* handle =
+      found != drivers().end() ? found->second.handle : dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
   void* routine = dlsym(handle, name);
   if (!routine) {
-    if (found == drivers().end())
-      dlclose(handle);
+    if (found == drivers().end()) dlclose(handle);
     return nullptr;
   }
   LoadedDriver& driver = drivers()[file];
@@ -55,18 +53,14 @@ extern "C" void* GX_Load_Dynamic_Routine(const char16_t* path, const char* name,
 }
 
 extern "C" bool GX_Unload_Dynamic_Routine(const char16_t* path, const char* name, void*) {
-  if (!path || !name)
-    return false;
+  if (!path || !name) return false;
   const std::string file = VxString(path).toUtf8();
   std::lock_guard<std::mutex> lock(driversMutex());
   auto found = drivers().find(file);
-  if (found == drivers().end())
-    return false;
+  if (found == drivers().end()) return false;
   auto routine = found->second.routines.find(name);
-  if (routine == found->second.routines.end())
-    return false;
-  if (--routine->second == 0)
-    found->second.routines.erase(routine);
+  if (routine == found->second.routines.end()) return false;
+  if (--routine->second == 0) found->second.routines.erase(routine);
   if (--found->second.loads == 0) {
     dlclose(found->second.handle);
     drivers().erase(found);
@@ -75,11 +69,14 @@ extern "C" bool GX_Unload_Dynamic_Routine(const char16_t* path, const char* name
 }
 
 void* GK_Memory::operator new(std::size_t size) {
-  if (void* block = std::malloc(size ? size : 1))
-    return block;
+  if (void* block = std::malloc(size ? size : 1)) return block;
   throw std::bad_alloc();
 }
 
-void GK_Memory::operator delete(void* block) noexcept { std::free(block); }
+void GK_Memory::operator delete(void* block) noexcept {
+  std::free(block);
+}
 
-void GX_ReleaseMemory(GK_Memory* object) { delete object; }
+void GX_ReleaseMemory(GK_Memory* object) {
+  delete object;
+}

@@ -25,7 +25,8 @@ using GX_Font_Engine_Routine = GK_Font_Engine_Data* (*)(GK_Renderer& renderer,
 // The routine `name` of the driver at `path` (UTF-16); null when the driver cannot be opened or
 // lacks the routine (nothing stays loaded then). The two trailing arguments are accepted as
 // the host passes them (null) and not used.
-extern "C" void* GX_Load_Dynamic_Routine(const char16_t* path, const char* name, void* reserved1, void* reserved2);
+extern "C" void* GX_Load_Dynamic_Routine(const char16_t* path, const char* name, void* reserved1,
+                                         void* reserved2);
 // Gives back one load of the routine; false when that driver and routine were not loaded.
 extern "C" bool GX_Unload_Dynamic_Routine(const char16_t* path, const char* name, void* reserved);
 

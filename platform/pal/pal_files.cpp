@@ -122,12 +122,15 @@ bool refuse(VxString* reason, const std::string& why) {
   return false;
 }
 
-std::string systemReason(int error) { return std::strerror(error); }
+std::string systemReason(int error) {
+  return std::strerror(error);
+}
 
 // The name as bytes for the system; false for an empty name or one holding a NUL.
 bool systemName(const VxString& path, std::string& out, VxString* reason) {
   if (path.isEmpty()) return refuse(reason, "no file name was given");
-  if (path.str().find(u'\0') != std::u16string::npos) return refuse(reason, "the file name holds a NUL character");
+  if (path.str().find(u'\0') != std::u16string::npos)
+    return refuse(reason, "the file name holds a NUL character");
   out = path.toUtf8();
   return true;
 }
@@ -156,7 +159,8 @@ mode_t processUmask() {
 
 }  // namespace
 
-bool FileSystem::readRegularFile(const VxString& path, uint64_t maxBytes, std::string& out, VxString* reason) {
+bool FileSystem::readRegularFile(const VxString& path, uint64_t maxBytes, std::string& out,
+                                 VxString* reason) {
   out.clear();
   std::string name;
   if (!systemName(path, name, reason)) return false;
@@ -165,9 +169,12 @@ bool FileSystem::readRegularFile(const VxString& path, uint64_t maxBytes, std::s
   if (fd < 0) return refuse(reason, systemReason(errno));
   struct stat st;
   bool ok = true;
-  if (::fstat(fd, &st) != 0) ok = refuse(reason, systemReason(errno));
-  else if (S_ISDIR(st.st_mode)) ok = refuse(reason, "it is a folder");
-  else if (!S_ISREG(st.st_mode)) ok = refuse(reason, "it is not a regular file");
+  if (::fstat(fd, &st) != 0)
+    ok = refuse(reason, systemReason(errno));
+  else if (S_ISDIR(st.st_mode))
+    ok = refuse(reason, "it is a folder");
+  else if (!S_ISREG(st.st_mode))
+    ok = refuse(reason, "it is not a regular file");
   else if (static_cast<uint64_t>(st.st_size) > maxBytes)
     ok = refuse(reason, "it is larger than " + std::to_string(maxBytes) + " bytes");
   if (ok) {
@@ -212,7 +219,8 @@ bool FileSystem::replaceFile(const VxString& path, std::string_view bytes, VxStr
     }
     std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-    if (n < 0 || static_cast<size_t>(n) >= link.size()) return refuse(reason, "its symbolic link cannot be read");
+    if (n < 0 || static_cast<size_t>(n) >= link.size())
+      return refuse(reason, "its symbolic link cannot be read");
     std::string next(link.data(), static_cast<size_t>(n));
     target = next.starts_with('/') ? next : folderOf(target) + "/" + next;
   }
@@ -221,7 +229,8 @@ bool FileSystem::replaceFile(const VxString& path, std::string_view bytes, VxStr
     if (!S_ISREG(st.st_mode)) return refuse(reason, "it exists and is not a regular file");
     // Read-only for everyone is the owner's word, which holds for the superuser too.
     if ((st.st_mode & 0222) == 0) return refuse(reason, "the file is read-only");
-    if (::access(target.c_str(), W_OK) != 0) return refuse(reason, "the file is read-only (" + systemReason(errno) + ")");
+    if (::access(target.c_str(), W_OK) != 0)
+      return refuse(reason, "the file is read-only (" + systemReason(errno) + ")");
   }
   std::string folder = folderOf(target);
   size_t slash = target.rfind('/');

@@ -41,7 +41,8 @@ struct FileSystem {
   // Reads a whole regular file of at most maxBytes into out. Anything else (a folder, a FIFO,
   // a device, a file over the limit) is refused at once, without waiting or reading: false,
   // with the reason as a phrase in reason ("it is not a regular file").
-  static bool readRegularFile(const VxString& path, uint64_t maxBytes, std::string& out, VxString* reason = nullptr);
+  static bool readRegularFile(const VxString& path, uint64_t maxBytes, std::string& out,
+                              VxString* reason = nullptr);
   // Replaces the file at path with bytes so that a failure at any point leaves the old file
   // (or no file) and never a part-written one: the bytes go to a new temporary file made
   // exclusively beside the target, are flushed to the disk and renamed over it. A symbolic

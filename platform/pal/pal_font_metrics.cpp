@@ -1,18 +1,19 @@
 // Font metrics through fontconfig (which font a name means) and FreeType (its advances).
 #include "pal/pal_font_metrics.h"
 
-#include "common/vx_string.h"
-
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+
+#include "common/vx_string.h"
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+
+#include <strings.h>
 
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
-#include <strings.h>
 
 namespace Brenmoor::Quarnix::PAL {
 
@@ -26,20 +27,16 @@ struct FontMetrics::State {
 
   ~State() {
     for (auto& [key, face] : faces)
-      if (face)
-        FT_Done_Face(face);
-    if (library)
-      FT_Done_FreeType(library);
-    if (config)
-      FcConfigDestroy(config);
+      if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+    if (config) FcConfigDestroy(config);
   }
 
   // The font installed under the family name, or null.
   FT_Face find(const std::string& family, bool bold, bool italic) {
     const std::string key = family + (bold ? "|b" : "|") + (italic ? "i" : "");
     auto known = faces.find(key);
-    if (known != faces.end())
-      return known->second;
+    if (known != faces.end()) return known->second;
     FT_Face face = nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (pattern && config && !family.empty()) {
@@ -60,8 +57,7 @@ struct FontMetrics::State {
         int index = 0;
         if (named && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
           FcPatternGetInteger(match, FC_INDEX, 0, &index);
-          if (FT_New_Face(library, reinterpret_cast<const char*>(path), index, &face) != 0)
-            face = nullptr;
+          if (FT_New_Face(library, reinterpret_cast<const char*>(path), index, &face) != 0) face = nullptr;
           if (face && !FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
             face = nullptr;
@@ -70,29 +66,25 @@ struct FontMetrics::State {
         FcPatternDestroy(match);
       }
     }
-    if (pattern)
-      FcPatternDestroy(pattern);
+    if (pattern) FcPatternDestroy(pattern);
     faces.emplace(key, face);
     return face;
   }
 };
 
 FontMetrics::FontMetrics() : m_state(std::make_unique<State>()) {
-  if (FT_Init_FreeType(&m_state->library) != 0)
-    m_state->library = nullptr;
+  if (FT_Init_FreeType(&m_state->library) != 0) m_state->library = nullptr;
   m_state->config = FcInitLoadConfigAndFonts();
 }
 
 FontMetrics::~FontMetrics() = default;
 
-bool FontMetrics::measure(const ZT_Font_Description& font, const char16_t* text, int32_t length, int32_t& em_size,
-                          double& width, double& height) {
+bool FontMetrics::measure(const ZT_Font_Description& font, const char16_t* text, int32_t length,
+                          int32_t& em_size, double& width, double& height) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
-  if (!m_state->library || !text || length < 0)
-    return false;
+  if (!m_state->library || !text || length < 0) return false;
   FT_Face face = m_state->find(vxUtf16ToUtf8(font.face_name), font.bold, font.italic);
-  if (!face || face->units_per_EM == 0)
-    return false;
+  if (!face || face->units_per_EM == 0) return false;
   em_size = face->units_per_EM;
   double advance = 0;
   for (int32_t i = 0; i < length; ++i) {

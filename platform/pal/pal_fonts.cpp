@@ -19,11 +19,11 @@ std::string FontProvider::findFontFile(const std::string& family) {
   static std::map<std::string, std::string> found;
   std::lock_guard<std::mutex> lock(mutex);
   auto known = found.find(family);
-  if (known != found.end())
-    return known->second;
+  if (known != found.end()) return known->second;
   std::string path;
   if (FcInit()) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+    FcPattern* pattern =
+        FcNameParse(reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
     if (pattern) {
       FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
       FcDefaultSubstitute(pattern);

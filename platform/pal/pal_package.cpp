@@ -19,12 +19,16 @@ VxString& resourceFolder() {
 VxString PackageUtils::resDir() {
   VxString& folder = resourceFolder();
   if (folder.isEmpty()) {
-    std::filesystem::path lib(vxrxModuleFileName(vxrxModuleHandleOfAddress(reinterpret_cast<const void*>(&resourceFolder))).toUtf8());
+    std::filesystem::path lib(
+        vxrxModuleFileName(vxrxModuleHandleOfAddress(reinterpret_cast<const void*>(&resourceFolder)))
+            .toUtf8());
     folder = VxString::fromUtf8((lib.parent_path() / "res").string());
   }
   return folder;
 }
 
-void PackageUtils::setResDir(const VxString& folder) { resourceFolder() = folder; }
+void PackageUtils::setResDir(const VxString& folder) {
+  resourceFolder() = folder;
+}
 
 }  // namespace Brenmoor::Quarnix::PAL

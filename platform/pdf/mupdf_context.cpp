@@ -2,11 +2,11 @@
 // resource store and glyph cache; each initialised thread gets its own clone.
 #include "pdf/mupdf_context.h"
 
-#include "common/vx_string.h"
-
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "common/vx_string.h"
 
 namespace Brenmoor::Quarnix::PDFInterop::Mu {
 namespace {
@@ -15,8 +15,12 @@ std::mutex g_locks[FZ_LOCK_MAX];
 std::mutex g_baseMutex;
 fz_context* g_base = nullptr;  // lives for the process: clones may outlive any one thread
 
-void lockCallback(void*, int lock) { g_locks[lock].lock(); }
-void unlockCallback(void*, int lock) { g_locks[lock].unlock(); }
+void lockCallback(void*, int lock) {
+  g_locks[lock].lock();
+}
+void unlockCallback(void*, int lock) {
+  g_locks[lock].unlock();
+}
 
 thread_local char t_lastError[512];
 thread_local int t_initCount = 0;
@@ -44,7 +48,9 @@ fz_context* baseContext() {
 
 }  // namespace
 
-ThreadContext::~ThreadContext() { fz_drop_context(m_ctx); }
+ThreadContext::~ThreadContext() {
+  fz_drop_context(m_ctx);
+}
 
 bool initializeThread() {
   if (t_initCount > 0) {
@@ -73,9 +79,13 @@ void terminateThread() {
   if (--t_initCount == 0) t_context.reset();
 }
 
-std::shared_ptr<ThreadContext> currentContext() { return t_context; }
+std::shared_ptr<ThreadContext> currentContext() {
+  return t_context;
+}
 
-std::string lastError() { return t_lastError; }
+std::string lastError() {
+  return t_lastError;
+}
 
 void setLastError(std::string_view text) {
   const size_t n = std::min(text.size(), sizeof t_lastError - 1);
@@ -83,8 +93,12 @@ void setLastError(std::string_view text) {
   t_lastError[n] = '\0';
 }
 
-std::u16string toUtf16(std::string_view s) { return vxUtf8ToUtf16(s); }
+std::u16string toUtf16(std::string_view s) {
+  return vxUtf8ToUtf16(s);
+}
 
-std::string toUtf8(std::u16string_view s) { return vxUtf16ToUtf8(s); }
+std::string toUtf8(std::u16string_view s) {
+  return vxUtf16ToUtf8(s);
+}
 
 }  // namespace Brenmoor::Quarnix::PDFInterop::Mu

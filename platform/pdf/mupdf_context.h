@@ -49,7 +49,9 @@ bool muTry(fz_context* ctx, F&& f) {
       ok = false;
     }
   }
-  fz_catch(ctx) { ok = false; }
+  fz_catch(ctx) {
+    ok = false;
+  }
   return ok;
 }
 

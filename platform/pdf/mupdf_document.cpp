@@ -75,7 +75,8 @@ std::u16string textOf(fz_context* ctx, pdf_obj* obj) {
 }
 
 // Collects the (first page index, label dictionary) pairs of a /PageLabels number tree.
-void collectLabelRanges(fz_context* ctx, pdf_obj* node, int depth, std::vector<std::pair<int, pdf_obj*>>& out) {
+void collectLabelRanges(fz_context* ctx, pdf_obj* node, int depth,
+                        std::vector<std::pair<int, pdf_obj*>>& out) {
   if (!node || depth > kMaxTreeDepth || out.size() >= kMaxLabelRanges) return;
   pdf_obj* nums = nullptr;
   pdf_obj* kids = nullptr;
@@ -106,9 +107,11 @@ void collectLabelRanges(fz_context* ctx, pdf_obj* node, int depth, std::vector<s
 }
 
 std::u16string romanNumeral(int n, bool upper) {
-  static const struct { int value; const char* text; } table[] = {
-      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-      {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+  static const struct {
+    int value;
+    const char* text;
+  } table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+               {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
   std::u16string out;
   if (n > 100000) n = 100000;  // bounds the length of the label
   for (const auto& entry : table) {
@@ -133,7 +136,9 @@ MuDocument::MuDocument(std::shared_ptr<ThreadContext> ctx, pdf_document* doc, st
   readLayers();
 }
 
-MuDocument::~MuDocument() { pdf_drop_document(ctx(), m_doc); }
+MuDocument::~MuDocument() {
+  pdf_drop_document(ctx(), m_doc);
+}
 
 std::uint32_t MuDocument::pageCount() const {
   int n = 0;
@@ -153,8 +158,9 @@ std::unique_ptr<PDFPage> MuDocument::insertPage(int pageNumber, const PDFRect& m
   if (pageNumber < 1 || mediaBox.width() <= 0 || mediaBox.height() <= 0) return nullptr;
   const int count = static_cast<int>(pageCount());
   const int at = std::min(pageNumber - 1, count);
-  const fz_rect box = fz_make_rect(static_cast<float>(mediaBox.getLeft()), static_cast<float>(mediaBox.getBottom()),
-                                   static_cast<float>(mediaBox.getRight()), static_cast<float>(mediaBox.getTop()));
+  const fz_rect box =
+      fz_make_rect(static_cast<float>(mediaBox.getLeft()), static_cast<float>(mediaBox.getBottom()),
+                   static_cast<float>(mediaBox.getRight()), static_cast<float>(mediaBox.getTop()));
   bool inserted = false;
   muTry(ctx(), [&] {
     pdf_obj* pageObj = pdf_add_page(ctx(), m_doc, box, 0, nullptr, nullptr);
@@ -162,8 +168,12 @@ std::unique_ptr<PDFPage> MuDocument::insertPage(int pageNumber, const PDFRect& m
       pdf_insert_page(ctx(), m_doc, at, pageObj);
       inserted = true;
     }
-    fz_always(ctx()) { pdf_drop_obj(ctx(), pageObj); }
-    fz_catch(ctx()) { fz_rethrow(ctx()); }
+    fz_always(ctx()) {
+      pdf_drop_obj(ctx(), pageObj);
+    }
+    fz_catch(ctx()) {
+      fz_rethrow(ctx());
+    }
   });
   if (!inserted) return nullptr;
   std::unique_ptr<PDFPage> page;
@@ -207,11 +217,16 @@ void MuDocument::getPageLabel(std::optional<std::u16string>& label, int pageNumb
   const int n = value > INT_MAX ? INT_MAX : static_cast<int>(value);
   std::u16string text = textOf(ctx(), prefix);
   const std::string s = style ? style : "";
-  if (s == "D") text += toUtf16(std::to_string(n));
-  else if (s == "R") text += romanNumeral(n, true);
-  else if (s == "r") text += romanNumeral(n, false);
-  else if (s == "A") text += letterNumeral(n, true);
-  else if (s == "a") text += letterNumeral(n, false);
+  if (s == "D")
+    text += toUtf16(std::to_string(n));
+  else if (s == "R")
+    text += romanNumeral(n, true);
+  else if (s == "r")
+    text += romanNumeral(n, false);
+  else if (s == "A")
+    text += letterNumeral(n, true);
+  else if (s == "a")
+    text += letterNumeral(n, false);
   label = std::move(text);
 }
 
@@ -219,13 +234,18 @@ std::u16string MuDocument::infoString(const char* key) const {
   const char* text = nullptr;
   muTry(ctx(), [&] {
     pdf_obj* info = pdf_dict_get(ctx(), pdf_trailer(ctx(), m_doc), PDF_NAME(Info));
-    text = pdf_dict_gets(ctx(), info, key) ? pdf_to_text_string(ctx(), pdf_dict_gets(ctx(), info, key)) : nullptr;
+    text = pdf_dict_gets(ctx(), info, key) ? pdf_to_text_string(ctx(), pdf_dict_gets(ctx(), info, key))
+                                           : nullptr;
   });
   return text ? toUtf16(text) : std::u16string();
 }
 
-std::u16string MuDocument::creator() const { return infoString("Creator"); }
-std::u16string MuDocument::producer() const { return infoString("Producer"); }
+std::u16string MuDocument::creator() const {
+  return infoString("Creator");
+}
+std::u16string MuDocument::producer() const {
+  return infoString("Producer");
+}
 
 void MuDocument::readLayers() {
   pdf_obj* ocgs = nullptr;
@@ -299,7 +319,8 @@ void MuVisibility::setVisible(const PDFLayer& layer, bool visible) {
   if (i >= 0 && static_cast<size_t>(i) < m_states.size()) m_states[i] = visible;
 }
 
-MuExtra::MuExtra(fz_context* ctx, pdf_annot* annot) : m_ctx(ctx), m_annot(pdf_keep_annot(ctx, annot)), m_page(nullptr) {
+MuExtra::MuExtra(fz_context* ctx, pdf_annot* annot)
+    : m_ctx(ctx), m_annot(pdf_keep_annot(ctx, annot)), m_page(nullptr) {
   pdf_page* page = pdf_annot_page(ctx, annot);
   if (page) m_page = fz_keep_page(ctx, &page->super);
 }

@@ -11,10 +11,12 @@ class MuEngine : public PDFEngine {
 public:
   bool Initialize(const std::u16string&) override { return Mu::initializeThread(); }
   void Terminate() override { Mu::terminateThread(); }
-  std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const PdfSecurityCallback& callback) override {
+  std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path,
+                                          const PdfSecurityCallback& callback) override {
     return Mu::openDocument(path, callback);
   }
-  std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const std::u16string& password) override {
+  std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path,
+                                          const std::u16string& password) override {
     return Mu::openDocument(path, [&password](PDFSecurityHandler& handler) {
       if (!handler.isReadable() || !handler.hasFullPermissions()) handler.tryPassword(password);
     });
@@ -39,17 +41,27 @@ PDFEngine& currentEngine() {
   return engine ? *engine : mupdfEngine();
 }
 
-void setCurrentEngine(PDFEngine* engine) { g_current.store(engine); }
+void setCurrentEngine(PDFEngine* engine) {
+  g_current.store(engine);
+}
 
-bool Initialize(const std::u16string& folder) { return currentEngine().Initialize(folder); }
-void Terminate() { currentEngine().Terminate(); }
+bool Initialize(const std::u16string& folder) {
+  return currentEngine().Initialize(folder);
+}
+void Terminate() {
+  currentEngine().Terminate();
+}
 std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const PdfSecurityCallback& callback) {
   return currentEngine().openPDFDocument(path, callback);
 }
 std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const std::u16string& password) {
   return currentEngine().openPDFDocument(path, password);
 }
-bool isConnectedPaper() { return currentEngine().isConnectedPaper(); }
-bool denyPWDProtectedPDF() { return currentEngine().denyPWDProtectedPDF(); }
+bool isConnectedPaper() {
+  return currentEngine().isConnectedPaper();
+}
+bool denyPWDProtectedPDF() {
+  return currentEngine().denyPWDProtectedPDF();
+}
 
 }  // namespace Brenmoor::Quarnix::PDFInterop

@@ -22,7 +22,9 @@ constexpr int kMinBandRows = 64;
 constexpr int kMaxBandRows = 256;
 constexpr std::uint64_t kMaxRenderPixels = 1ull << 30;
 
-PDFMatrix fromFz(const fz_matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+PDFMatrix fromFz(const fz_matrix& m) {
+  return {m.a, m.b, m.c, m.d, m.e, m.f};
+}
 
 fz_matrix toFz(const PDFMatrix& m) {
   return fz_make_matrix(static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
@@ -112,10 +114,14 @@ void scanResources(fz_context* ctx, const MuDocument& doc, pdf_obj* res, int dep
 
 PDFMatrix rotationMatrix(int code) {
   switch (code) {
-    case 1: return {0, -1, 1, 0, 0, 0};
-    case 2: return {-1, 0, 0, -1, 0, 0};
-    case 3: return {0, 1, -1, 0, 0, 0};
-    default: return {};
+    case 1:
+      return {0, -1, 1, 0, 0, 0};
+    case 2:
+      return {-1, 0, 0, -1, 0, 0};
+    case 3:
+      return {0, 1, -1, 0, 0, 0};
+    default:
+      return {};
   }
 }
 
@@ -148,8 +154,9 @@ void MuPage::readBoxes() {
   m_crop = rectOf(c, crop, hasCrop);
   if (hasCrop) {
     // What is shown is the crop box clipped to the media box.
-    m_crop = PDFRect(std::max(m_crop.getLeft(), m_media.getLeft()), std::max(m_crop.getBottom(), m_media.getBottom()),
-                     std::min(m_crop.getRight(), m_media.getRight()), std::min(m_crop.getTop(), m_media.getTop()));
+    m_crop = PDFRect(
+        std::max(m_crop.getLeft(), m_media.getLeft()), std::max(m_crop.getBottom(), m_media.getBottom()),
+        std::min(m_crop.getRight(), m_media.getRight()), std::min(m_crop.getTop(), m_media.getTop()));
   }
   if (!hasCrop || m_crop.width() <= 0 || m_crop.height() <= 0) m_crop = m_media;
   float uu = 1.0f;
@@ -209,8 +216,14 @@ void MuPage::getMeasures(std::vector<PDFMeasure>& measures) const {
       pdf_obj* cx = pdf_dict_get(c, pdf_array_get(c, pdf_dict_gets(c, measure, "X"), 0), PDF_NAME(C));
       pdf_obj* cy = pdf_dict_get(c, pdf_array_get(c, pdf_dict_gets(c, measure, "Y"), 0), PDF_NAME(C));
       pdf_obj* origin = pdf_dict_get(c, measure, PDF_NAME(O));
-      if (pdf_is_number(c, cx)) { x = pdf_to_real(c, cx); xOk = true; }
-      if (pdf_is_number(c, cy)) { y = pdf_to_real(c, cy); yOk = true; }
+      if (pdf_is_number(c, cx)) {
+        x = pdf_to_real(c, cx);
+        xOk = true;
+      }
+      if (pdf_is_number(c, cy)) {
+        y = pdf_to_real(c, cy);
+        yOk = true;
+      }
       if (pdf_array_len(c, origin) == 2) {
         ox = pdf_array_get_real(c, origin, 0);
         oy = pdf_array_get_real(c, origin, 1);
@@ -244,7 +257,8 @@ void MuPage::getLayers(std::vector<std::unique_ptr<PDFLayer>>& layers) const {
 int MuPage::extrasCount() const {
   int n = 0;
   muTry(ctx(), [&] {
-    for (pdf_annot* a = pdf_first_annot(ctx(), m_page); a && n < INT_MAX - 1; a = pdf_next_annot(ctx(), a)) ++n;
+    for (pdf_annot* a = pdf_first_annot(ctx(), m_page); a && n < INT_MAX - 1; a = pdf_next_annot(ctx(), a))
+      ++n;
   });
   return n + static_cast<int>(m_addedExtras.size());
 }
@@ -255,11 +269,15 @@ std::unique_ptr<PDFExtra> MuPage::getExtra(int index) const {
   int n = 0;
   muTry(ctx(), [&] {
     for (pdf_annot* a = pdf_first_annot(ctx(), m_page); a; a = pdf_next_annot(ctx(), a), ++n)
-      if (n == index) { found = a; break; }
+      if (n == index) {
+        found = a;
+        break;
+      }
   });
   if (found) return std::make_unique<MuExtra>(ctx(), found);
   const size_t added = static_cast<size_t>(index - n);
-  if (index >= n && added < m_addedExtras.size()) return std::make_unique<MuExtra>(ctx(), m_addedExtras[added]->annot());
+  if (index >= n && added < m_addedExtras.size())
+    return std::make_unique<MuExtra>(ctx(), m_addedExtras[added]->annot());
   return nullptr;
 }
 
@@ -326,7 +344,8 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
     }
     // Over the caller's pixels: colour bytes go in and come back; alpha bytes are never touched.
     for (int r = 0; r < rows; ++r) {
-      const unsigned char* src = reinterpret_cast<const unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
+      const unsigned char* src =
+          reinterpret_cast<const unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
       unsigned char* dst = pix->samples + static_cast<size_t>(r) * pix->stride;
       for (int x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
     }
@@ -352,7 +371,8 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
 }
 
 fz_display_list* MuPage::displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage) {
-  if (m_list && m_listStates == states && m_listLeavesOutExtras == leaveOutExtras && m_listPrintUsage == printUsage)
+  if (m_list && m_listStates == states && m_listLeavesOutExtras == leaveOutExtras &&
+      m_listPrintUsage == printUsage)
     return m_list;
   dropDisplayList();
   fz_context* c = ctx();
@@ -386,7 +406,8 @@ fz_display_list* MuPage::displayList(const std::vector<bool>& states, bool leave
     if (!leaveOutExtras) {
       pdf_run_page_annots_with_usage(c, m_page, listDev, fz_identity, usage, nullptr);
       pdf_run_page_widgets_with_usage(c, m_page, listDev, fz_identity, usage, nullptr);
-      for (size_t i = 0; i < extraCount; ++i) pdf_run_annot(c, extraAnnotData[i], listDev, extraCtmData[i], nullptr);
+      for (size_t i = 0; i < extraCount; ++i)
+        pdf_run_annot(c, extraAnnotData[i], listDev, extraCtmData[i], nullptr);
     }
     fz_close_device(c, listDev);
   });

@@ -4,8 +4,8 @@
 // images with /OC) and never from plain marked content; a device turns MuPDF's drawing calls
 // into path, image and text objects.
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -130,7 +130,7 @@ struct WalkState {
   // element walk
   const PdfElementCallbacks* callbacks = nullptr;
   std::deque<std::unique_ptr<MuPath>> clipStore;  // every clip path lives for the whole walk
-  std::vector<const MuPath*> clipStack;            // null entries: clips that are not paths
+  std::vector<const MuPath*> clipStack;           // null entries: clips that are not paths
   int maskDepth = 0;
   int tileDepth = 0;
   PendingFill pending;
@@ -197,11 +197,16 @@ OcEntry ocEntryFor(WalkState& w, pdf_obj* oc) {
     if (layerVisible(w, index)) ++on;
   }
   const std::string p = policy && *policy ? policy : "AnyOn";
-  if (total == 0) entry.visible = true;
-  else if (p == "AllOn") entry.visible = on == total;
-  else if (p == "AnyOff") entry.visible = on < total;
-  else if (p == "AllOff") entry.visible = on == 0;
-  else entry.visible = on > 0;
+  if (total == 0)
+    entry.visible = true;
+  else if (p == "AllOn")
+    entry.visible = on == total;
+  else if (p == "AnyOff")
+    entry.visible = on < total;
+  else if (p == "AllOff")
+    entry.visible = on == 0;
+  else
+    entry.visible = on > 0;
   return entry;
 }
 
@@ -247,8 +252,10 @@ void flushPending(WalkState& w);
 void prepareBDC(WalkState& w, const char* tag, pdf_obj* cooked) {
   flushPending(w);
   try {
-    if (tag && std::string(tag) == "OC" && cooked) pushOc(w, ocEntryFor(w, cooked));
-    else pushOc(w, OcEntry{});
+    if (tag && std::string(tag) == "OC" && cooked)
+      pushOc(w, ocEntryFor(w, cooked));
+    else
+      pushOc(w, OcEntry{});
   } catch (...) {
     w.failed = true;
   }
@@ -339,9 +346,11 @@ void hookTf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_des
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
-void toRgbBytes(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params, std::uint8_t out[3]) {
+void toRgbBytes(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params,
+                std::uint8_t out[3]) {
   float rgb[3] = {0, 0, 0};
-  if (cs && color) muTry(ctx, [&] { fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params); });
+  if (cs && color)
+    muTry(ctx, [&] { fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params); });
   for (int i = 0; i < 3; ++i) {
     const float v = std::clamp(rgb[i], 0.0f, 1.0f);
     out[2 - i] = static_cast<std::uint8_t>(std::lround(v * 255.0f));  // blue, green, red
@@ -377,7 +386,9 @@ void walkCurve(fz_context*, void* arg, float x1, float y1, float x2, float y2, f
   b->add(kPathCurveTo, {x1, y1, x2, y2, x3, y3});
   b->cx = x3, b->cy = y3;
 }
-void walkClose(fz_context*, void* arg) { static_cast<PathBuilder*>(arg)->add(kPathClose, {}); }
+void walkClose(fz_context*, void* arg) {
+  static_cast<PathBuilder*>(arg)->add(kPathClose, {});
+}
 void walkQuad(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
   auto* b = static_cast<PathBuilder*>(arg);
   const double x0 = b->cx, y0 = b->cy;
@@ -401,7 +412,8 @@ void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
   b->cx = x1, b->cy = y1;
 }
 
-const fz_path_walker kWalker = {walkMove, walkLine, walkCurve, walkClose, walkQuad, walkCurveV, walkCurveY, walkRect};
+const fz_path_walker kWalker = {walkMove, walkLine,   walkCurve,  walkClose,
+                                walkQuad, walkCurveV, walkCurveY, walkRect};
 
 std::optional<PDFRect> boundsOf(const fz_rect& r) {
   // Lines have bounds of zero height or width; only inverted or infinite rectangles are none.
@@ -411,8 +423,8 @@ std::optional<PDFRect> boundsOf(const fz_rect& r) {
 
 // A drawn path carries the clip stack it is drawn under; a clip path carries none (it lives for
 // the whole walk, and a copy of the stack in each of many nested clips would grow as its square).
-std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm,
-                                 bool withClips = true) {
+std::unique_ptr<MuPath> makePath(WalkState& w, const fz_path* path, const fz_stroke_state* stroke,
+                                 fz_matrix ctm, bool withClips = true) {
   auto p = std::make_unique<MuPath>();
   p->m_matrix = PDFMatrix(ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f);
   PathBuilder builder{p.get()};
@@ -444,7 +456,9 @@ void setDashes(PDFPathStyle& style, const fz_stroke_state* stroke) {
   style.dashPhase = stroke->dash_phase;
 }
 
-bool ignoring(const WalkState& w) { return w.stopped || w.maskDepth > 0 || w.tileDepth > 0; }
+bool ignoring(const WalkState& w) {
+  return w.stopped || w.maskDepth > 0 || w.tileDepth > 0;
+}
 
 void deliverPath(WalkState& w, MuPath& path) {
   if (!w.callbacks || !w.callbacks->onPath) return;
@@ -470,7 +484,8 @@ void countElement(WalkState& w, const std::function<bool(T*)>& callback) {
 
 // A fill waits one call: a stroke of the same path that follows it makes one filled and
 // stroked path (the B operators), anything else delivers it as a fill.
-void flushPending(WalkState& w, const fz_stroke_state* stroke, const std::uint8_t* strokeColor, float strokeAlpha) {
+void flushPending(WalkState& w, const fz_stroke_state* stroke, const std::uint8_t* strokeColor,
+                  float strokeAlpha) {
   PendingFill fill = w.pending;
   w.pending = PendingFill{};
   if (!fill.path) return;
@@ -502,13 +517,15 @@ void flushPending(WalkState& w, const fz_stroke_state* stroke, const std::uint8_
   fz_drop_path(w.ctx, fill.path);
 }
 
-void flushPending(WalkState& w) { flushPending(w, nullptr, nullptr, 1.0f); }
+void flushPending(WalkState& w) {
+  flushPending(w, nullptr, nullptr, 1.0f);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Element device
 
 void devFillPath(fz_context* ctx, fz_device*, const fz_path* path, int evenOdd, fz_matrix ctm,
-                            fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+                 fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   WalkState& w = *t_walk;
   flushPending(w);
   if (ignoring(w)) return;
@@ -523,8 +540,8 @@ void devFillPath(fz_context* ctx, fz_device*, const fz_path* path, int evenOdd, 
 }
 
 void devStrokePath(fz_context* ctx, fz_device*, const fz_path* path, const fz_stroke_state* stroke,
-                              fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
-                              fz_color_params params) {
+                   fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
+                   fz_color_params params) {
   WalkState& w = *t_walk;
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
@@ -579,7 +596,7 @@ void devClipPath(fz_context*, fz_device*, const fz_path* path, int evenOdd, fz_m
   pushClip(*t_walk, path, nullptr, ctm, evenOdd != 0);
 }
 void devClipStrokePath(fz_context*, fz_device*, const fz_path* path, const fz_stroke_state* stroke,
-                                  fz_matrix ctm, fz_rect) {
+                       fz_matrix ctm, fz_rect) {
   pushClip(*t_walk, path, stroke, ctm, false);
 }
 void devClipText(fz_context*, fz_device*, const fz_text*, fz_matrix, fz_rect) {
@@ -626,7 +643,7 @@ void devFillImage(fz_context*, fz_device*, fz_image* image, fz_matrix ctm, float
   deliverImage(*t_walk, image, ctm, false, nullptr);
 }
 void devFillImageMask(fz_context* ctx, fz_device*, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
-                                 const float* color, float, fz_color_params params) {
+                      const float* color, float, fz_color_params params) {
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
   deliverImage(*t_walk, image, ctm, true, rgb);
@@ -650,7 +667,9 @@ void devEndTile(fz_context*, fz_device*) {
   flushPending(*t_walk);
   if (t_walk->tileDepth > 0) --t_walk->tileDepth;
 }
-void devFlush(fz_context*, fz_device*) { flushPending(*t_walk); }
+void devFlush(fz_context*, fz_device*) {
+  flushPending(*t_walk);
+}
 void devFillShade(fz_context*, fz_device*, fz_shade*, fz_matrix, float, fz_color_params) {
   flushPending(*t_walk);
 }
@@ -778,7 +797,8 @@ void deliverGlyphOutline(WalkState& w, fz_font* font, int gid, fz_matrix glyph, 
 }
 
 // Splits the spans of a text object into runs on one baseline and hands each to the callback.
-void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8_t color[3], bool invisible = false) {
+void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8_t color[3],
+              bool invisible = false) {
   flushPending(w);
   if (ignoring(w) || !text) return;
   try {
@@ -862,7 +882,7 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
 }
 
 void devFillText(fz_context* ctx, fz_device*, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
-                            const float* color, float, fz_color_params params) {
+                 const float* color, float, fz_color_params params) {
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
   fz_drop_text(ctx, t_walk->lastFillText);
@@ -870,7 +890,7 @@ void devFillText(fz_context* ctx, fz_device*, const fz_text* text, fz_matrix ctm
   walkText(*t_walk, text, ctm, rgb);
 }
 void devStrokeText(fz_context* ctx, fz_device*, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
-                              fz_colorspace* cs, const float* color, float, fz_color_params params) {
+                   fz_colorspace* cs, const float* color, float, fz_color_params params) {
   if (t_walk->lastFillText == text) return;  // fill and stroke of one text: reported once
   std::uint8_t rgb[3];
   toRgbBytes(ctx, cs, color, params, rgb);
@@ -1049,7 +1069,8 @@ bool MuImage::getPixels(PDFImagePixels& out) const {
         out.data.resize(static_cast<size_t>(pix->w) * pix->h * 4);
         for (int y = 0; y < pix->h; ++y)
           for (int x = 0; x < pix->w; ++x) {
-            const unsigned char s = pix->samples[static_cast<size_t>(y) * pix->stride + static_cast<size_t>(x) * pix->n];
+            const unsigned char s =
+                pix->samples[static_cast<size_t>(y) * pix->stride + static_cast<size_t>(x) * pix->n];
             std::uint8_t* d = &out.data[(static_cast<size_t>(y) * pix->w + x) * 4];
             d[0] = m_stencilColor[2], d[1] = m_stencilColor[1], d[2] = m_stencilColor[0];
             d[3] = static_cast<std::uint8_t>(pix->n == 1 ? s : 255);
@@ -1062,15 +1083,18 @@ bool MuImage::getPixels(PDFImagePixels& out) const {
         out.data.resize(static_cast<size_t>(rgb->w) * rgb->h * channels);
         for (int y = 0; y < rgb->h; ++y)
           for (int x = 0; x < rgb->w; ++x) {
-            const unsigned char* s = rgb->samples + static_cast<size_t>(y) * rgb->stride + static_cast<size_t>(x) * rgb->n;
+            const unsigned char* s =
+                rgb->samples + static_cast<size_t>(y) * rgb->stride + static_cast<size_t>(x) * rgb->n;
             std::uint8_t* d = &out.data[(static_cast<size_t>(y) * rgb->w + x) * channels];
             const unsigned a = rgb->alpha ? s[3] : 255;
-            for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(a == 255 || a == 0 ? s[k] : std::min(255u, s[k] * 255u / a));
+            for (int k = 0; k < 3; ++k)
+              d[k] = static_cast<std::uint8_t>(a == 255 || a == 0 ? s[k] : std::min(255u, s[k] * 255u / a));
             if (channels == 4) {
               unsigned m = a;
               if (alpha) {
                 // the soft mask may have another size: sampled at the nearest position
-                const size_t my = static_cast<size_t>(y) * alpha->h / rgb->h, mx = static_cast<size_t>(x) * alpha->w / rgb->w;
+                const size_t my = static_cast<size_t>(y) * alpha->h / rgb->h,
+                             mx = static_cast<size_t>(x) * alpha->w / rgb->w;
                 m = m * alpha->samples[my * alpha->stride + mx * alpha->n] / 255;
               }
               d[3] = static_cast<std::uint8_t>(m);

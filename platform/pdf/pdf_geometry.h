@@ -31,8 +31,8 @@ struct PDFMatrix {
   }
 
   friend constexpr PDFMatrix operator*(const PDFMatrix& A, const PDFMatrix& B) {
-    return {A.a * B.a + A.c * B.b,       A.b * B.a + A.d * B.b,       A.a * B.c + A.c * B.d,
-            A.b * B.c + A.d * B.d,       A.a * B.e + A.c * B.f + A.e, A.b * B.e + A.d * B.f + A.f};
+    return {A.a * B.a + A.c * B.b, A.b * B.a + A.d * B.b,       A.a * B.c + A.c * B.d,
+            A.b * B.c + A.d * B.d, A.a * B.e + A.c * B.f + A.e, A.b * B.e + A.d * B.f + A.f};
   }
 
   constexpr double determinant() const { return a * d - b * c; }

@@ -31,8 +31,8 @@ class PDFExtra;
 // colour at 8 (blue, green, red), fill opacity at 16 (meaningful when byte 24 is non-zero),
 // stroke colour at 32 (blue, green, red).
 struct PDFPathStyle {
-  double lineWidth = 0.0;            // in the path's own space (before its matrix)
-  std::uint8_t fillColor[4] = {};    // blue, green, red, unused
+  double lineWidth = 0.0;          // in the path's own space (before its matrix)
+  std::uint8_t fillColor[4] = {};  // blue, green, red, unused
   std::uint8_t reserved1[4] = {};
   double fillOpacity = 1.0;
   bool hasFillOpacity = false;
@@ -161,15 +161,15 @@ public:
 class PDFPath {
 public:
   virtual ~PDFPath() = default;
-  virtual const PDFPathStyle& style() const = 0;                           // 0
-  virtual const std::u16string& layerName() const = 0;                     // 1 (empty: none)
-  virtual bool isVisible() const = 0;                                      // 2
-  virtual std::optional<PDFRect> bounds() const = 0;                       // 3, user space
-  virtual void getMatrix(PDFMatrix& matrix) const = 0;                     // 4, path to user space
-  virtual const std::vector<double>& coordinates() const = 0;              // 5
-  virtual const std::vector<std::int32_t>& operators() const = 0;          // 6
-  virtual bool isClip() const = 0;                                         // 7
-  virtual bool isFilled() const = 0;                                       // 8
+  virtual const PDFPathStyle& style() const = 0;                   // 0
+  virtual const std::u16string& layerName() const = 0;             // 1 (empty: none)
+  virtual bool isVisible() const = 0;                              // 2
+  virtual std::optional<PDFRect> bounds() const = 0;               // 3, user space
+  virtual void getMatrix(PDFMatrix& matrix) const = 0;             // 4, path to user space
+  virtual const std::vector<double>& coordinates() const = 0;      // 5
+  virtual const std::vector<std::int32_t>& operators() const = 0;  // 6
+  virtual bool isClip() const = 0;                                 // 7
+  virtual bool isFilled() const = 0;                               // 8
   // 9: the clips a drawn path is drawn under, outermost first (a clip path itself has none).
   virtual const std::vector<const PDFPath*>& clipPaths() const = 0;
   virtual bool isEvenOdd() const = 0;
@@ -183,16 +183,16 @@ constexpr std::uint64_t kMaxImagePixels = 1ull << 28;
 class PDFImage {
 public:
   virtual ~PDFImage() = default;
-  virtual bool getPixels(PDFImagePixels& out) const = 0;                   // 0
-  virtual const std::u16string& layerName() const = 0;                     // 1
-  virtual bool isVisible() const = 0;                                      // 2
-  virtual std::optional<PDFRect> bounds() const = 0;                       // 3, user space
-  virtual void getMatrix(PDFMatrix& matrix) const = 0;                     // 4, unit square to user space
-  virtual int pixelWidth() const = 0;                                      // 5
-  virtual int pixelHeight() const = 0;                                     // 6
+  virtual bool getPixels(PDFImagePixels& out) const = 0;  // 0
+  virtual const std::u16string& layerName() const = 0;    // 1
+  virtual bool isVisible() const = 0;                     // 2
+  virtual std::optional<PDFRect> bounds() const = 0;      // 3, user space
+  virtual void getMatrix(PDFMatrix& matrix) const = 0;    // 4, unit square to user space
+  virtual int pixelWidth() const = 0;                     // 5
+  virtual int pixelHeight() const = 0;                    // 6
   // 7: true for images that are counted but never extracted (stencil masks, empty images).
   virtual bool isExcluded() const = 0;
-  virtual bool writePNG(const std::u16string& path) const = 0;             // 8
+  virtual bool writePNG(const std::u16string& path) const = 0;  // 8
   virtual const std::vector<const PDFPath*>& clipPaths() const = 0;
 };
 
@@ -202,9 +202,9 @@ public:
 class PDFText {
 public:
   virtual ~PDFText() = default;
-  virtual const std::u16string& text() const = 0;                          // 0
-  virtual void getQuad(double quad[8]) const = 0;                          // 1: x0 y0 x1 y1 x2 y2 x3 y3
-  virtual const PDFFontRecord& font() const = 0;                           // 2
+  virtual const std::u16string& text() const = 0;  // 0
+  virtual void getQuad(double quad[8]) const = 0;  // 1: x0 y0 x1 y1 x2 y2 x3 y3
+  virtual const PDFFontRecord& font() const = 0;   // 2
   // 3: the run is drawn in the invisible rendering mode (3 Tr: the searchable text of scans).
   virtual bool isInvisible() const { return false; }
 };
@@ -212,7 +212,7 @@ public:
 // One page of a document. Boxes, matrix and size are in points (user unit divided out).
 class PDFPage {
 public:
-  virtual ~PDFPage() = default;                                            // 0
+  virtual ~PDFPage() = default;  // 0
   // 2: walks the page's content, handing paths and images to the callbacks. Elements of hidden
   // layers are delivered too; their isVisible() follows the visibility given (null: the
   // document's default layer states). Returns false when the walk failed or was stopped.
@@ -223,8 +223,8 @@ public:
   // 12: user space to page space: the rotated crop box with its lower-left corner at the
   // origin, y up (yDown false) or with its upper-left corner at the origin and y down (true).
   virtual void getPageMatrix(PDFMatrix& matrix, bool yDown) const = 0;
-  virtual void getCropBox(PDFRect& box) const = 0;                         // 13, user space
-  virtual void getMediaBox(PDFRect& box) const = 0;                        // 14, user space
+  virtual void getCropBox(PDFRect& box) const = 0;   // 13, user space
+  virtual void getMediaBox(PDFRect& box) const = 0;  // 14, user space
   // 15: renders into the caller's 32-bit pixels (width words per row, height rows) with
   // matrix mapping user space to pixel space (row 0 first in memory), over the pixels already
   // there. displayOrder true: words 0xAARRGGBB (bytes B, G, R, A); false: red and blue
@@ -232,39 +232,38 @@ public:
   // leaveOutExtras skips annotations. visibility null: the document's default layer states;
   // hiddenLayerNames hides layers of those names as well. The abort callback is polled between
   // bands, which are written into the buffer as they finish. Returns a PDFRenderStatus.
-  virtual int render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix,
-                     bool displayOrder, bool printUsage, bool leaveOutExtras,
-                     const PDFLayerVisibility* visibility, const PdfAbortCallback& abort,
-                     const std::set<std::u16string>& hiddenLayerNames) = 0;
+  virtual int render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
+                     bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
+                     const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) = 0;
   virtual void getMeasures(std::vector<PDFMeasure>& measures) const = 0;  // 16
-  virtual double userUnit() const = 0;                                     // 17
-  virtual int rotation() const = 0;                                        // 18: 0..3 quarter turns
+  virtual double userUnit() const = 0;                                    // 17
+  virtual int rotation() const = 0;                                       // 18: 0..3 quarter turns
   // 19: (height, width) of the rotated crop box in points.
   virtual std::pair<double, double> size() const = 0;
   // 20: the document's layers that this page's content uses, in document order.
   virtual void getLayers(std::vector<std::unique_ptr<PDFLayer>>& layers) const = 0;
-  virtual int extrasCount() const = 0;                                     // 21
-  virtual std::unique_ptr<PDFExtra> getExtra(int index) const = 0;         // 22, null when out of range
-  virtual bool addExtra(const PDFExtra& extra) = 0;                        // 23, same document only
-  virtual int pageNumber() const = 0;                                      // 1-based
+  virtual int extrasCount() const = 0;                              // 21
+  virtual std::unique_ptr<PDFExtra> getExtra(int index) const = 0;  // 22, null when out of range
+  virtual bool addExtra(const PDFExtra& extra) = 0;                 // 23, same document only
+  virtual int pageNumber() const = 0;                               // 1-based
 };
 
 // An open document; every page it hands out must be released before it.
 class PDFDoc {
 public:
-  virtual ~PDFDoc() = default;                                             // 0
-  virtual std::uint32_t pageCount() const = 0;                             // 4
+  virtual ~PDFDoc() = default;                  // 0
+  virtual std::uint32_t pageCount() const = 0;  // 4
   // 6: a new empty page with the media box, inserted as page pageNumber (1-based; a number past
   // the end appends). Null on failure.
   virtual std::unique_ptr<PDFPage> insertPage(int pageNumber, const PDFRect& mediaBox) = 0;
-  virtual bool removePage(int pageNumber) = 0;                             // 7
+  virtual bool removePage(int pageNumber) = 0;                               // 7
   virtual void getPage(std::unique_ptr<PDFPage>& page, int pageNumber) = 0;  // 8, null when missing
   // 10: the /PageLabels label of the page, empty when the document gives it none.
   virtual void getPageLabel(std::optional<std::u16string>& label, int pageNumber) const = 0;
-  virtual std::u16string creator() const = 0;                              // 12
-  virtual std::u16string producer() const = 0;                             // 13
-  virtual std::u16string filePath() const = 0;                             // 15
-  virtual void getLayers(std::vector<std::unique_ptr<PDFLayer>>& layers) const = 0;  // 19
+  virtual std::u16string creator() const = 0;                                             // 12
+  virtual std::u16string producer() const = 0;                                            // 13
+  virtual std::u16string filePath() const = 0;                                            // 15
+  virtual void getLayers(std::vector<std::unique_ptr<PDFLayer>>& layers) const = 0;       // 19
   virtual void getVisibility(std::unique_ptr<PDFLayerVisibility>& visibility) const = 0;  // 20
 };
 

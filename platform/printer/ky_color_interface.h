@@ -14,7 +14,7 @@ public:
   // 1: told once per colour of the sheet (see the toolkit's enumerateColors); the answer is
   // the callee's own (true: the colour was not counted).
   virtual bool addSheetColor(std::uint32_t color) = 0;
-  virtual ~KyColorInterface() = default;                                      // 2
+  virtual ~KyColorInterface() = default;  // 2
 };
 
 }  // namespace RNZ

@@ -9,7 +9,7 @@ namespace RNZ {
 
 class KyInputStreamInterface {
 public:
-  virtual ~KyInputStreamInterface() = default;                                // 0
+  virtual ~KyInputStreamInterface() = default;  // 0
   // 1: bytes from the current position to the end of the stream (negative when unknown).
   virtual std::int64_t available() = 0;
   // 2: reads up to count bytes into buffer; the bytes actually read (0 at the end, negative on

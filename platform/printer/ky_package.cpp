@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "common/vx_string.h"
 
@@ -29,17 +29,18 @@ std::string utf8Password(const char16_t* password) {
 
 class ZipPackage : public CKyPrinterToolkit::Package {
 public:
-  ZipPackage(zip_t* archive, std::vector<std::uint8_t> bytes) : m_archive(archive), m_bytes(std::move(bytes)) {}
+  ZipPackage(zip_t* archive, std::vector<std::uint8_t> bytes)
+      : m_archive(archive), m_bytes(std::move(bytes)) {}
   ~ZipPackage() override {
-    if (m_archive)
-      zip_discard(m_archive);
+    if (m_archive) zip_discard(m_archive);
   }
 
   int readEntry(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) override {
     return read(name, kKyMaxEntryBytes, bytes, error);
   }
 
-  int read(const std::string& name, std::uint64_t limit, std::vector<std::uint8_t>& bytes, std::string& error) {
+  int read(const std::string& name, std::uint64_t limit, std::vector<std::uint8_t>& bytes,
+           std::string& error) {
     bytes.clear();
     if (!kyIsSafeEntryName(name)) {
       error = "entry name \"" + name + "\" points outside the package";
@@ -52,13 +53,14 @@ public:
     }
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE)) {
       error = "entry \"" + name + "\" cannot be examined: " + zip_strerror(m_archive);
       return kKyFailed;
     }
     if (stat.size > limit) {
-      error = "entry \"" + name + "\" declares " + std::to_string(stat.size) + " bytes, more than the limit of " +
-              std::to_string(limit);
+      error = "entry \"" + name + "\" declares " + std::to_string(stat.size) +
+              " bytes, more than the limit of " + std::to_string(limit);
       return kKyTooLarge;
     }
     zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0);
@@ -77,8 +79,7 @@ public:
     std::uint64_t got = 0;
     while (got < stat.size) {
       const zip_int64_t n = zip_fread(file, bytes.data() + got, stat.size - got);
-      if (n <= 0)
-        break;
+      if (n <= 0) break;
       got += static_cast<std::uint64_t>(n);
     }
     std::uint8_t extra = 0;
@@ -162,31 +163,29 @@ std::string zipOpenError(int code) {
 
 // Text of at most kKyMaxNameUnits units, as UTF-16.
 bool readName(const json& value, std::u16string& out) {
-  if (!value.is_string())
-    return false;
+  if (!value.is_string()) return false;
   out = VxString::fromUtf8(value.get<std::string>()).str();
   return out.size() <= kKyMaxNameUnits;
 }
 
 bool readNumber(const json& value, double& out) {
-  if (!value.is_number())
-    return false;
+  if (!value.is_number()) return false;
   out = value.get<double>();
   return std::isfinite(out);
 }
 
 bool readColor(const json& value, std::uint32_t& out) {
-  if (!value.is_string())
-    return false;
+  if (!value.is_string()) return false;
   const std::string text = value.get<std::string>();
-  if (text.size() != 7 || text[0] != '#')
-    return false;
+  if (text.size() != 7 || text[0] != '#') return false;
   std::uint32_t rgb = 0;
   for (std::size_t i = 1; i < 7; ++i) {
     const char c = text[i];
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (digit < 0)
-      return false;
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return false;
     rgb = rgb << 4 | static_cast<std::uint32_t>(digit);
   }
   out = 0xFF000000u | rgb;
@@ -196,7 +195,8 @@ bool readColor(const json& value, std::uint32_t& out) {
 // With `files`, stream and thumbnail are paths of files (a package description), not entries.
 bool parseSheet(const json& item, std::size_t index, bool files, KyPackageSheet& sheet, std::string& error) {
   auto entryName = [files](const json& value) {
-    return value.is_string() && (files ? !value.get<std::string>().empty() : kyIsSafeEntryName(value.get<std::string>()));
+    return value.is_string() &&
+           (files ? !value.get<std::string>().empty() : kyIsSafeEntryName(value.get<std::string>()));
   };
   const std::string where = "sheet " + std::to_string(index + 1) + ": ";
   if (!item.is_object()) {
@@ -221,7 +221,7 @@ bool parseSheet(const json& item, std::size_t index, bool files, KyPackageSheet&
   }
   if (item.contains("paper")) {
     const json& paper = item["paper"];
-    auto corner = [&](const char* key, double (&out)[2]) {
+    auto corner = [&](const char* key, double(&out)[2]) {
       return paper.is_object() && paper.contains(key) && paper[key].is_array() && paper[key].size() == 2 &&
              readNumber(paper[key][0], out[0]) && readNumber(paper[key][1], out[1]);
     };
@@ -245,8 +245,7 @@ bool parseSheet(const json& item, std::size_t index, bool files, KyPackageSheet&
   if (item.contains("transform")) {
     const json& t = item["transform"];
     bool ok = t.is_array() && t.size() == 16;
-    for (std::size_t i = 0; ok && i < 16; ++i)
-      ok = readNumber(t[i], sheet.transform[i]);
+    for (std::size_t i = 0; ok && i < 16; ++i) ok = readNumber(t[i], sheet.transform[i]);
     if (!ok) {
       error = where + "\"transform\" must be 16 numbers";
       return false;
@@ -273,27 +272,24 @@ bool parseSheet(const json& item, std::size_t index, bool files, KyPackageSheet&
 }  // namespace
 
 bool kyIsSafeEntryName(const std::string& name) {
-  if (name.empty() || name.size() > 1024 || name.front() == '/')
-    return false;
+  if (name.empty() || name.size() > 1024 || name.front() == '/') return false;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = name.find('/', start);
-    if (end == std::string::npos)
-      end = name.size();
+    if (end == std::string::npos) end = name.size();
     const std::string part = name.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..")
-      return false;
+    if (part.empty() || part == "." || part == "..") return false;
     start = end + 1;
   }
   for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == ':')
-      return false;
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
   return true;
 }
 
 namespace {
 
-bool parseSheets(const std::string& text, bool files, std::vector<KyPackageSheet>& sheets, std::string& error) {
+bool parseSheets(const std::string& text, bool files, std::vector<KyPackageSheet>& sheets,
+                 std::string& error) {
   sheets.clear();
   json manifest = json::parse(text, nullptr, false);
   if (manifest.is_discarded() || !manifest.is_object()) {
@@ -332,12 +328,12 @@ bool kyParseManifest(const std::string& text, std::vector<KyPackageSheet>& sheet
   return parseSheets(text, false, sheets, error);
 }
 
-bool kyParseDescription(const std::string& text, std::vector<KyPackageSheet>& sheets, std::vector<std::string>& streams,
-                        std::vector<std::string>& thumbnails, std::string& error) {
+bool kyParseDescription(const std::string& text, std::vector<KyPackageSheet>& sheets,
+                        std::vector<std::string>& streams, std::vector<std::string>& thumbnails,
+                        std::string& error) {
   streams.clear();
   thumbnails.clear();
-  if (!parseSheets(text, true, sheets, error))
-    return false;
+  if (!parseSheets(text, true, sheets, error)) return false;
   for (KyPackageSheet& sheet : sheets) {
     streams.push_back(std::exchange(sheet.stream, std::string()));
     thumbnails.push_back(std::exchange(sheet.thumbnail, std::string()));
@@ -349,8 +345,7 @@ std::string kyManifestText(const std::vector<KyPackageSheet>& sheets) {
   json manifest = {{"format", "tvq-package"}, {"version", kKyPackageVersion}, {"sheets", json::array()}};
   for (const KyPackageSheet& sheet : sheets) {
     json item = {{"name", VxString(sheet.name).toUtf8()}, {"stream", sheet.stream}};
-    if (!sheet.thumbnail.empty())
-      item["thumbnail"] = sheet.thumbnail;
+    if (!sheet.thumbnail.empty()) item["thumbnail"] = sheet.thumbnail;
     if (sheet.hasPaper) {
       char color[8];
       std::snprintf(color, sizeof color, "#%06X", static_cast<unsigned>(sheet.paperColor & 0xFFFFFFu));
@@ -358,14 +353,11 @@ std::string kyManifestText(const std::vector<KyPackageSheet>& sheets) {
                        {"max", {sheet.paper[1][0], sheet.paper[1][1]}},
                        {"color", color}};
     }
-    if (!sheet.units.empty())
-      item["units"] = sheet.units;
+    if (!sheet.units.empty()) item["units"] = sheet.units;
     item["transform"] = json::array();
-    for (double v : sheet.transform)
-      item["transform"].push_back(v);
+    for (double v : sheet.transform) item["transform"].push_back(v);
     item["layers"] = json::array();
-    for (const std::u16string& layer : sheet.layers)
-      item["layers"].push_back(VxString(layer).toUtf8());
+    for (const std::u16string& layer : sheet.layers) item["layers"].push_back(VxString(layer).toUtf8());
     manifest["sheets"].push_back(std::move(item));
   }
   return manifest.dump(2) + "\n";
@@ -387,7 +379,8 @@ int kyOpenPackageFile(const std::string& path, const char16_t* password,
     const long size = std::ftell(file);
     if (size < 0 || static_cast<std::uint64_t>(size) > kKyMaxEntryBytes) {
       std::fclose(file);
-      error = "the stream \"" + path + "\" is larger than the limit of " + std::to_string(kKyMaxEntryBytes) + " bytes";
+      error = "the stream \"" + path + "\" is larger than the limit of " + std::to_string(kKyMaxEntryBytes) +
+              " bytes";
       return kKyTooLarge;
     }
     bytes.resize(static_cast<std::size_t>(size));
@@ -446,15 +439,15 @@ int kyOpenPackageBytes(std::vector<std::uint8_t> bytes, const char16_t* password
 }
 
 bool kyWritePackage(const std::string& path, const std::vector<KyPackageSheet>& sheets,
-                    const std::vector<KyPackageEntry>& entries, const std::string& password, std::string& error) {
+                    const std::vector<KyPackageEntry>& entries, const std::string& password,
+                    std::string& error) {
   if (sheets.empty() || sheets.size() > kKyMaxSheets) {
     error = "a package needs 1 to 4096 sheets";
     return false;
   }
   auto has = [&entries](const std::string& name) {
     for (const KyPackageEntry& entry : entries)
-      if (entry.name == name)
-        return true;
+      if (entry.name == name) return true;
     return false;
   };
   for (const KyPackageEntry& entry : entries)
@@ -465,7 +458,8 @@ bool kyWritePackage(const std::string& path, const std::vector<KyPackageSheet>& 
   for (const KyPackageSheet& sheet : sheets)
     for (const std::string* entry : {&sheet.stream, &sheet.thumbnail})
       if (!entry->empty() && !has(*entry)) {
-        error = "the sheet \"" + VxString(sheet.name).toUtf8() + "\" names the missing entry \"" + *entry + "\"";
+        error =
+            "the sheet \"" + VxString(sheet.name).toUtf8() + "\" names the missing entry \"" + *entry + "\"";
         return false;
       }
   std::remove(path.c_str());
@@ -478,15 +472,14 @@ bool kyWritePackage(const std::string& path, const std::vector<KyPackageSheet>& 
   const std::string manifest = kyManifestText(sheets);
   auto add = [&](const std::string& name, const void* data, std::size_t size) {
     zip_source_t* source = zip_source_buffer(archive, data, size, 0);
-    if (!source)
-      return false;
+    if (!source) return false;
     const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       return false;
     }
-    return password.empty() ||
-           zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password.c_str()) == 0;
+    return password.empty() || zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index),
+                                                       ZIP_EM_AES_256, password.c_str()) == 0;
   };
   bool ok = add(kKyManifestEntry, manifest.data(), manifest.size());
   for (const KyPackageEntry& entry : entries)

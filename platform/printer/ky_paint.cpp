@@ -18,7 +18,9 @@ GK_Point linear(const VxGeMatrix3d& T, double x, double y) {
   return GK_Point{T.entry[0][0] * x + T.entry[0][1] * y, T.entry[1][0] * x + T.entry[1][1] * y};
 }
 
-double length(const GK_Point& v) { return std::hypot(v.x, v.y); }
+double length(const GK_Point& v) {
+  return std::hypot(v.x, v.y);
+}
 
 std::uint32_t paintColor(const KyPaintContext& c, std::uint32_t color) {
   if (c.colors) {
@@ -34,7 +36,8 @@ std::uint32_t paintColor(const KyPaintContext& c, std::uint32_t color) {
 constexpr double kMaxPixels = 16384.0;
 
 double weight(const KyPaintContext& c, double lineWeight) {
-  const double scale = std::sqrt(std::abs(c.T.entry[0][0] * c.T.entry[1][1] - c.T.entry[0][1] * c.T.entry[1][0]));
+  const double scale =
+      std::sqrt(std::abs(c.T.entry[0][0] * c.T.entry[1][1] - c.T.entry[0][1] * c.T.entry[1][0]));
   return std::min(lineWeight * scale, kMaxPixels);
 }
 
@@ -68,11 +71,11 @@ void drawPixels(const KyPaintContext& c, const VxRasterRect& at, int width, int 
 
 // A placeholder image through the raster callbacks; false when no callback handled it.
 bool paintPlaceholder(const KyPaintContext& c, const KyPrimitive& p) {
-  if (!c.render && !(c.plotting && c.plot))
-    return false;
+  if (!c.render && !(c.plotting && c.plot)) return false;
   VxRasterRequest request;
-  const GK_Point corners[4] = {kyToWindow(c.T, p.corner1.x, p.corner1.y), kyToWindow(c.T, p.corner1.x, p.corner2.y),
-                               kyToWindow(c.T, p.corner2.x, p.corner2.y), kyToWindow(c.T, p.corner2.x, p.corner1.y)};
+  const GK_Point corners[4] = {
+      kyToWindow(c.T, p.corner1.x, p.corner1.y), kyToWindow(c.T, p.corner1.x, p.corner2.y),
+      kyToWindow(c.T, p.corner2.x, p.corner2.y), kyToWindow(c.T, p.corner2.x, p.corner1.y)};
   double x1 = corners[0].x, y1 = corners[0].y, x2 = x1, y2 = y1;
   for (int i = 0; i < 4; ++i) {
     request.corners[i] = VxRasterCorner{static_cast<std::int32_t>(std::lround(corners[i].x)),
@@ -81,14 +84,13 @@ bool paintPlaceholder(const KyPaintContext& c, const KyPrimitive& p) {
     x2 = std::max(x2, corners[i].x), y2 = std::max(y2, corners[i].y);
   }
   constexpr double kLimit = 1e9;  // device coordinates beyond any window
-  if (!(x1 > -kLimit && y1 > -kLimit && x2 < kLimit && y2 < kLimit))
-    return true;
-  request.imageRect = VxRasterRect{static_cast<std::int32_t>(std::floor(x1)), static_cast<std::int32_t>(std::floor(y1)),
-                                   static_cast<std::int32_t>(std::ceil(x2)) - 1, static_cast<std::int32_t>(std::ceil(y2)) - 1};
+  if (!(x1 > -kLimit && y1 > -kLimit && x2 < kLimit && y2 < kLimit)) return true;
+  request.imageRect = VxRasterRect{
+      static_cast<std::int32_t>(std::floor(x1)), static_cast<std::int32_t>(std::floor(y1)),
+      static_cast<std::int32_t>(std::ceil(x2)) - 1, static_cast<std::int32_t>(std::ceil(y2)) - 1};
   request.imageRect.x2 = std::max(request.imageRect.x2, request.imageRect.x1);
   request.imageRect.y2 = std::max(request.imageRect.y2, request.imageRect.y1);
-  if (!visiblePart(c, request.imageRect, request.visibleRect))
-    return true;
+  if (!visiblePart(c, request.imageRect, request.visibleRect)) return true;
   const double m[9] = {c.T.entry[0][0], c.T.entry[1][0], 0, c.T.entry[0][1], c.T.entry[1][1], 0,
                        c.T.entry[0][3], c.T.entry[1][3], 1};
   std::copy(m, m + 9, request.deviceMatrix);
@@ -109,40 +111,38 @@ bool paintPlaceholder(const KyPaintContext& c, const KyPrimitive& p) {
     const std::uint64_t rows = static_cast<std::uint64_t>(v.y2 - v.y1 + 1);
     d.extent = columns | rows << 32;
     KyRasterResult* result = c.plot(d);
-    if (c.plotImagesMade)
-      *c.plotImagesMade = true;
+    if (c.plotImagesMade) *c.plotImagesMade = true;
     if (result) {
       if (result->pixels && result->byteCount >= columns * rows * 4 && result->extent == d.extent)
         drawPixels(c, v, static_cast<int>(columns), static_cast<int>(rows), static_cast<int>(columns * 4),
                    reinterpret_cast<const std::uint32_t*>(result->pixels));
-      if (c.freeResult)
-        c.freeResult(result);
+      if (c.freeResult) c.freeResult(result);
     }
     return true;
   }
   request.kind = kRasterRender;
   const bool rendered = c.render(request, c.plotting);
   std::unique_ptr<std::uint32_t[]> owned(buffer);
-  if (!rendered || !buffer || request.width == 0 || request.height == 0 || request.stride < 4 * request.width ||
-      request.width > (1u << 16) || request.height > (1u << 16))
+  if (!rendered || !buffer || request.width == 0 || request.height == 0 ||
+      request.stride < 4 * request.width || request.width > (1u << 16) || request.height > (1u << 16))
     return true;
-  drawPixels(c, v, static_cast<int>(request.width), static_cast<int>(request.height), static_cast<int>(request.stride),
-             owned.get());
+  drawPixels(c, v, static_cast<int>(request.width), static_cast<int>(request.height),
+             static_cast<int>(request.stride), owned.get());
   return true;
 }
 
 std::vector<GK_Point> windowPoints(const VxGeMatrix3d& T, const std::vector<KyIntPoint>& points) {
   std::vector<GK_Point> out;
   out.reserve(points.size());
-  for (const KyIntPoint& q : points)
-    out.push_back(kyToWindow(T, q.x, q.y));
+  for (const KyIntPoint& q : points) out.push_back(kyToWindow(T, q.x, q.y));
   return out;
 }
 
 }  // namespace
 
 GK_Point kyToWindow(const VxGeMatrix3d& T, double x, double y) {
-  return GK_Point{T.entry[0][0] * x + T.entry[0][1] * y + T.entry[0][3], T.entry[1][0] * x + T.entry[1][1] * y + T.entry[1][3]};
+  return GK_Point{T.entry[0][0] * x + T.entry[0][1] * y + T.entry[0][3],
+                  T.entry[1][0] * x + T.entry[1][1] * y + T.entry[1][3]};
 }
 
 void kyPaintPrimitive(const KyPaintContext& c, const KyPrimitive& p) {
@@ -161,7 +161,8 @@ void kyPaintPrimitive(const KyPaintContext& c, const KyPrimitive& p) {
       if (p.counts.size() == 1)
         c.renderer->draw_polygon(*c.rendition, style, static_cast<int>(points.size()), points.data());
       else
-        c.renderer->draw_contours(*c.rendition, style, static_cast<int>(p.counts.size()), p.counts.data(), points.data());
+        c.renderer->draw_contours(*c.rendition, style, static_cast<int>(p.counts.size()), p.counts.data(),
+                                  points.data());
       break;
     }
     case KyPrimitive::kEllipse: {
@@ -185,14 +186,12 @@ void kyPaintPrimitive(const KyPaintContext& c, const KyPrimitive& p) {
         c.renderer->draw_image(*c.rendition, GK_Image{1, 1, 4, &one}, origin, xSide, ySide);
         break;
       }
-      if (paintPlaceholder(c, p))
-        break;
+      if (paintPlaceholder(c, p)) break;
       if (!p.pixels.empty() && p.columns > 0 && p.rows > 0) {
         std::vector<std::uint32_t> pixels(p.pixels);
-        for (std::uint32_t& px : pixels)
-          px = paintColor(c, px);
-        c.renderer->draw_image(*c.rendition, GK_Image{p.columns, p.rows, 4 * p.columns, pixels.data()}, origin, xSide,
-                               ySide);
+        for (std::uint32_t& px : pixels) px = paintColor(c, px);
+        c.renderer->draw_image(*c.rendition, GK_Image{p.columns, p.rows, 4 * p.columns, pixels.data()},
+                               origin, xSide, ySide);
       }
       break;
     }
@@ -200,8 +199,7 @@ void kyPaintPrimitive(const KyPaintContext& c, const KyPrimitive& p) {
       const double r = p.rotation * kTurn / 65536.0;
       const GK_Point along = linear(c.T, std::cos(r), std::sin(r));
       const GK_Point up = linear(c.T, -std::sin(r), std::cos(r));
-      if (length(up) <= 0.0 || length(along) <= 0.0)
-        break;
+      if (length(up) <= 0.0 || length(along) <= 0.0) break;
       GK_Text t;
       t.text = p.text;
       t.family = p.family;

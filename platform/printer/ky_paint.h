@@ -16,15 +16,15 @@ struct KyPaintContext {
   GK_Renderer_Data* renderer = nullptr;
   GK_Font_Engine_Data* fonts = nullptr;
   const GK_Rendition* rendition = nullptr;
-  VxGeMatrix3d T;                        // N3R units to window pixels
-  KyColorInterface* colors = nullptr;    // null: colours as they stand
-  std::uint32_t alpha = 255;             // applied to every colour
-  bool imagesAsOutlines = false;         // hit tests: an image is its rectangle
+  VxGeMatrix3d T;                      // N3R units to window pixels
+  KyColorInterface* colors = nullptr;  // null: colours as they stand
+  std::uint32_t alpha = 255;           // applied to every colour
+  bool imagesAsOutlines = false;       // hit tests: an image is its rectangle
   KyRasterRequestCallback render = nullptr;
   KyPlotRasterCallback plot = nullptr;
   KyFreeRasterResult freeResult = nullptr;
   bool plotting = false;
-  bool* plotImagesMade = nullptr;        // set when a plot callback made images
+  bool* plotImagesMade = nullptr;  // set when a plot callback made images
 };
 
 // Paints one primitive. Nothing for a primitive that maps to nothing drawable.

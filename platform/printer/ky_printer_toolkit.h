@@ -33,10 +33,10 @@ namespace RNZ {
 // Results of the toolkit's operations.
 enum KyResult : int {
   kKyOk = 0,
-  kKyFailed = -1,          // the package or sheet cannot be read (see lastError)
-  kKyNotOpen = -2,         // no package or no current sheet
-  kKyBadArgument = -3,     // a null pointer or a value out of range
-  kKyNoSuchSheet = -4,     // sheet number outside 1..sheetCount()
+  kKyFailed = -1,       // the package or sheet cannot be read (see lastError)
+  kKyNotOpen = -2,      // no package or no current sheet
+  kKyBadArgument = -3,  // a null pointer or a value out of range
+  kKyNoSuchSheet = -4,  // sheet number outside 1..sheetCount()
   kKyNoSuchLayer = -5,
   kKyNoSuchPrimitive = -6,
   kKyNoThumbnail = -7,
@@ -48,24 +48,24 @@ enum KyResult : int {
 // layer its stream names). Made by newLayerIterator; the caller deletes it.
 class KyLayerIterator {
 public:
-  virtual ~KyLayerIterator() = default;                                       // 0
-  virtual void start() = 0;                                                   // 1: back to the first layer
-  virtual bool valid() const = 0;                                             // 2
-  virtual void next() = 0;                                                    // 3
-  virtual TVQCore::TVQString name() const = 0;                                // 4: the current layer's name
+  virtual ~KyLayerIterator() = default;         // 0
+  virtual void start() = 0;                     // 1: back to the first layer
+  virtual bool valid() const = 0;               // 2
+  virtual void next() = 0;                      // 3
+  virtual TVQCore::TVQString name() const = 0;  // 4: the current layer's name
 };
 
 // What the toolkit tells a plot's raster callback about a placeholder image being plotted.
 struct KyImageDescription {
-  std::uint32_t colorKind = 0;       // 0 no transparent colour, 1 palette entry, other: `color`
-  std::uint16_t paletteIndex = 0;    // the palette entry of colour kind 1
-  std::uint32_t imageId = 0;         // the image's identifier in its stream
-  std::uint8_t color[3] = {};        // blue, green, red of the transparent colour
+  std::uint32_t colorKind = 0;                 // 0 no transparent colour, 1 palette entry, other: `color`
+  std::uint16_t paletteIndex = 0;              // the palette entry of colour kind 1
+  std::uint32_t imageId = 0;                   // the image's identifier in its stream
+  std::uint8_t color[3] = {};                  // blue, green, red of the transparent colour
   const std::uint8_t (*palette)[3] = nullptr;  // the image's palette (entries of three bytes)
   std::uint32_t paletteCount = 0;
-  double scale = 1.0;                // plot pixels per device pixel
+  double scale = 1.0;                                 // plot pixels per device pixel
   double transform[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // N3R units to device pixels, row by row
-  std::uint64_t extent = 0;          // device pixels of the image: columns | rows << 32
+  std::uint64_t extent = 0;                           // device pixels of the image: columns | rows << 32
 };
 
 // What a plot's raster callback returns: a block of pixels (0xAARRGGBB words, rows top to
@@ -77,8 +77,8 @@ struct KyRasterResult {
   std::uint8_t* pixels = nullptr;
   std::uint32_t byteCount = 0;
   std::uint64_t extent = 0;
-  std::uint64_t scale = 0x10000;     // 16.16 fixed point
-  std::uint32_t format = 6;          // 6: 32-bit pixels
+  std::uint64_t scale = 0x10000;  // 16.16 fixed point
+  std::uint32_t format = 6;       // 6: 32-bit pixels
 };
 
 // The raster callbacks for placeholder images (setRasterCallbacks). The render callback fills a
@@ -155,7 +155,8 @@ public:
   virtual int setLayerVisibility(const TVQCore::TVQString& name, std::uint16_t visible);
   // 55: the bounds of the current sheet's visible primitives in paper units; kKyFailed when it
   // has none. The two further arguments are accepted as callers pass them and not used.
-  virtual int queryArea(double* minX, double* minY, double* maxX, double* maxY, void* reserved1, void* reserved2) const;
+  virtual int queryArea(double* minX, double* minY, double* maxX, double* maxY, void* reserved1,
+                        void* reserved2) const;
   // 57: the numbers (1-based, in drawing order) of the visible primitives that meet the window
   // rectangle (x1, y1, x2, y2) when the current sheet is drawn by T into a window of that size,
   // within the clip (null: none); at most `maximum` (and at most 15) numbers go to `numbers`.
@@ -193,7 +194,8 @@ private:
   int checkSheetNumber(int sheetNumber) const;
   const Sheet* current() const;
   Sheet* current();
-  int paint(GK_Renderer_Data& renderer, GK_Font_Engine_Data* fonts, const GK_Rendition& rendition, const VxGeMatrix3d& T);
+  int paint(GK_Renderer_Data& renderer, GK_Font_Engine_Data* fonts, const GK_Rendition& rendition,
+            const VxGeMatrix3d& T);
 
   std::unique_ptr<Package> m_package;
   std::map<int, std::unique_ptr<Sheet>> m_sheets;  // sheets read so far, by number
@@ -211,7 +213,7 @@ private:
   KyFreeRasterResult m_rasterFree = nullptr;
   bool m_plotting = false;
   bool m_plotImagesMade = false;
-  bool m_pickValid = false;       // the last hit test's area (N3R units) serves providePrimitive
+  bool m_pickValid = false;  // the last hit test's area (N3R units) serves providePrimitive
   double m_pickBox[4] = {0, 0, 0, 0};
   mutable std::string m_error;
 };

@@ -21,8 +21,9 @@ public:
   // 1: an elliptical arc: centre, major and minor radius, rotation of the major axis, start
   // and end angles (radians, counter-clockwise, end after start).
   virtual void providePrimitive(std::int32_t centerX, std::int32_t centerY, std::int32_t majorRadius,
-                                std::int32_t minorRadius, float rotation, float startAngle, float endAngle) = 0;
-  virtual ~KyProvidePrimitives() = default;                                   // 2
+                                std::int32_t minorRadius, float rotation, float startAngle,
+                                float endAngle) = 0;
+  virtual ~KyProvidePrimitives() = default;  // 2
 };
 
 }  // namespace RNZ

@@ -27,8 +27,7 @@ struct MemoryStream {
   static ZT_Result read(ZT_File& file, int32_t wanted, int32_t& got, void* buffer) {
     MemoryStream& s = of(file);
     got = 0;
-    if (s.position >= s.bytes->size())
-      return ZT_Result::At_End_Of_File;
+    if (s.position >= s.bytes->size()) return ZT_Result::At_End_Of_File;
     const std::size_t n = std::min<std::size_t>(wanted > 0 ? static_cast<std::size_t>(wanted) : 0,
                                                 s.bytes->size() - s.position);
     std::memcpy(buffer, s.bytes->data() + s.position, n);
@@ -40,8 +39,7 @@ struct MemoryStream {
     MemoryStream& s = of(file);
     const std::int64_t target = static_cast<std::int64_t>(s.position) + distance;
     moved = 0;
-    if (target < 0 || target > static_cast<std::int64_t>(s.bytes->size()))
-      return ZT_Result::At_End_Of_File;
+    if (target < 0 || target > static_cast<std::int64_t>(s.bytes->size())) return ZT_Result::At_End_Of_File;
     moved = distance;
     s.position = static_cast<std::size_t>(target);
     return ZT_Result::Ok;
@@ -57,8 +55,7 @@ struct MemoryStream {
 };
 
 std::u16string text(const ZT_String& s) {
-  if (s.length() <= 0)
-    return {};
+  if (s.length() <= 0) return {};
   const char16_t* units = s.unicode();
   return units ? std::u16string(units, static_cast<std::size_t>(s.length())) : std::u16string();
 }
@@ -81,11 +78,11 @@ void setBounds(KyPrimitive& p) {
   switch (p.kind) {
     case KyPrimitive::kPolyline:
     case KyPrimitive::kPolygon:
-      for (const KyIntPoint& q : p.points)
-        widen(p, q.x, q.y, first);
+      for (const KyIntPoint& q : p.points) widen(p, q.x, q.y, first);
       break;
     case KyPrimitive::kEllipse: {
-      const double r = std::max(std::abs(static_cast<double>(p.major)), std::abs(static_cast<double>(p.minor)));
+      const double r =
+          std::max(std::abs(static_cast<double>(p.major)), std::abs(static_cast<double>(p.minor)));
       widen(p, p.centre.x - r, p.centre.y - r, first);
       widen(p, p.centre.x + r, p.centre.y + r, first);
       break;
@@ -115,30 +112,27 @@ bool decodeImage(const ZT_Image_Data& image, KyPrimitive& p, std::uint64_t budge
   p.columns = image.columns;
   p.rows = image.rows;
   const std::size_t count = static_cast<std::size_t>(image.columns) * image.rows;
-  if (count == 0 || !image.data || image.data_size <= 0)
-    return true;
-  if (image.format != ZT_Image_Data::PNG && count * 4 > budget)
-    return false;
+  if (count == 0 || !image.data || image.data_size <= 0) return true;
+  if (image.format != ZT_Image_Data::PNG && count * 4 > budget) return false;
   const std::uint8_t* d = image.data;
   const std::size_t size = static_cast<std::size_t>(image.data_size);
   switch (image.format) {
     case ZT_Image_Data::RGB:
     case ZT_Image_Data::RGBA: {
       const std::size_t step = image.format == ZT_Image_Data::RGB ? 3 : 4;
-      if (size < count * step)
-        return true;
+      if (size < count * step) return true;
       p.pixels.resize(count);
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* q = d + i * step;
         const std::uint32_t a = step == 4 ? q[3] : 0xFF;
-        p.pixels[i] = a << 24 | static_cast<std::uint32_t>(q[0]) << 16 | static_cast<std::uint32_t>(q[1]) << 8 | q[2];
+        p.pixels[i] =
+            a << 24 | static_cast<std::uint32_t>(q[0]) << 16 | static_cast<std::uint32_t>(q[1]) << 8 | q[2];
       }
       break;
     }
     case ZT_Image_Data::Mapped:
     case ZT_Image_Data::Indexed: {
-      if (size < count || !image.color_map || image.color_map->count() <= 0)
-        return true;
+      if (size < count || !image.color_map || image.color_map->count() <= 0) return true;
       p.pixels.resize(count);
       for (std::size_t i = 0; i < count; ++i) {
         const int index = std::min<int>(d[i], image.color_map->count() - 1);
@@ -150,8 +144,7 @@ bool decodeImage(const ZT_Image_Data& image, KyPrimitive& p, std::uint64_t budge
       KyImage png;
       std::string ignored;
       if (kyReadPng(d, size, png, ignored) && png.width() > 0) {
-        if (static_cast<std::uint64_t>(png.width()) * png.height() * 4 > budget)
-          return false;
+        if (static_cast<std::uint64_t>(png.width()) * png.height() * 4 > budget) return false;
         p.columns = png.width();
         p.rows = png.height();
         p.pixels.assign(png.pixels(), png.pixels() + static_cast<std::size_t>(png.width()) * png.height());
@@ -168,17 +161,16 @@ bool decodeImage(const ZT_Image_Data& image, KyPrimitive& p, std::uint64_t budge
 
 int CKyPrinterToolkit::Sheet::layerIndex(const std::u16string& name) const {
   for (std::size_t i = 0; i < layers.size(); ++i)
-    if (layers[i].name == name)
-      return static_cast<int>(i);
+    if (layers[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
-int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Sheet& sheet, std::string& error) {
+int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Sheet& sheet,
+                std::string& error) {
   sheet.primitives.clear();
   sheet.layers.clear();
   for (const std::u16string& name : sheet.description.layers)
-    if (sheet.layerIndex(name) < 0)
-      sheet.layers.push_back(KyLayer{name, true});
+    if (sheet.layerIndex(name) < 0) sheet.layers.push_back(KyLayer{name, true});
   if (stream.size() > static_cast<std::size_t>(INT32_MAX)) {
     error = "the sheet's stream is too large";
     return kKyTooLarge;
@@ -187,8 +179,9 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
     MemoryStream memory;
     memory.bytes = &stream;
     ZT_File file;
-    file.set_stream_callbacks(&MemoryStream::open, &MemoryStream::close, &MemoryStream::read, &MemoryStream::write,
-                              &MemoryStream::seek, &MemoryStream::end_seek, &MemoryStream::tell);
+    file.set_stream_callbacks(&MemoryStream::open, &MemoryStream::close, &MemoryStream::read,
+                              &MemoryStream::write, &MemoryStream::seek, &MemoryStream::end_seek,
+                              &MemoryStream::tell);
     file.set_client_data(&memory);
     file.set_file_mode(1);
     if (file.open() != ZT_Result::Ok) {
@@ -196,7 +189,7 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
       return kKyFailed;
     }
     std::map<std::int32_t, std::u16string> layerNames;  // layer numbers seen with their names
-    std::uint64_t bytesHeld = 0;                         // what the primitives take so far
+    std::uint64_t bytesHeld = 0;                        // what the primitives take so far
     // Every call consumes bytes or completes an object; the bound turns a loop that does
     // neither into a failure.
     const std::size_t limit = 64 * stream.size() + 1024;
@@ -206,10 +199,8 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
         return kKyFailed;
       }
       const ZT_Result r = file.handle_next_object();
-      if (r == ZT_Result::End_Of_Stream)
-        break;
-      if (r == ZT_Result::Unknown_Opcode)
-        continue;  // the read loop has passed over it
+      if (r == ZT_Result::End_Of_Stream) break;
+      if (r == ZT_Result::Unknown_Opcode) continue;  // the read loop has passed over it
       if (r == ZT_Result::Need_More_Data || r == ZT_Result::At_End_Of_File) {
         error = "the sheet's stream is truncated (it ends before its end marker)";
         return kKyFailed;
@@ -220,17 +211,14 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
         return kKyFailed;
       }
       const ZT_Object* object = file.current_object();
-      if (!object)
-        continue;
+      if (!object) continue;
       const ZT_Rendition& rendition = file.rendition();
       if (const auto* layer = dynamic_cast<const ZT_Layer*>(object)) {
         std::u16string name = text(layer->name);
-        if (!name.empty())
-          layerNames[layer->layer_number] = name;
+        if (!name.empty()) layerNames[layer->layer_number] = name;
         continue;
       }
-      if (object->object_type() != ZT_Object::Drawable || !rendition.visibility().visible)
-        continue;
+      if (object->object_type() != ZT_Object::Drawable || !rendition.visibility().visible) continue;
       KyPrimitive p;
       p.color = rendition.color().rgba;
       p.lineWeight = std::max(0, rendition.line_weight().weight);
@@ -281,23 +269,21 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
         const ZT_Font& font = rendition.font();
         const std::u16string family = text(font.font_name().name());
         p.family.assign(family.begin(), family.end());
-        for (char& c : p.family)
-          c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        for (char& c : p.family) c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
         p.height = font.height().value;
         p.rotation = font.rotation().value;
         p.widthScale = font.width_scale().value ? font.width_scale().value : 1024;
       } else {
         known = false;  // drawables the toolkit does not paint
       }
-      if (!known || (p.kind != KyPrimitive::kEllipse && p.kind != KyPrimitive::kImage && p.kind != KyPrimitive::kText &&
-                     p.points.empty()))
+      if (!known || (p.kind != KyPrimitive::kEllipse && p.kind != KyPrimitive::kImage &&
+                     p.kind != KyPrimitive::kText && p.points.empty()))
         continue;
       const ZT_Layer& layer = rendition.layer();
       std::u16string layerName = text(layer.name);
       if (layerName.empty()) {
         auto found = layerNames.find(layer.layer_number);
-        if (found != layerNames.end())
-          layerName = found->second;
+        if (found != layerNames.end()) layerName = found->second;
       }
       if (!layerName.empty()) {
         p.layer = sheet.layerIndex(layerName);
@@ -329,7 +315,8 @@ int kyReadSheet(const std::vector<std::uint8_t>& stream, CKyPrinterToolkit::Shee
       sheet.primitives.push_back(std::move(p));
     }
   } catch (const ZT_Result& r) {
-    error = "the sheet's stream cannot be read (N3R result " + std::to_string(static_cast<int>(r.code())) + ")";
+    error =
+        "the sheet's stream cannot be read (N3R result " + std::to_string(static_cast<int>(r.code())) + ")";
     return kKyFailed;
   } catch (ZT_Result::Enum r) {
     error = "the sheet's stream cannot be read (N3R result " + std::to_string(static_cast<int>(r)) + ")";

@@ -8,9 +8,9 @@
 namespace RNZ {
 
 enum VxRasterRequestKind : std::uint32_t {
-  kRasterRender = 0,          // render the visible part of the image into a new buffer
-  kRasterStoreRectangles = 1, // remember the image's device geometry (plots)
-  kRasterReleaseImages = 2,   // release the images made for plots
+  kRasterRender = 0,           // render the visible part of the image into a new buffer
+  kRasterStoreRectangles = 1,  // remember the image's device geometry (plots)
+  kRasterReleaseImages = 2,    // release the images made for plots
 };
 
 // One corner of the placeholder image in device pixels; the third value is always 0.
@@ -42,7 +42,7 @@ struct VxRasterRequest {
   // Receives the rendered buffer: 32-bit words 0xAARRGGBB, rows of `stride` bytes; the toolkit
   // frees it as an array of std::uint32_t.
   std::uint32_t** buffer = nullptr;
-  bool padded = false;     // set when the stride is wider than 4 x width
+  bool padded = false;       // set when the stride is wider than 4 x width
   bool displayOrder = true;  // the PDF engine's byte-order flag: false exchanges red and blue
 };
 

@@ -30,7 +30,9 @@ struct Geom {
   GEOSGeometry* release() { return std::exchange(g, nullptr); }
 };
 
-double chordTolFor(double size) { return std::clamp(size * 1e-6, 1e-12, 1e-4); }
+double chordTolFor(double size) {
+  return std::clamp(size * 1e-6, 1e-12, 1e-4);
+}
 
 GEOSGeometry* makeRing(GEOSContextHandle_t h, const std::vector<VxGePoint2d>& pts) {
   if (pts.size() < 3) return nullptr;
@@ -63,7 +65,8 @@ GEOSGeometry* makeAreas(GEOSContextHandle_t h, const std::vector<VxDbRegion::Are
   for (const auto& a : areas)
     if (GEOSGeometry* p = makeArea(h, a)) parts.push_back(p);
   if (parts.empty()) return GEOSGeom_createEmptyPolygon_r(h);
-  GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, parts.data(), static_cast<unsigned>(parts.size()));
+  GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                  static_cast<unsigned>(parts.size()));
   if (!all) return nullptr;
   GEOSGeometry* merged = GEOSUnaryUnion_r(h, all);
   GEOSGeom_destroy_r(h, all);
@@ -156,7 +159,8 @@ bool areasContain(const std::vector<VxDbRegion::Area>& areas, const VxGePoint2d&
 
 }  // namespace
 
-Vexo::ErrorStatus VxDbRegion::setAreas(const std::vector<Area>& areas, const VxGeVector3d& normal, double elevation) {
+Vexo::ErrorStatus VxDbRegion::setAreas(const std::vector<Area>& areas, const VxGeVector3d& normal,
+                                       double elevation) {
   if (normal.length() <= 1e-12) return Vexo::eInvalidInput;
   assertWriteEnabled();
   m_areas = areas;
@@ -228,8 +232,10 @@ Vexo::ErrorStatus VxDbRegion::createFromCurves(const std::vector<const VxDbEntit
     bool planar = true;
     for (size_t k = 0; k < loop.size(); ++k) {
       VxGePoint3d q = toPlane * loop[k];
-      if (k == 0) elev = q.z;
-      else if (std::fabs(q.z - elev) > std::max(joinTol, 1e-9) * 100) planar = false;
+      if (k == 0)
+        elev = q.z;
+      else if (std::fabs(q.z - elev) > std::max(joinTol, 1e-9) * 100)
+        planar = false;
       a.outer.push_back(q.convert2d());
     }
     if (!planar || std::fabs(ringArea(a.outer)) <= joinTol * joinTol) continue;
@@ -251,7 +257,8 @@ Vexo::ErrorStatus VxDbRegion::booleanOper(BoolOperType op, VxDbRegion* other) {
   if (!other || other == this) return Vexo::eInvalidInput;
   if (!other->isNull() && !isNull() &&
       (!m_normal.isParallelTo(other->m_normal, VxGeTol(1e-9, 1e-9)) ||
-       std::fabs(m_elevation - (m_normal.dotProduct(other->m_normal) > 0 ? 1 : -1) * other->m_elevation) > 1e-6))
+       std::fabs(m_elevation - (m_normal.dotProduct(other->m_normal) > 0 ? 1 : -1) * other->m_elevation) >
+           1e-6))
     return Vexo::eInvalidInput;
   // The other region's rings in this region's plane.
   std::vector<Area> theirs = other->m_areas;
@@ -271,9 +278,15 @@ Vexo::ErrorStatus VxDbRegion::booleanOper(BoolOperType op, VxDbRegion* other) {
   if (!a.g || !b.g) return Vexo::eInvalidInput;
   GEOSGeometry* r = nullptr;
   switch (op) {
-    case kBoolUnite: r = GEOSUnion_r(geos.h, a.g, b.g); break;
-    case kBoolIntersect: r = GEOSIntersection_r(geos.h, a.g, b.g); break;
-    case kBoolSubtract: r = GEOSDifference_r(geos.h, a.g, b.g); break;
+    case kBoolUnite:
+      r = GEOSUnion_r(geos.h, a.g, b.g);
+      break;
+    case kBoolIntersect:
+      r = GEOSIntersection_r(geos.h, a.g, b.g);
+      break;
+    case kBoolSubtract:
+      r = GEOSDifference_r(geos.h, a.g, b.g);
+      break;
   }
   Geom result(geos.h, r);
   if (!result.g) return Vexo::eInvalidInput;
@@ -322,7 +335,8 @@ void paramSamples(const VxDbCurve* c, double tol, std::vector<double>& ts) {
       if (pl->segType(i) == VxDbPolyline::kArc) {
         VxGeCircArc2d arc;
         pl->getArcSegAt(i, arc);
-        double step = std::max(2 * std::acos(std::clamp(1 - std::min(tol, arc.radius()) / arc.radius(), -1.0, 1.0)), 1e-4);
+        double step = std::max(
+            2 * std::acos(std::clamp(1 - std::min(tol, arc.radius()) / arc.radius(), -1.0, 1.0)), 1e-4);
         n = std::clamp(static_cast<int>(std::ceil((arc.endAng() - arc.startAng()) / step)), 1, 10000);
       }
       for (int k = 0; k < n; ++k) ts.push_back(i + static_cast<double>(k) / n);
@@ -406,11 +420,13 @@ std::unique_ptr<VxDbEntity> subCurve(const VxDbCurve* c, double a, double b, dou
 
 }  // namespace
 
-Vexo::ErrorStatus VxDbRegion::getCurvePieces(const VxDbCurve* curve, std::vector<std::unique_ptr<VxDbEntity>>* inside,
+Vexo::ErrorStatus VxDbRegion::getCurvePieces(const VxDbCurve* curve,
+                                             std::vector<std::unique_ptr<VxDbEntity>>* inside,
                                              std::vector<std::unique_ptr<VxDbEntity>>* outside) const {
   if (!curve) return Vexo::eInvalidInput;
   double t0 = 0, t1 = 0;
-  if (curve->getStartParam(t0) != Vexo::eOk || curve->getEndParam(t1) != Vexo::eOk) return Vexo::eInvalidInput;
+  if (curve->getStartParam(t0) != Vexo::eOk || curve->getEndParam(t1) != Vexo::eOk)
+    return Vexo::eInvalidInput;
   VxDbExtents ext;
   getGeomExtents(ext);
   double size = std::max(entitySize(curve), ext.diagonal());
@@ -452,7 +468,10 @@ Vexo::ErrorStatus VxDbRegion::getCurvePieces(const VxDbCurve* curve, std::vector
   cuts.push_back(t1);
   std::sort(cuts.begin(), cuts.end());
   // Pieces between cuts, classified by their middles; neighbours of one side merge.
-  struct Piece { double a, b; bool in; };
+  struct Piece {
+    double a, b;
+    bool in;
+  };
   std::vector<Piece> pieces;
   double minLen = (t1 - t0) * 1e-12;
   for (size_t i = 0; i + 1 < cuts.size(); ++i) {
@@ -460,8 +479,10 @@ Vexo::ErrorStatus VxDbRegion::getCurvePieces(const VxDbCurve* curve, std::vector
     VxGePoint3d mid;
     curve->getPointAtParam((cuts[i] + cuts[i + 1]) / 2, mid);
     bool in = areasContain(m_areas, (toPlane * mid).convert2d(), onTol);
-    if (!pieces.empty() && pieces.back().in == in) pieces.back().b = cuts[i + 1];
-    else pieces.push_back({cuts[i], cuts[i + 1], in});
+    if (!pieces.empty() && pieces.back().in == in)
+      pieces.back().b = cuts[i + 1];
+    else
+      pieces.push_back({cuts[i], cuts[i + 1], in});
   }
   if (pieces.empty()) return Vexo::eOk;
   if (pieces.size() == 1) {
@@ -594,7 +615,8 @@ Vexo::ErrorStatus VxDbSurface::createFrom(const VxDbEntity* region, std::unique_
 Vexo::ErrorStatus VxDbSurface::projectOnToSurface(const VxDbEntity* ent, const VxGeVector3d& direction,
                                                   std::vector<std::unique_ptr<VxDbEntity>>& pieces) const {
   auto curve = VxDbCurve::cast(ent);
-  if (!curve || std::fabs(direction.normal().dotProduct(m_region.normal())) < 1e-9) return Vexo::eInvalidInput;
+  if (!curve || std::fabs(direction.normal().dotProduct(m_region.normal())) < 1e-9)
+    return Vexo::eInvalidInput;
   std::vector<std::unique_ptr<VxDbEntity>> inside;
   Vexo::ErrorStatus es = m_region.getCurvePieces(curve, &inside, nullptr);
   if (es != Vexo::eOk) return es;

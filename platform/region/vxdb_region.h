@@ -32,8 +32,8 @@ class VxDbRegion : public VxDbEntity {
   double elevation() const { return m_elevation; }
   const std::vector<Area>& areas() const { return m_areas; }
   // Sets the areas (plane given by normal and elevation).
-  Vexo::ErrorStatus setAreas(const std::vector<Area>& areas, const VxGeVector3d& normal = VxGeVector3d::kZAxis,
-                             double elevation = 0);
+  Vexo::ErrorStatus setAreas(const std::vector<Area>& areas,
+                             const VxGeVector3d& normal = VxGeVector3d::kZAxis, double elevation = 0);
   // True when the point (world) lies inside or on the boundary within tol.
   bool contains(const VxGePoint3d& p, double tol = 1e-9) const;
 

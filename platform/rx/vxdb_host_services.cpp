@@ -51,8 +51,12 @@ VxDbUnderlayHost* g_tvqHost = nullptr;
 VxDbDrawingOpener g_drawingOpener = nullptr;
 }  // namespace
 
-void vxdbSetDrawingOpener(VxDbDrawingOpener opener) { g_drawingOpener = opener; }
-VxDbDrawingOpener vxdbDrawingOpener() { return g_drawingOpener; }
+void vxdbSetDrawingOpener(VxDbDrawingOpener opener) {
+  g_drawingOpener = opener;
+}
+VxDbDrawingOpener vxdbDrawingOpener() {
+  return g_drawingOpener;
+}
 
 VxDbUnderlayHost* vxdbSetCurrentTvqHost(VxDbUnderlayHost* host) {
   VxDbUnderlayHost* previous = g_tvqHost;
@@ -60,4 +64,6 @@ VxDbUnderlayHost* vxdbSetCurrentTvqHost(VxDbUnderlayHost* host) {
   return previous;
 }
 
-VxDbUnderlayHost* vxdbCurrentTvqHost() { return g_tvqHost; }
+VxDbUnderlayHost* vxdbCurrentTvqHost() {
+  return g_tvqHost;
+}

@@ -19,8 +19,12 @@ bool sameName(const VxString& a, const char16_t* b) {
 
 }  // namespace
 
-void vxedSetCommandOutcome(VxEdCommandOutcome outcome) { g_outcome = outcome; }
-VxEdCommandOutcome vxedCommandOutcome() { return g_outcome; }
+void vxedSetCommandOutcome(VxEdCommandOutcome outcome) {
+  g_outcome = outcome;
+}
+VxEdCommandOutcome vxedCommandOutcome() {
+  return g_outcome;
+}
 
 VxEdCommandStack::VxEdCommandStack() = default;
 VxEdCommandStack::~VxEdCommandStack() = default;
@@ -120,7 +124,9 @@ std::vector<VxEdHostCommand>& hostCommands() {
 
 }  // namespace
 
-const std::vector<VxEdHostCommand>& vxedHostCommands() { return hostCommands(); }
+const std::vector<VxEdHostCommand>& vxedHostCommands() {
+  return hostCommands();
+}
 
 bool vxedRegisterHostCommand(const char16_t* name, VxRxFunctionPtr handler) {
   hostCommands().push_back({name, handler});
@@ -130,5 +136,6 @@ bool vxedRegisterHostCommand(const char16_t* name, VxRxFunctionPtr handler) {
 void vxedAddHostCommands() {
   VxEdCommandStack* stack = vxedCommandStack();
   if (!stack) return;
-  for (const auto& c : hostCommands()) stack->addCommand(u"VEXO_HOST", c.name, c.name, VXRX_CMD_MODAL, c.handler);
+  for (const auto& c : hostCommands())
+    stack->addCommand(u"VEXO_HOST", c.name, c.name, VXRX_CMD_MODAL, c.handler);
 }

@@ -103,6 +103,6 @@ void vxedAddHostCommands();
 #define VX_HOST_COMMAND_CAT2(a, b) a##b
 #define VX_HOST_COMMAND_CAT(a, b) VX_HOST_COMMAND_CAT2(a, b)
 // VX_HOST_COMMAND(SAVEAS, saveAsCommand) at namespace scope in a libvexo source.
-#define VX_HOST_COMMAND(NAME, HANDLER)                                               \
+#define VX_HOST_COMMAND(NAME, HANDLER)                                           \
   [[maybe_unused]] static const bool VX_HOST_COMMAND_CAT(vxHostCommand_, NAME) = \
       vxedRegisterHostCommand(u## #NAME, HANDLER)

@@ -27,7 +27,9 @@ bool sameName(const std::u16string& a, const char16_t* b) {
 }  // namespace
 
 VxRxDynamicLinker::VxRxDynamicLinker() {
-  m_moduleFolder = folderOf(vxrxModuleFileName(vxrxModuleHandleOfAddress(reinterpret_cast<const void*>(&vxrxDynamicLinker))).toUtf8());
+  m_moduleFolder = folderOf(
+      vxrxModuleFileName(vxrxModuleHandleOfAddress(reinterpret_cast<const void*>(&vxrxDynamicLinker)))
+          .toUtf8());
 }
 
 // Modules still loaded at the end of the process stay mapped: unmapping them while static
@@ -87,7 +89,9 @@ bool VxRxDynamicLinker::unloadModule(const char16_t* name, bool) {
   return true;
 }
 
-bool VxRxDynamicLinker::isModuleLoaded(const char16_t* name) const { return find(name) != nullptr; }
+bool VxRxDynamicLinker::isModuleLoaded(const char16_t* name) const {
+  return find(name) != nullptr;
+}
 
 void VxRxDynamicLinker::unloadAll() {
   while (!m_modules.empty()) {
@@ -116,7 +120,9 @@ bool VxRxDynamicLinker::registerAppConsoleAware(void* packet) {
   return false;
 }
 
-void VxRxDynamicLinker::setModuleFolder(const std::string& folder) { m_moduleFolder = folder; }
+void VxRxDynamicLinker::setModuleFolder(const std::string& folder) {
+  m_moduleFolder = folder;
+}
 
 VxRxDynamicLinker* vxrxDynamicLinker() {
   return vxrxCast<VxRxDynamicLinker>(vxrxSysRegistry()->at(VX_DYNAMIC_LINKER));
@@ -135,9 +141,9 @@ bool vxrxUnloadModule(const char16_t* name, bool asCmd) {
 namespace {
 
 struct ModuleSearch {
-  std::string fileName;        // match by file name, or
+  std::string fileName;           // match by file name, or
   const void* address = nullptr;  // by an address inside it, or
-  void* base = nullptr;        // by load base (to get the path)
+  void* base = nullptr;           // by load base (to get the path)
   void* foundBase = nullptr;
   std::string foundPath;
 };

@@ -18,10 +18,10 @@ enum VxRxAppMessage : int {
 
 // What the host hands a module with its messages: the record of that module.
 struct VxRxAppPacket {
-  std::u16string name;      // as the module was asked for
-  std::string path;         // the file loaded
-  void* library = nullptr;  // the dlopen handle
-  bool mdiAware = false;    // set by registerAppMdiAware
+  std::u16string name;        // as the module was asked for
+  std::string path;           // the file loaded
+  void* library = nullptr;    // the dlopen handle
+  bool mdiAware = false;      // set by registerAppMdiAware
   bool consoleAware = false;  // set by registerAppConsoleAware
 };
 

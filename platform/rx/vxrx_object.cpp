@@ -2,15 +2,15 @@
 // classes' descriptors.
 #include "rx/vxrx_object.h"
 
-#include "rx/vxed_command_stack.h"
-#include "rx/vxrx_dictionary.h"
-#include "rx/vxrx_dynamic_linker.h"
-#include "rx/vxrx_variables.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+
+#include "rx/vxed_command_stack.h"
+#include "rx/vxrx_dictionary.h"
+#include "rx/vxrx_dynamic_linker.h"
+#include "rx/vxrx_variables.h"
 
 VxRxClass::VxRxClass(std::u16string name, std::u16string parentName)
     : m_name(std::move(name)), m_parentName(std::move(parentName)) {}
@@ -81,7 +81,9 @@ VxRxClass* VxRxObject::desc() {
   return cls;
 }
 
-VxRxClass* VxRxObject::isA() const { return desc(); }
+VxRxClass* VxRxObject::isA() const {
+  return desc();
+}
 
 VxRxClass* vxrxBuiltInClass(const char16_t* name, VxRxClass* parent) {
   auto& dictionary = VxRxClassDictionary::instance();
@@ -96,7 +98,9 @@ VxRxClass* newVxRxClass(const char16_t* name, const char16_t* parentName, int, V
   return VxRxClassDictionary::instance().add(name, parentName ? parentName : u"", false);
 }
 
-bool deleteVxRxClass(VxRxClass* cls) { return cls && VxRxClassDictionary::instance().remove(cls); }
+bool deleteVxRxClass(VxRxClass* cls) {
+  return cls && VxRxClassDictionary::instance().remove(cls);
+}
 
 VxRxClass* vxrxFindVxRxClass(const char16_t* name) {
   registerBuiltInClasses();

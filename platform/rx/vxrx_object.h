@@ -76,4 +76,6 @@ T* vxrxCast(VxRxObject* obj) {
     static VxRxClass* const cls = vxrxBuiltInClass(u## #CLASS, PARENT::desc()); \
     return cls;                                                                 \
   }                                                                             \
-  VxRxClass* CLASS::isA() const { return desc(); }
+  VxRxClass* CLASS::isA() const {                                               \
+    return desc();                                                              \
+  }

@@ -44,10 +44,17 @@ namespace {
 bool asInt16(const resbuf& v, short& out) {
   double d;
   switch (v.restype) {
-    case VXRT_SHORT: out = v.resval.rint; return true;
-    case VXRT_LONG: d = v.resval.rlong; break;
-    case VXRT_REAL: d = v.resval.rreal; break;
-    default: return false;
+    case VXRT_SHORT:
+      out = v.resval.rint;
+      return true;
+    case VXRT_LONG:
+      d = v.resval.rlong;
+      break;
+    case VXRT_REAL:
+      d = v.resval.rreal;
+      break;
+    default:
+      return false;
   }
   if (!std::isfinite(d) || d != std::floor(d) || d < -32768 || d > 32767) return false;
   out = static_cast<short>(d);
@@ -74,7 +81,9 @@ bool parseInt16(const std::string& text, short& out) {
   return r.ec == std::errc() && r.ptr == end;
 }
 
-std::u16string upperKey(const char16_t* name) { return VxString(name).upper().str(); }
+std::u16string upperKey(const char16_t* name) {
+  return VxString(name).upper().str();
+}
 
 }  // namespace
 
@@ -89,10 +98,14 @@ Vexo::ErrorStatus VxRxVariable::setValue(const resbuf& value) {
       if (!asInt16(value, next.resval.rint)) return Vexo::eInvalidInput;
       break;
     case VXRT_REAL:
-      if (value.restype == VXRT_REAL) next.resval.rreal = value.resval.rreal;
-      else if (value.restype == VXRT_SHORT) next.resval.rreal = value.resval.rint;
-      else if (value.restype == VXRT_LONG) next.resval.rreal = value.resval.rlong;
-      else return Vexo::eInvalidInput;
+      if (value.restype == VXRT_REAL)
+        next.resval.rreal = value.resval.rreal;
+      else if (value.restype == VXRT_SHORT)
+        next.resval.rreal = value.resval.rint;
+      else if (value.restype == VXRT_LONG)
+        next.resval.rreal = value.resval.rlong;
+      else
+        return Vexo::eInvalidInput;
       if (!std::isfinite(next.resval.rreal)) return Vexo::eInvalidInput;
       break;
     case VXRT_STRING:
@@ -155,10 +168,14 @@ std::string VxRxVariable::acceptedText() const {
     case VXRT_SHORT:
       if (m_min == 0 && m_max == 1) return "0 or 1";
       return "a whole number from " + std::to_string(m_min) + " to " + std::to_string(m_max);
-    case VXRT_REAL: return "a number";
-    case VXRT_STRING: return "text";
-    case VXRT_3DPOINT: return "a point x,y or x,y,z";
-    default: return "no value";
+    case VXRT_REAL:
+      return "a number";
+    case VXRT_STRING:
+      return "text";
+    case VXRT_3DPOINT:
+      return "a point x,y or x,y,z";
+    default:
+      return "no value";
   }
 }
 
@@ -226,7 +243,7 @@ bool VxRxVariablesDictionary::setInt16(const char16_t* name, short value) {
 }
 
 VxRxVariable* VxRxVariablesDictionary::add(const char16_t* name, const resbuf& defaultValue, short minimum,
-                                            short maximum) {
+                                           short maximum) {
   if (!name || !*name) return nullptr;
   std::u16string key = upperKey(name);
   if (auto it = m_vars.find(key); it != m_vars.end()) return it->second.get();

@@ -55,7 +55,8 @@ public:
   // Before a change (nothing by default).
   virtual void onValueChanging(const VxRxVariable* /*variable*/) {}
   // After a change.
-  virtual void onValueChanged(const VxRxVariable* /*variable*/, const VxRxVariableChangedEventArgs& /*args*/) {}
+  virtual void onValueChanged(const VxRxVariable* /*variable*/,
+                              const VxRxVariableChangedEventArgs& /*args*/) {}
 };
 
 class VxRxVariable {
@@ -103,7 +104,8 @@ public:
   bool setInt16(const char16_t* name, short value);
   // Adds a variable (a 16-bit integer one with the range its text values must lie in);
   // returns the one already of that name when there is one.
-  VxRxVariable* add(const char16_t* name, const resbuf& defaultValue, short minimum = -32768, short maximum = 32767);
+  VxRxVariable* add(const char16_t* name, const resbuf& defaultValue, short minimum = -32768,
+                    short maximum = 32767);
   // Puts every variable back at its default (reactors are told).
   void resetToDefaults();
 

@@ -27,9 +27,12 @@ public:
       params->setReturnCode(2);
       return Vexo::eOk;
     }
-    VxApConsoleDialog dialog(m_permissions ? VxString(u"PDF permissions password") : VxString(u"PDF password"));
-    dialog.addText(m_permissions ? VxString::format(u"%s is restricted; its owner password grants full permissions.", name.c_str())
-                                 : VxString::format(u"%s is protected by a password.", name.c_str()));
+    VxApConsoleDialog dialog(m_permissions ? VxString(u"PDF permissions password")
+                                           : VxString(u"PDF password"));
+    dialog.addText(
+        m_permissions
+            ? VxString::format(u"%s is restricted; its owner password grants full permissions.", name.c_str())
+            : VxString::format(u"%s is protected by a password.", name.c_str()));
     VxString password;
     dialog.addString(VxString(u"Password"), &password, true);
     dialog.setConfirm(false);

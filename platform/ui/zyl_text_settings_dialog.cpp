@@ -44,8 +44,12 @@ public:
 
 struct DialogRegistration {
   ZylTextSettingsDialog dialog;
-  DialogRegistration() { vxapRegisterHostDialog(kZylTextSettingsDialogModule, kZylTextSettingsDialogName, &dialog); }
-  ~DialogRegistration() { vxapUnregisterHostDialog(kZylTextSettingsDialogModule, kZylTextSettingsDialogName); }
+  DialogRegistration() {
+    vxapRegisterHostDialog(kZylTextSettingsDialogModule, kZylTextSettingsDialogName, &dialog);
+  }
+  ~DialogRegistration() {
+    vxapUnregisterHostDialog(kZylTextSettingsDialogModule, kZylTextSettingsDialogName);
+  }
 } g_dialog;
 
 }  // namespace

@@ -36,8 +36,7 @@ std::string plainContents(const VxDbMText& m) {
   std::string s = m.contents().toUtf8();
   if (s.rfind("{\\W", 0) == 0 && s.back() == '}') {
     const size_t semi = s.find(';');
-    if (semi != std::string::npos)
-      s = s.substr(semi + 1, s.size() - semi - 2);
+    if (semi != std::string::npos) s = s.substr(semi + 1, s.size() - semi - 2);
   }
   return s;
 }
@@ -53,8 +52,8 @@ struct Tally {
   size_t strings = 0, stringsExact = 0;
   double worstPosition = 0.0;  // in text heights, over the strings read exactly
   double worstAngle = 0.0;     // degrees
-  size_t textKept = 0;          // text curves left in the drawing
-  size_t geometryErased = 0;    // curves that were not text, erased
+  size_t textKept = 0;         // text curves left in the drawing
+  size_t geometryErased = 0;   // curves that were not text, erased
   std::vector<std::string> misses;
 
   void add(const Tally& t) {
@@ -124,7 +123,8 @@ protected:
         const VxGeVector3d d = made[k]->location() - e.inkStart;
         const double along = d.x * std::cos(e.angle) + d.y * std::sin(e.angle);
         const double across = -d.x * std::sin(e.angle) + d.y * std::cos(e.angle);
-        if (along > -0.5 * e.height && along < e.length + 0.5 * e.height && std::fabs(across) < 0.6 * e.height)
+        if (along > -0.5 * e.height && along < e.length + 0.5 * e.height &&
+            std::fabs(across) < 0.6 * e.height)
           hits.emplace_back(along, k);
       }
       std::sort(hits.begin(), hits.end());
@@ -151,8 +151,7 @@ protected:
       }
     }
     for (size_t k = 0; k < made.size(); ++k)
-      if (!used[k])
-        t.misses.push_back(name + ": stray text \"" + plainContents(*made[k]) + "\"");
+      if (!used[k]) t.misses.push_back(name + ": stray text \"" + plainContents(*made[k]) + "\"");
     auto alive = [](const VxDbObjectId& id) {
       VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
       return static_cast<bool>(e);
@@ -244,8 +243,8 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
   {
     RecogScene& s = scene();
     for (int k = 0; k < 60; ++k)
-      s.text("R" + std::to_string(100 + 7 * k), 2.0, {13.37 * (k % 6) + 0.011 * k, 9.13 * (k / 6) + 0.007 * k, 0}, 0.0,
-             0.02);
+      s.text("R" + std::to_string(100 + 7 * k), 2.0,
+             {13.37 * (k % 6) + 0.011 * k, 9.13 * (k / 6) + 0.007 * k, 0}, 0.0, 0.02);
     tallies["small"] = recognise("small");
   }
 
@@ -270,24 +269,28 @@ TEST_F(RecognitionAccuracyTest, DrawingsAtTheDefaultSettings) {
 
   Tally all;
   for (const auto& [name, t] : tallies) {
-    std::printf("%-14s chars %5zu/%-5zu strings %3zu/%-3zu pos %.3f h angle %.2f deg text kept %zu geometry erased %zu\n",
-                name.c_str(), t.charactersRight, t.characters, t.stringsExact, t.strings, t.worstPosition,
-                t.worstAngle, t.textKept, t.geometryErased);
+    std::printf(
+        "%-14s chars %5zu/%-5zu strings %3zu/%-3zu pos %.3f h angle %.2f deg text kept %zu geometry erased "
+        "%zu\n",
+        name.c_str(), t.charactersRight, t.characters, t.stringsExact, t.strings, t.worstPosition,
+        t.worstAngle, t.textKept, t.geometryErased);
     all.add(t);
   }
   for (const std::string& m : all.misses) std::printf("  %s\n", m.c_str());
-  std::printf("character accuracy %.2f %%, exact strings %.2f %%, worst position %.3f h, worst angle %.2f deg, "
-              "text curves kept %zu, geometry erased %zu\n",
-              100 * all.characterAccuracy(), 100 * all.exactShare(), all.worstPosition, all.worstAngle, all.textKept,
-              all.geometryErased);
+  std::printf(
+      "character accuracy %.2f %%, exact strings %.2f %%, worst position %.3f h, worst angle %.2f deg, "
+      "text curves kept %zu, geometry erased %zu\n",
+      100 * all.characterAccuracy(), 100 * all.exactShare(), all.worstPosition, all.worstAngle, all.textKept,
+      all.geometryErased);
   EXPECT_GE(all.characterAccuracy(), 0.99);
   EXPECT_GE(all.exactShare(), 0.95);
   EXPECT_EQ(all.geometryErased, 0u);
   EXPECT_LT(all.worstPosition, 0.05);
   EXPECT_LT(all.worstAngle, 0.5);
 
-  std::printf("tight 1.15     chars %5zu/%-5zu strings %3zu/%-3zu geometry erased %zu\n", tight.charactersRight,
-              tight.characters, tight.stringsExact, tight.strings, tight.geometryErased);
+  std::printf("tight 1.15     chars %5zu/%-5zu strings %3zu/%-3zu geometry erased %zu\n",
+              tight.charactersRight, tight.characters, tight.stringsExact, tight.strings,
+              tight.geometryErased);
   EXPECT_GE(tight.characterAccuracy(), 0.9);
   EXPECT_EQ(tight.geometryErased, 0u);
 }

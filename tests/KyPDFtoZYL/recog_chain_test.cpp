@@ -16,7 +16,8 @@ namespace {
 class RecognitionChainTest : public RecogFixture {
 protected:
   // Draws the text with the font at the height from the origin; returns the ids.
-  std::vector<VxDbObjectId> draw(const VxDbZylFile& font, const std::string& text, double height, VxGePoint2d at) {
+  std::vector<VxDbObjectId> draw(const VxDbZylFile& font, const std::string& text, double height,
+                                 VxGePoint2d at) {
     std::vector<VxDbObjectId> ids;
     for (char ch : text) {
       ZylGlyphGeometry g;
@@ -72,8 +73,9 @@ TEST_F(RecognitionChainTest, WordDrawnWithSimplexIsReadBack) {
   ASSERT_TRUE(groupClustersIntoWords(r, r.words));
   ASSERT_EQ(r.words.size(), 1u);
   std::vector<VxPdfCluster> letters = r.words[0].clusters;
-  std::sort(letters.begin(), letters.end(),
-            [](const VxPdfCluster& a, const VxPdfCluster& b) { return a.extents.minPoint().x < b.extents.minPoint().x; });
+  std::sort(letters.begin(), letters.end(), [](const VxPdfCluster& a, const VxPdfCluster& b) {
+    return a.extents.minPoint().x < b.extents.minPoint().x;
+  });
   std::string read;
   for (const VxPdfCluster& c : letters) read += static_cast<char>(c.charCode);
   EXPECT_EQ(read, "hello");
@@ -88,7 +90,8 @@ TEST_F(RecognitionChainTest, ScatteredCurvesAreAllAccountedFor) {
   GlyphSet glyphs;
   for (char ch = 'a'; ch <= 'z'; ++ch) {
     VxPdfCluster t;
-    t.entityIds = draw(*base.font, std::string(1, ch), base.font->above, VxGePoint2d(5000.0 + 40 * (ch - 'a'), 0));
+    t.entityIds =
+        draw(*base.font, std::string(1, ch), base.font->above, VxGePoint2d(5000.0 + 40 * (ch - 'a'), 0));
     clusterSignature(t);
     glyphs[static_cast<uint8_t>(ch)] = *t.signature;
   }
@@ -98,11 +101,22 @@ TEST_F(RecognitionChainTest, ScatteredCurvesAreAllAccountedFor) {
   for (int k = 0; k < 300; ++k) {
     const double x = at(random), y = at(random), s = size(random);
     switch (k % 5) {
-      case 0: ids.push_back(line(x, y, x + s, y + size(random))); break;
-      case 1: ids.push_back(line(x, y, x, y)); break;
-      case 2: ids.push_back(circle(x, y, s / 2)); break;
-      case 3: ids.push_back(append(std::make_unique<VxDbArc>(VxGePoint3d(x, y, 0), s + 0.1, angle(random), angle(random)))); break;
-      default: ids.push_back(polyline({{x, y}, {x + s, y}, {x + s, y + s}})); break;
+      case 0:
+        ids.push_back(line(x, y, x + s, y + size(random)));
+        break;
+      case 1:
+        ids.push_back(line(x, y, x, y));
+        break;
+      case 2:
+        ids.push_back(circle(x, y, s / 2));
+        break;
+      case 3:
+        ids.push_back(
+            append(std::make_unique<VxDbArc>(VxGePoint3d(x, y, 0), s + 0.1, angle(random), angle(random))));
+        break;
+      default:
+        ids.push_back(polyline({{x, y}, {x + s, y}, {x + s, y + s}}));
+        break;
     }
   }
   ASSERT_EQ(prefilterSelection(ids), Vexo::eOk);
@@ -133,7 +147,8 @@ TEST_F(RecognitionChainTest, ScatteredCurvesAreAllAccountedFor) {
     }
     std::vector<VxDbObjectId> seen = r.entityIds;
     for (const RecognizedWord& w : r.words)
-      for (const VxPdfCluster& c : w.clusters) seen.insert(seen.end(), c.entityIds.begin(), c.entityIds.end());
+      for (const VxPdfCluster& c : w.clusters)
+        seen.insert(seen.end(), c.entityIds.begin(), c.entityIds.end());
     std::vector<VxDbObjectId> expected = region->entityIds;
     std::sort(seen.begin(), seen.end());
     std::sort(expected.begin(), expected.end());

@@ -82,8 +82,7 @@ TEST_F(ClusteringTest, RecognisedClustersAreLeftAlone) {
   r.entityIds = {line(3, 0, 3, 60)};
   clusterSelectedEntities(r);
   ASSERT_EQ(r.clusters.size(), 2u);
-  for (const VxPdfCluster& c : r.clusters)
-    EXPECT_EQ(c.entityIds.size(), c.charCode ? 1u : 3u);
+  for (const VxPdfCluster& c : r.clusters) EXPECT_EQ(c.entityIds.size(), c.charCode ? 1u : 3u);
   EXPECT_TRUE(r.entityIds.empty());
 }
 
@@ -109,7 +108,9 @@ protected:
   // Stroke and dot of an i at x, from the baseline 0 at height 10 (scale 1).
   VxDbObjectId stroke(double x) { return line(x, 0, x, 7); }
   VxDbObjectId dot(double x) { return line(x, 9, x, 10); }
-  void addGlyph(uint16_t code, const std::vector<VxDbObjectId>& ids) { glyphs[code] = *clusterOf(ids).signature; }
+  void addGlyph(uint16_t code, const std::vector<VxDbObjectId>& ids) {
+    glyphs[code] = *clusterOf(ids).signature;
+  }
 
   const VxDbZylFile* font = nullptr;
   GlyphSet glyphs;

@@ -49,8 +49,7 @@ TEST_F(FontCacheTest, OneBlockPerDrawnGlyph) {
     VxDbObjectId id;
     const bool hasBlock = table->getAt(blockNameForCode(code), id) == Vexo::eOk;
     ASSERT_EQ(hasBlock, draws) << code;
-    if (!draws)
-      continue;
+    if (!draws) continue;
     VxDbObjectPointer<VxDbBlockTableRecord> block(id, VxDb::kForRead);
     // The drawing file keeps printable comments as they are (control characters are made safe
     // for its framing; the templates find their blocks by name).
@@ -72,7 +71,8 @@ TEST_F(FontCacheTest, FailuresWriteNoFile) {
   EXPECT_FALSE(makeFontCacheDrawing(status, u16(zylFixture("simplex.zyl")), u16(tmp.file("b.krt"))));
   EXPECT_EQ(status, 103u);
   EXPECT_FALSE(fs::exists(tmp.file("b.krt")));
-  EXPECT_FALSE(makeFontCacheDrawing(status, u16(zylFixture("simplex.zyl")), u16(tmp.file("no/such/folder/c.krt"))));
+  EXPECT_FALSE(
+      makeFontCacheDrawing(status, u16(zylFixture("simplex.zyl")), u16(tmp.file("no/such/folder/c.krt"))));
   EXPECT_EQ(status, 146u);
 }
 

@@ -23,7 +23,8 @@ TEST(FontTextTest, TrimSplitAndPairs) {
   VxString blank(u" \t\n ");
   trimWhitespace(blank);
   EXPECT_TRUE(blank.isEmpty());
-  EXPECT_EQ(utf8(splitFontFileList(u16("  simplex ;; roman ; "))), (std::vector<std::string>{"simplex", "roman"}));
+  EXPECT_EQ(utf8(splitFontFileList(u16("  simplex ;; roman ; "))),
+            (std::vector<std::string>{"simplex", "roman"}));
   EXPECT_TRUE(splitFontFileList(u16(" ; ")).empty());
 
   VxString a, b;

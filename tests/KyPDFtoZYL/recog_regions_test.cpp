@@ -66,9 +66,9 @@ TEST_F(RecogDataTest, RotatedUcsMeasuresInUcsUnlessWorldIsAsked) {
 }
 
 TEST_F(RecogDataTest, SplinesMeasureByTheirPolylineApproximation) {
-  auto spline = std::make_unique<VxDbSpline>(
-      2, false, false, false, std::vector<VxGePoint3d>{{0, 0, 0}, {5, 10, 0}, {10, 0, 0}},
-      std::vector<double>{0, 0, 0, 1, 1, 1}, std::vector<double>{});
+  auto spline = std::make_unique<VxDbSpline>(2, false, false, false,
+                                             std::vector<VxGePoint3d>{{0, 0, 0}, {5, 10, 0}, {10, 0, 0}},
+                                             std::vector<double>{0, 0, 0, 1, 1, 1}, std::vector<double>{});
   const VxDbExtents box = extentsOf(append(std::move(spline)));
   EXPECT_NEAR(box.maxPoint().y, 5.0, 1e-9);  // the curve's top, not its control point's
   EXPECT_NEAR(box.maxPoint().x, 10.0, 1e-9);

@@ -36,10 +36,9 @@ TEST(RecognitionReportTest, UsageEventOfACancelledRun) {
   text << in.rdbuf();
   const std::string line = text.str();
   size_t at = 0;
-  for (const char* piece :
-       {"\"WayPoint.PdfZylText\"", "\"State.PdfZylText\"", "\"%Failed\"", "\"0 seconds\"", "\"0%%\"", "\"95%%\"",
-        "PdfZylTextSelectedObjectsCount", "\"Current layer\"", "\"Any font match\"", "PdfZylTextCheckedFontsCount",
-        "\"simplex\""}) {
+  for (const char* piece : {"\"WayPoint.PdfZylText\"", "\"State.PdfZylText\"", "\"%Failed\"", "\"0 seconds\"",
+                            "\"0%%\"", "\"95%%\"", "PdfZylTextSelectedObjectsCount", "\"Current layer\"",
+                            "\"Any font match\"", "PdfZylTextCheckedFontsCount", "\"simplex\""}) {
     const size_t found = line.find(piece, at);
     ASSERT_NE(found, std::string::npos) << piece << " in " << line;
     at = found;
@@ -50,8 +49,7 @@ TEST(RecognitionReportTest, UsageEventOfACancelledRun) {
 TEST(RecognitionReportTest, DialogValues) {
   auto value = [](const TaskDialogValues& v, const char16_t* key) {
     for (const auto& [k, val] : v)
-      if (k == VxString(key))
-        return val.toUtf8();
+      if (k == VxString(key)) return val.toUtf8();
     return std::string("<missing>");
   };
   std::vector<VxString> fonts = {VxString(u"a"), VxString(u"b"), VxString(u"c"), VxString(u"d")};

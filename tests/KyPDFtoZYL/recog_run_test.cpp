@@ -11,7 +11,8 @@ namespace {
 
 class RecognitionRunTest : public SimplexRecogFixture {
 protected:
-  std::vector<VxDbObjectId> draw(const std::string& text, double height, double x, const VxString& fontPath = {}) {
+  std::vector<VxDbObjectId> draw(const std::string& text, double height, double x,
+                                 const VxString& fontPath = {}) {
     VxDbZylFile font(fontPath.isEmpty() ? simplex.fontPath : fontPath);
     std::vector<VxDbObjectId> ids;
     for (char ch : text) {
@@ -38,8 +39,7 @@ protected:
     VxDbObjectPointer<VxDbBlockTableRecord> space(db->modelSpaceId(), VxDb::kForRead);
     for (const VxDbObjectId& id : space->entityIds()) {
       VxDbObjectPointer<VxDbMText> m(id, VxDb::kForRead);
-      if (m)
-        out.push_back(m->contents().toUtf8());
+      if (m) out.push_back(m->contents().toUtf8());
     }
     return out;
   }
@@ -51,7 +51,6 @@ protected:
     }
     return n;
   }
-
 };
 
 // Words avoid l and I, which simplex draws alike (the lower code, I, would be read).

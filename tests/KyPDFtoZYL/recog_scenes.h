@@ -22,7 +22,7 @@ struct SceneText {
   std::string text;
   VxGePoint3d inkStart;  // left end and bottom of the ink (descenders included), world coordinates
   double height = 0.0;
-  double angle = 0.0;  // radians
+  double angle = 0.0;   // radians
   double length = 0.0;  // along the baseline, from inkStart
 };
 
@@ -34,12 +34,12 @@ public:
   // grid > 0 rounds every vertex to multiples of grid.
   void text(const std::string& s, double height, VxGePoint3d origin, double angle = 0.0, double grid = 0.0) {
     SceneText t{s, origin, height, angle, 0.0};
-    const VxGeMatrix3d place = VxGeMatrix3d::translation(origin.asVector()) * VxGeMatrix3d::rotation(angle, VxGeVector3d::kZAxis);
+    const VxGeMatrix3d place =
+        VxGeMatrix3d::translation(origin.asVector()) * VxGeMatrix3d::rotation(angle, VxGeVector3d::kZAxis);
     double x = 0.0, inkMin = 1e300, inkMax = -1e300, inkBottom = 0.0;
     for (char ch : s) {
       ZylGlyphGeometry g;
-      if (g.build(height, m_font, static_cast<uint8_t>(ch), false) != 0)
-        continue;
+      if (g.build(height, m_font, static_cast<uint8_t>(ch), false) != 0) continue;
       if (!g.extents.isEmpty()) {
         inkMin = std::min(inkMin, x + g.extents.minPoint().x);
         inkMax = std::max(inkMax, x + g.extents.maxPoint().x);
@@ -47,8 +47,7 @@ public:
       }
       for (auto& e : g.entities) {
         e->transformBy(place * VxGeMatrix3d::translation(VxGeVector3d(x, 0, 0)));
-        if (grid > 0.0)
-          roundVertices(*e, grid);
+        if (grid > 0.0) roundVertices(*e, grid);
         textCurves.push_back(append(std::move(e)));
       }
       x += g.pen.x;
@@ -95,8 +94,7 @@ private:
     VxDbObjectPointer<VxDbBlockTableRecord> space(m_db.modelSpaceId(), VxDb::kForWrite);
     VxDbEntity* raw = entity.get();
     VxDbObjectId id;
-    if (space && space->appendVxDbEntity(id, entity) == Vexo::eOk)
-      raw->close();
+    if (space && space->appendVxDbEntity(id, entity) == Vexo::eOk) raw->close();
     return id;
   }
   VxDbObjectId keep(std::unique_ptr<VxDbEntity> entity) {
@@ -124,11 +122,11 @@ private:
 inline std::vector<std::string> sceneWords(size_t count, uint32_t seed = 7) {
   // No l: the test fonts draw it exactly as I.
   static const char* const kVocabulary[] = {
-      "the",     "gate",    "pipe,",  "is",      "fitted",     "with",  "a",      "washer", "in",     "each",
-      "of",      "its",     "joints.", "Drain",  "points",     "are",   "marked", "at",     "42",     "mm",
-      "periods,", "and",  "every",  "intake",  "has",        "its",   "own",    "gauge.", "Tighten", "nuts",
-      "to",      "spec,",   "then",   "verify",  "the",        "seam",  "twice.", "Pump",   "room",   "B3",
-      "min",     "width",   "is",     "900.",    "Fix",        "it,",   "if",     "in",     "doubt,", "ask.",
+      "the",      "gate",  "pipe,",   "is",     "fitted", "with", "a",      "washer", "in",      "each",
+      "of",       "its",   "joints.", "Drain",  "points", "are",  "marked", "at",     "42",      "mm",
+      "periods,", "and",   "every",   "intake", "has",    "its",  "own",    "gauge.", "Tighten", "nuts",
+      "to",       "spec,", "then",    "verify", "the",    "seam", "twice.", "Pump",   "room",    "B3",
+      "min",      "width", "is",      "900.",   "Fix",    "it,",  "if",     "in",     "doubt,",  "ask.",
   };
   const size_t n = sizeof kVocabulary / sizeof kVocabulary[0];
   std::vector<std::string> words;
@@ -151,7 +149,6 @@ inline std::vector<std::string> sceneLines(const std::vector<std::string>& words
     }
     current += (current.empty() ? "" : " ") + w;
   }
-  if (!current.empty())
-    lines.push_back(current);
+  if (!current.empty()) lines.push_back(current);
   return lines;
 }

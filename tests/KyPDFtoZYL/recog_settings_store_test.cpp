@@ -80,7 +80,8 @@ TEST_F(SettingsStoreTest, KeyPathFollowsTheCurrentProfile) {
   VxString path;
   ASSERT_TRUE(getZylTextSettingsKey(path, u"PDFZYLTEXTSETTINGS"));
   EXPECT_EQ(path.toUtf8(), root + "\\Profiles\\PDFZYLTEXTSETTINGS");
-  ASSERT_TRUE(writeRegistryString(VxString(kVxProductRegistryRoot) + VxString(u"\\Profiles"), VxString(), u"Work"));
+  ASSERT_TRUE(
+      writeRegistryString(VxString(kVxProductRegistryRoot) + VxString(u"\\Profiles"), VxString(), u"Work"));
   ASSERT_TRUE(getZylTextSettingsKey(path, u"PDFZYLTEXTSETTINGS"));
   EXPECT_EQ(path.toUtf8(), root + "\\Profiles\\Work\\Dialogs\\PDFZYLTEXTSETTINGS");
 }
@@ -90,12 +91,12 @@ TEST_F(SettingsStoreTest, StoredPairsResolveAndBadOnesAreDropped) {
   makeCache("pdfFontCache-txt$-$hershey_big.krt");
   store(0, "simplex,");
   store(1, ",hershey_big", false);
-  store(2, "a,b,c");        // two commas: skipped
-  store(3, "roman");        // no comma: skipped
-  store(4, "roman,");       // no cache drawing yet: kept (the run makes it)
-  store(5, "markers,");     // a plain shape file: dropped
+  store(2, "a,b,c");          // two commas: skipped
+  store(3, "roman");          // no comma: skipped
+  store(4, "roman,");         // no cache drawing yet: kept (the run makes it)
+  store(5, "markers,");       // a plain shape file: dropped
   store(6, "simplex,roman");  // the big font is no big font: dropped
-  store(8, "simplex,");     // after the gap at 7: never read
+  store(8, "simplex,");       // after the gap at 7: never read
   EXPECT_EQ(keysRead(), (std::vector<std::string>{"simplex-?+", "txt-hershey_big-", "roman-?+"}));
   EXPECT_EQ(keysRead(1), (std::vector<std::string>{"simplex-?+"}));
 
@@ -166,7 +167,8 @@ TEST_F(SettingsStoreTest, SampleTextAndVariables) {
 
 TEST_F(SettingsStoreTest, BuiltInFontsAndEntriesWithoutCacheDrawings) {
   std::string names;
-  for (const BuiltInZylFont& f : builtInZylFonts) names += VxString(f.fontName).toUtf8() + (f.enabled ? "+ " : "- ");
+  for (const BuiltInZylFont& f : builtInZylFonts)
+    names += VxString(f.fontName).toUtf8() + (f.enabled ? "+ " : "- ");
   EXPECT_EQ(names, "simplex+ romans- txt+ romand- romanc- complex- romant- isocp+ ");
 
   // A font keeps its entry with a drawing made for any content of its file, or with the

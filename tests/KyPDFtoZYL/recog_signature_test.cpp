@@ -60,7 +60,7 @@ TEST_F(SignatureTest, DotInsideOneCellMarksThatCell) {
   VxPdfCluster c = clusterOf({line(0, 0, 16, 16), circle(5.5, 8.5, 0.1)});
   EXPECT_EQ(c.signature->kind, 1u);
   EXPECT_TRUE(cell(*c.signature, 5, 8));
-  EXPECT_TRUE(cell(*c.signature, 3, 3));   // the diagonal
+  EXPECT_TRUE(cell(*c.signature, 3, 3));  // the diagonal
   EXPECT_FALSE(cell(*c.signature, 3, 8));
 }
 
@@ -75,8 +75,9 @@ TEST_F(SignatureTest, CurveOnTheTopScanLineSetsTheLastRow) {
 TEST_F(SignatureTest, ArcsCirclesAndEllipsesCrossTheirScanLines) {
   // The same circle drawn three ways gives one picture.
   const VxPdfCluster asCircle = clusterOf({circle(8, 8, 8)});
-  const VxPdfCluster asArcs = clusterOf({append(std::make_unique<VxDbArc>(VxGePoint3d(8, 8, 0), 8.0, 0.0, M_PI)),
-                                         append(std::make_unique<VxDbArc>(VxGePoint3d(8, 8, 0), 8.0, M_PI, 2 * M_PI))});
+  const VxPdfCluster asArcs =
+      clusterOf({append(std::make_unique<VxDbArc>(VxGePoint3d(8, 8, 0), 8.0, 0.0, M_PI)),
+                 append(std::make_unique<VxDbArc>(VxGePoint3d(8, 8, 0), 8.0, M_PI, 2 * M_PI))});
   const VxPdfCluster asEllipse = clusterOf({append(std::make_unique<VxDbEllipse>(
       VxGePoint3d(8, 8, 0), VxGeVector3d::kZAxis, VxGeVector3d(8, 0, 0), 1.0))});
   const VxPdfCluster asBulges = clusterOf({[&] {

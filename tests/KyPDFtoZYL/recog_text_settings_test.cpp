@@ -11,9 +11,9 @@
 #include "KyPDFtoZYL/zyl_font_cache.h"
 #include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "KyPDFtoZYL/zyl_text_settings.h"
+#include "recog_profile_env.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
-#include "recog_profile_env.h"
 #include "zyl_test_support.h"
 
 namespace {
@@ -42,7 +42,8 @@ protected:
   static std::string keys(const IVxPdfZylTextSettings& s) {
     std::vector<ZylFontEntry> entries;
     std::string out;
-    for (const ZylFontEntry& e : s.getFontEntries(entries)) out += e.candidate.key.key.toUtf8() + (e.enabled ? "+ " : "- ");
+    for (const ZylFontEntry& e : s.getFontEntries(entries))
+      out += e.candidate.key.key.toUtf8() + (e.enabled ? "+ " : "- ");
     return out;
   }
   static std::string statuses(const std::vector<FontAdditionResult>& results) {
@@ -95,7 +96,8 @@ TEST_F(TextSettingsTest, DefaultsSwitchesAndSampleText) {
 TEST_F(TextSettingsTest, WithoutDataEverythingIsNull) {
   VxPdfZylTextSettings empty(nullptr);
   VxPdfZylText::NullSettings null;
-  for (IVxPdfZylTextSettings* s : {static_cast<IVxPdfZylTextSettings*>(&empty), static_cast<IVxPdfZylTextSettings*>(&null)}) {
+  for (IVxPdfZylTextSettings* s :
+       {static_cast<IVxPdfZylTextSettings*>(&empty), static_cast<IVxPdfZylTextSettings*>(&null)}) {
     std::vector<FontAdditionResult> results;
     EXPECT_TRUE(s->addFonts(results, {VxString(u"simplex")}, -1, true).empty());
     EXPECT_FALSE(s->hasFonts());
@@ -181,7 +183,8 @@ TEST_F(TextSettingsTest, CacheDrawingsAreBuiltAndRemovedWithTheirFonts) {
   EXPECT_FALSE(t.hasFonts());
 
   std::vector<FontRemovalResult> removed;
-  s.deleteFontCacheDrawings(removed, {ZylFontKey(VxString(), VxString(u"simplex")), ZylFontKey(VxString(), VxString(u"txt"))});
+  s.deleteFontCacheDrawings(
+      removed, {ZylFontKey(VxString(), VxString(u"simplex")), ZylFontKey(VxString(), VxString(u"txt"))});
   ASSERT_EQ(removed.size(), 2u);
   EXPECT_EQ(removed[0].status, FontRemovalResult::kHandled);
   EXPECT_EQ(removed[1].status, FontRemovalResult::kNoEntry);

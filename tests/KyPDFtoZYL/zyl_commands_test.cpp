@@ -2,21 +2,22 @@
 // in a fixture font, the keyword roads of the settings prompters, the message fallback and the
 // settings-time share of "PDFZYLTEXT".
 #include "KyPDFtoZYL/zyl_commands.h"
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
-#include "ed/vxed_input.h"
-#include "ed/vxed_output.h"
-#include "frame/vxtvq_frame.h"
-#include "rx/vxrx_dynamic_linker.h"
-#include "recog_profile_env.h"
-#include "recog_test_support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+
+#include "KyPDFtoZYL/zyl_font_cache.h"
+#include "KyPDFtoZYL/zyl_glyph_geometry.h"
+#include "KyPDFtoZYL/zyl_text_settings.h"
+#include "ed/vxed_input.h"
+#include "ed/vxed_output.h"
+#include "frame/vxtvq_frame.h"
+#include "recog_profile_env.h"
+#include "recog_test_support.h"
+#include "rx/vxrx_dynamic_linker.h"
 
 namespace {
 
@@ -56,14 +57,14 @@ protected:
     VxDbObjectPointer<VxDbBlockTableRecord> space(db->modelSpaceId(), VxDb::kForRead);
     for (const VxDbObjectId& id : space->entityIds()) {
       VxDbObjectPointer<VxDbMText> m(id, VxDb::kForRead);
-      if (m)
-        out.push_back(m->contents().toUtf8());
+      if (m) out.push_back(m->contents().toUtf8());
     }
     return out;
   }
   short var(const char16_t* name) { return VxRxVariablesDictionary::get()->getInt16(name, -1); }
   // Runs the settings loop over the scripted answers.
-  void settingsLoop(const std::string& answers, const VxRxResourceInstance& resource = VxRxResourceInstance()) {
+  void settingsLoop(const std::string& answers,
+                    const VxRxResourceInstance& resource = VxRxResourceInstance()) {
     VxEdInput::current().setText(answers);
     VxPdfZylText::SettingsManager manager;
     SettingsPrompter prompter(resource, manager);
@@ -148,8 +149,8 @@ TEST_F(ZylCommandsTest, RunPrompterRefusesAPromptThatCannotBeSetUp) {
 
 // Each font that cannot be added gets its own line saying why, then the counts.
 TEST_F(ZylCommandsTest, EachFontThatFailsIsNamedWithItsReason) {
-  VxResourceModule* messages =
-      VxUtResource::loadDll(VxString::fromUtf8(std::string(VX_TEST_BIN_DIR) + "/res/VxTvqMarkupUiRes.dll").c_str());
+  VxResourceModule* messages = VxUtResource::loadDll(
+      VxString::fromUtf8(std::string(VX_TEST_BIN_DIR) + "/res/VxTvqMarkupUiRes.dll").c_str());
   ASSERT_TRUE(messages);
   std::FILE* out = std::tmpfile();
   vxedSetOutputStreams(out, out);
@@ -161,7 +162,8 @@ TEST_F(ZylCommandsTest, EachFontThatFailsIsNamedWithItsReason) {
   char buffer[512];
   while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
   std::fclose(out);
-  EXPECT_NE(text.find("nosuchfont could not be added: no such ZYL font file was found"), std::string::npos) << text;
+  EXPECT_NE(text.find("nosuchfont could not be added: no such ZYL font file was found"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("markers is not supported"), std::string::npos) << text;
   EXPECT_NE(text.find("2 fonts could not be added"), std::string::npos) << text;
   EXPECT_NE(text.find("1 fonts are not supported"), std::string::npos) << text;
@@ -190,7 +192,8 @@ TEST_F(ZylCommandsTest, FontsAddedByFourProcessesAtOnceAreAllKept) {
   VxPdfZylText::SettingsManager reread;
   std::vector<ZylFontEntry> entries;
   std::vector<std::string> keys;
-  for (const ZylFontEntry& e : reread.getSettings().getFontEntries(entries)) keys.push_back(e.candidate.key.fontName.toUtf8());
+  for (const ZylFontEntry& e : reread.getSettings().getFontEntries(entries))
+    keys.push_back(e.candidate.key.fontName.toUtf8());
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<std::string>{"handmade", "roman", "simplex", "txt"}));
 }

@@ -131,8 +131,8 @@ struct DamageCase {
   const char* name;
   int kind;
   ZylFontDamage damage;
-  bool loads;             // load() result
-  size_t shapesKept;      // shapes left in memory
+  bool loads;         // load() result
+  size_t shapesKept;  // shapes left in memory
 };
 
 ZylFontDamage lengths(std::map<size_t, int32_t> m) {
@@ -190,8 +190,7 @@ TEST(ZylFileDamage, BrokenHeadersIndexesAndDefinitionsAreRefused) {
     VxDbZylFile font(u16(path), VxDbZylFile::NoLoad{});
     EXPECT_EQ(font.load(), c.loads);
     EXPECT_EQ(font.shapes.size(), c.shapesKept);
-    for (const auto& [code, shape] : font.shapes)
-      EXPECT_LE(shape.bytes.size(), 2000u);
+    for (const auto& [code, shape] : font.shapes) EXPECT_LE(shape.bytes.size(), 2000u);
   }
 }
 
@@ -343,7 +342,8 @@ TEST(ZylFileClassify, ShapesWithoutInformationAreSymbolFiles) {
   EXPECT_TRUE(classifyZylFontFile(flags, u16(tmp.write("sym.zyl", f))));
   EXPECT_EQ(flags, kZylFlagSymbolShapes | 0x100);
   // A shapes file whose index is broken cannot be classified.
-  EXPECT_FALSE(classifyZylFontFile(flags, u16(tmp.write("bad.zyl", f, damaged([](auto& d) { d.count = 0; })))));
+  EXPECT_FALSE(
+      classifyZylFontFile(flags, u16(tmp.write("bad.zyl", f, damaged([](auto& d) { d.count = 0; })))));
 }
 
 }  // namespace

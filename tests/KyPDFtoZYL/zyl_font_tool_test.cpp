@@ -15,7 +15,9 @@ int runZylfont(const std::string& arguments) {
 TEST(ZylFontTool, ConvertsAndDamagesAsAsked) {
   ZylTempFolder tmp;
   const std::string jhf = std::string(VX_HERSHEY_DIR) + "/futural.jhf";
-  ASSERT_EQ(runZylfont("jhf " + jhf + " " + tmp.file("u.zyl") + " --kind unicode --encoding vectors --name futural"), 0);
+  ASSERT_EQ(runZylfont("jhf " + jhf + " " + tmp.file("u.zyl") +
+                       " --kind unicode --encoding vectors --name futural"),
+            0);
   VxDbZylFile uni(u16(tmp.file("u.zyl")));
   EXPECT_EQ(uni.fileType, kZylUniFont);
   EXPECT_EQ(uni.shapes.size(), 97u);

@@ -39,50 +39,96 @@ const ProgramCase kPrograms[] = {
     {"one displacement", {0, 8, 3, 4, 0}, 10, "P[0,0 3,4] | pen 3,4 | ext 0,0 3,4"},
     {"pen up moves without drawing", {0, 2, 0x14, 0}, 10, "| pen 0,1 | ext -"},
     {"pen down after a pen-up move", {0, 2, 8, 1, 1, 1, 0x10, 0}, 10, "P[1,1 2,1] | pen 2,1 | ext 1,1 2,1"},
-    {"name bytes are skipped up to the NUL", {'x', 8, 1, 0, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
+    {"name bytes are skipped up to the NUL",
+     {'x', 8, 1, 0, 0x10, 0},
+     10,
+     "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
     {"no NUL: everything is name", {0x10, 0x14}, 10, "| pen 0,0 | ext -"},
     {"skip passes one displacement", {0, 14, 8, 5, 5, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
-    {"scale operand 0 keeps the skip", {0, 14, 3, 0, 0x10, 0x14, 0}, 10, "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
-    {"scale operand -2 keeps the skip", {0, 14, 4, 0xFE, 0x10, 0x14, 0}, 10, "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
-    {"skipped scale with a valid operand clears the skip", {0, 14, 3, 2, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
-    {"byte 255 changes nothing, skip stays", {0, 14, 0xFF, 0x10, 0x14, 0}, 10, "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
+    {"scale operand 0 keeps the skip",
+     {0, 14, 3, 0, 0x10, 0x14, 0},
+     10,
+     "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
+    {"scale operand -2 keeps the skip",
+     {0, 14, 4, 0xFE, 0x10, 0x14, 0},
+     10,
+     "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
+    {"skipped scale with a valid operand clears the skip",
+     {0, 14, 3, 2, 0x10, 0},
+     10,
+     "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
+    {"byte 255 changes nothing, skip stays",
+     {0, 14, 0xFF, 0x10, 0x14, 0},
+     10,
+     "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
     {"end of stroke keeps the skip", {0, 14, 0, 0x10, 0x14, 0}, 10, "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
     {"skipped pen up", {0, 14, 2, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
     {"skipped octant arc", {0, 14, 10, 5, 2, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
     {"skipped fractional arc", {0, 14, 11, 1, 2, 3, 4, 5, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
-    {"skipped displacement list", {0, 14, 9, 1, 1, 2, 2, 0, 0, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
+    {"skipped displacement list",
+     {0, 14, 9, 1, 1, 2, 2, 0, 0, 0x10, 0},
+     10,
+     "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
     {"skipped bulge arc", {0, 14, 12, 1, 1, 64, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
     {"skipped bulge list", {0, 14, 13, 1, 1, 64, 0, 0, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
     {"divide scale", {0, 3, 2, 0x20, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
     {"multiply scale", {0, 4, 3, 0x10, 0}, 10, "P[0,0 3,0] | pen 3,0 | ext 0,0 3,0"},
     {"push and pop", {0, 5, 0x30, 6, 0x24, 0}, 10, "P[0,0 3,0] P[0,0 0,2] | pen 0,2 | ext 0,0 3,2"},
     {"pop on an empty stack", {0, 6, 0x10, 0}, 10, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
-    {"closed stroke drops its repeated start", {0, 0x20, 0x24, 0x28, 0x2C, 0}, 10,
+    {"closed stroke drops its repeated start",
+     {0, 0x20, 0x24, 0x28, 0x2C, 0},
+     10,
      "P*[0,0 2,0 2,2 0,2] | pen 0,0 | ext 0,0 2,2"},
-    {"displacement list repeats its last point", {0, 9, 2, 0, 0, 0, 0}, 10, "P[0,0 2,0 2,0] | pen 2,0 | ext 0,0 2,0"},
+    {"displacement list repeats its last point",
+     {0, 9, 2, 0, 0, 0, 0},
+     10,
+     "P[0,0 2,0 2,0] | pen 2,0 | ext 0,0 2,0"},
     {"two equal points stay pending", {0, 8, 0, 0, 0, 0x10, 0}, 10, "P[0,0 0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
     {"operands past the end read 0; the open stroke is dropped", {0, 8, 5}, 10, "| pen 5,0 | ext -"},
     {"height 0 gives points, never NaN", {0, 0x10, 0x14, 0}, 0, "P*[0,0 0,0] | pen 0,0 | ext 0,0 0,0"},
     {"octant arc counter-clockwise", {0, 10, 5, 0x02, 0}, 10, "A(-5,0 r5 0..90) | pen -5,5 | ext -5,0 0,5"},
     {"octant arc radius 56", {0, 10, 56, 0x02, 0}, 10, "A(-56,0 r56 0..90) | pen -56,56 | ext -56,0 0,56"},
-    {"octant radius byte 200 is -56: the other side", {0, 10, 200, 0x02, 0}, 10,
+    {"octant radius byte 200 is -56: the other side",
+     {0, 10, 200, 0x02, 0},
+     10,
      "A(56,0 r56 180..270) | pen 56,-56 | ext 0,-56 56,0"},
     {"octant arc clockwise", {0, 10, 5, 0x84, 0}, 10, "A(-5,0 r5 180..0) | pen -10,0 | ext -10,-5 0,0"},
-    {"octant count 0: a circle even with the pen up", {0, 2, 10, 3, 0x20, 0}, 10, "C(0,-3 r3) | pen 0,0 | ext -3,-6 3,0"},
+    {"octant count 0: a circle even with the pen up",
+     {0, 2, 10, 3, 0x20, 0},
+     10,
+     "C(0,-3 r3) | pen 0,0 | ext -3,-6 3,0"},
     {"octant arc with the pen up moves only", {0, 2, 10, 5, 0x02, 0}, 10, "| pen -5,5 | ext -"},
-    {"fractional radius is rh + rl", {0, 11, 0, 0, 1, 0, 0x02, 0}, 10, "A(-1,0 r1 0..90) | pen -1,1 | ext -1,0 0,1"},
-    {"fractional start offset in whole degrees", {0, 11, 128, 0, 0, 5, 0x02, 0}, 10,
+    {"fractional radius is rh + rl",
+     {0, 11, 0, 0, 1, 0, 0x02, 0},
+     10,
+     "A(-1,0 r1 0..90) | pen -1,1 | ext -1,0 0,1"},
+    {"fractional start offset in whole degrees",
+     {0, 11, 128, 0, 0, 5, 0x02, 0},
+     10,
      "A(-4.60252,-1.95366 r5 23..90) | pen -4.60252,3.04634 | ext -4.60252,0 0,3.04634"},
-    {"fractional clockwise", {0, 11, 0, 0, 0, 5, 0x82, 0}, 10, "A(-5,0 r5 270..0) | pen -5,-5 | ext -5,-5 0,0"},
-    {"fractional with an end offset", {0, 11, 0, 128, 0, 5, 0x02, 0}, 10,
+    {"fractional clockwise",
+     {0, 11, 0, 0, 0, 5, 0x82, 0},
+     10,
+     "A(-5,0 r5 270..0) | pen -5,-5 | ext -5,-5 0,0"},
+    {"fractional with an end offset",
+     {0, 11, 0, 128, 0, 5, 0x02, 0},
+     10,
      "A(-5,0 r5 0..68) | pen -3.12697,4.63592 | ext -3.12697,0 0,4.63592"},
     {"bulge 0 moves straight", {0, 12, 3, 4, 0, 0}, 10, "P[0,0 3,4] | pen 3,4 | ext 0,0 3,4"},
-    {"bulge 127: half circle on the chord's midpoint", {0, 12, 10, 0, 127, 0}, 10,
+    {"bulge 127: half circle on the chord's midpoint",
+     {0, 12, 10, 0, 127, 0},
+     10,
      "A(5,0 r5 180..0) | pen 10,0 | ext 0,-5 10,0"},
-    {"bulge -127 turns the other way", {0, 12, 10, 0, 0x81, 0}, 10, "A(5,0 r5 0..180) | pen 10,0 | ext 0,0 10,5"},
+    {"bulge -127 turns the other way",
+     {0, 12, 10, 0, 0x81, 0},
+     10,
+     "A(5,0 r5 0..180) | pen 10,0 | ext 0,0 10,5"},
     {"bulge arc with the pen up", {0, 2, 12, 10, 0, 127, 0}, 10, "| pen 0,0 | ext -"},
-    {"bulge list", {0, 13, 5, 0, 64, 5, 0, 0xC0, 0, 0, 0}, 10,
-     "A(2.5,1.85055 r3.11039 216.51..323.49) A(7.5,-1.85055 r3.11039 36.5095..143.49) | pen 10,0 | ext 0,-1.25984 "
+    {"bulge list",
+     {0, 13, 5, 0, 64, 5, 0, 0xC0, 0, 0, 0},
+     10,
+     "A(2.5,1.85055 r3.11039 216.51..323.49) A(7.5,-1.85055 r3.11039 36.5095..143.49) | pen 10,0 | ext "
+     "0,-1.25984 "
      "10,1.25984"},
     {"bulge list with the pen up", {0, 2, 13, 5, 0, 64, 0, 0, 0}, 10, "| pen 0,0 | ext -"},
 };
@@ -154,15 +200,28 @@ TEST(ZylGlyphSubshapes, OperandFormsOfEveryFontKind) {
   const SubshapeCase cases[] = {
       {"shapes file: one byte", kZylShapes, 'Q', {0, 7, 'Q', 1, 0x14, 0}, kSquareThenUp},
       {"big font: high and low byte", kZylBigFont, 0x8140, {0, 7, 0x81, 0x40, 1, 0x14, 0}, kSquareThenUp},
-      {"big font: 0, high, low and 4 bytes passed over", kZylBigFont, 0x8140, {0, 7, 0, 0x81, 0x40, 9, 9, 9, 9, 1, 0x14, 0},
+      {"big font: 0, high, low and 4 bytes passed over",
+       kZylBigFont,
+       0x8140,
+       {0, 7, 0, 0x81, 0x40, 9, 9, 9, 9, 1, 0x14, 0},
        kSquareThenUp},
       {"kind 3 reads like a big font", 3, 0x8140, {0, 7, 0x81, 0x40, 1, 0x14, 0}, kSquareThenUp},
       {"unicode font: two bytes", kZylUniFont, 0x4E00, {0, 7, 0x4E, 0x00, 1, 0x14, 0}, kSquareThenUp},
-      {"unknown kind calls code 0, which fails", kZylUnknown, 'Q', {0, 7, 'Q', 0x14, 0}, "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
-      {"absent code fails, the program goes on", kZylShapes, 'Q', {0, 0x10, 7, 'Z', 0x10, 0},
+      {"unknown kind calls code 0, which fails",
+       kZylUnknown,
+       'Q',
+       {0, 7, 'Q', 0x14, 0},
+       "P[0,0 0,1] | pen 0,1 | ext 0,0 0,1"},
+      {"absent code fails, the program goes on",
+       kZylShapes,
+       'Q',
+       {0, 0x10, 7, 'Z', 0x10, 0},
        "P[0,0 1,0] P[1,0 2,0] | pen 2,0 | ext 0,0 2,0"},
       {"skipped subshape", kZylShapes, 'Q', {0, 14, 7, 'Q', 0x10, 0}, "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
-      {"skipped long big-font subshape", kZylBigFont, 0x8140, {0, 14, 7, 0, 0x81, 0x40, 9, 9, 9, 9, 0x10, 0},
+      {"skipped long big-font subshape",
+       kZylBigFont,
+       0x8140,
+       {0, 14, 7, 0, 0x81, 0x40, 9, 9, 9, 9, 0x10, 0},
        "P[0,0 1,0] | pen 1,0 | ext 0,0 1,0"},
   };
   for (const SubshapeCase& c : cases) {
@@ -195,8 +254,7 @@ TEST(ZylGlyphSubshapes, WideCallTreesEndWithinTheBudget) {
   MemoryFont f;
   for (uint16_t code : {'a', 'b', 'c'}) {
     Bytes d = {0, 0x10};
-    for (int i = 0; i < 600; ++i)
-      d.insert(d.end(), {7, static_cast<uint8_t>(code == 'c' ? 'a' : code + 1)});
+    for (int i = 0; i < 600; ++i) d.insert(d.end(), {7, static_cast<uint8_t>(code == 'c' ? 'a' : code + 1)});
     f.add(code, d);
   }
   ZylGlyphGeometry g;
@@ -207,12 +265,10 @@ TEST(ZylGlyphSubshapes, WideCallTreesEndWithinTheBudget) {
   // One command byte can make hundreds of arcs (a bulge list): called 999 times it would make
   // 600000 of them if only command bytes counted.
   Bytes arcs = {0, 13};
-  for (int i = 0; i < 600; ++i)
-    arcs.insert(arcs.end(), {1, 0, 64});
+  for (int i = 0; i < 600; ++i) arcs.insert(arcs.end(), {1, 0, 64});
   arcs.insert(arcs.end(), {0, 0, 0});
   Bytes caller = {0};
-  for (int i = 0; i < 999; ++i)
-    caller.insert(caller.end(), {7, 'd'});
+  for (int i = 0; i < 999; ++i) caller.insert(caller.end(), {7, 'd'});
   f.add('d', arcs).add('e', caller);
   ZylGlyphGeometry many;
   EXPECT_EQ(many.build(10, f.font, 'e', false), 0);

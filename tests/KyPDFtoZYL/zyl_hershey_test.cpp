@@ -26,15 +26,13 @@ std::vector<std::vector<HersheyPoint>> drawnStrokes(const ZylGlyphGeometry& g, b
       EXPECT_EQ(v.bulge, 0.0);
       EXPECT_EQ(v.startWidth, -1.0);
     }
-    if (poly->isClosed())
-      points.push_back(points.front());
+    if (poly->isClosed()) points.push_back(points.front());
     std::vector<HersheyPoint> stroke;
     for (const VxGePoint2d& p : points) {
       const HersheyPoint q{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
       EXPECT_DOUBLE_EQ(p.x, q.x);
       EXPECT_DOUBLE_EQ(p.y, q.y);
-      if (stroke.empty() || !(stroke.back() == q))
-        stroke.push_back(q);
+      if (stroke.empty() || !(stroke.back() == q)) stroke.push_back(q);
     }
     out.push_back(std::move(stroke));
   }
@@ -48,8 +46,8 @@ struct HersheySource {
 
 TEST(ZylHersheyFonts, EveryGlyphEqualsItsJhfStrokes) {
   const HersheySource sources[] = {
-      {"futural.jhf", "txt.zyl"},           {"rowmans.jhf", "simplex.zyl"}, {"rowmans.jhf", "simplex_uni.zyl"},
-      {"timesr.jhf", "roman.zyl"},          {"timesr.jhf", "roman_uni.zyl"}, {"japanese.jhf", "hershey_big.zyl"},
+      {"futural.jhf", "txt.zyl"},  {"rowmans.jhf", "simplex.zyl"},  {"rowmans.jhf", "simplex_uni.zyl"},
+      {"timesr.jhf", "roman.zyl"}, {"timesr.jhf", "roman_uni.zyl"}, {"japanese.jhf", "hershey_big.zyl"},
   };
   for (const HersheySource& s : sources) {
     SCOPED_TRACE(s.zyl);
@@ -91,8 +89,10 @@ TEST(ZylHandmadeFonts, GlyphsDrawAsDocumented) {
       {"handmade.zyl", 'Q', "P*[0,0 4,0 4,4 0,4] | pen 6,0 | ext 0,0 4,4"},
       {"handmade.zyl", 'A', "A(-5,0 r5 0..90) A(-10,5 r5 180..0) | pen -15,5 | ext -15,0 0,5"},
       {"handmade.zyl", 'C', "C(0,-3 r3) | pen 0,0 | ext -3,-6 3,0"},
-      {"handmade.zyl", 'F', "A(-4.60252,-1.95366 r5 23..90) | pen -4.60252,3.04634 | ext -4.60252,0 0,3.04634"},
-      {"handmade.zyl", 'B', "A(5,0 r5 180..0) A(5,3.70109 r6.22078 216.51..323.49) | pen 0,0 | ext 0,-5 10,0"},
+      {"handmade.zyl", 'F',
+       "A(-4.60252,-1.95366 r5 23..90) | pen -4.60252,3.04634 | ext -4.60252,0 0,3.04634"},
+      {"handmade.zyl", 'B',
+       "A(5,0 r5 180..0) A(5,3.70109 r6.22078 216.51..323.49) | pen 0,0 | ext 0,-5 10,0"},
       {"handmade.zyl", 'D', "P[0,0 3,0 3,3 0,3 0,3] | pen 0,3 | ext 0,0 3,3"},
       {"handmade.zyl", 'S', "P*[0,0 4,0 4,4 0,4] P[6,0 6,1] | pen 6,1 | ext 0,0 6,4"},
       {"handmade.zyl", 'X', "P[0,0 4,0 4,1] | pen 4,1 | ext 0,0 4,1"},

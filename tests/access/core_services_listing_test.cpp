@@ -56,7 +56,8 @@ private:
 
 // Runs the user-interface loop until the handler is gone (bounded).
 void drainUntilDeleted(const HandlerLog& log) {
-  for (int i = 0; i < 2000 && !log.deleted; ++i) PAL::getUiDispatcher().waitAndRun(std::chrono::milliseconds(5));
+  for (int i = 0; i < 2000 && !log.deleted; ++i)
+    PAL::getUiDispatcher().waitAndRun(std::chrono::milliseconds(5));
 }
 
 std::vector<std::uint32_t> numbers(const std::list<Services::PdfPageInfo>& pages) {
@@ -185,11 +186,17 @@ TEST_F(CoreServicesListing, UnderlayFileSheetsByIndexAndName) {
     Vexo::ErrorStatus status;
     const char16_t* sheet;
   } rows[] = {
-      {u"2", Vexo::eOk, u"2"}, {u"1", Vexo::eOk, u"1"},           {u"abc", Vexo::eInvalidInput, nullptr},
-      {u"0", Vexo::eInvalidInput, nullptr}, {u"4", Vexo::eIndexOutOfRange, nullptr},
-      {u"3", Vexo::ePageMissing, nullptr},  {u"99999999999", Vexo::eIndexOutOfRange, nullptr},
-      {u" 2", Vexo::eOk, u"2"},             {u"-1", Vexo::eIndexOutOfRange, nullptr},
-      {u"", Vexo::eInvalidInput, nullptr},  {nullptr, Vexo::eInvalidInput, nullptr},
+      {u"2", Vexo::eOk, u"2"},
+      {u"1", Vexo::eOk, u"1"},
+      {u"abc", Vexo::eInvalidInput, nullptr},
+      {u"0", Vexo::eInvalidInput, nullptr},
+      {u"4", Vexo::eIndexOutOfRange, nullptr},
+      {u"3", Vexo::ePageMissing, nullptr},
+      {u"99999999999", Vexo::eIndexOutOfRange, nullptr},
+      {u" 2", Vexo::eOk, u"2"},
+      {u"-1", Vexo::eIndexOutOfRange, nullptr},
+      {u"", Vexo::eInvalidInput, nullptr},
+      {nullptr, Vexo::eInvalidInput, nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name ? VxString(row.name).toUtf8() : "null");
@@ -286,7 +293,8 @@ TEST_F(CoreServicesListing, RefusedOrFailedBackgroundListingsTellAndDeleteTheHan
   {
     // Refused by the checks: false, no page, deleted on the user-interface thread.
     auto log = std::make_shared<HandlerLog>();
-    EXPECT_FALSE(services.getPdfPagesAsync(u"/d/three.pdf", {3, 0, 2, 0, 0, 0, 0}, std::make_unique<RecordingHandler>(log)));
+    EXPECT_FALSE(services.getPdfPagesAsync(u"/d/three.pdf", {3, 0, 2, 0, 0, 0, 0},
+                                           std::make_unique<RecordingHandler>(log)));
     EXPECT_TRUE(log->deleted);
     EXPECT_TRUE(log->deletedOnUiThread);
     EXPECT_TRUE(log->pages.empty());
@@ -294,7 +302,8 @@ TEST_F(CoreServicesListing, RefusedOrFailedBackgroundListingsTellAndDeleteTheHan
   {
     // Started, but the last page lies beyond the count: the handler hears of the failure.
     auto log = std::make_shared<HandlerLog>();
-    EXPECT_TRUE(services.getPdfPagesAsync(u"/d/three.pdf", {2, 0, 5, 0, 0, 0, 0}, std::make_unique<RecordingHandler>(log)));
+    EXPECT_TRUE(services.getPdfPagesAsync(u"/d/three.pdf", {2, 0, 5, 0, 0, 0, 0},
+                                          std::make_unique<RecordingHandler>(log)));
     drainUntilDeleted(*log);
     EXPECT_TRUE(log->pages.empty());
     EXPECT_EQ(log->failures, 1);
@@ -356,7 +365,8 @@ TEST_F(CoreServicesListing, UnloadDuringBackgroundListingsStopsWaitsAndDeliversN
   std::vector<std::shared_ptr<HandlerLog>> logs;
   for (int i = 0; i < 3; ++i) {
     logs.push_back(std::make_shared<HandlerLog>());
-    ASSERT_TRUE(services.getPdfPagesAsync(u"/d/long.pdf", {}, std::make_unique<RecordingHandler>(logs.back())));
+    ASSERT_TRUE(
+        services.getPdfPagesAsync(u"/d/long.pdf", {}, std::make_unique<RecordingHandler>(logs.back())));
   }
   initPdfEngineOnce();
   endPdfEngineSession();

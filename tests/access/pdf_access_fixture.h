@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ed/vxap_host_dialog.h"
 #include "frame/pdf_document_access.h"
-#include "pdf/pdf_interop.h"
 #include "frame/pdf_host_seams.h"
 #include "frame/vxtvq_frame.h"
-#include "ed/vxap_host_dialog.h"
 #include "include/vxtvq/vxtvq_pdf_password.h"
 #include "pdf/fake/pdf_fake.h"
+#include "pdf/pdf_interop.h"
 #include "rx/vxrx_dictionary.h"
 #include "rx/vxrx_password_list.h"
 #include "rx/vxrx_variables.h"
@@ -80,7 +80,9 @@ protected:
       boxAnswers.pop_front();
       return a;
     };
-    seams.setProgressMeter = [this](const VxString& text, int first, int last) { meters.push_back({text, first, last, {}}); };
+    seams.setProgressMeter = [this](const VxString& text, int first, int last) {
+      meters.push_back({text, first, last, {}});
+    };
     seams.setProgressMeterPos = [this](int p) { meters.back().positions.push_back(p); };
     seams.restoreStatusBar = [this] { meters.back().restored = true; };
     clearRememberedPdfPassword();

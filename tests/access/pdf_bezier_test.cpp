@@ -19,7 +19,9 @@ PdfBezierPoint evalCubic(const PdfBezierPoint* p, double t) {
           a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y};
 }
 
-double dist(const PdfBezierPoint& a, const PdfBezierPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double dist(const PdfBezierPoint& a, const PdfBezierPoint& b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // The usual cubic approximation of the arc of radius r around c from angle a to angle b
 // (counterclockwise when b > a, clockwise when b < a).
@@ -124,7 +126,8 @@ TEST(PdfBezierArc, CounterclockwiseQuarterStartsBelowItsEndAndClockwiseSwapsThem
 TEST(PdfBezierArc, EndNextToZeroWrapsToJustUnderAFullTurn) {
   PdfBezierPoint c;
   double r, start, end;
-  ASSERT_TRUE(fitArcToBezierSamples(circleSamples({0, 0}, 5, kPi / 2, 2 * kPi + 1e-7), 1e-6, c, r, start, end));
+  ASSERT_TRUE(
+      fitArcToBezierSamples(circleSamples({0, 0}, 5, kPi / 2, 2 * kPi + 1e-7), 1e-6, c, r, start, end));
   EXPECT_NEAR(start, kPi / 2, 1e-9);
   EXPECT_NEAR(end, 2 * kPi - 1e-7, 1e-12);
   EXPECT_LT(end, 2 * kPi);
@@ -238,7 +241,8 @@ void expectFlattenedOnCurve(const PdfBezierChain& input, const PdfBezierChain& o
     const PdfBezierChain seg(out.begin() + i, out.begin() + i + 4);
     EXPECT_TRUE(isBezierSegmentFlat(seg, tolerance * tolerance)) << "segment " << i / 3;
     double best = 1e300;
-    for (int k = 0; k <= grid && best > 1e-9; ++k) best = std::min(best, dist(out[i + 3], evalCubic(input.data(), double(k) / grid)));
+    for (int k = 0; k <= grid && best > 1e-9; ++k)
+      best = std::min(best, dist(out[i + 3], evalCubic(input.data(), double(k) / grid)));
     EXPECT_LT(best, 1e-9) << "point " << i + 3;
   }
 }
@@ -292,7 +296,8 @@ TEST(PdfBezierFlatten, LongerChainKeepsItsFlatSegmentAndRefinesTheCurvedOne) {
   PdfBezierChain chain = input;
   flattenBezier(chain, 1e-3);
   ASSERT_GT(chain.size(), 7u);
-  EXPECT_EQ(PdfBezierChain(chain.begin(), chain.begin() + 4), PdfBezierChain(input.begin(), input.begin() + 4));
+  EXPECT_EQ(PdfBezierChain(chain.begin(), chain.begin() + 4),
+            PdfBezierChain(input.begin(), input.begin() + 4));
   expectFlattenedOnCurve(PdfBezierChain(input.begin() + 3, input.end()),
                          PdfBezierChain(chain.begin() + 3, chain.end()), 1e-3);
 }

@@ -72,12 +72,8 @@ TEST_F(PdfPageImages, EveryListedPageCarriesBothImagesOfThePageAsShown) {
     int width1, width2;
     const char* corners;  // bottom left, bottom right, top left, top right
   } want[] = {
-      {"crop_box", 144, 57, "kwwr"},
-      {"rotate_90", 66, 26, "wrkw"},
-      {"rotate_270", 66, 26, "wkrw"},
-      {"user_unit", 150, 60, "kwwr"},
-      {"measure", 150, 60, "kwwr"},
-      {"rotate_180_crop", 75, 30, "wwwk"},
+      {"crop_box", 144, 57, "kwwr"},  {"rotate_90", 66, 26, "wrkw"}, {"rotate_270", 66, 26, "wkrw"},
+      {"user_unit", 150, 60, "kwwr"}, {"measure", 150, 60, "kwwr"},  {"rotate_180_crop", 75, 30, "wwwk"},
   };
   int i = 0;
   for (const Services::PdfPageInfo& p : pages) {
@@ -107,11 +103,11 @@ TEST_F(PdfPageImages, EveryListedPageCarriesBothImagesOfThePageAsShown) {
 
 TEST_F(PdfPageImages, SizesFollowThePageTheWidthLimitAndTheSideCap) {
   Fake::FakeDocumentRecord rec = document(5);
-  rec.pages[0].cropBox = {0, 0, 842, 595};     // landscape: the thumbnail proportions
-  rec.pages[1].cropBox = {0, 0, 300, 200};     // limited by the width limit
-  rec.pages[2].cropBox = {0, 0, 100000, 1};    // a sliver: the width is capped, the height stays 1
-  rec.pages[3].cropBox = {0, 0, 1, 100000};    // a needle: the height is capped
-  rec.pages[4].cropBox = {0, 0, 300, 0};       // no height: no image
+  rec.pages[0].cropBox = {0, 0, 842, 595};   // landscape: the thumbnail proportions
+  rec.pages[1].cropBox = {0, 0, 300, 200};   // limited by the width limit
+  rec.pages[2].cropBox = {0, 0, 100000, 1};  // a sliver: the width is capped, the height stays 1
+  rec.pages[3].cropBox = {0, 0, 1, 100000};  // a needle: the height is capped
+  rec.pages[4].cropBox = {0, 0, 300, 0};     // no height: no image
   engine.addDocument(u"/d/sizes.pdf", rec);
   const struct {
     const char* name;

@@ -92,7 +92,8 @@ TEST(PdfDefaultPassword, IsReadFromTheUserProfileAndEmptyWhenUnset) {
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   resetPdfHostSeams();
   EXPECT_TRUE(pdfHostSeams().readProfileString(u"VxTvqMarkupCore", u"PdfDefaultPassword").isEmpty());
-  CKyUiRegistryWriteAccess key(HKEY_CURRENT_USER, VxString(kVxProductRegistryRoot) + VxString(u"\\VxTvqMarkupCore"));
+  CKyUiRegistryWriteAccess key(HKEY_CURRENT_USER,
+                               VxString(kVxProductRegistryRoot) + VxString(u"\\VxTvqMarkupCore"));
   ASSERT_TRUE(key.writeString(VxString(u"PdfDefaultPassword"), VxString(u"wxyz")));
   EXPECT_EQ(pdfHostSeams().readProfileString(u"VxTvqMarkupCore", u"PdfDefaultPassword").str(), u"wxyz");
   setenv("HOME", oldHome.c_str(), 1);

@@ -27,7 +27,9 @@ const fs::path kRealPdfs = [] {
   return fs::path(env && *env ? env : VX_TEST_SHARED_DIR) / "testdata" / "realpdfs";
 }();
 
-VxString pathOf(const fs::path& p) { return VxString::fromUtf8(p.string()); }
+VxString pathOf(const fs::path& p) {
+  return VxString::fromUtf8(p.string());
+}
 
 class PdfRealFiles : public PdfAccessTest {
 protected:
@@ -66,9 +68,9 @@ TEST_F(PdfRealFiles, PageCountOfEveryRealDocument) {
     const char* file;
     int pages;
   } rows[] = {
-      {"GeoTopo-komprimiert.pdf", 117}, {"cmyk-image.pdf", 1},       {"google-doc-document.pdf", 1},
-      {"grayscale-image.pdf", 1},       {"habibi-rotated.pdf", 4},   {"imagemagick-CCITTFaxDecode.pdf", 1},
-      {"imagemagick-images.pdf", 6},    {"imagemagick-lzw.pdf", 1},  {"inline-image.pdf", 1},
+      {"GeoTopo-komprimiert.pdf", 117}, {"cmyk-image.pdf", 1},      {"google-doc-document.pdf", 1},
+      {"grayscale-image.pdf", 1},       {"habibi-rotated.pdf", 4},  {"imagemagick-CCITTFaxDecode.pdf", 1},
+      {"imagemagick-images.pdf", 6},    {"imagemagick-lzw.pdf", 1}, {"inline-image.pdf", 1},
       {"pdflatex-image.pdf", 1},
   };
   for (const auto& row : rows) {
@@ -188,7 +190,9 @@ TEST_F(PdfRealFiles, MissingDamagedForeignAndLockedFilesCountZero) {
 
 TEST_F(PdfRealFiles, RotatedPagesListWithTheirRotation) {
   std::list<Services::PdfPageInfo> pages;
-  ASSERT_EQ(VxTvqMarkupCoreServicesImp::instance().getPdfPages(pages, pathOf(kRealPdfs / "habibi-rotated.pdf"), {}), 4u);
+  ASSERT_EQ(
+      VxTvqMarkupCoreServicesImp::instance().getPdfPages(pages, pathOf(kRealPdfs / "habibi-rotated.pdf"), {}),
+      4u);
   const double want[] = {90, 180, 270, 0};
   int i = 0;
   for (const auto& p : pages) EXPECT_EQ(p.rotation, want[i++]);
@@ -198,7 +202,8 @@ TEST_F(PdfRealFiles, SynchronousListingOnAnotherThreadRunsItsOwnEngineSession) {
   std::list<Services::PdfPageInfo> pages;
   std::uint32_t n = 0;
   std::thread worker([&] {
-    n = VxTvqMarkupCoreServicesImp::instance().getPdfPages(pages, pathOf(kRealPdfs / "habibi-rotated.pdf"), {});
+    n = VxTvqMarkupCoreServicesImp::instance().getPdfPages(pages, pathOf(kRealPdfs / "habibi-rotated.pdf"),
+                                                           {});
   });
   worker.join();
   EXPECT_EQ(n, 4u);
@@ -222,7 +227,9 @@ void expectGeoTopoPages(const std::vector<Services::PdfPageInfo>& pages) {
 
 TEST_F(PdfRealFiles, GeoTopoListsEveryPageSynchronously) {
   std::list<Services::PdfPageInfo> list;
-  ASSERT_EQ(VxTvqMarkupCoreServicesImp::instance().getPdfPages(list, pathOf(kRealPdfs / "GeoTopo-komprimiert.pdf"), {}), 117u);
+  ASSERT_EQ(VxTvqMarkupCoreServicesImp::instance().getPdfPages(
+                list, pathOf(kRealPdfs / "GeoTopo-komprimiert.pdf"), {}),
+            117u);
   expectGeoTopoPages({list.begin(), list.end()});
   ASSERT_EQ(meters.size(), 1u);
   EXPECT_EQ(meters[0].last, 117);
@@ -243,14 +250,17 @@ public:
     m_seen->pages.push_back(page);
     ++m_seen->delivered;
   }
-  bool isCancelled() override { return m_seen->cancelAfter > 0 && m_seen->delivered.load() >= m_seen->cancelAfter; }
+  bool isCancelled() override {
+    return m_seen->cancelAfter > 0 && m_seen->delivered.load() >= m_seen->cancelAfter;
+  }
 
 private:
   std::shared_ptr<Seen> m_seen;
 };
 
 void drain(const CollectingHandler::Seen& seen) {
-  for (int i = 0; i < 6000 && !seen.deleted; ++i) PAL::getUiDispatcher().waitAndRun(std::chrono::milliseconds(10));
+  for (int i = 0; i < 6000 && !seen.deleted; ++i)
+    PAL::getUiDispatcher().waitAndRun(std::chrono::milliseconds(10));
 }
 
 TEST_F(PdfRealFiles, GeoTopoListsEveryPageInTheBackground) {

@@ -1,7 +1,6 @@
 // vexo as a user runs it: scripts of host and module commands, unknown names, SETVAR, exit
 // codes, and where the resource module is found.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +54,8 @@ protected:
 }  // namespace
 
 TEST_F(ConsoleTest, RunsHostAndModuleCommandsByName) {
-  VexoRun r = vexo("--script '" + script("; a comment\n\nsetvar NOMUTT 1\n-pdfzyltext\n\nPdfZylText\n\n").string() + "'");
+  VexoRun r = vexo("--script '" +
+                   script("; a comment\n\nsetvar NOMUTT 1\n-pdfzyltext\n\nPdfZylText\n\n").string() + "'");
   EXPECT_EQ(r.code, 0) << r.out;  // an empty selection ends each recognition without fault
   EXPECT_NE(r.out.find("Command: setvar"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Command: -pdfzyltext"), std::string::npos) << r.out;
@@ -76,7 +76,8 @@ TEST_F(ConsoleTest, TextRecognitionSettingsKeywordAtTheSelection) {
 }
 
 TEST_F(ConsoleTest, ExitCodes) {
-  fs::path ok = script("SETVAR FILEDIA 0\nSETVAR PDFIMPORTIMAGEPATH \"my images\"\nSETVAR UCSXDIR 0,1,0\n", "ok.scr");
+  fs::path ok =
+      script("SETVAR FILEDIA 0\nSETVAR PDFIMPORTIMAGEPATH \"my images\"\nSETVAR UCSXDIR 0,1,0\n", "ok.scr");
   fs::path unknown = script("NOSUCHCOMMAND 1 2\nSETVAR NOMUTT 1\n", "unknown.scr");
   fs::path badVar = script("SETVAR NOSUCHVAR 1\n", "badvar.scr");
   fs::path badValue = script("SETVAR FILEDIA x\n", "badvalue.scr");
@@ -131,7 +132,8 @@ TEST_F(ConsoleTest, ResourceModuleSearch) {
   fs::path moduleDir = m_dir / "module";
   fs::create_directories(moduleDir / "res");
   fs::copy_file(fs::path(VX_TEST_BIN_DIR) / "VxTvqMarkupCore.tlm", moduleDir / "VxTvqMarkupCore.tlm");
-  fs::copy_file(fs::path(VX_TEST_BIN_DIR) / "res" / "VxPDFInterop.dll", moduleDir / "res" / "VxPDFInterop.dll");
+  fs::copy_file(fs::path(VX_TEST_BIN_DIR) / "res" / "VxPDFInterop.dll",
+                moduleDir / "res" / "VxPDFInterop.dll");
   fs::create_directories(m_dir / "resources");
   fs::create_directories(m_dir / "support");
   fs::path s = script("-PDFZYLTEXTL\n");
@@ -145,11 +147,12 @@ TEST_F(ConsoleTest, ResourceModuleSearch) {
       {"nowhere", {}},
   };
   for (const Case& c : cases) {
-    for (const fs::path& p : {m_dir / "resources", moduleDir, m_dir / "support"}) fs::remove(p / "VxTvqMarkupUiRes.dll");
+    for (const fs::path& p : {m_dir / "resources", moduleDir, m_dir / "support"})
+      fs::remove(p / "VxTvqMarkupUiRes.dll");
     if (!c.tableAt.empty()) std::ofstream(c.tableAt / "VxTvqMarkupUiRes.dll") << table;
     VexoRun r = vexo("--module '" + (moduleDir / "VxTvqMarkupCore.tlm").string() + "' --resources '" +
-                 (m_dir / "resources").string() + "' --support '" + (m_dir / "support").string() + "' --script '" +
-                 s.string() + "'");
+                     (m_dir / "resources").string() + "' --support '" + (m_dir / "support").string() +
+                     "' --script '" + s.string() + "'");
     bool ranByLocalName = r.out.find("Unknown command") == std::string::npos;
     EXPECT_EQ(ranByLocalName, !c.tableAt.empty()) << c.name << "\n" << r.out;
     EXPECT_EQ(r.code, 1) << c.name;
@@ -158,7 +161,8 @@ TEST_F(ConsoleTest, ResourceModuleSearch) {
 
 TEST_F(ConsoleTest, StartsWithoutThePdfEngineInTheResourceFolder) {
   fs::create_directories(m_dir / "empty");
-  VexoRun r = vexo("--resources '" + (m_dir / "empty").string() + "' --script '" + script("-PDFZYLTEXT\n").string() + "'");
+  VexoRun r = vexo("--resources '" + (m_dir / "empty").string() + "' --script '" +
+                   script("-PDFZYLTEXT\n").string() + "'");
   // Without its messages the recognition still runs and asks for curves.
   EXPECT_NE(r.out.find("Select objects"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Unknown command"), std::string::npos) << r.out;

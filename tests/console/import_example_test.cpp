@@ -3,6 +3,8 @@
 // PDF whose name is not UTF-8 imports, its images and drawing named with the same bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -10,9 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,8 +32,8 @@ protected:
   // Runs a shell command in the temporary folder; its output and exit code.
   int run(const std::string& command, std::string& out) {
     const std::string home = (dir / "home").string();
-    const std::string cmd = "cd '" + dir.string() + "' && HOME='" + home + "' XDG_CONFIG_HOME='" + home + "' " +
-                            command + " </dev/null 2>&1";
+    const std::string cmd = "cd '" + dir.string() + "' && HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                            "' " + command + " </dev/null 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return -1;
     std::array<char, 4096> buf;
@@ -50,13 +49,14 @@ protected:
 
 TEST_F(ImportExampleTest, ExampleImportsAPageAndSavesACheckedDxf) {
   std::string out;
-  const int code =
-      run("VEXO_USAGE_LOG=usage.jsonl " + vexo() + " --script '" + std::string(VX_TEST_SOURCE_DIR) + "/examples/example.scr'",
-          out);
+  const int code = run("VEXO_USAGE_LOG=usage.jsonl " + vexo() + " --script '" +
+                           std::string(VX_TEST_SOURCE_DIR) + "/examples/example.scr'",
+                       out);
   EXPECT_EQ(code, 0) << out;
   ASSERT_TRUE(fs::exists(dir / "out" / "example.dxf")) << out;
   std::string check;
-  EXPECT_EQ(run("/usr/bin/python3 '" + std::string(VX_TEST_SOURCE_DIR) + "/tests/platform/dxf/check_dxf.py' out/example.dxf",
+  EXPECT_EQ(run("/usr/bin/python3 '" + std::string(VX_TEST_SOURCE_DIR) +
+                    "/tests/platform/dxf/check_dxf.py' out/example.dxf",
                 check),
             0)
       << check;
@@ -77,8 +77,8 @@ TEST_F(ImportExampleTest, UsageLogThatIsNotARegularFileIsLeftAlone) {
   // A FIFO nobody reads: the log is skipped, and the import runs to its end without waiting.
   ASSERT_EQ(::mkfifo((dir / "usage.fifo").c_str(), 0600), 0);
   std::string out;
-  EXPECT_EQ(run("VEXO_USAGE_LOG=usage.fifo timeout 120 " + vexo() + " --script '" + std::string(VX_TEST_SOURCE_DIR) +
-                    "/examples/example.scr'",
+  EXPECT_EQ(run("VEXO_USAGE_LOG=usage.fifo timeout 120 " + vexo() + " --script '" +
+                    std::string(VX_TEST_SOURCE_DIR) + "/examples/example.scr'",
                 out),
             0)
       << out;

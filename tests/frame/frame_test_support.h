@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,7 +39,8 @@ protected:
   // The message table the build made, copied into a folder of the test.
   void copyResourceModuleTo(const std::filesystem::path& folder) {
     std::filesystem::copy_file(std::filesystem::path(VX_TEST_BIN_DIR) / "res" / "VxTvqMarkupUiRes.dll",
-                               folder / "VxTvqMarkupUiRes.dll", std::filesystem::copy_options::overwrite_existing);
+                               folder / "VxTvqMarkupUiRes.dll",
+                               std::filesystem::copy_options::overwrite_existing);
   }
   static VxEdCommand* command(const char16_t* name) { return vxedCommandStack()->lookupGlobalCmd(name); }
 

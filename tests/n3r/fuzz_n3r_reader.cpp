@@ -9,8 +9,7 @@
 #include "n3r_memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2)
-    return 0;
+  if (size < 2) return 0;
   N3r_Memory_Stream stream;
   // Two schedule bytes: chunk sizes 1..16 taken from their nibbles.
   for (size_t i = 0; i < 2; ++i) {
@@ -21,18 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZT_File file;
   stream.attach(file);
   file.set_file_mode(1);
-  if (file.open() != ZT_Result::Ok)
-    return 0;
+  if (file.open() != ZT_Result::Ok) return 0;
   stream.feed();
   const size_t limit = 64 * stream.bytes.size() + 1024;
   int dry = 0;
   for (size_t calls = 0; calls < limit; ++calls) {
     ZT_Result r = file.handle_next_object();
-    if (r == ZT_Result::Ok || r == ZT_Result::Unknown_Opcode)
-      continue;
+    if (r == ZT_Result::Ok || r == ZT_Result::Unknown_Opcode) continue;
     if (r == ZT_Result::Need_More_Data) {
-      if (!stream.feed() && ++dry > 1)
-        __builtin_trap();  // waiting for bytes that can never come
+      if (!stream.feed() && ++dry > 1) __builtin_trap();  // waiting for bytes that can never come
       continue;
     }
     break;

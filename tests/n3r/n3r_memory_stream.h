@@ -12,18 +12,17 @@
 #include "n3r/core/zt_file.h"
 
 struct N3r_Memory_Stream {
-  std::string bytes;          // written bytes, or the stream to read
-  size_t position = 0;        // next byte to read
-  size_t available = 0;       // bytes released to the reader so far
-  int failing_writes = 0;     // the next writes that fail
+  std::string bytes;             // written bytes, or the stream to read
+  size_t position = 0;           // next byte to read
+  size_t available = 0;          // bytes released to the reader so far
+  int failing_writes = 0;        // the next writes that fail
   std::vector<size_t> schedule;  // chunk sizes, used in turn (empty: everything at once)
   size_t next_chunk = 0;
   ZT_File* open_file = nullptr;  // the file between its open and close: it may hold written bytes
 
   // Releases the next chunk; false when everything is released already.
   bool feed() {
-    if (available >= bytes.size())
-      return false;
+    if (available >= bytes.size()) return false;
     size_t chunk = schedule.empty() ? bytes.size() : schedule[next_chunk++ % schedule.size()];
     available = std::min(bytes.size(), available + std::max<size_t>(chunk, 1));
     return true;
@@ -57,8 +56,7 @@ struct N3r_Memory_Stream {
   static ZT_Result read(ZT_File& file, int32_t wanted, int32_t& got, void* buffer) {
     N3r_Memory_Stream& s = of(file);
     got = 0;
-    if (s.position >= s.bytes.size())
-      return ZT_Result::At_End_Of_File;
+    if (s.position >= s.bytes.size()) return ZT_Result::At_End_Of_File;
     size_t n = std::min<size_t>(static_cast<size_t>(wanted), s.available - s.position);
     std::memcpy(buffer, s.bytes.data() + s.position, n);
     s.position += n;
@@ -69,11 +67,9 @@ struct N3r_Memory_Stream {
     N3r_Memory_Stream& s = of(file);
     int64_t target = static_cast<int64_t>(s.position) + distance;
     moved = 0;
-    if (target < 0 || target > static_cast<int64_t>(s.bytes.size()))
-      return ZT_Result::At_End_Of_File;
+    if (target < 0 || target > static_cast<int64_t>(s.bytes.size())) return ZT_Result::At_End_Of_File;
     // A forward skip cannot pass bytes that have not arrived yet.
-    if (target > static_cast<int64_t>(s.available))
-      target = static_cast<int64_t>(s.available);
+    if (target > static_cast<int64_t>(s.available)) target = static_cast<int64_t>(s.available);
     moved = static_cast<int32_t>(target - static_cast<int64_t>(s.position));
     s.position = static_cast<size_t>(target);
     return ZT_Result::Ok;
@@ -105,8 +101,7 @@ inline ZT_Result n3r_open_writer(ZT_File& file, N3r_Memory_Stream& stream, bool 
 
 // Every byte written so far: what an open file still holds is handed over first.
 inline const std::string& n3r_written(const N3r_Memory_Stream& stream) {
-  if (stream.open_file)
-    (void)stream.open_file->flush_output();
+  if (stream.open_file) (void)stream.open_file->flush_output();
   return stream.bytes;
 }
 
@@ -118,7 +113,6 @@ inline std::string n3r_body(const N3r_Memory_Stream& stream) {
 
 inline std::string n3r_bytes(std::initializer_list<int> values) {
   std::string s;
-  for (int v : values)
-    s += static_cast<char>(v);
+  for (int v : values) s += static_cast<char>(v);
   return s;
 }

@@ -46,8 +46,7 @@ std::string sample_stream(int32_t target, bool binary, bool compress) {
     ZT_Polyline line(static_cast<int32_t>(p.size()), p.data(), true);
     EXPECT_EQ(line.write(file), ZT_Result::Ok);
   };
-  for (int i = 0; i < 50; ++i)
-    poly({{i, 0}, {i + 3, 7}, {i * 1000, -i}});
+  for (int i = 0; i < 50; ++i) poly({{i, 0}, {i + 3, 7}, {i * 1000, -i}});
   std::vector<ZT_Logical_Point> tri = {{0, 0}, {50, 0}, {50, 50}};
   ZT_Polygon polygon(3, tri.data(), true);
   EXPECT_EQ(polygon.write(file), ZT_Result::Ok);
@@ -86,7 +85,8 @@ TEST(N3rPresetDictionary, FollowsItsStructure) {
 TEST(N3rPresetDictionary, MatchesItsGenerator) {
   const std::string out = std::string(VX_TEST_BUILD_DIR) + "/n3rdict_check.cpp";
   ASSERT_EQ(std::system((std::string(VX_TEST_BIN_DIR) + "/n3rdict > " + out).c_str()), 0);
-  std::ifstream generated(out), committed(std::string(VX_TEST_SOURCE_DIR) + "/n3r/core/zt_preset_dictionary.cpp");
+  std::ifstream generated(out),
+      committed(std::string(VX_TEST_SOURCE_DIR) + "/n3r/core/zt_preset_dictionary.cpp");
   const std::string a((std::istreambuf_iterator<char>(generated)), std::istreambuf_iterator<char>());
   const std::string b((std::istreambuf_iterator<char>(committed)), std::istreambuf_iterator<char>());
   EXPECT_EQ(a, b);
@@ -102,8 +102,7 @@ TEST(N3rCompression, ZlibMarkerPiecesAndEnd) {
   EXPECT_EQ(n3r_body(stream), zlib_marker);  // nothing more until a piece is full or the block ends
   std::mt19937 random(3);
   std::string noise(100000, 0);
-  for (char& c : noise)
-    c = static_cast<char>(random());
+  for (char& c : noise) c = static_cast<char>(random());
   ASSERT_EQ(file.write(static_cast<int32_t>(noise.size()), noise.data()), ZT_Result::Ok);
   EXPECT_EQ((n3r_body(stream).size() - 7) % 8192, 0u);
   EXPECT_GE(n3r_body(stream).size(), 7u + 8192u);
@@ -116,8 +115,7 @@ TEST(N3rCompression, ZlibMarkerPiecesAndEnd) {
 TEST(N3rCompression, LzTokenEncodings) {
   std::mt19937 random(11);
   std::string unique(300, 0);
-  for (char& c : unique)
-    c = static_cast<char>(random());
+  for (char& c : unique) c = static_cast<char>(random());
   const std::string eight = "\xF1\x02\xE3\x04\xD5\x06\xC7\x08";
   const struct {
     const char* name;
@@ -126,15 +124,21 @@ TEST(N3rCompression, LzTokenEncodings) {
   } cases[] = {
       {"nothing", {""}, lz_marker + std::string("\0}", 2)},
       {"three bytes", {"\xF1\x02\xE3"}, lz_marker + "\x03\xF1\x02\xE3" + std::string("\0}", 2)},
-      {"300 unique bytes", {unique},
-       lz_marker + "\x0F\xFF" + unique.substr(0, 270) + "\x0F\x0F" + unique.substr(270) + std::string("\0}", 2)},
+      {"300 unique bytes",
+       {unique},
+       lz_marker + "\x0F\xFF" + unique.substr(0, 270) + "\x0F\x0F" + unique.substr(270) +
+           std::string("\0}", 2)},
       {"eight bytes twice", {eight + eight}, lz_marker + "\x58" + eight + std::string("\x07\0\0}", 4)},
-      {"eight bytes twice, in two writes", {eight, eight}, lz_marker + "\x58" + eight + std::string("\x07\0\0}", 4)},
-      {"a dictionary word", {"(Viewport "}, [] {
+      {"eight bytes twice, in two writes",
+       {eight, eight},
+       lz_marker + "\x58" + eight + std::string("\x07\0\0}", 4)},
+      {"a dictionary word",
+       {"(Viewport "},
+       [] {
          // All ten bytes match the dictionary's first bytes, 13,523 bytes back.
          const int distance = 13523 - 1;
-         return lz_marker + "\x70" + std::string(1, char(distance & 0xFF)) + std::string(1, char(distance >> 8)) +
-                std::string("\0}", 2);
+         return lz_marker + "\x70" + std::string(1, char(distance & 0xFF)) +
+                std::string(1, char(distance >> 8)) + std::string("\0}", 2);
        }()},
   };
   for (const auto& c : cases) {
@@ -174,7 +178,8 @@ TEST(N3rCompression, DamagedBlocksEndCleanly) {
       {"lz block cut short", lz_full.substr(0, 40), ZT_Result::Corrupt_Data},
       {"zlib garbage", header + zlib_marker + "garbage and more garbage", ZT_Result::Corrupt_Data},
       {"lz distance beyond the history", header + lz_marker + "\x10\xFF\xFF", ZT_Result::Internal_Error},
-      {"lz block ended by another byte", header + lz_marker + std::string("\x01P\0x", 4), ZT_Result::Corrupt_Data},
+      {"lz block ended by another byte", header + lz_marker + std::string("\x01P\0x", 4),
+       ZT_Result::Corrupt_Data},
       {"second marker inside a block", header + lz_marker + "\x07" + lz_marker, ZT_Result::Corrupt_Data},
   };
   for (const auto& c : cases) {

@@ -27,14 +27,14 @@ std::string sample_stream(bool binary) {
     EXPECT_EQ(line.write(file), ZT_Result::Ok);
   };
   poly({{0, 0}, {10, 0}});
-  poly({{10, 0}, {10, 10}, {20, 20}});                     // merges: 16-bit n points
-  poly({{100000, 0}, {100001, 0}, {100002, 5}});           // origin, then 16-bit deltas
-  poly({{-5, -5}, {70000, 3}});                            // two points, 32-bit
-  poly({{0, 0}, {40000, 40000}, {0, 1}, {-40000, 9}});     // n points, 32-bit
+  poly({{10, 0}, {10, 10}, {20, 20}});                  // merges: 16-bit n points
+  poly({{100000, 0}, {100001, 0}, {100002, 5}});        // origin, then 16-bit deltas
+  poly({{-5, -5}, {70000, 3}});                         // two points, 32-bit
+  poly({{0, 0}, {40000, 40000}, {0, 1}, {-40000, 9}});  // n points, 32-bit
   std::vector<ZT_Logical_Point> tri = {{0, 0}, {50, 0}, {50, 50}};
   ZT_Polygon polygon(3, tri.data(), true);
-  EXPECT_EQ(polygon.write(file), ZT_Result::Ok);           // fill on, then the polygon
-  poly({{1, 1}, {2, 2}});                                  // fill off again
+  EXPECT_EQ(polygon.write(file), ZT_Result::Ok);  // fill on, then the polygon
+  poly({{1, 1}, {2, 2}});                         // fill off again
   ZT_Origin origin({7, 8});
   EXPECT_EQ(origin.write(file), ZT_Result::Ok);
   poly({{9, 9}, {10, 10}});
@@ -90,8 +90,8 @@ TEST(N3rReadHarness, WrittenStreamsReadBackToEqualObjects) {
       expected.erase(expected.begin() + 2);
     }
     EXPECT_EQ(read.objects, expected);
-    EXPECT_EQ(read.state, std::string("version 601 fill 0 point ") + (binary ? "10,10" : "7,8") + " objects " +
-                              std::to_string(expected.size() + 1));
+    EXPECT_EQ(read.state, std::string("version 601 fill 0 point ") + (binary ? "10,10" : "7,8") +
+                              " objects " + std::to_string(expected.size() + 1));
   }
 }
 
@@ -104,12 +104,13 @@ TEST(N3rOpcodeReader, FormsAndTokens) {
     ZT_Opcode::Form form;
     std::string token;
   } cases[] = {
-      {"extended ascii after blanks", "  \r\n(Color 1", false, ZT_Result::Ok, ZT_Opcode::Extended_ASCII, "(Color"},
+      {"extended ascii after blanks", "  \r\n(Color 1", false, ZT_Result::Ok, ZT_Opcode::Extended_ASCII,
+       "(Color"},
       {"single byte", "C", false, ZT_Result::Ok, ZT_Opcode::Single_Byte, "C"},
       {"39-letter name", "(" + std::string(39, 'a') + " ", false, ZT_Result::Ok, ZT_Opcode::Extended_ASCII,
        "(" + std::string(39, 'a')},
-      {"40-letter name", "(" + std::string(40, 'a') + " ", false, ZT_Result::Corrupt_Data, ZT_Opcode::Extended_ASCII,
-       ""},
+      {"40-letter name", "(" + std::string(40, 'a') + " ", false, ZT_Result::Corrupt_Data,
+       ZT_Opcode::Extended_ASCII, ""},
       {"name ended by a brace", "(Color{", false, ZT_Result::Corrupt_Data, ZT_Opcode::Extended_ASCII, ""},
       {"stray close", ")", false, ZT_Result::Corrupt_Data, ZT_Opcode::Single_Byte, ""},
       {"close in sub-option mode", ")", true, ZT_Result::Ok, ZT_Opcode::Close_Paren, ""},
@@ -126,8 +127,7 @@ TEST(N3rOpcodeReader, FormsAndTokens) {
     file.set_header_seen(true);
     ZT_Opcode opcode;
     EXPECT_EQ(opcode.read_opcode(file, c.sub_option), c.result);
-    if (c.result != ZT_Result::Ok)
-      continue;
+    if (c.result != ZT_Result::Ok) continue;
     EXPECT_EQ(opcode.form(), c.form);
     if (c.form != ZT_Opcode::Extended_Binary) {
       EXPECT_EQ(std::string(opcode.text()), c.token);
@@ -210,8 +210,9 @@ TEST(N3rFactory, ClassesByByteFillVersionNameAndCode) {
 
 TEST(N3rFactory, StatisticsCountEachKind) {
   N3r_Memory_Stream stream;
-  stream.bytes = "(N3R V06.01)(Color 1,2,3,4)(Color 1,2,3,4)(Color 5,6,7,8)(PenPattern 7 0)(PenPat_Options 1 1 1 0)"
-                 "\x01(EndOfTVQ)\r\n";
+  stream.bytes =
+      "(N3R V06.01)(Color 1,2,3,4)(Color 1,2,3,4)(Color 5,6,7,8)(PenPattern 7 0)(PenPat_Options 1 1 1 0)"
+      "\x01(EndOfTVQ)\r\n";
   stream.available = stream.bytes.size();
   ZT_File file;
   stream.attach(file);
@@ -241,148 +242,191 @@ TEST(N3rOperandReaders, ExamplesInEveryChunking) {
     ZT_Result result;
     std::string value;
   } cases[] = {
-      {"count 512", n3r_bytes({0, 0, 1}), [](ZT_File& f, std::string& v) {
+      {"count 512", n3r_bytes({0, 0, 1}),
+       [](ZT_File& f, std::string& v) {
          int32_t n = 0;
          ZT_Result r = f.read_count(n);
          v = std::to_string(n);
          return r;
-       }, ZT_Result::Ok, "512"},
-      {"count 5", n3r_bytes({5}), [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Ok, "512"},
+      {"count 5", n3r_bytes({5}),
+       [](ZT_File& f, std::string& v) {
          int32_t n = 0;
          ZT_Result r = f.read_count(n);
          v = std::to_string(n);
          return r;
-       }, ZT_Result::Ok, "5"},
-      {"int32 -12", " - 12)", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Ok, "5"},
+      {"int32 -12", " - 12)",
+       [](ZT_File& f, std::string& v) {
          int32_t n = 0;
          ZT_Result r = f.read_ascii_int32(n);
          uint8_t next = 0;
          f.read(1, &next);
          v = std::to_string(n) + static_cast<char>(next);
          return r;
-       }, ZT_Result::Ok, "-12)"},
-      {"int32 letter", "x", [](ZT_File& f, std::string&) {
+       },
+       ZT_Result::Ok, "-12)"},
+      {"int32 letter", "x",
+       [](ZT_File& f, std::string&) {
          int32_t n = 0;
          return f.read_ascii_int32(n);
-       }, ZT_Result::Corrupt_Data, ""},
-      {"int32 too large", "99999999999 ", [](ZT_File& f, std::string&) {
+       },
+       ZT_Result::Corrupt_Data, ""},
+      {"int32 too large", "99999999999 ",
+       [](ZT_File& f, std::string&) {
          int32_t n = 0;
          return f.read_ascii_int32(n);
-       }, ZT_Result::Corrupt_Data, ""},
-      {"uint32 1234", "1234 ", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Corrupt_Data, ""},
+      {"uint32 1234", "1234 ",
+       [](ZT_File& f, std::string& v) {
          uint32_t n = 0;
          ZT_Result r = f.read_ascii_uint32(n);
          v = std::to_string(n);
          return r;
-       }, ZT_Result::Ok, "1234"},
-      {"int16 -32768", "-32768 ", [](ZT_File& f, std::string&) {
+       },
+       ZT_Result::Ok, "1234"},
+      {"int16 -32768", "-32768 ",
+       [](ZT_File& f, std::string&) {
          int16_t n = 0;
          return f.read_ascii_int16(n);
-       }, ZT_Result::Corrupt_Data, ""},
-      {"int16 32767", "32767 ", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Corrupt_Data, ""},
+      {"int16 32767", "32767 ",
+       [](ZT_File& f, std::string& v) {
          int16_t n = 0;
          ZT_Result r = f.read_ascii_int16(n);
          v = std::to_string(n);
          return r;
-       }, ZT_Result::Ok, "32767"},
-      {"double 1.5E3", "1.5E3 ", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Ok, "32767"},
+      {"double 1.5E3", "1.5E3 ",
+       [](ZT_File& f, std::string& v) {
          double d = 0;
          ZT_Result r = f.read_ascii_double(d);
          v = std::to_string(d);
          return r;
-       }, ZT_Result::Ok, std::to_string(1500.0)},
-      {"double ,5", ",5 ", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Ok, std::to_string(1500.0)},
+      {"double ,5", ",5 ",
+       [](ZT_File& f, std::string& v) {
          double d = 0;
          ZT_Result r = f.read_ascii_double(d);
          v = std::to_string(d);
          return r;
-       }, ZT_Result::Ok, std::to_string(0.5)},
-      {"double -.25", "-.25 ", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Ok, std::to_string(0.5)},
+      {"double -.25", "-.25 ",
+       [](ZT_File& f, std::string& v) {
          double d = 0;
          ZT_Result r = f.read_ascii_double(d);
          v = std::to_string(d);
          return r;
-       }, ZT_Result::Ok, std::to_string(-0.25)},
-      {"colour by value", "255,0,0,255 ", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Ok, std::to_string(-0.25)},
+      {"colour by value", "255,0,0,255 ",
+       [](ZT_File& f, std::string& v) {
          ZT_Color c;
          ZT_Result r = f.read_ascii_color(c, true);
          v = std::to_string(c.rgba) + "/" + std::to_string(c.index);
          return r;
-       }, ZT_Result::Ok, std::to_string(0xFFFF0000u) + "/-1"},
-      {"colour by index", "7 ", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Ok, std::to_string(0xFFFF0000u) + "/-1"},
+      {"colour by index", "7 ",
+       [](ZT_File& f, std::string& v) {
          ZT_Color c;
          ZT_Result r = f.read_ascii_color(c, true);
          v = std::to_string(c.index);
          return r;
-       }, ZT_Result::Ok, "7"},
-      {"colour channel out of range", "300,", [](ZT_File& f, std::string&) {
+       },
+       ZT_Result::Ok, "7"},
+      {"colour channel out of range", "300,",
+       [](ZT_File& f, std::string&) {
          ZT_Color c;
          return f.read_ascii_color(c, true);
-       }, ZT_Result::Corrupt_Data, ""},
-      {"quoted string with escape", "'it\\'s' ", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Corrupt_Data, ""},
+      {"quoted string with escape", "'it\\'s' ",
+       [](ZT_File& f, std::string& v) {
          std::unique_ptr<char[]> text;
          ZT_Result r = f.read_string(text, 100);
          v = text ? text.get() : "";
          return r;
-       }, ZT_Result::Ok, "it's"},
-      {"bare string before paren", "abc)", [](ZT_File& f, std::string& v) {
+       },
+       ZT_Result::Ok, "it's"},
+      {"bare string before paren", "abc)",
+       [](ZT_File& f, std::string& v) {
          std::unique_ptr<char[]> text;
          ZT_Result r = f.read_string(text, 100);
          uint8_t next = 0;
          f.read(1, &next);
          v = std::string(text ? text.get() : "") + static_cast<char>(next);
          return r;
-       }, ZT_Result::Ok, "abc)"},
-      {"paren inside a bare string", "ab(c ", [](ZT_File& f, std::string&) {
+       },
+       ZT_Result::Ok, "abc)"},
+      {"paren inside a bare string", "ab(c ",
+       [](ZT_File& f, std::string&) {
          std::unique_ptr<char[]> text;
          return f.read_string(text, 100);
-       }, ZT_Result::Corrupt_Data, ""},
-      {"string too long", std::string(200, 'a') + " ", [](ZT_File& f, std::string&) {
+       },
+       ZT_Result::Corrupt_Data, ""},
+      {"string too long", std::string(200, 'a') + " ",
+       [](ZT_File& f, std::string&) {
          std::unique_ptr<char[]> text;
          return f.read_string(text, 100);
-       }, ZT_Result::Corrupt_Data, ""},
-      {"utf-16 hex string", "\"00480069\" ", [s = ZT_String()](ZT_File& f, std::string& v) mutable {
+       },
+       ZT_Result::Corrupt_Data, ""},
+      {"utf-16 hex string", "\"00480069\" ",
+       [s = ZT_String()](ZT_File& f, std::string& v) mutable {
          ZT_Result r = s.read(f);
          if (r == ZT_Result::Ok && s.encoding() == ZT_String::Unicode)
            v = std::to_string(s.length()) + ":" + char(s.unicode()[0]) + char(s.unicode()[1]);
          return r;
-       }, ZT_Result::Ok, "2:Hi"},
-      {"utf-16 hex string of seven digits", "\"0048006\" ", [s = ZT_String()](ZT_File& f, std::string&) mutable {
-         return s.read(f);
-       }, ZT_Result::Corrupt_Data, ""},
-      {"utf-16 binary string", "{" + n3r_bytes({2, 0, 0, 0, 0x48, 0, 0x69, 0}) + "}", [s = ZT_String()](ZT_File& f, std::string& v) mutable {
+       },
+       ZT_Result::Ok, "2:Hi"},
+      {"utf-16 hex string of seven digits", "\"0048006\" ",
+       [s = ZT_String()](ZT_File& f, std::string&) mutable { return s.read(f); }, ZT_Result::Corrupt_Data,
+       ""},
+      {"utf-16 binary string", "{" + n3r_bytes({2, 0, 0, 0, 0x48, 0, 0x69, 0}) + "}",
+       [s = ZT_String()](ZT_File& f, std::string& v) mutable {
          ZT_Result r = s.read(f);
          v = std::to_string(s.length());
          return r;
-       }, ZT_Result::Ok, "2"},
-      {"utf-16 binary string of huge size", "{" + le32(0x7FFFFFFF) + "}", [s = ZT_String()](ZT_File& f, std::string&) mutable {
-         return s.read(f);
-       }, ZT_Result::Corrupt_Data, ""},
-      {"empty string", "''", [s = ZT_String()](ZT_File& f, std::string& v) mutable {
+       },
+       ZT_Result::Ok, "2"},
+      {"utf-16 binary string of huge size", "{" + le32(0x7FFFFFFF) + "}",
+       [s = ZT_String()](ZT_File& f, std::string&) mutable { return s.read(f); }, ZT_Result::Corrupt_Data,
+       ""},
+      {"empty string", "''",
+       [s = ZT_String()](ZT_File& f, std::string& v) mutable {
          ZT_Result r = s.read(f);
          v = std::to_string(s.encoding());
          return r;
-       }, ZT_Result::Ok, "0"},
-      {"skip to the matching paren", "a ')' \\) (b)) x", [started = false](ZT_File& f, std::string& v) mutable {
-         if (!std::exchange(started, true))
-           f.change_parenthesis_depth(1);
+       },
+       ZT_Result::Ok, "0"},
+      {"skip to the matching paren", "a ')' \\) (b)) x",
+       [started = false](ZT_File& f, std::string& v) mutable {
+         if (!std::exchange(started, true)) f.change_parenthesis_depth(1);
          ZT_Result r = f.skip_to_closing_paren(0);
          v = std::to_string(f.bytes_read()) + "/" + std::to_string(f.parenthesis_depth());
          return r;
-       }, ZT_Result::Ok, "13/0"},
-      {"skip over a negative binary size", "{" + le32(-4) + "))", [started = false](ZT_File& f, std::string&) mutable {
-         if (!std::exchange(started, true))
-           f.change_parenthesis_depth(1);
+       },
+       ZT_Result::Ok, "13/0"},
+      {"skip over a negative binary size", "{" + le32(-4) + "))",
+       [started = false](ZT_File& f, std::string&) mutable {
+         if (!std::exchange(started, true)) f.change_parenthesis_depth(1);
          return f.skip_to_closing_paren(0);
-       }, ZT_Result::Corrupt_Data, ""},
+       },
+       ZT_Result::Corrupt_Data, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (size_t chunk : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
       N3r_Memory_Stream stream;
       stream.bytes = c.bytes;
-      if (chunk)
-        stream.schedule = {chunk};
+      if (chunk) stream.schedule = {chunk};
       ZT_File file;
       stream.attach(file);
       file.set_header_seen(true);
@@ -392,8 +436,7 @@ TEST(N3rOperandReaders, ExamplesInEveryChunking) {
       ZT_Result r = ZT_Result::Need_More_Data;
       for (int i = 0; i < 1000 && r == ZT_Result::Need_More_Data; ++i) {
         r = read(file, value);
-        if (r == ZT_Result::Need_More_Data && !stream.feed())
-          break;
+        if (r == ZT_Result::Need_More_Data && !stream.feed()) break;
       }
       EXPECT_EQ(r, c.result) << "chunk " << chunk;
       if (c.result == ZT_Result::Ok) {
@@ -424,8 +467,7 @@ TEST(N3rOperandReaders, ShortReadConsumesNothingAndUnreadComesFirst) {
 
 TEST(N3rOperandReaders, LazySkipDropsHeldBytesThenSeeks) {
   N3r_Memory_Stream stream;
-  for (int i = 0; i < 200; ++i)
-    stream.bytes += static_cast<char>(i);
+  for (int i = 0; i < 200; ++i) stream.bytes += static_cast<char>(i);
   ZT_File file;
   stream.attach(file);
   stream.available = 3;
@@ -453,10 +495,12 @@ TEST(N3rReadLoop, DamagedStreamsEndCleanly) {
       {"text count negative", "(N3R V06.01)P -3 1,1", ZT_Result::Corrupt_Data},
       {"text count beyond the accumulator", "(N3R V06.01)P 123456789012 1,1", ZT_Result::Corrupt_Data},
       {"missing comma in a point", "(N3R V06.01)L 1 2 3,4", ZT_Result::Corrupt_Data},
-      {"binary opcode of size 0", "(N3R V06.01){" + le32(0) + n3r_bytes({0x44, 0x01}), ZT_Result::Unsupported_Format},
-      {"negative size inside a skipped opcode", "(N3R V06.01)(Foo {" + le32(-9) + "))", ZT_Result::Corrupt_Data},
-      {"skip beyond the 2 GB count", "(N3R V06.01){" + le32(0x7FFFFFF0) + n3r_bytes({0x44, 0x01}) + "(EndOfTVQ)",
+      {"binary opcode of size 0", "(N3R V06.01){" + le32(0) + n3r_bytes({0x44, 0x01}),
+       ZT_Result::Unsupported_Format},
+      {"negative size inside a skipped opcode", "(N3R V06.01)(Foo {" + le32(-9) + "))",
        ZT_Result::Corrupt_Data},
+      {"skip beyond the 2 GB count",
+       "(N3R V06.01){" + le32(0x7FFFFFF0) + n3r_bytes({0x44, 0x01}) + "(EndOfTVQ)", ZT_Result::Corrupt_Data},
       {"skip beyond the end", "(N3R V06.01){" + le32(0x10000) + n3r_bytes({0x44, 0x01}) + "(EndOfTVQ)",
        ZT_Result::Corrupt_Data},
       {"single byte of no class", "(N3R V06.01)\x01", ZT_Result::Unknown_Opcode},
@@ -480,8 +524,7 @@ TEST(N3rReadLoop, CallerOwnedObjectsStayAlive) {
   ASSERT_EQ(file.open(), ZT_Result::Ok);
   std::vector<std::unique_ptr<ZT_Object>> kept;
   ZT_Result r;
-  while ((r = file.handle_next_object()) == ZT_Result::Ok)
-    kept.emplace_back(file.current_object());
+  while ((r = file.handle_next_object()) == ZT_Result::Ok) kept.emplace_back(file.current_object());
   kept.emplace_back(file.current_object());  // the end marker
   EXPECT_EQ(r, ZT_Result::End_Of_Stream);
   EXPECT_EQ(kept.size(), expected_objects.size() + 1);
@@ -520,8 +563,8 @@ TEST(N3rReadLoop, AFileThatReplacesTheCoordinateStepGetsEveryPoint) {
     }
   };
   N3r_Memory_Stream stream;
-  stream.bytes = "(N3R V06.01)p" + n3r_bytes({3}) + le32(5) + le32(6) + le32(1) + le32(1) + le32(-2) + le32(0) +
-                 "(EndOfTVQ)";
+  stream.bytes = "(N3R V06.01)p" + n3r_bytes({3}) + le32(5) + le32(6) + le32(1) + le32(1) + le32(-2) +
+                 le32(0) + "(EndOfTVQ)";
   stream.available = stream.bytes.size();
   Shifting_File file;
   stream.attach(file);

@@ -39,8 +39,7 @@ void check_goldens(const std::vector<Golden>& cases) {
 
 std::vector<ZT_Logical_Point> points(std::initializer_list<std::pair<int32_t, int32_t>> list) {
   std::vector<ZT_Logical_Point> out;
-  for (auto [x, y] : list)
-    out.push_back({x, y});
+  for (auto [x, y] : list) out.push_back({x, y});
   return out;
 }
 
@@ -81,7 +80,8 @@ TEST(N3rStreamFraming, HeaderAndEndMarkerOfAnEmptyStream) {
     ASSERT_EQ(n3r_open_writer(file, stream, binary), ZT_Result::Ok);
     EXPECT_EQ(stream.bytes, "(N3R V06.01)");
     ASSERT_EQ(file.close(), ZT_Result::Ok);
-    EXPECT_EQ(stream.bytes, binary ? std::string("(N3R V06.01)(EndOfTVQ)\r\n") : "(N3R V06.01)\r\n(EndOfTVQ)\r\n");
+    EXPECT_EQ(stream.bytes,
+              binary ? std::string("(N3R V06.01)(EndOfTVQ)\r\n") : "(N3R V06.01)\r\n(EndOfTVQ)\r\n");
     if (binary) {
       EXPECT_EQ(stream.bytes.size(), 24u);
     }
@@ -112,26 +112,33 @@ TEST(N3rOperandWriters, GoldenBytes) {
       {"rgba from memory order", true, [](ZT_File& f) { return f.write_rgba(0x40302010u); },
        n3r_bytes({0x30, 0x20, 0x10, 0x40})},
       {"ascii rgba", false, [](ZT_File& f) { return f.write_ascii_rgba(0x40302010u); }, "48,32,16,64"},
-      {"int32 little-endian", true, [](ZT_File& f) { return f.write_int32(-2); }, n3r_bytes({0xFE, 0xFF, 0xFF, 0xFF})},
+      {"int32 little-endian", true, [](ZT_File& f) { return f.write_int32(-2); },
+       n3r_bytes({0xFE, 0xFF, 0xFF, 0xFF})},
       {"uint16", true, [](ZT_File& f) { return f.write_uint16(0x1234); }, n3r_bytes({0x34, 0x12})},
       {"padded int", false, [](ZT_File& f) { return f.write_padded_ascii_int(-42); }, "-0000000042"},
       {"int16", false, [](ZT_File& f) { return f.write_ascii_int16(42); }, "    42"},
       {"padded double", false, [](ZT_File& f) { return f.write_padded_ascii_double(2.5); }, "000000002.5"},
       {"double", false, [](ZT_File& f) { return f.write_ascii_double(0.1); }, "0.1"},
-      {"double 11 digits", false, [](ZT_File& f) { return f.write_ascii_double(1.0 / 3.0); }, "0.33333333333"},
+      {"double 11 digits", false, [](ZT_File& f) { return f.write_ascii_double(1.0 / 3.0); },
+       "0.33333333333"},
       {"points", false,
        [](ZT_File& f) {
          auto p = points({{1, 2}, {-3, 4}});
          return f.write_ascii_points(2, p.data());
        },
        "1,2 -3,4"},
-      {"padded point", false, [](ZT_File& f) { return f.write_padded_ascii_point({5, -6}); },
+      {"padded point", false,
+       [](ZT_File& f) {
+         return f.write_padded_ascii_point({5, -6});
+       },
        "00000000005,-0000000006"},
       {"bare string", false, [](ZT_File& f) { return f.write_quoted_string("Layer1", false); }, "Layer1"},
-      {"string with blank", false, [](ZT_File& f) { return f.write_quoted_string("Layer 1", false); }, "'Layer 1'"},
-      {"string with apostrophe", false, [](ZT_File& f) { return f.write_quoted_string("it's", false); }, "'it\\'s'"},
-      {"string starting with a double quote", false, [](ZT_File& f) { return f.write_quoted_string("\"q", false); },
-       "'\"q'"},
+      {"string with blank", false, [](ZT_File& f) { return f.write_quoted_string("Layer 1", false); },
+       "'Layer 1'"},
+      {"string with apostrophe", false, [](ZT_File& f) { return f.write_quoted_string("it's", false); },
+       "'it\\'s'"},
+      {"string starting with a double quote", false,
+       [](ZT_File& f) { return f.write_quoted_string("\"q", false); }, "'\"q'"},
       {"empty string", false, [](ZT_File& f) { return f.write_quoted_string("", false); }, "''"},
       {"forced quotes", false, [](ZT_File& f) { return f.write_quoted_string("a", true); }, "'a'"},
       {"unicode ascii form", false, [](ZT_File& f) { return f.write_unicode_string(u"H\u00E9"); },
@@ -143,12 +150,14 @@ TEST(N3rOperandWriters, GoldenBytes) {
          std::vector<uint8_t> b(31, 0xAB);
          return f.write_hex(31, b.data());
        },
-       "\r\n\t" + std::string(60, 'A').replace(0, 60, [] {
-         std::string s;
-         for (int i = 0; i < 30; ++i)
-           s += "AB";
-         return s;
-       }()) + "\r\n\tAB"},
+       "\r\n\t" +
+           std::string(60, 'A').replace(0, 60,
+                                        [] {
+                                          std::string s;
+                                          for (int i = 0; i < 30; ++i) s += "AB";
+                                          return s;
+                                        }()) +
+           "\r\n\tAB"},
       {"hex binary 31 bytes", true,
        [](ZT_File& f) {
          std::vector<uint8_t> b(31, 0x0F);
@@ -156,8 +165,7 @@ TEST(N3rOperandWriters, GoldenBytes) {
        },
        [] {
          std::string s = "\t";
-         for (int i = 0; i < 30; ++i)
-           s += "0F";
+         for (int i = 0; i < 30; ++i) s += "0F";
          return s + "\t0F";
        }()},
       {"extended binary opcode measures its size", true,
@@ -210,25 +218,42 @@ TEST(N3rPolylines, GoldenOpcodesInBothForms) {
     p300 += i == 0 ? le16(0) + le16(0) : le16(1) + le16(2);
   }
   check_goldens({
-      {"two points 16-bit", true, [](ZT_File& f) { return write_polyline(f, points({{1, 2}, {3, -4}})); },
+      {"two points 16-bit", true,
+       [](ZT_File& f) {
+         return write_polyline(f, points({{1, 2}, {3, -4}}));
+       },
        n3r_bytes({0x0C}) + le16(1) + le16(2) + le16(2) + le16(-6)},
-      {"two points 32-bit", true, [](ZT_File& f) { return write_polyline(f, points({{0, 0}, {40000, 0}})); },
+      {"two points 32-bit", true,
+       [](ZT_File& f) {
+         return write_polyline(f, points({{0, 0}, {40000, 0}}));
+       },
        "l" + le32(0) + le32(0) + le32(40000) + le32(0)},
-      {"two points text", false, [](ZT_File& f) { return write_polyline(f, points({{1, 2}, {3, -4}})); },
+      {"two points text", false,
+       [](ZT_File& f) {
+         return write_polyline(f, points({{1, 2}, {3, -4}}));
+       },
        "\r\n   L 1,2 3,-4"},
       {"three points 16-bit", true,
-       [](ZT_File& f) { return write_polyline(f, points({{10, 10}, {20, 10}, {20, 30}})); },
+       [](ZT_File& f) {
+         return write_polyline(f, points({{10, 10}, {20, 10}, {20, 30}}));
+       },
        n3r_bytes({0x10, 3}) + le16(10) + le16(10) + le16(10) + le16(0) + le16(0) + le16(20)},
       {"three points far away: origin first", true,
-       [](ZT_File& f) { return write_polyline(f, points({{100000, 5}, {100010, 5}, {100010, 15}})); },
-       "O" + le32(100000) + le32(5) + n3r_bytes({0x10, 3}) + le16(0) + le16(0) + le16(10) + le16(0) + le16(0) +
-           le16(10)},
+       [](ZT_File& f) {
+         return write_polyline(f, points({{100000, 5}, {100010, 5}, {100010, 15}}));
+       },
+       "O" + le32(100000) + le32(5) + n3r_bytes({0x10, 3}) + le16(0) + le16(0) + le16(10) + le16(0) +
+           le16(0) + le16(10)},
       {"delta beyond 16 bits: 32-bit", true,
-       [](ZT_File& f) { return write_polyline(f, points({{0, 0}, {32768, 0}, {0, 0}})); },
+       [](ZT_File& f) {
+         return write_polyline(f, points({{0, 0}, {32768, 0}, {0, 0}}));
+       },
        "p" + n3r_bytes({3}) + le32(0) + le32(0) + le32(32768) + le32(0) + le32(-32768) + le32(0)},
       {"300 points: three-byte count", true, [&many](ZT_File& f) { return write_polyline(f, many); }, p300},
       {"five points text: four a line", false,
-       [](ZT_File& f) { return write_polyline(f, points({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}})); },
+       [](ZT_File& f) {
+         return write_polyline(f, points({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
+       },
        "\r\n   P 5 1,1 2,2 3,3 4,4\r\n       5,5"},
   });
 }
@@ -240,7 +265,8 @@ TEST(N3rPolylines, DeltaOfMinus32768ThenBack) {
   ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
   ASSERT_EQ(write_polyline(file, points({{0, 0}, {-32768, 0}, {-1, 0}})), ZT_Result::Ok);
   ASSERT_EQ(file.flush_pending_drawable(), ZT_Result::Ok);
-  EXPECT_EQ(n3r_body(stream), n3r_bytes({0x10, 3}) + le16(0) + le16(0) + le16(-32768) + le16(0) + le16(32767) + le16(0));
+  EXPECT_EQ(n3r_body(stream),
+            n3r_bytes({0x10, 3}) + le16(0) + le16(0) + le16(-32768) + le16(0) + le16(32767) + le16(0));
 }
 
 TEST(N3rPolylines, ConsecutivePolylinesSharingAnEndPointMerge) {
@@ -295,13 +321,11 @@ TEST(N3rPolylines, MergedPolylineGrowsPastItsSpareSlots) {
   N3r_Memory_Stream stream;
   ZT_File file;
   ASSERT_EQ(n3r_open_writer(file, stream, false), ZT_Result::Ok);
-  for (int i = 0; i < 100; ++i)
-    ASSERT_EQ(write_polyline(file, points({{i, 0}, {i + 1, 0}})), ZT_Result::Ok);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(write_polyline(file, points({{i, 0}, {i + 1, 0}})), ZT_Result::Ok);
   auto* pending = static_cast<ZT_Polyline*>(file.pending_drawable());
   ASSERT_NE(pending, nullptr);
   EXPECT_EQ(pending->count(), 101);
-  for (int i = 0; i <= 100; ++i)
-    EXPECT_EQ(pending->points()[i], (ZT_Logical_Point{i, 0}));
+  for (int i = 0; i <= 100; ++i) EXPECT_EQ(pending->points()[i], (ZT_Logical_Point{i, 0}));
 }
 
 TEST(N3rRendition, AttributesAreWrittenOnceBeforeTheDrawableThatNeedsThem) {
@@ -318,7 +342,8 @@ TEST(N3rRendition, AttributesAreWrittenOnceBeforeTheDrawableThatNeedsThem) {
   ASSERT_EQ(write_polyline(file, points({{0, 0}, {1, 1}})), ZT_Result::Ok);
   ASSERT_EQ(file.close(), ZT_Result::Ok);
   const std::string poly = n3r_bytes({0x10, 3}) + le16(0) + le16(0) + le16(10) + le16(0) + le16(0) + le16(10);
-  const std::string poly2 = n3r_bytes({0x10, 3}) + le16(-10) + le16(-10) + le16(10) + le16(0) + le16(0) + le16(10);
+  const std::string poly2 =
+      n3r_bytes({0x10, 3}) + le16(-10) + le16(-10) + le16(10) + le16(0) + le16(0) + le16(10);
   EXPECT_EQ(n3r_body(stream), "F" + poly + poly2 + "f" + n3r_bytes({0x0C}) + le16(-10) + le16(-10) + le16(1) +
                                   le16(1) + "(EndOfTVQ)\r\n");
 }
@@ -335,14 +360,15 @@ TEST(N3rRendition, PolylineWrittenAfterPolygonFlushesInOrder) {
   ASSERT_EQ(write_polyline(file, points({{5, 5}, {6, 6}})), ZT_Result::Ok);
   EXPECT_EQ(n3r_body(stream), "\r\n   L 0,0 1,1\r\nF\r\n   P 3 0,0 10,0 10,10\r\nf");
   ASSERT_EQ(file.close(), ZT_Result::Ok);
-  EXPECT_EQ(n3r_body(stream), "\r\n   L 0,0 1,1\r\nF\r\n   P 3 0,0 10,0 10,10\r\nf\r\n   L 5,5 6,6\r\n(EndOfTVQ)\r\n");
+  EXPECT_EQ(n3r_body(stream),
+            "\r\n   L 0,0 1,1\r\nF\r\n   P 3 0,0 10,0 10,10\r\nf\r\n   L 5,5 6,6\r\n(EndOfTVQ)\r\n");
 }
 
 TEST(N3rPolylines, APolygonWrittenTwiceReadsBackInPlaceBothTimes) {
   // Near points (16-bit deltas), a far first point (an origin first) and a set with a transform:
   // the writer never changes the object, so each write describes the same polygon.
-  const std::vector<std::vector<ZT_Logical_Point>> sets = {
-      points({{0, 0}, {10, 0}, {10, 10}}), points({{100000, 5}, {100010, 5}, {100010, 15}})};
+  const std::vector<std::vector<ZT_Logical_Point>> sets = {points({{0, 0}, {10, 0}, {10, 10}}),
+                                                           points({{100000, 5}, {100010, 5}, {100010, 15}})};
   for (bool binary : {true, false})
     for (bool transformed : {false, true})
       for (const auto& set : sets) {
@@ -396,7 +422,8 @@ TEST(N3rRendition, AUserFillPatternGoesOutBeforeThePolygonThatUsesIt) {
   auto tri = points({{0, 0}, {10, 0}, {10, 10}});
   ZT_Polygon polygon(3, tri.data(), true);
   EXPECT_EQ(polygon.write(file), ZT_Result::Ok);
-  EXPECT_EQ(n3r_body(stream).find(n3r_bytes({0x7B, 5, 0, 0, 0, 0x7E, 0x01, 7, 0, 0x7D})), 1u);  // after the fill
+  EXPECT_EQ(n3r_body(stream).find(n3r_bytes({0x7B, 5, 0, 0, 0, 0x7E, 0x01, 7, 0, 0x7D})),
+            1u);  // after the fill
 }
 
 TEST(N3rFileLifecycle, CloseAndReopenLeavesNothingOfTheLastStream) {
@@ -570,7 +597,8 @@ TEST(N3rPointSets, MergingStopsAtWhatOneBinaryOpcodeCarries) {
     if (counts.size() > 1) --expected_x;  // a cut chain repeats its joint
     for (int32_t i = 0; i < line->count(); ++i) ASSERT_EQ(line->points()[i].x, expected_x++);
   });
-  EXPECT_EQ(counts, (std::vector<int32_t>{ZT_Polyline::max_merged_count, 70001 - ZT_Polyline::max_merged_count + 1}));
+  EXPECT_EQ(counts,
+            (std::vector<int32_t>{ZT_Polyline::max_merged_count, 70001 - ZT_Polyline::max_merged_count + 1}));
 }
 
 TEST(N3rPageConversion, WritesAVersion601StreamEndingWithTheEndMarker) {

@@ -20,7 +20,8 @@ TEST_F(AppendTest, EveryKindLandsInItsListAndTheCurrentSpace) {
   static_cast<VxDbPolyline*>(k->createdEntities.back().get())->addVertexAt(0, VxGePoint2d(0, 0));
   static_cast<VxDbPolyline*>(k->createdEntities.back().get())->addVertexAt(1, VxGePoint2d(5, 5));
   k->createdEntities.push_back(std::make_unique<VxDbArc>(VxGePoint3d(0, 0, 0), 2.0, 0.0, 1.0));
-  k->createdEntities.push_back(std::make_unique<VxDbCircle>(VxGePoint3d(20, 0, 0), VxGeVector3d::kZAxis, 2.0));
+  k->createdEntities.push_back(
+      std::make_unique<VxDbCircle>(VxGePoint3d(20, 0, 0), VxGeVector3d::kZAxis, 2.0));
   k->createdEntities.push_back(line(3));
   k->appendToTargetSpace();
   EXPECT_TRUE(k->createdEntities.empty());

@@ -24,7 +24,8 @@ PDFPathStyle style(uint8_t r, uint8_t g, uint8_t b, double width = 1.0) {
 std::array<VxGePoint2d, 4> quarter(double cx, double cy, double r, double a0, double sweep) {
   const double k = 4.0 / 3.0 * std::tan(sweep / 4) * r;
   const double a1 = a0 + sweep;
-  const VxGePoint2d p0(cx + r * std::cos(a0), cy + r * std::sin(a0)), p3(cx + r * std::cos(a1), cy + r * std::sin(a1));
+  const VxGePoint2d p0(cx + r * std::cos(a0), cy + r * std::sin(a0)),
+      p3(cx + r * std::cos(a1), cy + r * std::sin(a1));
   return {p0, VxGePoint2d(p0.x - k * std::sin(a0), p0.y + k * std::cos(a0)),
           VxGePoint2d(p3.x + k * std::sin(a1), p3.y - k * std::cos(a1)), p3};
 }
@@ -68,7 +69,8 @@ TEST_F(BuildersTest, ConicRunsBecomeCirclesArcsOrEllipses) {
 TEST_F(BuildersTest, ArcAnglesIncludeTheRotationOfTheFit) {
   auto k = converter();
   k->drawingTransform = VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0));
-  for (int i = 0; i < 20; ++i) k->run.pointRun.emplace_back(5 * std::cos(M_PI * i / 19), 5 * std::sin(M_PI * i / 19));
+  for (int i = 0; i < 20; ++i)
+    k->run.pointRun.emplace_back(5 * std::cos(M_PI * i / 19), 5 * std::sin(M_PI * i / 19));
   ASSERT_TRUE(k->createConicEntity(style(0, 0, 0)));
   auto* arc = VxDbArc::cast(k->createdEntities.at(0).get());
   ASSERT_NE(arc, nullptr);
@@ -120,8 +122,8 @@ TEST_F(BuildersTest, TwoQuarterArcsMergeIntoAHalfAndOutOfOrderArcsStaySeparate) 
 
 TEST_F(BuildersTest, StraightBezierIsNoArc) {
   auto k = converter();
-  EXPECT_FALSE(k->createArcFromBezier({VxGePoint2d(0, 0), VxGePoint2d(1, 0), VxGePoint2d(2, 0), VxGePoint2d(3, 0)},
-                                      0.003, style(0, 0, 0)));
+  EXPECT_FALSE(k->createArcFromBezier(
+      {VxGePoint2d(0, 0), VxGePoint2d(1, 0), VxGePoint2d(2, 0), VxGePoint2d(3, 0)}, 0.003, style(0, 0, 0)));
   EXPECT_TRUE(k->pendingArcs.empty());
 }
 

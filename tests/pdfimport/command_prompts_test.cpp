@@ -35,9 +35,9 @@ protected:
 TEST_F(CommandTest, CommandLineRoadWithItsMessages) {
   setShort(u"FILEDIA", 0);
   CPdfImportCommand command(true);
-  const int status =
-      runCommandLine("File\nnothing-here.pdf\n" + paths() + "\nx\n0\n?\n*\n?\n3\n?\n9\n9\n123456789012\n2\n0,0\n1\n0\n",
-                     command);
+  const int status = runCommandLine(
+      "File\nnothing-here.pdf\n" + paths() + "\nx\n0\n?\n*\n?\n3\n?\n9\n9\n123456789012\n2\n0,0\n1\n0\n",
+      command);
   const std::string out = output();
   EXPECT_EQ(status, VXED_NORMAL) << out;
   EXPECT_FALSE(command.cancelled);

@@ -24,7 +24,8 @@ inline VxResourceModule* commandTexts() {
       std::ifstream in(std::string(VX_TEST_SOURCE_DIR) + name);
       text << in.rdbuf() << "\n";
     }
-    const fs::path file = fs::temp_directory_path() / ("pdfimport-command-texts-" + std::to_string(::getpid()) + ".dll");
+    const fs::path file =
+        fs::temp_directory_path() / ("pdfimport-command-texts-" + std::to_string(::getpid()) + ".dll");
     std::ofstream(file) << text.str();
     VxResourceModule* loaded = VxUtResource::loadDll(vxUtf8ToUtf16(file.string()).c_str());
     fs::remove(file);

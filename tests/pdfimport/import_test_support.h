@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "common/vx_resource.h"
 #include "db/vxdb_database.h"
@@ -30,7 +29,8 @@ inline VxResourceModule* importTexts() {
     std::ifstream in(std::string(VX_TEST_SOURCE_DIR) + "/pdfimport/messages.txt");
     std::stringstream text;
     text << "VXRES 1\n" << in.rdbuf();
-    const fs::path file = fs::temp_directory_path() / ("pdfimport-texts-" + std::to_string(::getpid()) + ".dll");
+    const fs::path file =
+        fs::temp_directory_path() / ("pdfimport-texts-" + std::to_string(::getpid()) + ".dll");
     std::ofstream(file) << text.str();
     VxResourceModule* loaded = VxUtResource::loadDll(vxUtf8ToUtf16(file.string()).c_str());
     fs::remove(file);
@@ -39,7 +39,9 @@ inline VxResourceModule* importTexts() {
   return module;
 }
 
-inline VxRxResourceInstance texts() { return VxRxResourceInstance(importTexts()); }
+inline VxRxResourceInstance texts() {
+  return VxRxResourceInstance(importTexts());
+}
 
 inline VxString text(unsigned id) {
   VxString s;
@@ -95,7 +97,9 @@ private:
   std::FILE* m_sink = nullptr;
 };
 
-inline std::string fixture(const std::string& name) { return std::string(VX_TEST_BUILD_DIR) + "/fixtures/pdf/" + name; }
+inline std::string fixture(const std::string& name) {
+  return std::string(VX_TEST_BUILD_DIR) + "/fixtures/pdf/" + name;
+}
 // The shared test data; VX_SHARED_DIR overrides the build's idea of it (worktrees that do not
 // stand beside the shared folder).
 inline std::string sharedDir() {

@@ -38,8 +38,8 @@ TEST(ImportColors, SevenExactColoursBecomeIndicesTheRestTrueColours) {
   struct Case {
     uint8_t r, g, b;
     int index;  // 0: a true colour
-  } cases[] = {{0, 0, 0, 7},   {255, 0, 0, 1},     {255, 255, 0, 2}, {0, 255, 0, 3}, {0, 255, 255, 4},
-               {0, 0, 255, 5}, {255, 0, 255, 6},   {255, 255, 255, 0}, {1, 0, 0, 0}, {128, 128, 128, 0}};
+  } cases[] = {{0, 0, 0, 7},   {255, 0, 0, 1},   {255, 255, 0, 2},   {0, 255, 0, 3}, {0, 255, 255, 4},
+               {0, 0, 255, 5}, {255, 0, 255, 6}, {255, 255, 255, 0}, {1, 0, 0, 0},   {128, 128, 128, 0}};
   for (const Case& c : cases) {
     const uint8_t bgr[3] = {c.b, c.g, c.r};
     VxCmColor color;
@@ -149,11 +149,9 @@ TEST(ImportSymbolNames, RepairNeverReadsPastTheEndOfAName) {
     const char16_t* out;
     bool changed;
   } cases[] = {
-      {u"plain", u"plain", false},
-      {u"a/b:c", u"a$b$c", true},
-      {u"tail\\U+12", u"tail$U+12", true},   // too short for a \U+XXXX unit: one character at a time
-      {u"x\\M+1", u"x$M+1", true},
-      {u"\x01\x1f", u"$$", true},
+      {u"plain", u"plain", false},         {u"a/b:c", u"a$b$c", true},
+      {u"tail\\U+12", u"tail$U+12", true},  // too short for a \U+XXXX unit: one character at a time
+      {u"x\\M+1", u"x$M+1", true},         {u"\x01\x1f", u"$$", true},
   };
   for (const Case& c : cases) {
     VxString out;

@@ -8,7 +8,8 @@
 
 namespace {
 
-std::vector<VxGePoint2d> arcPoints(double cx, double cy, double a, double b, double rot, double from, double to, int n) {
+std::vector<VxGePoint2d> arcPoints(double cx, double cy, double a, double b, double rot, double from,
+                                   double to, int n) {
   std::vector<VxGePoint2d> pts;
   for (int i = 0; i < n; ++i) {
     const double t = from + (to - from) * i / (n - 1);
@@ -71,16 +72,17 @@ TEST(PathGeometry, RunsThatNeverFit) {
   std::vector<VxGePoint2d> line;
   for (int i = 0; i < 12; ++i) line.emplace_back(i, 2 * i);
   EXPECT_FALSE(fitConicToPoints(line, fit)) << "collinear";
-  EXPECT_FALSE(fitConicToPoints(arcPoints(0, 0, 1001, 1, 0, 0, 2 * M_PI, 200), fit)) << "1001 times longer than wide";
+  EXPECT_FALSE(fitConicToPoints(arcPoints(0, 0, 1001, 1, 0, 0, 2 * M_PI, 200), fit))
+      << "1001 times longer than wide";
 }
 
 TEST(PathGeometry, FiveSamplesWithTwoEqualNeverMakeAConic) {
   ConicCoefficients k;
-  const std::array<VxGePoint2d, 5> same = {VxGePoint2d(0, 1), VxGePoint2d(1, 0), VxGePoint2d(0, -1), VxGePoint2d(1, 0),
-                                           VxGePoint2d(-1, 0)};
+  const std::array<VxGePoint2d, 5> same = {VxGePoint2d(0, 1), VxGePoint2d(1, 0), VxGePoint2d(0, -1),
+                                           VxGePoint2d(1, 0), VxGePoint2d(-1, 0)};
   EXPECT_FALSE(conicThroughFivePoints(same, k));
-  const std::array<VxGePoint2d, 5> circle = {VxGePoint2d(0, 1), VxGePoint2d(1, 0), VxGePoint2d(0, -1), VxGePoint2d(-1, 0),
-                                             VxGePoint2d(std::sqrt(0.5), std::sqrt(0.5))};
+  const std::array<VxGePoint2d, 5> circle = {VxGePoint2d(0, 1), VxGePoint2d(1, 0), VxGePoint2d(0, -1),
+                                             VxGePoint2d(-1, 0), VxGePoint2d(std::sqrt(0.5), std::sqrt(0.5))};
   ASSERT_TRUE(conicThroughFivePoints(circle, k));
   EXPECT_NEAR(k[0], -100000, 1e-3);
   EXPECT_NEAR(k[1], 0, 1e-6);

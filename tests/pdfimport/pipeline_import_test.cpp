@@ -43,9 +43,8 @@ TEST_F(PipelineTest, PageAndFileChecks) {
     bool invalidPage;
     bool imports;
   } cases[] = {
-      {"paths.pdf", 0, true, false},     {"paths.pdf", 6, true, false},  {"paths.pdf", 5, false, true},
-      {"garbage.pdf", 1, false, false},  {"truncated.pdf", 7, false, false},
-      {"missing.pdf", 1, false, false},
+      {"paths.pdf", 0, true, false},    {"paths.pdf", 6, true, false},      {"paths.pdf", 5, false, true},
+      {"garbage.pdf", 1, false, false}, {"truncated.pdf", 7, false, false}, {"missing.pdf", 1, false, false},
   };
   for (const Case& c : cases) {
     const PdfImportResult r = import(c.file, c.page);
@@ -135,7 +134,8 @@ TEST_F(PipelineTest, ZoomRefusesOnlyExtentsInvertedInEveryCoordinate) {
 // A user break during the conversion cancels the import: nothing is collected, and the usage
 // event is still sent; a page out of range sends none.
 TEST_F(PipelineTest, BreakCancelsAndTheUsageEventIsSentOncePastThePageCheck) {
-  const fs::path log = fs::temp_directory_path() / ("pipeline-usage-" + std::to_string(::getpid()) + ".jsonl");
+  const fs::path log =
+      fs::temp_directory_path() / ("pipeline-usage-" + std::to_string(::getpid()) + ".jsonl");
   fs::remove(log);
   VxCipUtil recorder;
   recorder.setLogFile(log.string());
@@ -157,7 +157,9 @@ TEST_F(PipelineTest, BreakCancelsAndTheUsageEventIsSentOncePastThePageCheck) {
   const std::string text = all.str();
   EXPECT_EQ(count(text, "\"waypoint\":\"WayPoint.PdfImport\""), 2u) << text;
   EXPECT_NE(text.find("\"state\":\"State.PdfImport\""), std::string::npos);
-  EXPECT_NE(text.find("{\"name\":\"Attribute.PdfImportMode\",\"type\":\"int\",\"value\":6}"), std::string::npos) << text;
+  EXPECT_NE(text.find("{\"name\":\"Attribute.PdfImportMode\",\"type\":\"int\",\"value\":6}"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\"Attribute.PageCount\",\"type\":\"int\",\"value\":5"), std::string::npos) << text;
   EXPECT_NE(text.find("VxTools fixtures"), std::string::npos) << "the producer";
   fs::remove(log);

@@ -14,7 +14,8 @@ class RealPdfTest : public ImportFixture {
 protected:
   // Converts and appends one page the way the import pipeline does at scale 1.
   std::unique_ptr<KyPdfToKrt> import(PDFI::PDFDoc* doc, int pageNumber) {
-    auto k = std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{getShort(u"PDFIMPORTMODE"), 8}, texts());
+    auto k =
+        std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{getShort(u"PDFIMPORTMODE"), 8}, texts());
     std::unique_ptr<PDFI::PDFPage> page;
     doc->getPage(page, pageNumber);
     if (page) page->getPageMatrix(k->pageTransform, false);
@@ -79,7 +80,8 @@ TEST_F(RealPdfTest, EveryPageOfEveryRealPdfConvertsAndItsDrawingPassesTheDxfChec
   const std::filesystem::path dir = std::filesystem::path(sharedDir()) / "testdata" / "realpdfs";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no shared real PDFs at " << dir;
   setShort(u"PDFIMPORTMODE", 6 | 2 | 8);
-  const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("pdfimport-dxf-" + std::to_string(::getpid()));
+  const std::filesystem::path tmp =
+      std::filesystem::temp_directory_path() / ("pdfimport-dxf-" + std::to_string(::getpid()));
   std::filesystem::create_directories(tmp);
   int files = 0;
   size_t entities = 0;
@@ -106,7 +108,8 @@ TEST_F(RealPdfTest, EveryPageOfEveryRealPdfConvertsAndItsDrawingPassesTheDxfChec
     entities += fileEntities;
     const std::filesystem::path dxf = tmp / (entry.path().stem().string() + ".dxf");
     ASSERT_EQ(vxdxfWriteFile(db.get(), VxString::fromUtf8(dxf.string())), Vexo::eOk);
-    const std::string check = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + dxf.string() + "' any";
+    const std::string check =
+        "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + dxf.string() + "' any";
     EXPECT_EQ(std::system(check.c_str()), 0) << dxf;
   }
   std::filesystem::remove_all(tmp);

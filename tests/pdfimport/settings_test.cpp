@@ -71,18 +71,25 @@ struct SaveCase {
 TEST_F(ImportSettingsTest, SavingWritesOnlyChangesByTheRules) {
   const SaveCase cases[] = {
       {"unchanged defaults write nothing", 6, 8, 0, [](IVxPdfImportSettings&) {}, 6, 8, 0, 0},
-      {"every kind off keeps the previous filter",
-       6, 8, 0,
+      {"every kind off keeps the previous filter", 6, 8, 0,
        [](IVxPdfImportSettings& s) {
-         s.setImportRasterImages(false).setImportSolidFills(false).setImportText(false).setImportVectorGeometry(false);
+         s.setImportRasterImages(false)
+             .setImportSolidFills(false)
+             .setImportText(false)
+             .setImportVectorGeometry(false);
        },
        6, 8, 0, 0},
-      {"unknown mode bit 32 is kept", 38, 8, 0, [](IVxPdfImportSettings& s) { s.setImportAsBlock(true); }, 39, 8, 0, 1},
+      {"unknown mode bit 32 is kept", 38, 8, 0, [](IVxPdfImportSettings& s) { s.setImportAsBlock(true); }, 39,
+       8, 0, 1},
       {"layers 3 is saved back as the current layer", 6, 8, 3, [](IVxPdfImportSettings&) {}, 6, 8, 2, 1},
-      {"images on clears filter bit 8", 6, 8, 0, [](IVxPdfImportSettings& s) { s.setImportRasterImages(true); }, 6, 0, 0, 1},
-      {"a negative filter is never written", 6, -1, 0, [](IVxPdfImportSettings& s) { s.setImportText(true); }, 6, -1, 0, 0},
-      {"an unknown layer mode writes no layers", 6, 8, 1, [](IVxPdfImportSettings& s) { s.setLayerMode(7); }, 6, 8, 1, 0},
-      {"layer modes map back 0 -> 1, 1 -> 2, 2 -> 0", 6, 8, 0, [](IVxPdfImportSettings& s) { s.setLayerMode(0); }, 6, 8, 1, 1},
+      {"images on clears filter bit 8", 6, 8, 0,
+       [](IVxPdfImportSettings& s) { s.setImportRasterImages(true); }, 6, 0, 0, 1},
+      {"a negative filter is never written", 6, -1, 0, [](IVxPdfImportSettings& s) { s.setImportText(true); },
+       6, -1, 0, 0},
+      {"an unknown layer mode writes no layers", 6, 8, 1, [](IVxPdfImportSettings& s) { s.setLayerMode(7); },
+       6, 8, 1, 0},
+      {"layer modes map back 0 -> 1, 1 -> 2, 2 -> 0", 6, 8, 0,
+       [](IVxPdfImportSettings& s) { s.setLayerMode(0); }, 6, 8, 1, 1},
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.name);

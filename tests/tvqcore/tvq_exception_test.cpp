@@ -1,10 +1,11 @@
 // The core library's exceptions and counted object.
+#include "tvqcore/tvq_exception.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tvqcore/tvq_counted_object.h"
-#include "tvqcore/tvq_exception.h"
 
 using namespace TVQCore;
 
@@ -25,7 +26,8 @@ TEST(TVQException, KindsNameThemselves) {
   TVQOverflowException b(u"", "", u"", 0);
   TVQNotImplementedException c(u"", "", u"", 0);
   const TVQException* all[] = {&a, &b, &c};
-  const char16_t* names[] = {u"TVQInvalidArgumentException", u"TVQOverflowException", u"TVQNotImplementedException"};
+  const char16_t* names[] = {u"TVQInvalidArgumentException", u"TVQOverflowException",
+                             u"TVQNotImplementedException"};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(std::u16string(all[i]->kindName()), names[i]);
 }
 

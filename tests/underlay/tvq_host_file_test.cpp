@@ -178,7 +178,8 @@ TEST(TvqHostStartUp, InitialisationInstallsTheHostAndUnloadGivesThePreviousOneBa
                                          std::unique_ptr<VxDbUnderlayFile>&) override {
       return Vexo::eInvalidInput;
     }
-    Vexo::ErrorStatus openFileByPath(const char16_t*, const char16_t*, std::unique_ptr<VxDbUnderlayFile>&) override {
+    Vexo::ErrorStatus openFileByPath(const char16_t*, const char16_t*,
+                                     std::unique_ptr<VxDbUnderlayFile>&) override {
       return Vexo::eInvalidInput;
     }
   } other;

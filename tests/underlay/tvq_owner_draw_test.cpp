@@ -84,7 +84,8 @@ protected:
 
 TEST_F(TvqOwnerDrawTest, PaintsWithTheLayerStatesAndGivesTheToolkitsBackEveryTime) {
   std::vector<VxUnderlayLayer*> layers = {new VxUnderlayLayer(VxString(u"Red"), VxUnderlayLayer::kOff),
-                                          new VxUnderlayLayer(VxString(u"Unknown"), VxUnderlayLayer::kOff), nullptr};
+                                          new VxUnderlayLayer(VxString(u"Unknown"), VxUnderlayLayer::kOff),
+                                          nullptr};
   auto draw = ownerDraw(&layers);
   EXPECT_EQ(layers[0], nullptr);  // taken over
   for (int paint = 0; paint < 2; ++paint) {
@@ -102,7 +103,8 @@ TEST_F(TvqOwnerDrawTest, PaintsWithTheLayerStatesAndGivesTheToolkitsBackEveryTim
 }
 
 TEST_F(TvqOwnerDrawTest, AClonePaintsWithItsLayersAfterTheOriginalIsGone) {
-  std::vector<VxUnderlayLayer*> layers = {new VxUnderlayLayer(VxString(u"Blue"), VxUnderlayLayer::kOff), nullptr};
+  std::vector<VxUnderlayLayer*> layers = {new VxUnderlayLayer(VxString(u"Blue"), VxUnderlayLayer::kOff),
+                                          nullptr};
   auto draw = ownerDraw(&layers);
   std::unique_ptr<Vrim::OwnerDraw> clone(draw->clone());
   draw.reset();
@@ -126,7 +128,8 @@ TEST_F(TvqOwnerDrawTest, PaintsWithinTheClipBoundaryAndRestoresTheRenditionsClip
 }
 
 TEST_F(TvqOwnerDrawTest, APickReturnsTheMarkersOfThePrimitivesUnderIt) {
-  std::vector<VxUnderlayLayer*> layers = {new VxUnderlayLayer(VxString(u"Red"), VxUnderlayLayer::kOff), nullptr};
+  std::vector<VxUnderlayLayer*> layers = {new VxUnderlayLayer(VxString(u"Red"), VxUnderlayLayer::kOff),
+                                          nullptr};
   auto draw = ownerDraw(&layers);
   draw->draw(m_renderer, m_context);
   struct Case {
@@ -242,7 +245,8 @@ TEST_F(TvqOwnerDrawTest, ASheetOfOnlyPaperAveragesToItsPaper) {
 TEST_F(TvqOwnerDrawTest, ScaleOffsetMovesTheRectangleOnlyWhenItIsInOrder) {
   auto draw = ownerDraw();
   ASSERT_TRUE(draw->scaleOffset(2, 3, 5, -7));
-  EXPECT_EQ(std::vector<int>(draw->deviceRect(), draw->deviceRect() + 4), (std::vector<int>{45, 53, 845, 653}));
+  EXPECT_EQ(std::vector<int>(draw->deviceRect(), draw->deviceRect() + 4),
+            (std::vector<int>{45, 53, 845, 653}));
   const int reversed[4] = {30, 0, 10, 10};
   std::vector<int> counts;
   std::unique_ptr<TvqSheetOwnerDraw> d(static_cast<TvqSheetOwnerDraw*>(

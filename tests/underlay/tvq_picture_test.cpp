@@ -75,7 +75,8 @@ cairo_surface_t* drawReference(const Expected& e) {
     if (std::find(e.hidden.begin(), e.hidden.end(), a.layer) != e.hidden.end()) continue;
     const Rgb c = e.adjust(a.color);
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
-    for (auto [x, y] : {at(a.x1, a.y1), at(a.x2, a.y1), at(a.x2, a.y2), at(a.x1, a.y2)}) cairo_line_to(cr, x, y);
+    for (auto [x, y] : {at(a.x1, a.y1), at(a.x2, a.y1), at(a.x2, a.y2), at(a.x1, a.y2)})
+      cairo_line_to(cr, x, y);
     cairo_close_path(cr);
     cairo_fill(cr);
   }
@@ -97,7 +98,8 @@ cairo_surface_t* drawReference(const Expected& e) {
 
 std::uint32_t at(cairo_surface_t* s, int x, int y) {
   return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+                                                y * cairo_image_surface_get_stride(s))[x] &
+         0xFFFFFF;
 }
 
 // Pixels that differ by more than 10 in a channel, leaving out those within two pixels of an
@@ -106,7 +108,8 @@ std::uint32_t at(cairo_surface_t* s, int x, int y) {
 int differingPixels(const std::string& png, cairo_surface_t* reference, int& compared) {
   cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
   compared = 0;
-  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(picture) != kWidth ||
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
+      cairo_image_surface_get_width(picture) != kWidth ||
       cairo_image_surface_get_height(picture) != kHeight) {
     cairo_surface_destroy(picture);
     return -1;
@@ -220,7 +223,8 @@ TEST_F(TvqPictureTest, TheSheetAsTheReferenceShowsIt) {
       ref->setContrast(c.contrast);
       ref->setClipBoundary(c.clip);
       VxDbUnderlaySettings settings = ref->settings();
-      for (const std::string& layer : c.hidden) settings.layers.emplace_back(wide(layer), VxUnderlayLayer::kOff);
+      for (const std::string& layer : c.hidden)
+        settings.layers.emplace_back(wide(layer), VxUnderlayLayer::kOff);
       ref->setSettings(settings);
     }
     ASSERT_EQ(vxedZoomWindow({0, 10, 0}, {220, 130, 0}), Vexo::eOk);
@@ -243,16 +247,19 @@ TEST_F(TvqPictureTest, TheSheetAsTheReferenceShowsIt) {
   }
   if (const char* keep = std::getenv("TVQ_KEEP_PICTURES"))
     for (const auto& entry : fs::directory_iterator(m_folder.path("")))
-      if (entry.path().extension() == ".png") fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(),
-                                                            fs::copy_options::overwrite_existing);
+      if (entry.path().extension() == ".png")
+        fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
 }
 
 TEST_F(TvqPictureTest, VexoAttachesTheSheetThroughTheModuleAndDrawsItPlaced) {
   const std::string plan = writePlanPackage(m_folder);
   const std::string png = m_folder.path("vexo.png");
-  std::ofstream(m_folder.path("attach.scr")) << "TVQATTACH\n" << plan << "\nPlan\n10,20\n2\n90\n"
+  std::ofstream(m_folder.path("attach.scr")) << "TVQATTACH\n"
+                                             << plan << "\nPlan\n10,20\n2\n90\n"
                                              << "ZOOM\n-100,10\n20,230\n"
-                                             << "PNGOUT\n" << png << " " << kWidth << " " << kHeight << "\n";
+                                             << "PNGOUT\n"
+                                             << png << " " << kWidth << " " << kHeight << "\n";
   const std::string command = std::string(VX_TEST_BIN_DIR) + "/vexo --script " + m_folder.path("attach.scr") +
                               " > " + m_folder.path("vexo.log") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(m_folder.path("vexo.log")).rdbuf();

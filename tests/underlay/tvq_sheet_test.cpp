@@ -65,7 +65,8 @@ TEST_F(TvqSheetTest, ReportsNameThumbnailExtentsUnitsAndLayers) {
   EXPECT_EQ(plan->layerAt(2, layer), Vexo::eIndexOutOfRange);
   EXPECT_EQ(plan->layerAt(-1, layer), Vexo::eIndexOutOfRange);
   // The sheet matrix maps N3R units (10 a millimetre) into the sheet's plane.
-  const VxGePoint3d corner = static_cast<VexoTvqSheet*>(plan.get())->sheetMatrix() * VxGePoint3d(1000, 500, 0);
+  const VxGePoint3d corner =
+      static_cast<VexoTvqSheet*>(plan.get())->sheetMatrix() * VxGePoint3d(1000, 500, 0);
   EXPECT_NEAR(corner.x, 100, 1e-9);
   EXPECT_NEAR(corner.y, 50, 1e-9);
 
@@ -157,7 +158,11 @@ TEST_F(TvqSheetTest, ObjectSnapsOfThePrimitiveUnderAMarker) {
       {"middle of that segment", kPolyline, kOsModeMid, {}, {{100, 25, 0}}},
       {"nearest point on it", kPolyline, kOsModeNear, {90, 20, 0}, {{100, 20, 0}}},
       {"centre of the circle", kCircle, kOsModeCen, {}, {{50, 25, 0}}},
-      {"quadrants of the circle", kCircle, kOsModeQuad, {}, {{60, 25, 0}, {50, 35, 0}, {40, 25, 0}, {50, 15, 0}}},
+      {"quadrants of the circle",
+       kCircle,
+       kOsModeQuad,
+       {},
+       {{60, 25, 0}, {50, 35, 0}, {40, 25, 0}, {50, 15, 0}}},
       {"nearest point on the circle", kCircle, kOsModeNear, {70, 25, 0}, {{60, 25, 0}}},
       {"no ends on a circle", kCircle, kOsModeEnd, {}, {}},
       {"a marker below the first", 1973, kOsModeEnd, {}, {}},
@@ -241,7 +246,10 @@ TEST(SubentityCollector, ArcsBecomeCirclesArcsOrEllipsesAndZeroRadiiNothing) {
     SubentityCollector collector;
     collector.providePrimitive(10, 20, c.major, c.minor, 0.0f, c.start, c.end);
     const VxDbEntity* e = collector.entity();
-    const std::string kind = VxDbCircle::cast(e) ? "circle" : VxDbArc::cast(e) ? "arc" : VxDbEllipse::cast(e) ? "ellipse" : "";
+    const std::string kind = VxDbCircle::cast(e)    ? "circle"
+                             : VxDbArc::cast(e)     ? "arc"
+                             : VxDbEllipse::cast(e) ? "ellipse"
+                                                    : "";
     EXPECT_EQ(kind, c.kind);
     if (auto ellipse = VxDbEllipse::cast(e)) {
       EXPECT_NEAR(ellipse->radiusRatio(), c.ratio, 1e-9);
@@ -301,7 +309,8 @@ public:
   void pushModelTransform(const VxGeMatrix3d&) override {}
   void popModelTransform() override {}
   bool polyline(const std::vector<VxGePoint3d>&) override { return true; }
-  bool shell(const std::vector<VxGePoint3d>& points, const std::vector<int>&, const std::vector<int>&) override {
+  bool shell(const std::vector<VxGePoint3d>& points, const std::vector<int>&,
+             const std::vector<int>&) override {
     shells.push_back(points);
     return true;
   }

@@ -33,7 +33,8 @@ inline constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kDarkGre
                                kBlack = 0xFF000000u;
 
 // Graphics markers of the plan's primitives.
-inline constexpr std::intptr_t kBand = 1974, kPolyline = 1975, kCircle = 1976, kRedSquare = 1977, kBlueSquare = 1978;
+inline constexpr std::intptr_t kBand = 1974, kPolyline = 1975, kCircle = 1976, kRedSquare = 1977,
+                               kBlueSquare = 1978;
 
 inline void square(ZT_File& f, int x1, int y1, int x2, int y2) {
   std::vector<ZT_Logical_Point> points = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
@@ -74,15 +75,15 @@ inline int runTvqpack(const std::string& arguments) {
 // Writes the package "plan.tvq" (and "locked.tvq", protected with "open sesame") into the
 // folder, with a paper colour of its own when given.
 inline std::string writePlanPackage(const TempFolder& folder, const std::string& name = "plan.tvq",
-                                    const std::string& paperColor = "#FFFFFF", const std::string& password = "") {
+                                    const std::string& paperColor = "#FFFFFF",
+                                    const std::string& password = "") {
   writeBytes(folder.path("plan.n3r"), planStream());
   writeBytes(folder.path("line.n3r"), lineStream());
   writeBytes(folder.path("thumb.png"), printer_test::thumbnailPng());
-  std::ofstream(folder.path("plan.json"))
-      << R"({"format": "tvq-package", "version": 1, "sheets": [
+  std::ofstream(folder.path("plan.json")) << R"({"format": "tvq-package", "version": 1, "sheets": [
              {"name": "Plan", "stream": "plan.n3r", "thumbnail": "thumb.png",
               "paper": {"min": [0, 0], "max": [100, 50], "color": ")"
-      << paperColor << R"("}, "units": "millimters",
+                                          << paperColor << R"("}, "units": "millimters",
               "transform": [10,0,0,0, 0,10,0,0, 0,0,1,0, 0,0,0,1], "layers": ["Red", "Blue"]},
              {"name": "3", "stream": "line.n3r", "paper": {"min": [0, 0], "max": [10, 5]}, "units": "millimeters"},
              {"name": "Notes", "stream": "line.n3r", "units": "furlongs"}]})";
@@ -107,6 +108,8 @@ inline std::string writeBrokenPackage(const TempFolder& folder) {
   return path;
 }
 
-inline VxString wide(const std::string& utf8) { return VxString::fromUtf8(utf8); }
+inline VxString wide(const std::string& utf8) {
+  return VxString::fromUtf8(utf8);
+}
 
 }  // namespace tvq_test

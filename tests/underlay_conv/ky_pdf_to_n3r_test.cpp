@@ -2,6 +2,9 @@
 // reader: the draw and select layers, the placeholder image, the viewport clip, the outlines
 // (polylines and arcs) on rotated and unrotated pages, the PDF layers, the colours the sheet
 // keeps, the refusals and the files left behind; and every page of the real documents.
+#include "underlay/ky_pdf_to_n3r.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,17 +15,14 @@
 #include <numbers>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
+#include "frame/pdf_sheet_minimal.h"
 #include "n3r/core/zt_file.h"
 #include "n3r/opcodes/zt_all_classes.h"
 #include "n3r_chunk_harness.h"
 #include "pdf/fake/pdf_fake.h"
 #include "pdf/pdf_interop.h"
 #include "pdf_writer.h"
-#include "frame/pdf_sheet_minimal.h"
 #include "underlay/file_conversion_cache.h"
-#include "underlay/ky_pdf_to_n3r.h"
 
 namespace fs = std::filesystem;
 namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
@@ -87,7 +87,8 @@ Stream readStream(const fs::path& path) {
       line >> layer;
       std::getline(line, rest);
       const auto q = rest.find('\'');
-      s.layers.emplace_back(layer, q == std::string::npos ? "" : rest.substr(q + 1, rest.rfind('\'') - q - 1));
+      s.layers.emplace_back(layer,
+                            q == std::string::npos ? "" : rest.substr(q + 1, rest.rfind('\'') - q - 1));
     } else if (id == 52) {
       s.polylines.push_back(pointsOf(line));
       s.polylineLayers.push_back(layer);
@@ -125,7 +126,7 @@ protected:
   }
 
   std::unique_ptr<VxPdf::PDFDoc> writePdf(const std::vector<VxTools::PdfPageSpec>& pages,
-                                         const std::string& catalog = "") {
+                                          const std::string& catalog = "") {
     VxTools::PdfWriter writer;
     const std::string bytes = VxTools::writeDocument(writer, pages, catalog);
     const fs::path path = temp / ("doc" + std::to_string(++m_docs) + ".pdf");
@@ -174,13 +175,16 @@ private:
   int m_docs = 0;
 };
 
-std::int64_t units(double pdf) { return static_cast<std::int64_t>(std::trunc(pdf * kScale * kPrecision)); }
+std::int64_t units(double pdf) {
+  return static_cast<std::int64_t>(std::trunc(pdf * kScale * kPrecision));
+}
 
 TEST_F(PdfToN3r, APageGivesItsLayersImageViewportAndOutlines) {
   VxTools::PdfPageSpec page;
-  page.content = "1 0 0 RG 10 10 m 100 10 l 100 50 l S\n"  // two segments that merge
-                 "150 10 40 30 re S\n"                     // rectangle
-                 "200 10 m 250 10 l 225 40 l h S\n";       // closed triangle
+  page.content =
+      "1 0 0 RG 10 10 m 100 10 l 100 50 l S\n"  // two segments that merge
+      "150 10 40 30 re S\n"                     // rectangle
+      "200 10 m 250 10 l 225 40 l h S\n";       // closed triangle
   auto doc = writePdf({page});
   ASSERT_TRUE(doc);
   const Stream s = convert(*doc);
@@ -198,9 +202,13 @@ TEST_F(PdfToN3r, APageGivesItsLayersImageViewportAndOutlines) {
   // The image comes before the select layer; every outline is on the select layer.
   ASSERT_EQ(s.polylines.size(), 3u);
   for (std::int32_t layer : s.polylineLayers) EXPECT_EQ(layer, 1);
-  EXPECT_EQ(s.polylines[0], (std::vector<Point>{{units(10), units(10)}, {units(100), units(10)}, {units(100), units(50)}}));
-  const std::vector<Point> rect = {{units(150), units(10)}, {units(190), units(10)}, {units(190), units(40)},
-                                   {units(150), units(40)}, {units(150), units(10)}};
+  EXPECT_EQ(s.polylines[0],
+            (std::vector<Point>{{units(10), units(10)}, {units(100), units(10)}, {units(100), units(50)}}));
+  const std::vector<Point> rect = {{units(150), units(10)},
+                                   {units(190), units(10)},
+                                   {units(190), units(40)},
+                                   {units(150), units(40)},
+                                   {units(150), units(10)}};
   EXPECT_EQ(s.polylines[1], rect);
   EXPECT_EQ(s.polylines[2].size(), 4u);
   EXPECT_EQ(s.polylines[2].front(), s.polylines[2].back());
@@ -219,23 +227,23 @@ TEST_F(PdfToN3r, CubicArcsBecomeOutlineArcsRunningCounterclockwiseInEitherDirect
       const double a0 = s * q * std::numbers::pi / 2, a1 = s * (q + 1) * std::numbers::pi / 2;
       const double x0 = cx + 40 * std::cos(a0), y0 = cy + 40 * std::sin(a0);
       const double x1 = cx + 40 * std::cos(a1), y1 = cy + 40 * std::sin(a1);
-      o << x0 - s * k * std::sin(a0) << ' ' << y0 + s * k * std::cos(a0) << ' ' << x1 + s * k * std::sin(a1) << ' '
-        << y1 - s * k * std::cos(a1) << ' ' << x1 << ' ' << y1 << " c ";
+      o << x0 - s * k * std::sin(a0) << ' ' << y0 + s * k * std::cos(a0) << ' ' << x1 + s * k * std::sin(a1)
+        << ' ' << y1 - s * k * std::cos(a1) << ' ' << x1 << ' ' << y1 << " c ";
     }
     o << "h S\n";
     return o.str();
   };
   VxTools::PdfPageSpec page;
   page.content = circle(60, 100, false) + circle(160, 100, true) +
-                 "200 100 m 227.6 100 250 122.4 250 150 c S\n"   // counterclockwise about (200, 150)
-                 "250 50 m 222.4 50 200 72.4 200 100 c S\n";     // clockwise about (250, 100)
+                 "200 100 m 227.6 100 250 122.4 250 150 c S\n"  // counterclockwise about (200, 150)
+                 "250 50 m 222.4 50 200 72.4 200 100 c S\n";    // clockwise about (250, 100)
   auto doc = writePdf({page});
   ASSERT_TRUE(doc);
   const Stream s = convert(*doc);
   EXPECT_TRUE(s.polylines.empty());
   ASSERT_EQ(s.arcs.size(), 10u);
-  const Point centres[] = {{units(60), units(100)}, {units(160), units(100)}, {units(200), units(150)},
-                           {units(250), units(100)}};
+  const Point centres[] = {
+      {units(60), units(100)}, {units(160), units(100)}, {units(200), units(150)}, {units(250), units(100)}};
   for (std::size_t i = 0; i < s.arcs.size(); ++i) {
     SCOPED_TRACE(i);
     const Stream::Arc& a = s.arcs[i];
@@ -272,7 +280,8 @@ TEST_F(PdfToN3r, RotatedPagesAgreeInImageViewportAndOutlines) {
     const std::int64_t W = units(turned ? 180 : 260), H = units(turned ? 260 : 180);
     const std::string w = std::to_string(W), h = std::to_string(H);
     EXPECT_NE(s.image.find(" 0,0 " + w + "," + h + " "), std::string::npos) << s.image;
-    EXPECT_NE(s.viewport.find("contours 1 4 0,0 0," + h + " " + w + "," + h + " " + w + ",0"), std::string::npos)
+    EXPECT_NE(s.viewport.find("contours 1 4 0,0 0," + h + " " + w + "," + h + " " + w + ",0"),
+              std::string::npos)
         << s.viewport;
     // The line lands where the engine shows it: its page matrix maps user space onto the
     // rotated crop box with the lower-left corner at the origin.
@@ -320,7 +329,11 @@ TEST_F(PdfToN3r, PathColoursGiveTheAverageColourAndWhiteLinesThePaperColour) {
     double rgb[3];
     std::uint32_t paper;
   } rows[] = {
-      {"red_and_blue_strokes", "1 0 0 RG 10 10 m 20 10 l S 0 0 1 RG 10 20 m 20 20 l S", false, {0.5, 0, 0.5}, 0xFFFFFFFFu},
+      {"red_and_blue_strokes",
+       "1 0 0 RG 10 10 m 20 10 l S 0 0 1 RG 10 20 m 20 20 l S",
+       false,
+       {0.5, 0, 0.5},
+       0xFFFFFFFFu},
       {"fill_colour_of_a_fill", "0 1 0 rg 1 0 0 RG 10 10 50 50 re f", false, {0, 1, 0}, 0xFFFFFFFFu},
       {"white_line", "1 1 1 RG 10 10 m 20 10 l S", false, {1, 1, 1}, 0xFFFEFFFFu},
       {"white_line_with_extras", "1 1 1 RG 10 10 m 20 10 l S", true, {1, 1, 1}, 0xFFFFFFFFu},

@@ -1,9 +1,10 @@
 // The layer list a PDF underlay sheet offers (page layers and the two pseudo layers), the
 // unique naming of its own layers, and the mostly-raster test, over the fake engine.
+#include "underlay/pdf_sheet_layers.h"
+
 #include <gtest/gtest.h>
 
 #include "pdf/fake/pdf_fake.h"
-#include "underlay/pdf_sheet_layers.h"
 
 namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
 
@@ -15,15 +16,23 @@ class NoVisibilityDoc : public VxPdf::PDFDoc {
 public:
   explicit NoVisibilityDoc(VxPdf::PDFDoc& doc) : m_doc(doc) {}
   std::uint32_t pageCount() const override { return m_doc.pageCount(); }
-  std::unique_ptr<VxPdf::PDFPage> insertPage(int n, const VxPdf::PDFRect& box) override { return m_doc.insertPage(n, box); }
+  std::unique_ptr<VxPdf::PDFPage> insertPage(int n, const VxPdf::PDFRect& box) override {
+    return m_doc.insertPage(n, box);
+  }
   bool removePage(int n) override { return m_doc.removePage(n); }
   void getPage(std::unique_ptr<VxPdf::PDFPage>& page, int n) override { m_doc.getPage(page, n); }
-  void getPageLabel(std::optional<std::u16string>& label, int n) const override { m_doc.getPageLabel(label, n); }
+  void getPageLabel(std::optional<std::u16string>& label, int n) const override {
+    m_doc.getPageLabel(label, n);
+  }
   std::u16string creator() const override { return m_doc.creator(); }
   std::u16string producer() const override { return m_doc.producer(); }
   std::u16string filePath() const override { return m_doc.filePath(); }
-  void getLayers(std::vector<std::unique_ptr<VxPdf::PDFLayer>>& layers) const override { m_doc.getLayers(layers); }
-  void getVisibility(std::unique_ptr<VxPdf::PDFLayerVisibility>& visibility) const override { visibility.reset(); }
+  void getLayers(std::vector<std::unique_ptr<VxPdf::PDFLayer>>& layers) const override {
+    m_doc.getLayers(layers);
+  }
+  void getVisibility(std::unique_ptr<VxPdf::PDFLayerVisibility>& visibility) const override {
+    visibility.reset();
+  }
 
 private:
   VxPdf::PDFDoc& m_doc;
@@ -56,13 +65,20 @@ TEST_F(PdfSheetLayers, PageLayersAndPseudoLayersMakeTheList) {
     std::vector<std::u16string> extras;
     std::vector<std::string> want;
   } rows[] = {
-      {"three_layers_no_extras", {u"L1", u"L2", u"L3"}, {true, false, true}, {0, 1, 2}, {},
+      {"three_layers_no_extras",
+       {u"L1", u"L2", u"L3"},
+       {true, false, true},
+       {0, 1, 2},
+       {},
        {"L1 on", "L2 off", "L3 on"}},
       {"extras_without_layers", {}, {}, {}, {u"Square"}, {"Extras on", "Content on"}},
-      {"extras_and_two_layers", {u"L1", u"L2"}, {false, true}, {0, 1}, {u"Stamp"},
+      {"extras_and_two_layers",
+       {u"L1", u"L2"},
+       {false, true},
+       {0, 1},
+       {u"Stamp"},
        {"Extras on", "L1 off", "L2 on"}},
-      {"pseudo_name_taken", {u"Extras", u"Extras 1"}, {}, {}, {u"Square"},
-       {"Extras 2 on", "Content on"}},
+      {"pseudo_name_taken", {u"Extras", u"Extras 1"}, {}, {}, {u"Square"}, {"Extras 2 on", "Content on"}},
       {"no_layers_no_extras", {}, {}, {}, {}, {}},
   };
   for (const auto& row : rows) {
@@ -92,7 +108,8 @@ TEST_F(PdfSheetLayers, PageLayersAndPseudoLayersMakeTheList) {
     EXPECT_EQ(names(entries), row.want);
     PdfSheetLayerEntry e;
     EXPECT_EQ(table.layerAt(-1, *doc, pageLayers, e), Vexo::eIndexOutOfRange);
-    EXPECT_EQ(table.layerAt(static_cast<int>(table.layerCount()), *doc, pageLayers, e), Vexo::eIndexOutOfRange);
+    EXPECT_EQ(table.layerAt(static_cast<int>(table.layerCount()), *doc, pageLayers, e),
+              Vexo::eIndexOutOfRange);
   }
 }
 

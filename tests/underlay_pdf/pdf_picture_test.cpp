@@ -47,7 +47,9 @@ std::string writeRotated(const fs::path& dir) {
   return path.string();
 }
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name << " page " << c.page; }
+void PrintTo(const PageCase& c, std::ostream* os) {
+  *os << c.name << " page " << c.page;
+}
 
 class PagePicture : public testing::TestWithParam<PageCase> {};
 
@@ -82,10 +84,11 @@ TEST_P(PagePicture, LooksLikeMuPdfsRenderingOfThePage) {
   const double vw = std::max(w, h * 4 / 3), vh = vw * 3 / 4;
   const int pw = static_cast<int>(std::lround(vw * dpi)), ph = static_cast<int>(std::lround(vh * dpi));
   const fs::path ours = dir / "vexo.png";
-  std::ofstream(dir / "run.scr") << "PDFATTACH\n" << pdf << "\n" << c.page
-                                 << "\n0,0\n1\n0\nZOOM W " << (w - vw) / 2 << "," << (h - vh) / 2 << " "
-                                 << (w + vw) / 2 << "," << (h + vh) / 2 << "\nPNGOUT \"" << ours.string() << "\" "
-                                 << pw << " " << ph << "\nZOOM E\n";
+  std::ofstream(dir / "run.scr") << "PDFATTACH\n"
+                                 << pdf << "\n"
+                                 << c.page << "\n0,0\n1\n0\nZOOM W " << (w - vw) / 2 << "," << (h - vh) / 2
+                                 << " " << (w + vw) / 2 << "," << (h + vh) / 2 << "\nPNGOUT \""
+                                 << ours.string() << "\" " << pw << " " << ph << "\nZOOM E\n";
   const std::string vexo = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
                            dir.string() + "' TMPDIR='" + dir.string() +
                            "' " VX_TEST_BIN_DIR "/vexo --script run.scr > out.txt 2>&1 < /dev/null";
@@ -104,14 +107,19 @@ TEST_P(PagePicture, LooksLikeMuPdfsRenderingOfThePage) {
   if (score >= c.minimum && !testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
-std::string fixture(const char* name) { return std::string(VX_TEST_BUILD_DIR "/fixtures/pdf/") + name; }
-std::string realPdf(const char* name) { return std::string(VX_TEST_SHARED_DIR "/testdata/realpdfs/") + name; }
+std::string fixture(const char* name) {
+  return std::string(VX_TEST_BUILD_DIR "/fixtures/pdf/") + name;
+}
+std::string realPdf(const char* name) {
+  return std::string(VX_TEST_SHARED_DIR "/testdata/realpdfs/") + name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PagePicture,
-    testing::Values(PageCase{"paths", fixture("paths.pdf"), 1, 0.95}, PageCase{"circles", fixture("paths.pdf"), 2, 0.95},
-                    PageCase{"fills", fixture("paths.pdf"), 4, 0.95}, PageCase{"annots", fixture("annots.pdf"), 1, 0.95},
-                    PageCase{"rotated", "", 1, 0.95},
+    testing::Values(PageCase{"paths", fixture("paths.pdf"), 1, 0.95},
+                    PageCase{"circles", fixture("paths.pdf"), 2, 0.95},
+                    PageCase{"fills", fixture("paths.pdf"), 4, 0.95},
+                    PageCase{"annots", fixture("annots.pdf"), 1, 0.95}, PageCase{"rotated", "", 1, 0.95},
                     PageCase{"google_doc", realPdf("google-doc-document.pdf"), 1, 0.9},
                     PageCase{"pdflatex_image", realPdf("pdflatex-image.pdf"), 1, 0.95},
                     PageCase{"geotopo", realPdf("GeoTopo-komprimiert.pdf"), 1, 0.95},

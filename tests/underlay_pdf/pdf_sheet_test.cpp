@@ -61,7 +61,8 @@ public:
   // The page-conversion files in the folder.
   std::size_t conversionFiles() const {
     std::size_t n = 0;
-    for (const auto& e : fs::directory_iterator(m_path)) n += e.path().filename().string().rfind("PDF", 0) == 0;
+    for (const auto& e : fs::directory_iterator(m_path))
+      n += e.path().filename().string().rfind("PDF", 0) == 0;
     return n;
   }
 
@@ -71,7 +72,9 @@ private:
   std::optional<std::string> m_before[3];
 };
 
-VxString wide(const std::string& s) { return VxString::fromUtf8(s); }
+VxString wide(const std::string& s) {
+  return VxString::fromUtf8(s);
+}
 
 class PdfSheetTest : public testing::Test {
 protected:
@@ -93,7 +96,9 @@ protected:
   std::unique_ptr<VexoPdfSheet> sheet(const std::string& path, std::uint32_t page = 1) {
     return std::make_unique<VexoPdfSheet>(m_toolkit, page, wide(path));
   }
-  static std::string fixture(const char* name) { return std::string(VX_TEST_BUILD_DIR "/fixtures/pdf/") + name; }
+  static std::string fixture(const char* name) {
+    return std::string(VX_TEST_BUILD_DIR "/fixtures/pdf/") + name;
+  }
 
   Scratch m_scratch;
   std::shared_ptr<RNZ::CKyPrinterToolkit> m_toolkit;
@@ -192,9 +197,12 @@ TEST_F(PdfSheetTest, LayersArePseudoLayersThenThePagesOwn) {
     bool twins = false;  // the last two share a name: their states are not told apart
   } cases[] = {
       {"extras, no layers: both pseudo layers", fixture("annots.pdf"), {{extrasName, true}, {"", true}}},
-      {"no extras: the page's layers", fixture("layer-fills.pdf"),
-       {{"Shown", true}, {"Hidden", false}, {"Twin", true}, {"Twin", false}}, true},
-      {"extras and layers: the extras layer first, its name made unique", path,
+      {"no extras: the page's layers",
+       fixture("layer-fills.pdf"),
+       {{"Shown", true}, {"Hidden", false}, {"Twin", true}, {"Twin", false}},
+       true},
+      {"extras and layers: the extras layer first, its name made unique",
+       path,
        {{extrasName + " 1", true}, {"Shown", true}, {"Hidden", false}}},
   };
   for (const Case& c : cases) {
@@ -522,9 +530,14 @@ TEST_F(PdfDisplayTest, PdfLayersAreHiddenAndShownAsTheReferenceSays) {
     std::uint32_t blue, red;
   } cases[] = {
       {"the document's own states", {}, 0x0000FF, 0xFFFFFF},
-      {"Shown off, Hidden on", {{u"Shown", VxUnderlayLayer::kOff}, {u"Hidden", VxUnderlayLayer::kOn}}, 0xFFFFFF,
+      {"Shown off, Hidden on",
+       {{u"Shown", VxUnderlayLayer::kOff}, {u"Hidden", VxUnderlayLayer::kOn}},
+       0xFFFFFF,
        0xFF0000},
-      {"both on again", {{u"Shown", VxUnderlayLayer::kOn}, {u"Hidden", VxUnderlayLayer::kOn}}, 0x0000FF, 0xFF0000},
+      {"both on again",
+       {{u"Shown", VxUnderlayLayer::kOn}, {u"Hidden", VxUnderlayLayer::kOn}},
+       0x0000FF,
+       0xFF0000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,7 +5,9 @@
 
 namespace VxTools {
 
-int PdfWriter::reserve() { return m_next++; }
+int PdfWriter::reserve() {
+  return m_next++;
+}
 
 int PdfWriter::add(const std::string& body) {
   const int n = reserve();
@@ -13,7 +15,9 @@ int PdfWriter::add(const std::string& body) {
   return n;
 }
 
-void PdfWriter::set(int number, const std::string& body) { m_objects[number] = body; }
+void PdfWriter::set(int number, const std::string& body) {
+  m_objects[number] = body;
+}
 
 int PdfWriter::addStream(const std::string& dict, const std::string& data) {
   const int n = reserve();
@@ -22,7 +26,8 @@ int PdfWriter::addStream(const std::string& dict, const std::string& data) {
 }
 
 void PdfWriter::setStream(int number, const std::string& dict, const std::string& data) {
-  m_objects[number] = "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  m_objects[number] =
+      "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
 std::string PdfWriter::finish(int root, int info) const {
@@ -36,8 +41,10 @@ std::string PdfWriter::finish(int root, int info) const {
   out += "xref\n0 " + std::to_string(m_next) + "\n0000000000 65535 f \n";
   for (int n = 1; n < m_next; ++n) {
     char line[32];
-    if (offsets[n]) std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[n]);
-    else std::snprintf(line, sizeof line, "0000000000 65535 f \n");
+    if (offsets[n])
+      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[n]);
+    else
+      std::snprintf(line, sizeof line, "0000000000 65535 f \n");
     out += line;
   }
   out += "trailer\n<< /Size " + std::to_string(m_next) + " /Root " + ref(root);
@@ -46,8 +53,8 @@ std::string PdfWriter::finish(int root, int info) const {
   return out;
 }
 
-std::string writeDocument(PdfWriter& w, const std::vector<PdfPageSpec>& pages, const std::string& catalogExtra,
-                          const std::string& info) {
+std::string writeDocument(PdfWriter& w, const std::vector<PdfPageSpec>& pages,
+                          const std::string& catalogExtra, const std::string& info) {
   const int pagesNum = w.reserve();
   std::string kids;
   for (const auto& page : pages) {

@@ -31,7 +31,7 @@ private:
 // One page of a fixture document.
 struct PdfPageSpec {
   std::string mediaBox = "[0 0 300 200]";
-  std::string extra;      // further page dictionary entries, e.g. "/Rotate 90 /CropBox [...]"
+  std::string extra;  // further page dictionary entries, e.g. "/Rotate 90 /CropBox [...]"
   std::string resources = "<< >>";
   std::string content;
 };

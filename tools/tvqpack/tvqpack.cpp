@@ -26,8 +26,7 @@ int usage() {
 bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > limit)
-    return false;
+  if (ec || size > limit) return false;
   std::ifstream in(path, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return in.good() || in.eof();
@@ -46,8 +45,7 @@ int main(int argc, char** argv) {
     else
       args.push_back(argv[i]);
   }
-  if (args.size() != 2)
-    return usage();
+  if (args.size() != 2) return usage();
   std::string password;
   if (!passwordFile.empty()) {
     std::ifstream in(passwordFile);
@@ -55,8 +53,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tvqpack: no password in %s\n", passwordFile.c_str());
       return 1;
     }
-    if (!password.empty() && password.back() == '\r')
-      password.pop_back();
+    if (!password.empty() && password.back() == '\r') password.pop_back();
   }
   const std::filesystem::path description(args[0]);
   std::vector<std::uint8_t> text;
@@ -80,7 +77,8 @@ int main(int argc, char** argv) {
       RNZ::KyPackageEntry stream;
       stream.name = "sheets/" + std::to_string(i + 1) + ".n3r";
       if (!readFile(folder / streams[i], stream.bytes, RNZ::kKyMaxEntryBytes) || stream.bytes.size() < 6 ||
-          (std::memcmp(stream.bytes.data(), "(N3R V", 6) != 0 && std::memcmp(stream.bytes.data(), "(TVQ V", 6) != 0)) {
+          (std::memcmp(stream.bytes.data(), "(N3R V", 6) != 0 &&
+           std::memcmp(stream.bytes.data(), "(TVQ V", 6) != 0)) {
         std::fprintf(stderr, "tvqpack: %s is not a readable N3R stream\n", (folder / streams[i]).c_str());
         return 1;
       }
@@ -102,6 +100,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tvqpack: %s\n", error.c_str());
     return 1;
   }
-  std::printf("tvqpack: wrote %s (%zu sheets%s)\n", args[1].c_str(), sheets.size(), password.empty() ? "" : ", protected");
+  std::printf("tvqpack: wrote %s (%zu sheets%s)\n", args[1].c_str(), sheets.size(),
+              password.empty() ? "" : ", protected");
   return 0;
 }

@@ -15,13 +15,15 @@ HersheyPoint toShapeUnits(const HersheyGlyph& glyph, const HersheyPoint& p) {
   return {p.x - glyph.left, kBaseline - p.y};
 }
 
-int8_t asByte(int v) { return static_cast<int8_t>(v); }
+int8_t asByte(int v) {
+  return static_cast<int8_t>(v);
+}
 
 // The vector byte for a step, when one exists (length 1..15 in one of the 16 directions).
 bool vectorByteFor(int dx, int dy, uint8_t& out) {
-  static const int kDirection2[16][2] = {{2, 0},  {2, 1},   {2, 2},   {1, 2},  {0, 2},  {-1, 2},
-                                         {-2, 2}, {-2, 1},  {-2, 0},  {-2, -1}, {-2, -2}, {-1, -2},
-                                         {0, -2}, {1, -2},  {2, -2},  {2, -1}};
+  static const int kDirection2[16][2] = {{2, 0},  {2, 1},  {2, 2},  {1, 2},   {0, 2},   {-1, 2},
+                                         {-2, 2}, {-2, 1}, {-2, 0}, {-2, -1}, {-2, -2}, {-1, -2},
+                                         {0, -2}, {1, -2}, {2, -2}, {2, -1}};
   for (int d = 0; d < 16; ++d)
     for (int length = 1; length <= 15; ++length)
       if (kDirection2[d][0] * length == 2 * dx && kDirection2[d][1] * length == 2 * dy) {
@@ -31,7 +33,9 @@ bool vectorByteFor(int dx, int dy, uint8_t& out) {
   return false;
 }
 
-bool fitsByte(int v) { return v >= -128 && v <= 127; }
+bool fitsByte(int v) {
+  return v >= -128 && v <= 127;
+}
 
 }  // namespace
 
@@ -43,10 +47,8 @@ bool readJhfFile(const std::string& path, std::vector<HersheyGlyph>& glyphs, std
   }
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (line.find_first_not_of(' ') == std::string::npos)
-      continue;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
     if (line.size() < 8) {
       error = "short glyph line in " + path;
       return false;
@@ -61,8 +63,7 @@ bool readJhfFile(const std::string& path, std::vector<HersheyGlyph>& glyphs, std
     std::string data = line.substr(8);
     // Long glyphs wrap onto the following lines.
     while (data.size() < static_cast<size_t>(2 * pairs) && std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       data += line;
     }
     if (data.size() < static_cast<size_t>(2 * pairs)) {
@@ -76,15 +77,13 @@ bool readJhfFile(const std::string& path, std::vector<HersheyGlyph>& glyphs, std
       const char cx = data[2 * i];
       const char cy = data[2 * i + 1];
       if (cx == ' ' && cy == 'R') {
-        if (!stroke.empty())
-          glyph.strokes.push_back(std::move(stroke));
+        if (!stroke.empty()) glyph.strokes.push_back(std::move(stroke));
         stroke.clear();
         continue;
       }
       stroke.push_back({cx - 'R', cy - 'R'});
     }
-    if (!stroke.empty())
-      glyph.strokes.push_back(std::move(stroke));
+    if (!stroke.empty()) glyph.strokes.push_back(std::move(stroke));
     glyphs.push_back(std::move(glyph));
   }
   return true;
@@ -96,11 +95,9 @@ std::vector<std::vector<HersheyPoint>> hersheyStrokesInShapeUnits(const HersheyG
     std::vector<HersheyPoint> points;
     for (const HersheyPoint& p : stroke) {
       const HersheyPoint q = toShapeUnits(glyph, p);
-      if (points.empty() || !(points.back() == q))
-        points.push_back(q);
+      if (points.empty() || !(points.back() == q)) points.push_back(q);
     }
-    if (points.size() >= 2)
-      out.push_back(std::move(points));
+    if (points.size() >= 2) out.push_back(std::move(points));
   }
   return out;
 }
@@ -121,25 +118,23 @@ bool hersheyDefinition(const HersheyGlyph& glyph, HersheyEncoding encoding, cons
     program.push_back(2);
     move(stroke.front());
     program.push_back(1);
-    if (encoding == HersheyEncoding::DisplacementLists)
-      program.push_back(9);
+    if (encoding == HersheyEncoding::DisplacementLists) program.push_back(9);
     for (size_t i = 1; i < stroke.size(); ++i) {
       const int dx = stroke[i].x - pen.x;
       const int dy = stroke[i].y - pen.y;
-      if (!fitsByte(dx) || !fitsByte(dy))
-        return false;
+      if (!fitsByte(dx) || !fitsByte(dy)) return false;
       uint8_t vector = 0;
       if (encoding == HersheyEncoding::DisplacementLists) {
         program.insert(program.end(), {static_cast<uint8_t>(asByte(dx)), static_cast<uint8_t>(asByte(dy))});
       } else if (vectorByteFor(dx, dy, vector)) {
         program.push_back(vector);
       } else {
-        program.insert(program.end(), {8, static_cast<uint8_t>(asByte(dx)), static_cast<uint8_t>(asByte(dy))});
+        program.insert(program.end(),
+                       {8, static_cast<uint8_t>(asByte(dx)), static_cast<uint8_t>(asByte(dy))});
       }
       pen = stroke[i];
     }
-    if (encoding == HersheyEncoding::DisplacementLists)
-      program.insert(program.end(), {0, 0});
+    if (encoding == HersheyEncoding::DisplacementLists) program.insert(program.end(), {0, 0});
   }
   program.push_back(2);
   move({glyph.right - glyph.left, 0});

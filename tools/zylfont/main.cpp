@@ -39,8 +39,7 @@ bool parseNumber(const char* text, long& value) {
 
 bool parseEntry(const char* text, std::map<size_t, int32_t>& into) {
   const char* eq = std::strchr(text, '=');
-  if (!eq)
-    return false;
+  if (!eq) return false;
   long index = 0, value = 0;
   if (!parseNumber(std::string(text, eq).c_str(), index) || index < 0 || !parseNumber(eq + 1, value))
     return false;
@@ -64,20 +63,17 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     const bool hasValue = i + 1 < argc;
     long n = 0;
     const auto number = [&](auto& field) {
-      if (!hasValue || !parseNumber(argv[++i], n))
-        return false;
+      if (!hasValue || !parseNumber(argv[++i], n)) return false;
       field = static_cast<std::remove_reference_t<decltype(*field)>>(n);
       return true;
     };
     if (arg == "--kind" && hasValue) {
       const std::string kind = argv[++i];
       o.kind = kind == "shapes" ? 1 : kind == "big" ? 2 : kind == "unicode" ? 4 : 0;
-      if (!o.kind)
-        return error = "unknown kind " + kind, false;
+      if (!o.kind) return error = "unknown kind " + kind, false;
     } else if (arg == "--encoding" && hasValue) {
       const std::string enc = argv[++i];
-      if (enc != "lists" && enc != "vectors")
-        return error = "unknown encoding " + enc, false;
+      if (enc != "lists" && enc != "vectors") return error = "unknown encoding " + enc, false;
       o.encoding = enc == "lists" ? HersheyEncoding::DisplacementLists : HersheyEncoding::VectorBytes;
     } else if (arg == "--name" && hasValue) {
       o.name = argv[++i];
@@ -88,13 +84,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (arg == "--signature" && hasValue) {
       o.damage.signature = argv[++i];
     } else if (arg == "--truncate") {
-      if (!number(o.damage.truncateAt))
-        return error = "bad --truncate", false;
+      if (!number(o.damage.truncateAt)) return error = "bad --truncate", false;
     } else if (arg == "--first" || arg == "--last" || arg == "--count" || arg == "--range-count") {
-      auto& field = arg == "--first" ? o.damage.first : arg == "--last" ? o.damage.last
-                  : arg == "--count" ? o.damage.count : o.damage.rangeCount;
-      if (!number(field))
-        return error = "bad " + arg, false;
+      auto& field = arg == "--first"   ? o.damage.first
+                    : arg == "--last"  ? o.damage.last
+                    : arg == "--count" ? o.damage.count
+                                       : o.damage.rangeCount;
+      if (!number(field)) return error = "bad " + arg, false;
     } else if ((arg == "--entry-length" || arg == "--entry-offset") && hasValue) {
       if (!parseEntry(argv[++i], arg == "--entry-length" ? o.damage.entryLength : o.damage.entryOffset))
         return error = "bad " + arg, false;
@@ -117,12 +113,10 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   Options o;
   std::string error;
-  if (!parseOptions(argc, argv, o, error))
-    return fail(error);
+  if (!parseOptions(argc, argv, o, error)) return fail(error);
 
   if (command == "fixtures" && o.positional.size() == 1) {
-    if (!writeFixtureFonts(o.positional[0], o.hersheyFolder, error))
-      return fail(error);
+    if (!writeFixtureFonts(o.positional[0], o.hersheyFolder, error)) return fail(error);
     return 0;
   }
   ZylFontDesc font;

@@ -22,8 +22,7 @@ bool hersheyFont(const std::vector<HersheyGlyph>& glyphs, int kind, HersheyEncod
   if (kind != 2 && glyphs.size() > indexOfH) {
     int top = 0, unused = 0;
     hersheyVerticalExtent({glyphs[indexOfH]}, top, unused);
-    if (top > 0)
-      above = top;
+    if (top > 0) above = top;
   }
   font.above = static_cast<int8_t>(std::min(above, 127));
   font.below = static_cast<int8_t>(std::min(below, 127));
@@ -38,7 +37,8 @@ bool hersheyFont(const std::vector<HersheyGlyph>& glyphs, int kind, HersheyEncod
   }
   if (kind == 2 && !glyphs.empty()) {
     const int width = glyphs[0].right - glyphs[0].left;
-    font.glyphs.insert(font.glyphs.begin(), {32, zylDefinition("space", {2, 8, static_cast<uint8_t>(width), 0, 0})});
+    font.glyphs.insert(font.glyphs.begin(),
+                       {32, zylDefinition("space", {2, 8, static_cast<uint8_t>(width), 0, 0})});
   }
   return true;
 }
@@ -77,10 +77,10 @@ bool save(const std::string& folder, const std::string& name, const ZylFontDesc&
 bool writeFixtureFonts(const std::string& folder, const std::string& hersheyFolder, std::string& error) {
   for (const HersheyFixture& f : kHersheyFixtures) {
     std::vector<HersheyGlyph> glyphs;
-    if (!readJhfFile(hersheyFolder + "/" + f.file, glyphs, error))
-      return false;
+    if (!readJhfFile(hersheyFolder + "/" + f.file, glyphs, error)) return false;
     ZylFontDesc font;
-    if (!hersheyFont(glyphs, f.kind, f.encoding, f.name, f.withInfo, font, error) || !save(folder, f.name, font, error))
+    if (!hersheyFont(glyphs, f.kind, f.encoding, f.name, f.withInfo, font, error) ||
+        !save(folder, f.name, font, error))
       return false;
   }
   return save(folder, "handmade", handmadeShapesFont(), error) &&

@@ -25,7 +25,8 @@ void setI32(std::vector<uint8_t>& out, size_t at, int32_t v) {
 
 std::vector<uint8_t> header(const ZylFontDesc& desc, const ZylFontDamage& damage) {
   const char* kindText = desc.kind == 1 ? "shapes" : desc.kind == 2 ? "bigfont" : "unifont";
-  const std::string text = damage.signature ? *damage.signature : std::string("Quarnix-86 ") + kindText + " 1.0\r\n\x1a";
+  const std::string text =
+      damage.signature ? *damage.signature : std::string("Quarnix-86 ") + kindText + " 1.0\r\n\x1a";
   const size_t size = desc.kind == 1 ? 24 : 25;
   std::vector<uint8_t> out(size, 0);
   std::copy_n(text.begin(), std::min(size, text.size()), out.begin());
@@ -62,16 +63,14 @@ std::vector<uint8_t> zylDefinition(const std::string& name, const std::vector<ui
 
 std::vector<uint8_t> writeZylFont(const ZylFontDesc& desc, const ZylFontDamage& damage) {
   std::vector<ZylFontGlyph> entries;
-  if (desc.withInfo)
-    entries.push_back({0, information(desc)});
+  if (desc.withInfo) entries.push_back({0, information(desc)});
   entries.insert(entries.end(), desc.glyphs.begin(), desc.glyphs.end());
 
   // Definitions in ascending code order, the first entry of a repeated code only.
   std::vector<const ZylFontGlyph*> ordered;
   std::set<uint16_t> seen;
   for (const ZylFontGlyph& g : entries)
-    if (seen.insert(g.code).second)
-      ordered.push_back(&g);
+    if (seen.insert(g.code).second) ordered.push_back(&g);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const ZylFontGlyph* a, const ZylFontGlyph* b) { return a->code < b->code; });
 
@@ -87,8 +86,7 @@ std::vector<uint8_t> writeZylFont(const ZylFontDesc& desc, const ZylFontDamage& 
       putI16(out, entries[i].code);
       putI16(out, lengthOf(damage, i, entries[i].definition.size()));
     }
-    for (const ZylFontGlyph* g : ordered)
-      out.insert(out.end(), g->definition.begin(), g->definition.end());
+    for (const ZylFontGlyph* g : ordered) out.insert(out.end(), g->definition.begin(), g->definition.end());
   } else if (desc.kind == 2) {
     std::vector<std::pair<int16_t, int16_t>> ranges = desc.ranges;
     if (ranges.empty()) {
@@ -98,7 +96,8 @@ std::vector<uint8_t> writeZylFont(const ZylFontDesc& desc, const ZylFontDamage& 
           lead0 = std::min(lead0, g.code >> 8);
           lead1 = std::max(lead1, g.code >> 8);
         }
-      ranges.push_back(lead1 ? std::pair<int16_t, int16_t>(lead0, lead1) : std::pair<int16_t, int16_t>(0x81, 0x81));
+      ranges.push_back(lead1 ? std::pair<int16_t, int16_t>(lead0, lead1)
+                             : std::pair<int16_t, int16_t>(0x81, 0x81));
     }
     putI16(out, static_cast<int32_t>(entries.size()));
     putI16(out, count);
@@ -131,15 +130,13 @@ std::vector<uint8_t> writeZylFont(const ZylFontDesc& desc, const ZylFontDamage& 
       out.insert(out.end(), entries[i].definition.begin(), entries[i].definition.end());
     }
   }
-  if (damage.truncateAt && *damage.truncateAt < out.size())
-    out.resize(*damage.truncateAt);
+  if (damage.truncateAt && *damage.truncateAt < out.size()) out.resize(*damage.truncateAt);
   return out;
 }
 
 bool saveZylFontFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f)
-    return false;
+  if (!f) return false;
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }

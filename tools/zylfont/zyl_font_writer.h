@@ -24,16 +24,16 @@ struct ZylFontDesc {
   int8_t above = 0;
   int8_t below = 0;
   int8_t modes = 0;
-  int8_t encoding = 0;  // unicode fonts only
-  bool withInfo = true; // write the font-information shape (code 0, or the first unicode record)
+  int8_t encoding = 0;               // unicode fonts only
+  bool withInfo = true;              // write the font-information shape (code 0, or the first unicode record)
   std::vector<ZylFontGlyph> glyphs;  // in index order (the definitions follow in code order)
   std::vector<std::pair<int16_t, int16_t>> ranges;  // big font: lead-byte ranges (default: from the codes)
 };
 
 // What to break. Entry numbers count the index entries as written, the information first.
 struct ZylFontDamage {
-  std::optional<std::string> signature;   // header text in place of the kind's own (NUL-padded)
-  std::optional<size_t> truncateAt;       // the file is cut to this many bytes
+  std::optional<std::string> signature;  // header text in place of the kind's own (NUL-padded)
+  std::optional<size_t> truncateAt;      // the file is cut to this many bytes
   std::optional<int16_t> first, last, count, rangeCount;
   std::map<size_t, int32_t> entryLength;  // index (or record) length fields
   std::map<size_t, int32_t> entryOffset;  // big-font offset fields

@@ -33,7 +33,8 @@ ZylFontDesc handmadeShapesFont() {
   font.glyphs.push_back(glyph('F', "fraction", {11, 128, 0, 0, 5, 0x02, 0}));
   // B: bulge arcs: a half circle over a chord of 10 (bulge 127), then a clockwise arc of
   // bulge -64 back over (-10, 0).
-  font.glyphs.push_back(glyph('B', "bulge", {12, 10, 0, 127, 12, static_cast<uint8_t>(-10), 0, static_cast<uint8_t>(-64), 0}));
+  font.glyphs.push_back(
+      glyph('B', "bulge", {12, 10, 0, 127, 12, static_cast<uint8_t>(-10), 0, static_cast<uint8_t>(-64), 0}));
   // L: a list of bulge arcs (5,0,+64), (5,0,-64), then the end pair.
   font.glyphs.push_back(glyph('L', "bulges", {13, 5, 0, 64, 5, 0, static_cast<uint8_t>(-64), 0, 0, 0}));
   // D: a displacement list (3,0) (0,3) (-3,0) (0,0): an open polyline whose last point repeats.
@@ -49,8 +50,7 @@ ZylFontDesc handmadeShapesFont() {
   // V: the 16 vector directions with length 2: they sum to zero, so the stroke closes.
   {
     std::vector<uint8_t> program;
-    for (int d = 0; d < 16; ++d)
-      program.push_back(static_cast<uint8_t>(0x20 | d));
+    for (int d = 0; d < 16; ++d) program.push_back(static_cast<uint8_t>(0x20 | d));
     program.push_back(0);
     font.glyphs.push_back(glyph('V', "vectors", program));
   }

@@ -3,4 +3,6 @@
 #include "orvel/gk_renderers.h"
 #include "orvel/gx_dynamic.h"
 
-extern "C" __attribute__((visibility("default"))) GK_Renderer_Data* GX_Device() { return GK_New_Null_Renderer(); }
+extern "C" __attribute__((visibility("default"))) GK_Renderer_Data* GX_Device() {
+  return GK_New_Null_Renderer();
+}

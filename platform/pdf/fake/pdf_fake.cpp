@@ -78,7 +78,9 @@ public:
   int pixelWidth() const override { return m_r.pixels.width; }
   int pixelHeight() const override { return m_r.pixels.height; }
   bool isExcluded() const override { return m_r.excluded; }
-  bool writePNG(const std::u16string& path) const override { return !path.empty() && !m_r.pixels.data.empty(); }
+  bool writePNG(const std::u16string& path) const override {
+    return !path.empty() && !m_r.pixels.data.empty();
+  }
   const std::vector<const PDFPath*>& clipPaths() const override { return m_clips; }
   std::vector<const PDFPath*> m_clips;
 
@@ -148,7 +150,8 @@ public:
 
   void getPageMatrix(PDFMatrix& matrix, bool yDown) const override {
     const FakePageRecord& r = rec();
-    static const PDFMatrix rotations[4] = {{1, 0, 0, 1, 0, 0}, {0, -1, 1, 0, 0, 0}, {-1, 0, 0, -1, 0, 0}, {0, 1, -1, 0, 0, 0}};
+    static const PDFMatrix rotations[4] = {
+        {1, 0, 0, 1, 0, 0}, {0, -1, 1, 0, 0, 0}, {-1, 0, 0, -1, 0, 0}, {0, 1, -1, 0, 0, 0}};
     const PDFMatrix rot = rotations[(r.rotation % 4 + 4) % 4];
     double xs[4] = {r.cropBox.getLeft(), r.cropBox.getRight(), r.cropBox.getRight(), r.cropBox.getLeft()};
     double ys[4] = {r.cropBox.getBottom(), r.cropBox.getBottom(), r.cropBox.getTop(), r.cropBox.getTop()};
@@ -175,7 +178,8 @@ public:
     if (!pixels || width <= 0 || height <= 0) return kRenderBadArguments;
     if (abort && abort()) return kRenderAborted;
     const FakePageRecord& r = rec();
-    if (r.renderStatus == kRenderOk) std::fill(pixels, pixels + static_cast<size_t>(width) * height, r.renderColor);
+    if (r.renderStatus == kRenderOk)
+      std::fill(pixels, pixels + static_cast<size_t>(width) * height, r.renderColor);
     return r.renderStatus;
   }
 
@@ -255,7 +259,8 @@ public:
   }
   void getVisibility(std::unique_ptr<PDFLayerVisibility>& visibility) const override {
     std::vector<bool> states(m_rec->layerNames.size(), true);
-    for (size_t i = 0; i < states.size() && i < m_rec->layerDefaults.size(); ++i) states[i] = m_rec->layerDefaults[i];
+    for (size_t i = 0; i < states.size() && i < m_rec->layerDefaults.size(); ++i)
+      states[i] = m_rec->layerDefaults[i];
     visibility = std::make_unique<FakeVisibility>(std::move(states));
   }
 
@@ -315,7 +320,8 @@ void FakePDFEngine::Terminate() {
   record([](FakeLog& log) { ++log.terminates; });
 }
 
-std::unique_ptr<PDFDoc> FakePDFEngine::openPDFDocument(const std::u16string& path, const PdfSecurityCallback& callback) {
+std::unique_ptr<PDFDoc> FakePDFEngine::openPDFDocument(const std::u16string& path,
+                                                       const PdfSecurityCallback& callback) {
   std::shared_ptr<FakeDocumentRecord> rec;
   {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -337,7 +343,8 @@ std::unique_ptr<PDFDoc> FakePDFEngine::openPDFDocument(const std::u16string& pat
   return std::make_unique<FakeDoc>(*this, rec, path);
 }
 
-std::unique_ptr<PDFDoc> FakePDFEngine::openPDFDocument(const std::u16string& path, const std::u16string& password) {
+std::unique_ptr<PDFDoc> FakePDFEngine::openPDFDocument(const std::u16string& path,
+                                                       const std::u16string& password) {
   return openPDFDocument(path, [&password](PDFSecurityHandler& handler) {
     if (!handler.isReadable() || !handler.hasFullPermissions()) handler.tryPassword(password);
   });

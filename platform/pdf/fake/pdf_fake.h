@@ -60,21 +60,21 @@ struct FakePageRecord {
   std::vector<FakeImageRecord> images;
   std::vector<FakeElement> order;  // empty: all paths, then all images
   std::vector<FakeTextRecord> texts;
-  std::vector<int> layers;         // document layer indices used by the page
-  std::vector<std::u16string> extras;  // subtypes of the page's annotations
+  std::vector<int> layers;                 // document layer indices used by the page
+  std::vector<std::u16string> extras;      // subtypes of the page's annotations
   std::uint32_t renderColor = 0xFF808080;  // what a render writes into every pixel
   int renderStatus = kRenderOk;
 };
 
 struct FakeDocumentRecord {
   std::vector<FakePageRecord> pages;
-  std::vector<int> missingPages;            // 1-based numbers whose getPage answers null
-  std::map<int, std::u16string> labels;     // 1-based page number -> label
+  std::vector<int> missingPages;         // 1-based numbers whose getPage answers null
+  std::map<int, std::u16string> labels;  // 1-based page number -> label
   std::u16string creator, producer;
   std::vector<std::u16string> layerNames;
-  std::vector<bool> layerDefaults;          // missing entries: on
-  std::u16string userPassword;              // empty: readable without one
-  std::u16string ownerPassword;             // empty: full permissions once readable
+  std::vector<bool> layerDefaults;  // missing entries: on
+  std::u16string userPassword;      // empty: readable without one
+  std::u16string ownerPassword;     // empty: full permissions once readable
 };
 
 // What the fake saw; tests read it after the code under test ran.
@@ -103,8 +103,10 @@ public:
 
   bool Initialize(const std::u16string& folder) override;
   void Terminate() override;
-  std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const PdfSecurityCallback& callback) override;
-  std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const std::u16string& password) override;
+  std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path,
+                                          const PdfSecurityCallback& callback) override;
+  std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path,
+                                          const std::u16string& password) override;
   bool isConnectedPaper() const override { return m_connectedPaper; }
   bool denyPWDProtectedPDF() const override { return m_deny; }
   std::string lastError() const override;

@@ -17,8 +17,7 @@ namespace {
 void drawAll(const VxDbZylFile& font) {
   int drawn = 0;
   for (const auto& [code, shape] : font.shapes) {
-    if (++drawn > 64)
-      break;
+    if (++drawn > 64) break;
     for (double height : {1.0, static_cast<double>(font.above), 0.0}) {
       ZylGlyphGeometry g;
       g.build(height, font, code, false);
@@ -35,8 +34,7 @@ public:
     const char* dir = std::getenv("TMPDIR");
     path = std::string(dir && *dir ? dir : "/tmp") + "/zylfuzz-XXXXXX";
     const int fd = mkstemp(path.data());
-    if (fd >= 0)
-      close(fd);
+    if (fd >= 0) close(fd);
   }
   ~ScratchFile() { std::remove(path.c_str()); }
   std::string path;
@@ -63,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     classifyZylFontFile(flags, widePath);
     return 0;
   }
-  if (size < 2)
-    return 0;
+  if (size < 2) return 0;
   VxDbZylFile font(VxString(), VxDbZylFile::NoLoad{});
   font.fileType = data[0] & 7;
   font.above = static_cast<int8_t>(data[1]);

@@ -96,7 +96,8 @@ TEST(ZtBackground, ReadInEveryChunkingIntoTheRenderingOptions) {
   EXPECT_EQ(options.changed & 0x02u, 0x02u);
   EXPECT_EQ(options.background.color.rgba, zt_bgra(1, 2, 3, 4));
   // Channels above 255 are corrupt.
-  N3R_EXPECT_ENDS_CLEANLY(std::string("(TVQ V00.55)(Background 1,2,300,4)(EndOfTVQ)"), ZT_Result::Corrupt_Data);
+  N3R_EXPECT_ENDS_CLEANLY(std::string("(TVQ V00.55)(Background 1,2,300,4)(EndOfTVQ)"),
+                          ZT_Result::Corrupt_Data);
 }
 
 TEST(ZtBackground, SyncWritesOnlyAChangedBackground) {
@@ -117,7 +118,8 @@ TEST(ZtBackground, SyncWritesOnlyAChangedBackground) {
 
 TEST(ZtView, GoldenOpcodes) {
   zt_check_goldens({
-      {"swapped box", false, [](ZT_File& f) { return boxed(100, 50, 0, 0).write(f); }, "\r\n(View 0,0 100,50)"},
+      {"swapped box", false, [](ZT_File& f) { return boxed(100, 50, 0, 0).write(f); },
+       "\r\n(View 0,0 100,50)"},
       {"box", true, [](ZT_File& f) { return boxed(-1, 2, 3, -4).write(f); }, "(View -1,-4 3,2)"},
       {"named", true, [](ZT_File& f) { return named("Front").write(f); }, "(View 'Front')"},
       {"empty name", false, [](ZT_File& f) { return named("").write(f); }, "\r\n(View '')"},

@@ -40,7 +40,8 @@ TEST(ZtBlockDescriptors, GoldenOpcodes) {
       {"seal", true, enumerated<ZT_Block_Meaning>(2), "{" + zt_le32(5) + zt_le16(0x0142) + zt_le16(2) + "}"},
       {"value outside the table", false, enumerated<ZT_Block_Meaning>(3), geometry + "(BlockMeaning )"},
       {"encryption", false, enumerated<ZT_Encryption>(8), geometry + "(Encryption 'Reserved3')"},
-      {"orientation", true, enumerated<ZT_Orientation>(4), "{" + zt_le32(5) + zt_le16(0x0145) + zt_le16(4) + "}"},
+      {"orientation", true, enumerated<ZT_Orientation>(4),
+       "{" + zt_le32(5) + zt_le16(0x0145) + zt_le16(4) + "}"},
       {"orientation", false, enumerated<ZT_Orientation>(2), geometry + "(Orientation 'Always_Different')"},
       {"alignment", false, enumerated<ZT_Alignment>(1024), geometry + "(Alignment 'Align_None        ')"},
       {"binary keeps the low 16 bits", true, enumerated<ZT_Alignment>(0x12345),
@@ -108,14 +109,14 @@ TEST(ZtBlockDescriptors, RoundTripInEveryChunking) {
 TEST(ZtBlockDescriptors, ValuesAndKeywordsOutsideTheTables) {
   const std::string none_without_blanks = "(BlockMeaning 'None')";
   std::vector<std::string> objects;
-  EXPECT_EQ(read_body("(BlockMeaning 'Seal     ')" + none_without_blanks, &objects), ZT_Result::End_Of_Stream);
+  EXPECT_EQ(read_body("(BlockMeaning 'Seal     ')" + none_without_blanks, &objects),
+            ZT_Result::End_Of_Stream);
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[2], "89 1");  // a new object keeps its construction value
-  for (const char* body : {"(Encryption 'None')", "(Orientation 'decoupled       ')", "(Alignment 'Align_None')"})
+  for (const char* body :
+       {"(Encryption 'None')", "(Orientation 'decoupled       ')", "(Alignment 'Align_None')"})
     EXPECT_EQ(read_body(body), ZT_Result::Internal_Error) << body;
-  auto binary = [](int code, int value) {
-    return "{" + zt_le32(5) + zt_le16(code) + zt_le16(value) + "}";
-  };
+  auto binary = [](int code, int value) { return "{" + zt_le32(5) + zt_le16(code) + zt_le16(value) + "}"; };
   EXPECT_EQ(read_body(binary(0x0147, 1024), &objects), ZT_Result::End_Of_Stream);
   EXPECT_EQ(objects[1], "92 1024");
   EXPECT_EQ(read_body(binary(0x0147, 2048)), ZT_Result::Internal_Error);
@@ -125,4 +126,3 @@ TEST(ZtBlockDescriptors, ValuesAndKeywordsOutsideTheTables) {
   EXPECT_EQ(read_body("(Psswd '" + std::string(32, 'a') + "x)"), ZT_Result::Corrupt_Data);
   EXPECT_EQ(read_body("(Guid 1 65536 2 0000000000000000 )"), ZT_Result::Corrupt_Data);
 }
-

@@ -65,7 +65,8 @@ void write_blocks(ZT_File& file) {
 
 // The stream copies of the block references, read object by object, and the entries of the
 // last directory read (which carry the offsets).
-std::vector<ZT_BlockRef> stream_blockrefs(const std::string& bytes, std::vector<ZT_BlockRef>* entries = nullptr) {
+std::vector<ZT_BlockRef> stream_blockrefs(const std::string& bytes,
+                                          std::vector<ZT_BlockRef>* entries = nullptr) {
   std::vector<ZT_BlockRef> out;
   Zt_Reader r(bytes);
   while (r.file.handle_next_object() == ZT_Result::Ok) {
@@ -114,7 +115,8 @@ TEST(ZtBlockRef, GoldenOpcodes) {
   };
   zt_check_goldens({
       {"null", true, null_ref, "{" + zt_le32(9) + zt_le16(0x015A) + zt_le32(0) + "10}", 599},
-      {"null entry", true, null_entry, "{" + zt_le32(13) + zt_le16(0x015A) + zt_le32(40) + zt_le32(9) + "00}", 599},
+      {"null entry", true, null_entry, "{" + zt_le32(13) + zt_le16(0x015A) + zt_le32(40) + zt_le32(9) + "00}",
+       599},
       {"null", false, null_ref, "\r\n(BlockRef 'Null' 00000000000 1 0 )", 599},
       {"time", false, time, "\r\n   (Time 00000000001 00000000002)"},
       {"time", true, time, "{" + zt_le32(11) + zt_le16(0x014D) + zt_le32(1) + zt_le32(2) + "}"},
@@ -125,7 +127,8 @@ TEST(ZtBlockRef, GoldenOpcodes) {
   });
   // A file time standing alone reads back in every chunking, in both forms.
   for (bool binary : {true, false}) {
-    const std::string bytes = zt_write_stream(binary, [&time](ZT_File& f) { EXPECT_EQ(time(f), ZT_Result::Ok); });
+    const std::string bytes =
+        zt_write_stream(binary, [&time](ZT_File& f) { EXPECT_EQ(time(f), ZT_Result::Ok); });
     EXPECT_EQ(zt_read_in_every_chunking(bytes).objects, (std::vector<std::string>{"16", "95 1 2"}));
   }
   // The binary sizes of the field table.
@@ -180,8 +183,9 @@ TEST(ZtBlockRef, CloseWritesTheDirectoryAndPatchesEveryBlock) {
     int32_t target;
   };
   const Case cases[] = {
-      {"binary 599", true, false, 599},     {"text 599", false, false, 599}, {"binary 55", true, false, 55},
-      {"compressed 599", true, true, 599}, {"text 55, compressed", false, true, 55},
+      {"binary 599", true, false, 599},         {"text 599", false, false, 599},
+      {"binary 55", true, false, 55},           {"compressed 599", true, true, 599},
+      {"text 55, compressed", false, true, 55},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +205,8 @@ TEST(ZtBlockRef, CloseWritesTheDirectoryAndPatchesEveryBlock) {
     const std::vector<ZT_BlockRef> refs = stream_blockrefs(bytes, &entries);
     ASSERT_EQ(refs.size(), 3u);
     ASSERT_EQ(entries.size(), 3u);
-    const size_t directory_at = bytes.find(c.binary ? std::string("{") + zt_le32(11 + 171 + 251 + 210) : "\r\n(Directory");
+    const size_t directory_at =
+        bytes.find(c.binary ? std::string("{") + zt_le32(11 + 171 + 251 + 210) : "\r\n(Directory");
     ASSERT_NE(directory_at, std::string::npos);
     for (size_t i = 0; i < refs.size(); ++i) {
       const uint32_t next = i + 1 < refs.size() ? entries[i + 1].file_offset : uint32_t(directory_at);
@@ -233,7 +238,8 @@ TEST(ZtBlockRef, CloseWritesTheDirectoryAndPatchesEveryBlock) {
 TEST(ZtBlockRef, TargetsOutsideTheDirectoryRangeWriteNoDirectory) {
   for (int32_t target : {54, 600, 601}) {
     SCOPED_TRACE(target);
-    const std::string bytes = zt_write_stream(true, [](ZT_File& f) { polyline(f, 0); }, target);
+    const std::string bytes = zt_write_stream(
+        true, [](ZT_File& f) { polyline(f, 0); }, target);
     EXPECT_EQ(bytes.find(zt_le16(0x0160)), std::string::npos);
   }
   // Below 55 the blocks keep the size they had when written; the stream closes cleanly.
@@ -260,7 +266,8 @@ TEST(ZtBlockRef, ReadingRecordsEveryBlockAndSkippingDoesNot) {
   while (r.file.handle_next_object() == ZT_Result::Ok) {
     if (r.file.current_object()->object_id() == ZT_Id::ZT_BlockRef) {
       ++blockrefs;
-      EXPECT_TRUE(r.file.target_rendition().blockref().compare(*static_cast<ZT_BlockRef*>(r.file.current_object())));
+      EXPECT_TRUE(
+          r.file.target_rendition().blockref().compare(*static_cast<ZT_BlockRef*>(r.file.current_object())));
       EXPECT_TRUE(r.file.rendition().blockref().compare(r.file.target_rendition().blockref()));
     }
     if (r.file.current_object()->object_id() == ZT_Id::ZT_Directory) break;
@@ -273,8 +280,9 @@ TEST(ZtBlockRef, ReadingRecordsEveryBlockAndSkippingDoesNot) {
   while (skipping.file.fetch_next_object() == ZT_Result::Ok) ++fetched;
   EXPECT_GT(fetched, 6);
   EXPECT_EQ(skipping.file.directory().count(), 0);
-  zt_expect_skip_lands_on_the_next_opcode("(BlockRef 'Graphics' 00000000001  \r\n   (Guid 1 2 3 \r\n\t0102030405060708 )  "
-                                          "\r\n   (Time 00000000001 00000000002)  \r\n   (Time 00000000003 00000000004) 1 )");
+  zt_expect_skip_lands_on_the_next_opcode(
+      "(BlockRef 'Graphics' 00000000001  \r\n   (Guid 1 2 3 \r\n\t0102030405060708 )  "
+      "\r\n   (Time 00000000001 00000000002)  \r\n   (Time 00000000003 00000000004) 1 )");
   zt_expect_skip_lands_on_the_next_opcode("{" + zt_le32(9) + zt_le16(0x015A) + zt_le32(0) + "11}");
 }
 
@@ -289,12 +297,14 @@ TEST(ZtBlockRef, OddInputReadsAsTheFormatAllows) {
   EXPECT_EQ(objects[1].rfind("96 format 346 at 0 size 5: 0 0 0 1 01", 0), 0u) << objects[1];
   // Damage ends the read with a clear result in every chunking.
   const std::string graphics = "(BlockRef 'Graphics' 00000000001  (Guid 1 2 3 \r\n\t0102030405060708 ) ";
-  N3R_EXPECT_ENDS_CLEANLY("(TVQ V05.99)" + graphics + " (Color 1,2,3,4) )(EndOfTVQ)", ZT_Result::Corrupt_Data);
+  N3R_EXPECT_ENDS_CLEANLY("(TVQ V05.99)" + graphics + " (Color 1,2,3,4) )(EndOfTVQ)",
+                          ZT_Result::Corrupt_Data);
   N3R_EXPECT_ENDS_CLEANLY("(TVQ V05.99){" + zt_le32(9) + zt_le16(0x015A) + zt_le32(5) + "11)(EndOfTVQ)",
                           ZT_Result::Corrupt_Data);
   N3R_EXPECT_ENDS_CLEANLY("(TVQ V05.99){" + zt_le32(11) + zt_le16(0x0160) + zt_le32(-1) + "(EndOfTVQ)",
                           ZT_Result::Corrupt_Data);
-  N3R_EXPECT_ENDS_CLEANLY(std::string("(TVQ V05.99)(BlockRef 'Graphics_Hdr' 1 (EndOfTVQ)"), ZT_Result::Corrupt_Data);
+  N3R_EXPECT_ENDS_CLEANLY(std::string("(TVQ V05.99)(BlockRef 'Graphics_Hdr' 1 (EndOfTVQ)"),
+                          ZT_Result::Corrupt_Data);
 }
 
 TEST(ZtBlockRef, ModeFourReadsTheDirectoryFromTheTail) {
@@ -353,7 +363,8 @@ TEST(ZtBlockRef, AppendingAddsBlocksAndRewritesTheDirectory) {
     EXPECT_NE(read.objects[8].find("300,0"), std::string::npos) << read.objects[8];
     const std::string& directory = read.objects.back();
     EXPECT_EQ(std::count(directory.begin(), directory.end(), '['), 4);
-    for (size_t i = 0; i + 1 < refs.size(); ++i) EXPECT_EQ(refs[i].block_size, refs[i + 1].file_offset - refs[i].file_offset);
+    for (size_t i = 0; i + 1 < refs.size(); ++i)
+      EXPECT_EQ(refs[i].block_size, refs[i + 1].file_offset - refs[i].file_offset);
   }
   // No directory, nothing to append to: the stream is left as it was.
   const std::string plain = zt_write_stream(true, [](ZT_File& f) { polyline(f, 0); });

@@ -88,7 +88,8 @@ TEST(ZtFillPattern, ReadWordsAndNames) {
     ZT_Result result;
     std::function<bool(const ZT_Rendition&)> holds;
   } cases[] = {
-      {"(FillPattern 'Horizontal Bars')", ZT_Result::Ok, [](auto& r) { return r.fill_pattern().pattern_id == 5; }},
+      {"(FillPattern 'Horizontal Bars')", ZT_Result::Ok,
+       [](auto& r) { return r.fill_pattern().pattern_id == 5; }},
       {"(FillPattern Nothing)", ZT_Result::Ok, [](auto& r) { return r.fill_pattern().pattern_id == 1; }},
       {"(FillPattern Horizontal Bars)", ZT_Result::Internal_Error, [](auto&) { return true; }},
       {"(FillPattern Diamonds (FillPatternScale 0.5))", ZT_Result::Ok,
@@ -96,14 +97,17 @@ TEST(ZtFillPattern, ReadWordsAndNames) {
          return r.fill_pattern().pattern_id == 4 && r.fill_pattern().field_mask == 1 &&
                 r.fill_pattern().scale.value == 0.5;
        }},
-      {"(LinesOverwrite transparent)", ZT_Result::Ok, [](auto& r) { return r.merge_control().merge_format == 311; }},
+      {"(LinesOverwrite transparent)", ZT_Result::Ok,
+       [](auto& r) { return r.merge_control().merge_format == 311; }},
       {"(LinesOverwrite 'transparent')", ZT_Result::Ok,
        [](auto& r) { return r.merge_control().merge_format == 311; }},
-      {"(LinesOverwrite sideways)", ZT_Result::Ok, [](auto& r) { return r.merge_control().merge_format == 309; }},
+      {"(LinesOverwrite sideways)", ZT_Result::Ok,
+       [](auto& r) { return r.merge_control().merge_format == 309; }},
       {"(Projection chop)", ZT_Result::Ok, [](auto& r) { return r.projection().projection == 0; }},
       {"(Projection sideways)", ZT_Result::Corrupt_Data, [](auto&) { return true; }},
       {"(Delineate )", ZT_Result::Corrupt_Data, [](auto&) { return true; }},
-      {"(ContrastColor 1,2,3,4)", ZT_Result::Ok, [](auto& r) { return r.contrast_color().color == 0x04010203u; }},
+      {"(ContrastColor 1,2,3,4)", ZT_Result::Ok,
+       [](auto& r) { return r.contrast_color().color == 0x04010203u; }},
       {"(ContrastColor 1,2,256,4)", ZT_Result::Corrupt_Data, [](auto&) { return true; }},
       {"(ContrastColor 7)", ZT_Result::Corrupt_Data, [](auto&) { return true; }},
   };

@@ -15,7 +15,8 @@ uint8_t first_bytes[] = {'a', ' ', 'b'};
 uint8_t second_bytes[] = {'Z'};
 uint8_t data_bytes[] = {0x01, 0xAB};
 
-ZT_Result write_embedded(ZT_File& f, bool with_blocks, uint8_t first = 2, uint8_t second = 3, uint32_t flags = 1) {
+ZT_Result write_embedded(ZT_File& f, bool with_blocks, uint8_t first = 2, uint8_t second = 3,
+                         uint32_t flags = 1) {
   ZT_Embedded_Font font;
   font.first_selector = first;
   font.second_selector = second;
@@ -55,20 +56,24 @@ TEST(ZtFontData, GoldenOpcodes) {
       {"extension", true, extension("Bold", "it's"), "(FontExtension 'Bold' 'it\\'s')"},
       {"code page", false, code_page, "\r\n(CodePage 437)"},
       {"code page", true, code_page, "(CodePage 437)"},
-      {"empty trusted list", false, [](ZT_File& f) { return write_trusted(f, {}); }, "\r\n(TrustedFontList )"},
-      {"two trusted names", true, [](ZT_File& f) { return write_trusted(f, {"A", "B"}); },
+      {"empty trusted list", false, [](ZT_File& f) { return write_trusted(f, {}); },
+       "\r\n(TrustedFontList )"},
+      {"two trusted names", true,
+       [](ZT_File& f) {
+         return write_trusted(f, {"A", "B"});
+       },
        "(TrustedFontList 'A'  'B' )"},
       {"empty embedded font", true, [](ZT_File& f) { return write_embedded(f, false); },
-       "{" + zt_le32(21) + zt_le16(0x013E) + zt_le32(1) + n3r_bytes({2, 3}) + zt_le32(0) + zt_le32(0) + zt_le32(0) +
-           "}"},
+       "{" + zt_le32(21) + zt_le16(0x013E) + zt_le32(1) + n3r_bytes({2, 3}) + zt_le32(0) + zt_le32(0) +
+           zt_le32(0) + "}"},
       {"embedded font", true, [](ZT_File& f) { return write_embedded(f, true); },
-       "{" + zt_le32(27) + zt_le16(0x013E) + zt_le32(1) + n3r_bytes({2, 3}) + zt_le32(3) + "a b" + zt_le32(1) +
-           "Z" + zt_le32(2) + n3r_bytes({1, 0xAB}) + "}"},
+       "{" + zt_le32(27) + zt_le16(0x013E) + zt_le32(1) + n3r_bytes({2, 3}) + zt_le32(3) + "a b" +
+           zt_le32(1) + "Z" + zt_le32(2) + n3r_bytes({1, 0xAB}) + "}"},
       {"embedded font", false, [](ZT_File& f) { return write_embedded(f, true); },
        "\r\n   (Embedded_Font 1 2 3 3 a b 1 Z (2 \r\n\t01AB))"},
   });
-  for (auto [first, second, flags] : {std::tuple{0, 1, 1u}, std::tuple{5, 1, 1u}, std::tuple{1, 4, 1u},
-                                      std::tuple{1, 1, 0x100u}}) {
+  for (auto [first, second, flags] :
+       {std::tuple{0, 1, 1u}, std::tuple{5, 1, 1u}, std::tuple{1, 4, 1u}, std::tuple{1, 1, 0x100u}}) {
     N3r_Memory_Stream stream;
     ZT_File file;
     ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
@@ -94,12 +99,13 @@ TEST(ZtFontData, ReadBackInEveryChunking) {
       EXPECT_EQ(write_trusted(f, {}), ZT_Result::Ok);
     });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
-    const std::vector<std::string> expected = {"16", "102 'one two' 'x'", "4 65001", "18 1 2 3 [a b] [Z] [\x01\xAB]",
-                                               "44 'Arial' 'it's'", "44 ''"};
+    const std::vector<std::string> expected = {
+        "16", "102 'one two' 'x'", "4 65001", "18 1 2 3 [a b] [Z] [\x01\xAB]", "44 'Arial' 'it's'", "44 ''"};
     EXPECT_EQ(read.objects, expected);
   }
   Zt_Reader r("(N3R V06.01)(CodePage 437)(FontExtension 'a' {" + zt_le32(1) + zt_le16(0xC9) + "})(EndOfTVQ)");
-  while (r.file.handle_next_object() == ZT_Result::Ok) {}
+  while (r.file.handle_next_object() == ZT_Result::Ok) {
+  }
   EXPECT_EQ(r.file.rendition().code_page().number, 437);
   EXPECT_EQ(r.file.rendition().font_extension().second_string.encoding(), ZT_String::Unicode);
 }

@@ -11,7 +11,9 @@ ZT_Font named_font(const char* name) {
   return ZT_Font(s);
 }
 
-ZT_Result write_font(ZT_File& file, ZT_Font font) { return font.write(file); }
+ZT_Result write_font(ZT_File& file, ZT_Font font) {
+  return font.write(file);
+}
 
 // A font opcode with the given options after the header of a stream of that version; reads it
 // and returns the reader for a look at the current font.
@@ -57,8 +59,7 @@ TEST(ZtFont, GoldenOpcodes) {
        "\r\n(Font (Height 500))"},
       {"negative height is written positive", true, with([](ZT_Font& x) { x.height().value = -500; }),
        n3r_bytes({0x06, 0x20, 0}) + zt_le32(500)},
-      {"quoted name and words", false,
-       with([](ZT_Font& x) {
+      {"quoted name and words", false, with([](ZT_Font& x) {
          ZT_String s;
          (void)s.set_from_ascii(9, "Two words");
          x.font_name() = s;
@@ -67,16 +68,15 @@ TEST(ZtFont, GoldenOpcodes) {
          x.family().value = ZT_Font_Option_Family::Decorative;
          x.style().bold = x.style().underlined = true;
        }),
-       "\r\n(Font (Name 'Two words') (Charset RUSSIAN) (Pitch fixed) (Family decorative) (Style bold underlined))"},
-      {"charset without a word, flags as signed", false,
-       with([](ZT_Font& x) {
+       "\r\n(Font (Name 'Two words') (Charset RUSSIAN) (Pitch fixed) (Family decorative) (Style bold "
+       "underlined))"},
+      {"charset without a word, flags as signed", false, with([](ZT_Font& x) {
          x.charset().value = 5;
          x.flags().value = 0xFFFFFFFEu;
          x.oblique().value = 65535;
        }),
        "\r\n(Font (Charset 5) (Oblique 65535) (Flags -2))"},
-      {"style and flags bytes", true,
-       with([](ZT_Font& x) {
+      {"style and flags bytes", true, with([](ZT_Font& x) {
          x.style().italic = x.style().underlined = true;
          x.flags().value = 0x01020304u;
        }),
@@ -85,7 +85,8 @@ TEST(ZtFont, GoldenOpcodes) {
        with([](ZT_Font& x) { (void)x.font_name().name().set_from_unicode(1, u"\u00C9"); }),
        n3r_bytes({0x06, 0x01, 0x00}) + "{" + zt_le32(1) + zt_le16(0xC9) + "}"},
       {"empty name", false, with([](ZT_Font& x) { x.font_name().name().clear(); }), "\r\n(Font (Name ''))"},
-      {"bits without options go out with the mask", true, [](ZT_File& f) {
+      {"bits without options go out with the mask", true,
+       [](ZT_File& f) {
          ZT_Font x;
          x.fields = 0x8800;
          return x.write(f);
@@ -105,7 +106,8 @@ TEST(ZtFont, WordsWithoutValuesAreRefusedInText) {
     EXPECT_EQ(font.write(file), ZT_Result::Internal_Error);
   }
   // The binary form carries any byte.
-  zt_check_goldens({{"pitch 3", true, [](ZT_File& f) {
+  zt_check_goldens({{"pitch 3", true,
+                     [](ZT_File& f) {
                        ZT_Font x;
                        x.pitch().value = 3;
                        return x.write(f);
@@ -126,7 +128,8 @@ TEST(ZtFont, SyncWritesOnlyTheChangedOptions) {
     lower.height().value = 500;
     lower.charset();  // marked, but the same value
     ASSERT_EQ(lower.sync(file), ZT_Result::Ok);
-    EXPECT_EQ(n3r_body(stream), binary ? n3r_bytes({0x06, 0x20, 0x00}) + zt_le32(500) : "\r\n(Font (Height 500))");
+    EXPECT_EQ(n3r_body(stream),
+              binary ? n3r_bytes({0x06, 0x20, 0x00}) + zt_le32(500) : "\r\n(Font (Height 500))");
     EXPECT_EQ(lower.fields, 0x020);
     const ZT_Font& current = file.rendition().font();
     EXPECT_EQ(current.fields, 0x020);
@@ -228,7 +231,8 @@ TEST(ZtFont, ReadingTextOptions) {
     EXPECT_EQ(r.font().rotation().value, 65535);
   }
   EXPECT_EQ(read_font(v601, "(Font (Rotation 65536))").result, ZT_Result::Corrupt_Data);
-  EXPECT_EQ(read_font(v601, "(Font (Style {" + zt_le32(3) + zt_le16(0x101) + "}))").result, ZT_Result::Corrupt_Data);
+  EXPECT_EQ(read_font(v601, "(Font (Style {" + zt_le32(3) + zt_le16(0x101) + "}))").result,
+            ZT_Result::Corrupt_Data);
 }
 
 TEST(ZtFont, LegacyLayoutBeforeVersion31) {
@@ -272,7 +276,8 @@ TEST(ZtFont, ReadMergesOnlyThePresentOptions) {
 TEST(ZtFont, SkipLandsOnTheNextOpcode) {
   zt_expect_skip_lands_on_the_next_opcode("(Font (Name 'a)b') (Height 3))");
   zt_expect_skip_lands_on_the_next_opcode(n3r_bytes({0x06, 0x21, 0x00}) + "'x y'" + zt_le32(9));
-  zt_expect_skip_lands_on_the_next_opcode(n3r_bytes({0x06, 0x01, 0x00}) + "{" + zt_le32(1) + zt_le16(0xC9) + "}");
+  zt_expect_skip_lands_on_the_next_opcode(n3r_bytes({0x06, 0x01, 0x00}) + "{" + zt_le32(1) + zt_le16(0xC9) +
+                                          "}");
 }
 
 TEST(ZtFont, ReadBackInEveryChunking) {
@@ -294,7 +299,8 @@ TEST(ZtFont, ReadBackInEveryChunking) {
     const std::vector<std::string> expected = {
         "16",
         // The text form carries no mask: the bits of the options read.
-        std::string("69 fields ") + (binary ? "65535" : "2047") + " 'Helvetica Neue' 0 0 0 000 1024 0 1024 1024 0 0",
+        std::string("69 fields ") + (binary ? "65535" : "2047") +
+            " 'Helvetica Neue' 0 0 0 000 1024 0 1024 1024 0 0",
         "69 fields 1265 'It' 1 2 16 100 70000 40000 800 1024 0 2147483649",
         "69 fields 0 'Arial' 1 2 16 000 1000 0 1024 1024 0 0"};
     EXPECT_EQ(read.objects, expected);
@@ -303,8 +309,10 @@ TEST(ZtFont, ReadBackInEveryChunking) {
 
 TEST(ZtFont, DamagedFontsEndCleanly) {
   // Cut short anywhere: every delivery ends the same way, with a failure, never waiting.
-  const std::string whole = zt_write_stream(true, [](ZT_File& f) { (void)write_font(f, named_font("Arial")); });
-  const std::string text = zt_write_stream(false, [](ZT_File& f) { (void)write_font(f, named_font("Arial")); });
+  const std::string whole =
+      zt_write_stream(true, [](ZT_File& f) { (void)write_font(f, named_font("Arial")); });
+  const std::string text =
+      zt_write_stream(false, [](ZT_File& f) { (void)write_font(f, named_font("Arial")); });
   for (const std::string& bytes : {whole, text})
     for (size_t cut = 13; cut + 11 < bytes.size(); cut += 3) {
       SCOPED_TRACE(cut);

@@ -152,8 +152,8 @@ TEST(ZtLayer, NamesWithControlCharactersReadBackWhole) {
       for (const char16_t* name : names) EXPECT_EQ(ZT_Layer(number++, name, f).write(f), ZT_Result::Ok);
     });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
-    const std::vector<std::string> expected = {"16", "28 1 'Layer\t3'", "28 2 'a\r\nb'", "28 3 'x\x01y'",
-                                               "28 4 'end\x1f'", "28 5 '(p)'"};
+    const std::vector<std::string> expected = {
+        "16", "28 1 'Layer\t3'", "28 2 'a\r\nb'", "28 3 'x\x01y'", "28 4 'end\x1f'", "28 5 '(p)'"};
     EXPECT_EQ(read.objects, expected);
   }
 }

@@ -69,7 +69,7 @@ TEST(ZtLinePattern, NamesRead) {
     const char* text;
     int32_t id;
   } cases[] = {
-      {"'- -'", 2},      {"center", 16}, {"Nothing_Like_It", 1}, {"solid", 1}, {"''", 0},
+      {"'- -'", 2},       {"center", 16},  {"Nothing_Like_It", 1},         {"solid", 1},  {"''", 0},
       {"'__    __'", 19}, {"ISO_Dot", 23}, {"Decorated_Square_Fence", 35}, {"'- - '", 5},
   };
   for (const auto& c : cases) {

@@ -55,7 +55,8 @@ TEST(ZtLineStyle, GoldenOptions) {
       "(AdaptPatterns true) (LinePatternScale 2.5) (LineJoin bevel) (DashStartCap square) (DashEndCap round) "
       "(LineStartCap diamond) (LineEndCap square) (MiterAngle 30) (MiterLength 65535)";
   zt_check_goldens({
-      {"every option", true, [every](ZT_File& f) mutable { return every.write(f); }, "(LineStyle " + options + ")"},
+      {"every option", true, [every](ZT_File& f) mutable { return every.write(f); },
+       "(LineStyle " + options + ")"},
       {"line pattern 2 brings the line style first", true,
        [every](ZT_File& f) {
          f.target_rendition().line_style() = every;
@@ -91,7 +92,8 @@ TEST(ZtLineStyle, JoinOutsideItsTableWritesNothing) {
     EXPECT_EQ(n3r_body(stream), "");
     // The refused style reached nothing: a good one after it is written in full.
     EXPECT_EQ(join(1).write(file), ZT_Result::Ok);
-    EXPECT_EQ(n3r_body(stream), binary ? "(LineStyle (LineJoin bevel))" : "\r\n(LineStyle \r\n(LineJoin bevel))");
+    EXPECT_EQ(n3r_body(stream),
+              binary ? "(LineStyle (LineJoin bevel))" : "\r\n(LineStyle \r\n(LineJoin bevel))");
   }
 }
 
@@ -135,7 +137,8 @@ TEST(ZtLineStyle, OptionWords) {
       EXPECT_EQ(r.file.handle_next_object(), ZT_Result::End_Of_Stream);
     }
   }
-  Zt_Reader r("(N3R V06.01)(LineStyle (AdaptPatterns 0) (LineJoin diamond) (LinePatternScale 0.5))(EndOfTVQ)");
+  Zt_Reader r(
+      "(N3R V06.01)(LineStyle (AdaptPatterns 0) (LineJoin diamond) (LinePatternScale 0.5))(EndOfTVQ)");
   ASSERT_EQ(read_style(r), ZT_Result::Ok);
   const ZT_Line_Style& current = r.file.rendition().line_style();
   EXPECT_FALSE(current.adapt_patterns.value);

@@ -102,14 +102,17 @@ TEST(ZtMacro, VersionGates) {
 TEST(ZtMacro, TheRenditionWritesMacroOrMarkerAttributesByTarget) {
   for (int32_t target : {600, 601}) {
     SCOPED_TRACE(target);
-    const std::string bytes = zt_write_stream(true, [target](ZT_File& f) {
-      if (target >= 601) {
-        f.target_rendition().macro_index().set(4);
-      } else {
-        f.target_rendition().marker_symbol().set(4);
-      }
-      EXPECT_EQ(f.target_rendition().sync(f, 0xC0), ZT_Result::Ok);
-    }, target);
+    const std::string bytes = zt_write_stream(
+        true,
+        [target](ZT_File& f) {
+          if (target >= 601) {
+            f.target_rendition().macro_index().set(4);
+          } else {
+            f.target_rendition().marker_symbol().set(4);
+          }
+          EXPECT_EQ(f.target_rendition().sync(f, 0xC0), ZT_Result::Ok);
+        },
+        target);
     EXPECT_NE(bytes.find("G 4"), std::string::npos);
   }
 }
@@ -121,8 +124,10 @@ TEST(ZtMacro, SharedBytesAreReadByStreamVersion) {
     int id;
     int32_t value;
   } cases[] = {
-      {"06.00", "G 5", ZT_Id::ZT_Marker_Symbol, 5},   {"06.01", "G -5", ZT_Id::ZT_Macro_Index, -5},
-      {"06.00", "S 6", ZT_Id::ZT_Marker_Size, 6},     {"06.01", "S 6", ZT_Id::ZT_Macro_Scale, 6},
+      {"06.00", "G 5", ZT_Id::ZT_Marker_Symbol, 5},
+      {"06.01", "G -5", ZT_Id::ZT_Macro_Index, -5},
+      {"06.00", "S 6", ZT_Id::ZT_Marker_Size, 6},
+      {"06.01", "S 6", ZT_Id::ZT_Macro_Scale, 6},
       {"06.01", "s" + zt_le32(-9), ZT_Id::ZT_Macro_Scale, -9},
   };
   for (const auto& c : cases) {
@@ -144,8 +149,9 @@ TEST(ZtMacro, SharedBytesAreReadByStreamVersion) {
 }
 
 TEST(ZtMacro, GroupsBecomeObjectNodes) {
-  Zt_Reader reader("(N3R V05.99)(Node 0 P)(Node 1 Q)(GroupBegin New)(GroupBegin Q)(GroupBegin '')(GroupEnd)"
-                   "(EndOfTVQ)");
+  Zt_Reader reader(
+      "(N3R V05.99)(Node 0 P)(Node 1 Q)(GroupBegin New)(GroupBegin Q)(GroupBegin '')(GroupEnd)"
+      "(EndOfTVQ)");
   ZT_File& file = reader.file;
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
@@ -185,8 +191,13 @@ TEST(ZtMacro, DefinitionMembersSeeTheMainStreamsFill) {
     std::vector<int> members;
     bool fill_after;
   } cases[] = {
-      {"fill switched on inside", "(Macro 1 2 (F P 3 0,0 1,1 2,2))", {ZT_Id::ZT_Fill, ZT_Id::ZT_Polygon}, false},
-      {"fill on outside is off inside", "F(Macro 1 2 (P 3 0,0 1,1 2,2 F))", {ZT_Id::ZT_Polyline, ZT_Id::ZT_Fill},
+      {"fill switched on inside",
+       "(Macro 1 2 (F P 3 0,0 1,1 2,2))",
+       {ZT_Id::ZT_Fill, ZT_Id::ZT_Polygon},
+       false},
+      {"fill on outside is off inside",
+       "F(Macro 1 2 (P 3 0,0 1,1 2,2 F))",
+       {ZT_Id::ZT_Polyline, ZT_Id::ZT_Fill},
        true},
   };
   for (const auto& c : cases) {
@@ -205,7 +216,8 @@ TEST(ZtMacro, DefinitionMembersSeeTheMainStreamsFill) {
     EXPECT_EQ(r, ZT_Result::End_Of_Stream);
   }
   // Errors: a form other than text, an index beyond 16 bits, a definition not closed.
-  N3R_EXPECT_ENDS_CLEANLY("(N3R V06.01){" + zt_le32(3) + zt_le16(0x171) + "}(EndOfTVQ)", ZT_Result::Wrong_Opcode_Form);
+  N3R_EXPECT_ENDS_CLEANLY("(N3R V06.01){" + zt_le32(3) + zt_le16(0x171) + "}(EndOfTVQ)",
+                          ZT_Result::Wrong_Opcode_Form);
   N3R_EXPECT_ENDS_CLEANLY(std::string("(N3R V06.01)(Macro 65536 1 )(EndOfTVQ)"), ZT_Result::Corrupt_Data);
   const std::string unclosed = "(N3R V06.01)(Macro 1 1 (F)F(EndOfTVQ)";
   const N3r_Read_Result whole = n3r_read_chunked(unclosed, {});
@@ -259,11 +271,15 @@ TEST(ZtMacro, AttributesAndGroupsReadBackInEveryChunking) {
       EXPECT_EQ(write_value<ZT_Macro_Scale>(-70000)(f), ZT_Result::Ok);
       EXPECT_EQ(write_value<ZT_Macro_Index>(12)(f), ZT_Result::Ok);
     });
-    EXPECT_EQ(zt_read_in_every_chunking(macros).objects, (std::vector<std::string>{"16", "106 -70000", "107 12"}));
-    const std::string markers = zt_write_stream(binary, [](ZT_File& f) {
-      EXPECT_EQ(write_value<ZT_Marker_Size>(8)(f), ZT_Result::Ok);
-      EXPECT_EQ(write_value<ZT_Marker_Symbol>(-3)(f), ZT_Result::Ok);
-    }, 600);
+    EXPECT_EQ(zt_read_in_every_chunking(macros).objects,
+              (std::vector<std::string>{"16", "106 -70000", "107 12"}));
+    const std::string markers = zt_write_stream(
+        binary,
+        [](ZT_File& f) {
+          EXPECT_EQ(write_value<ZT_Marker_Size>(8)(f), ZT_Result::Ok);
+          EXPECT_EQ(write_value<ZT_Marker_Symbol>(-3)(f), ZT_Result::Ok);
+        },
+        600);
     EXPECT_EQ(zt_read_in_every_chunking(markers).objects, (std::vector<std::string>{"16", "36 8", "37 -3"}));
   }
   // Groups: the bytes the group writers give (a whole stream for a target below 6.00 also needs
@@ -275,12 +291,14 @@ TEST(ZtMacro, AttributesAndGroupsReadBackInEveryChunking) {
   ASSERT_EQ(group_begin("Two words")(file), ZT_Result::Ok);
   ASSERT_EQ(ZT_Group_End().write(file), ZT_Result::Ok);
   const std::string groups = "(N3R V05.99)" + n3r_body(stream) + "(EndOfTVQ)";
-  EXPECT_EQ(zt_read_in_every_chunking(groups).objects, (std::vector<std::string>{"16", "87 'Two words'", "88"}));
+  EXPECT_EQ(zt_read_in_every_chunking(groups).objects,
+            (std::vector<std::string>{"16", "87 'Two words'", "88"}));
 }
 
 TEST(ZtMacro, SkipsLandOnTheNextOpcode) {
-  for (const std::string& first : std::vector<std::string>{"G 12 ", "S 3 ", "s" + zt_le32(3), "M 2 1,1 2,2 ", "m" + n3r_bytes({1}) + zt_le32(1) + zt_le32(2),
-        n3r_bytes({0x8D, 1}) + zt_le16(1) + zt_le16(2), std::string("(Macro 1 1 (F))")})
+  for (const std::string& first : std::vector<std::string>{
+           "G 12 ", "S 3 ", "s" + zt_le32(3), "M 2 1,1 2,2 ", "m" + n3r_bytes({1}) + zt_le32(1) + zt_le32(2),
+           n3r_bytes({0x8D, 1}) + zt_le16(1) + zt_le16(2), std::string("(Macro 1 1 (F))")})
     zt_expect_skip_lands_on_the_next_opcode(first);
 }
 

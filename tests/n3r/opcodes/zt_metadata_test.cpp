@@ -96,8 +96,7 @@ TEST(ZtInformational, ReadIntoTheDrawingInformationAndSyncInMetadataOrder) {
     EXPECT_EQ(read.objects[2], "27 'a 'b' c'");
   }
   // "(Comment" is read as the comments class and written back with its own token.
-  Zt_Reader reader(
-      "(N3R V06.01)(Comment 'x')(Description d)(Title t)(Creator c)(Subject s)(EndOfTVQ)");
+  Zt_Reader reader("(N3R V06.01)(Comment 'x')(Description d)(Title t)(Creator c)(Subject s)(EndOfTVQ)");
   read_all(reader.file);
   ZT_Drawing_Info& info = reader.file.rendition().drawing_info();
   EXPECT_EQ(info.changed, 0x0004u | 0x0001u | 0x2000u | 0x0008u | 0x4000u);
@@ -135,8 +134,9 @@ TEST(ZtInformational, WrongFormIsRefusedAndSkipLandsOnTheNextOpcode) {
   Zt_Reader reader("(N3R V06.01)(EndOfTVQ)");
   ZT_Title title;
   EXPECT_EQ(title.read(reader.file.opcode(), reader.file), ZT_Result::Wrong_Opcode_Form);
-  for (const char* first : {"(Title 'a (b) c')", "(Created 1 a b)", "(Embed 'a/b;' '' '' '')",
-                            "(NamedView 0,0 1,1 'v')", "(PlotInfo hide 0 in 1 2 3 4 5 6 ((1 0 0)(0 1 0)(0 0 1)))"})
+  for (const char* first :
+       {"(Title 'a (b) c')", "(Created 1 a b)", "(Embed 'a/b;' '' '' '')", "(NamedView 0,0 1,1 'v')",
+        "(PlotInfo hide 0 in 1 2 3 4 5 6 ((1 0 0)(0 1 0)(0 0 1)))"})
     zt_expect_skip_lands_on_the_next_opcode(first);
 }
 
@@ -225,8 +225,8 @@ TEST(ZtEmbed, MimeTypeSplitsIntoThreeParts) {
   EXPECT_GT(e.stamp, stamp);
 
   for (bool binary : {false, true}) {
-    const std::string bytes =
-        zt_write_stream(binary, [](ZT_File& f) { EXPECT_EQ(embed("a/b;c=1", "d", "f f", "r")(f), ZT_Result::Ok); });
+    const std::string bytes = zt_write_stream(
+        binary, [](ZT_File& f) { EXPECT_EQ(embed("a/b;c=1", "d", "f f", "r")(f), ZT_Result::Ok); });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
     ASSERT_EQ(read.objects.size(), 2u);
     EXPECT_EQ(read.objects[1], "17 a/b;c=1 'd' 'f f' 'r'");
@@ -307,7 +307,8 @@ TEST(ZtPlotInfo, GoldenOpcodes) {
   zt_check_goldens({
       {"defaults", false, plot,
        "\r\n(PlotInfo hide 0 in 8.5 11 0.25 0.25 8.25 10.75 " + identity_matrix_text(false) + ")"},
-      {"defaults", true, plot, "(PlotInfo hide 0 in 8.5 11 0.25 0.25 8.25 10.75 " + identity_matrix_text(true) + ")"},
+      {"defaults", true, plot,
+       "(PlotInfo hide 0 in 8.5 11 0.25 0.25 8.25 10.75 " + identity_matrix_text(true) + ")"},
       {"target 38 has no rotation", true, plot,
        "(PlotInfo hide in 8.5 11 0.25 0.25 8.25 10.75 " + identity_matrix_text(true) + ")", 38},
       {"shown in millimetres with the file's rotation", true,
@@ -335,16 +336,18 @@ TEST(ZtPlotInfo, RotationByStreamVersion) {
     const char* rotation;
     int32_t expected;
   } cases[] = {
-      {"06.01", "135 ", 180}, {"06.01", "44 ", 0}, {"00.41", "45 ", 90},
-      {"00.40", "flipped ", 90}, {"00.40", "FLIPPED ", 90}, {"00.40", "upright ", 0}, {"00.38", "", 0},
+      {"06.01", "135 ", 180},    {"06.01", "44 ", 0},      {"00.41", "45 ", 90}, {"00.40", "flipped ", 90},
+      {"00.40", "FLIPPED ", 90}, {"00.40", "upright ", 0}, {"00.38", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " " + c.rotation);
-    const std::string bytes = std::string(c.version[0] == '0' && c.version[1] == '6' ? "(N3R V" : "(TVQ V") + c.version + ")(PlotInfo SHOW " + c.rotation +
+    const std::string bytes = std::string(c.version[0] == '0' && c.version[1] == '6' ? "(N3R V" : "(TVQ V") +
+                              c.version + ")(PlotInfo SHOW " + c.rotation +
                               "MM 1 2 3 4 5 6 ((2 0 0)(0 2 0)(0 0 1)))(EndOfTVQ)";
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
     ASSERT_EQ(read.objects.size(), 2u);
-    EXPECT_EQ(read.objects[1], "50 show " + std::to_string(c.expected) + " units 0 1 2 3,4 5,6 2 0 0 0 2 0 0 0 1");
+    EXPECT_EQ(read.objects[1],
+              "50 show " + std::to_string(c.expected) + " units 0 1 2 3,4 5,6 2 0 0 0 2 0 0 0 1");
   }
 }
 

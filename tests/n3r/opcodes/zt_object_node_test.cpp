@@ -60,7 +60,8 @@ TEST(ZtObjectNode, ShortFormsCountFromTheNodeTheStreamSentLast) {
   });
   const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
   std::vector<std::string> numbers;
-  for (size_t i = 1; i < read.objects.size(); ++i) numbers.push_back(read.objects[i].substr(0, read.objects[i].find(" '")));
+  for (size_t i = 1; i < read.objects.size(); ++i)
+    numbers.push_back(read.objects[i].substr(0, read.objects[i].find(" '")));
   EXPECT_EQ(numbers, (std::vector<std::string>{"45 5", "45 7", "45 5", "45 7", "45 8", "45 5"}));
 }
 
@@ -80,7 +81,8 @@ TEST(ZtObjectNode, ShortFormsAfterAMacroCountFromTheNodeInsideIt) {
   });
   const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
   std::vector<std::string> numbers;
-  for (size_t i = 1; i < read.objects.size(); ++i) numbers.push_back(read.objects[i].substr(0, read.objects[i].find(" '")));
+  for (size_t i = 1; i < read.objects.size(); ++i)
+    numbers.push_back(read.objects[i].substr(0, read.objects[i].find(" '")));
   EXPECT_EQ(numbers, (std::vector<std::string>{"45 5", "104 0 1 members 45", "45 10", "45 5"}));
 }
 
@@ -125,11 +127,12 @@ TEST(ZtObjectNode, SyncWritesTheTargetNodeBeforeADrawableOnce) {
 }
 
 TEST(ZtObjectNode, ReadingEachFormGrowsTheList) {
-  Zt_Reader reader("(N3R V06.00)(Node 9 Nine)" + n3r_bytes({0x0E}) + "n" + zt_le16(-4) + "N" + zt_le32(70000) +
-                   "(Node 3)(EndOfTVQ)");
+  Zt_Reader reader("(N3R V06.00)(Node 9 Nine)" + n3r_bytes({0x0E}) + "n" + zt_le16(-4) + "N" +
+                   zt_le32(70000) + "(Node 3)(EndOfTVQ)");
   ZT_File& file = reader.file;
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);  // header
-  const std::vector<std::pair<int32_t, const char*>> expected = {{9, "Nine"}, {10, ""}, {6, ""}, {70000, ""}, {3, ""}};
+  const std::vector<std::pair<int32_t, const char*>> expected = {
+      {9, "Nine"}, {10, ""}, {6, ""}, {70000, ""}, {3, ""}};
   for (const auto& [number, name] : expected) {
     ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
     EXPECT_EQ(file.rendition().object_node().number, number);
@@ -142,7 +145,8 @@ TEST(ZtObjectNode, ReadingEachFormGrowsTheList) {
 }
 
 TEST(ZtObjectNode, SkipsLandOnTheNextOpcode) {
-  for (const std::string& first : {std::string("(Node 3 'a b')"), n3r_bytes({0x0E}), "N" + zt_le32(-1), "n" + zt_le16(5)})
+  for (const std::string& first :
+       {std::string("(Node 3 'a b')"), n3r_bytes({0x0E}), "N" + zt_le32(-1), "n" + zt_le16(5)})
     zt_expect_skip_lands_on_the_next_opcode(first);
 }
 
@@ -154,8 +158,8 @@ TEST(ZtObjectNode, ReadBackInEveryChunking) {
       EXPECT_EQ(nodes({12}, u"\u00C9t\u00E9")(f), ZT_Result::Ok);
     });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
-    const std::vector<std::string> expected = {"16", "45 7 'Door'", "45 8 ''", "45 5 ''", "45 40000 ''",
-                                               "45 12 'Iti'"};
+    const std::vector<std::string> expected = {"16",      "45 7 'Door'", "45 8 ''",
+                                               "45 5 ''", "45 40000 ''", "45 12 'Iti'"};
     EXPECT_EQ(read.objects, expected);
   }
 }
@@ -204,8 +208,10 @@ TEST(ZtOverpost, Reading) {
       {"no members", "(Overpost AllFit False True )", ZT_Result::Ok, 1, false, true, 0},
       {"an unknown word keeps the defaults", "(Overpost Most Maybe False)", ZT_Result::Ok, 0, true, false, 0},
       {"members", "(Overpost FirstFit True True (F(Node 4 x)))", ZT_Result::Ok, 2, true, true, 2},
-      {"the closing parenthesis is missing", "(Overpost All True True (F)F", ZT_Result::Corrupt_Data, 0, true, true, 1},
-      {"the binary code", "{" + zt_le32(3) + zt_le16(0x179) + "}", ZT_Result::Wrong_Opcode_Form, 0, true, true, 0},
+      {"the closing parenthesis is missing", "(Overpost All True True (F)F", ZT_Result::Corrupt_Data, 0, true,
+       true, 1},
+      {"the binary code", "{" + zt_le32(3) + zt_le16(0x179) + "}", ZT_Result::Wrong_Opcode_Form, 0, true,
+       true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

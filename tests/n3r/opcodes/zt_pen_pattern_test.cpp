@@ -19,7 +19,8 @@ TEST(ZtPenPattern, GoldenOpcodes) {
   zt_check_goldens({
       {"pattern 3 with a parameter", true, writing(ZT_Pen_Pattern(3, 50)),
        n3r_bytes({0x7B, 0x0C, 0, 0, 0, 0x64, 1, 3, 0, 0, 0, 0x32, 0, 0, 0, 0x30, 0x7D})},
-      {"pattern 7", true, writing(ZT_Pen_Pattern(7)), n3r_bytes({0x7B, 8, 0, 0, 0, 0x64, 1, 7, 0, 0, 0, 0x30, 0x7D})},
+      {"pattern 7", true, writing(ZT_Pen_Pattern(7)),
+       n3r_bytes({0x7B, 8, 0, 0, 0, 0x64, 1, 7, 0, 0, 0, 0x30, 0x7D})},
       {"pattern 7 with a map", true, writing(mapped),
        n3r_bytes({0x7B, 17, 0, 0, 0, 0x64, 1, 7, 0, 0, 0, 0x31, 2, 1, 2, 3, 4, 5, 6, 7, 8, 0x7D})},
       {"pattern 3 with a parameter", false, writing(ZT_Pen_Pattern(3, 50)), "\r\n(PenPattern 3 50 0 )"},

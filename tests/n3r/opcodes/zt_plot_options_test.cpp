@@ -48,8 +48,9 @@ TEST(ZtPlotOptions, GoldenOpcodes) {
 }
 
 TEST(ZtPlotOptions, Read) {
-  Zt_Reader r("(N3R V06.01)(PenPat_Options 0 1 0 7)(PlotOptimized 5)(InkedArea 1,2 3,4 5,6 7,8)"
-              "(PlotOptimized word)(EndOfTVQ)");
+  Zt_Reader r(
+      "(N3R V06.01)(PenPat_Options 0 1 0 7)(PlotOptimized 5)(InkedArea 1,2 3,4 5,6 7,8)"
+      "(PlotOptimized word)(EndOfTVQ)");
   ASSERT_EQ(r.file.handle_next_object(), ZT_Result::Ok);
   ASSERT_EQ(r.file.handle_next_object(), ZT_Result::Ok);
   ASSERT_EQ(r.file.handle_next_object(), ZT_Result::Ok);

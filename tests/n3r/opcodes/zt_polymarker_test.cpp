@@ -49,13 +49,15 @@ TEST(ZtPolymarker, GoldenOpcodes) {
       {"three markers from 601, text", false, writing<ZT_Polymarker>(three),
        "\r\n   L 1,2 1,2\r\n   L 3,4 3,4\r\n   L 5,6 5,6"},
       {"three markers at 600", true, writing<ZT_Polymarker>(three),
-       n3r_bytes({0x8D, 3}) + zt_le16(1) + zt_le16(2) + zt_le16(2) + zt_le16(2) + zt_le16(2) + zt_le16(2), 600},
+       n3r_bytes({0x8D, 3}) + zt_le16(1) + zt_le16(2) + zt_le16(2) + zt_le16(2) + zt_le16(2) + zt_le16(2),
+       600},
       {"markers past 16 bits at 600", true, writing<ZT_Polymarker>(zt_points({{0, 0}, {40000, 0}})),
        "m" + n3r_bytes({2}) + zt_le32(0) + zt_le32(0) + zt_le32(40000) + zt_le32(0), 600},
       {"three markers at 600, text", false, writing<ZT_Polymarker>(three), "\r\n   M 3 1,2 3,4 5,6", 600},
       {"two polymarkers concatenate", true,
        writing_two<ZT_Polymarker>(zt_points({{1, 1}}), zt_points({{9, 9}, {1, 1}})),
-       n3r_bytes({0x8D, 3}) + zt_le16(1) + zt_le16(1) + zt_le16(8) + zt_le16(8) + zt_le16(-8) + zt_le16(-8), 600},
+       n3r_bytes({0x8D, 3}) + zt_le16(1) + zt_le16(1) + zt_le16(8) + zt_le16(8) + zt_le16(-8) + zt_le16(-8),
+       600},
   });
 }
 
@@ -67,10 +69,12 @@ TEST(ZtPolytriangle, GoldenOpcodes) {
       {"one triangle, text", false, writing<ZT_Polytriangle>(zt_points({{0, 0}, {10, 0}, {0, 10}})),
        "\r\n   T 3 0,0 10,0 0,10"},
       {"two triangles sharing an edge join", true,
-       writing_two<ZT_Polytriangle>(zt_points({{0, 0}, {10, 0}, {0, 10}}), zt_points({{10, 0}, {0, 10}, {10, 10}})),
+       writing_two<ZT_Polytriangle>(zt_points({{0, 0}, {10, 0}, {0, 10}}),
+                                    zt_points({{10, 0}, {0, 10}, {10, 10}})),
        strip16({{0, 0}, {10, 0}, {-10, 10}, {10, 0}})},
       {"triangles apart stay apart", true,
-       writing_two<ZT_Polytriangle>(zt_points({{0, 0}, {10, 0}, {0, 10}}), zt_points({{50, 50}, {60, 50}, {50, 60}})),
+       writing_two<ZT_Polytriangle>(zt_points({{0, 0}, {10, 0}, {0, 10}}),
+                                    zt_points({{50, 50}, {60, 50}, {50, 60}})),
        strip16({{0, 0}, {10, 0}, {-10, 10}}) + strip16({{50, 40}, {10, 0}, {-10, 10}})},
   });
 }
@@ -86,14 +90,14 @@ TEST(ZtPolytriangle, MergeCases) {
       {"single triangle reordered to attach", zt_points({{0, 0}, {10, 0}, {0, 10}}),
        zt_points({{0, 10}, {10, 10}, {10, 0}}), zt_points({{0, 0}, {10, 0}, {0, 10}, {10, 10}}), true},
       {"case 1: B before A", zt_points({{5, 5}, {6, 6}, {7, 7}, {8, 8}}),
-       zt_points({{1, 1}, {2, 2}, {5, 5}, {6, 6}}), zt_points({{1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 7}, {8, 8}}),
-       true},
+       zt_points({{1, 1}, {2, 2}, {5, 5}, {6, 6}}),
+       zt_points({{1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 7}, {8, 8}}), true},
       {"case 2: B reversed after A", zt_points({{1, 1}, {2, 2}, {3, 3}, {4, 4}}),
-       zt_points({{9, 9}, {8, 8}, {4, 4}, {3, 3}}), zt_points({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {8, 8}, {9, 9}}),
-       true},
+       zt_points({{9, 9}, {8, 8}, {4, 4}, {3, 3}}),
+       zt_points({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {8, 8}, {9, 9}}), true},
       {"case 3: B reversed before A", zt_points({{1, 1}, {2, 2}, {3, 3}, {4, 4}}),
-       zt_points({{2, 2}, {1, 1}, {8, 8}, {9, 9}}), zt_points({{9, 9}, {8, 8}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}),
-       true},
+       zt_points({{2, 2}, {1, 1}, {8, 8}, {9, 9}}),
+       zt_points({{9, 9}, {8, 8}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}), true},
       {"strips without a shared edge", zt_points({{1, 1}, {2, 2}, {3, 3}, {4, 4}}),
        zt_points({{3, 3}, {9, 9}, {8, 8}, {4, 4}}), zt_points({{1, 1}, {2, 2}, {3, 3}, {4, 4}}), false},
       {"triangle meeting A's start: case 1 after reordering", zt_points({{1, 1}, {2, 2}, {3, 3}, {4, 4}}),
@@ -134,7 +138,8 @@ TEST(ZtPolymarker, ReadBackInEveryChunking) {
         [](ZT_File& f) {
           EXPECT_EQ(writing<ZT_Polymarker>(zt_points({{1, 2}, {-70000, 4}}))(f), ZT_Result::Ok);
           EXPECT_EQ(f.flush_pending_drawable(), ZT_Result::Ok);
-          EXPECT_EQ(writing<ZT_Polytriangle>(zt_points({{0, 0}, {10, 0}, {0, 10}, {90000, 1}}))(f), ZT_Result::Ok);
+          EXPECT_EQ(writing<ZT_Polytriangle>(zt_points({{0, 0}, {10, 0}, {0, 10}, {90000, 1}}))(f),
+                    ZT_Result::Ok);
         },
         600);
     const N3r_Read_Result whole = zt_read_in_every_chunking(bytes);

@@ -10,7 +10,8 @@ const std::vector<std::pair<const char*, std::function<void(ZT_File&)>>> writers
     {"colour map", [](ZT_File& f) { EXPECT_EQ(ZT_Color_Map().write(f), ZT_Result::Ok); }},
     {"layer", [](ZT_File& f) { EXPECT_EQ(ZT_Layer(3, u"Walls", f).write(f), ZT_Result::Ok); }},
     // Wide names are UTF-16 blocks in binary streams; their bytes hold parentheses, quotes and braces.
-    {"layer with a wide name", [](ZT_File& f) { EXPECT_EQ(ZT_Layer(3, u"\u00e4)('{x", f).write(f), ZT_Result::Ok); }},
+    {"layer with a wide name",
+     [](ZT_File& f) { EXPECT_EQ(ZT_Layer(3, u"\u00e4)('{x", f).write(f), ZT_Result::Ok); }},
     {"node with a wide name",
      [](ZT_File& f) { EXPECT_EQ(ZT_Object_Node(4, u"\u017d)").write(f), ZT_Result::Ok); }},
     {"layer short form",
@@ -68,7 +69,8 @@ const std::vector<std::pair<const char*, std::function<void(ZT_File&)>>> writers
        EXPECT_EQ(g.write(f), ZT_Result::Ok);
      }},
     {"lines overwrite", [](ZT_File& f) { EXPECT_EQ(ZT_Merge_Control(1).write(f), ZT_Result::Ok); }},
-    {"contrast colour", [](ZT_File& f) { EXPECT_EQ(ZT_Contrast_Color(zt_bgra(1, 2, 3, 4)).write(f), ZT_Result::Ok); }},
+    {"contrast colour",
+     [](ZT_File& f) { EXPECT_EQ(ZT_Contrast_Color(zt_bgra(1, 2, 3, 4)).write(f), ZT_Result::Ok); }},
     {"pen pattern", [](ZT_File& f) { EXPECT_EQ(ZT_Pen_Pattern(7, 2).write(f), ZT_Result::Ok); }},
     {"pen-pattern options", [](ZT_File& f) { EXPECT_EQ(ZT_PenPat_Options().write(f), ZT_Result::Ok); }},
     {"delineate", [](ZT_File& f) { EXPECT_EQ(ZT_Delineate(true).write(f), ZT_Result::Ok); }},

@@ -69,7 +69,8 @@ TEST(ZtStreamCopy, AStreamReadAndWrittenAgainIsTheSameBytes) {
   for (bool binary : {true, false})
     for (int32_t target : {599, 601}) {
       SCOPED_TRACE(std::string(binary ? "binary " : "ascii ") + std::to_string(target));
-      const std::string original = zt_write_stream(binary, [binary](ZT_File& f) { write_sample(f, binary); }, target);
+      const std::string original = zt_write_stream(
+          binary, [binary](ZT_File& f) { write_sample(f, binary); }, target);
       EXPECT_EQ(copy_stream(original, binary, target), original);
     }
 }

@@ -41,17 +41,20 @@ std::pair<ZT_Result, std::string> read_one(const std::string& opcode) {
 
 TEST(ZtTextAttributes, GoldenOpcodes) {
   zt_check_goldens({
-      {"right", true, writer(halign(ZT_Text_HAlign::Right)), n3r_bytes({'{', 4, 0, 0, 0, 0x73, 0x01, 2, '}'})},
+      {"right", true, writer(halign(ZT_Text_HAlign::Right)),
+       n3r_bytes({'{', 4, 0, 0, 0, 0x73, 0x01, 2, '}'})},
       {"right", false, writer(halign(ZT_Text_HAlign::Right)), "\r\n(TextHAlign Right)"},
       {"center", false, writer(halign(ZT_Text_HAlign::Center)), "\r\n(TextHAlign Center)"},
-      {"capline", true, writer(valign(ZT_Text_VAlign::Capline)), n3r_bytes({'{', 4, 0, 0, 0, 0x75, 0x01, 3, '}'})},
+      {"capline", true, writer(valign(ZT_Text_VAlign::Capline)),
+       n3r_bytes({'{', 4, 0, 0, 0, 0x75, 0x01, 3, '}'})},
       {"ascentline", false, writer(valign(ZT_Text_VAlign::Ascentline)), "\r\n(TextVAlign Ascentline)"},
       {"solid -5", false, writer(backing(ZT_Text_Background::Solid, -5)), "\r\n(TextBackground Solid -5)"},
       {"solid -5", true, writer(backing(ZT_Text_Background::Solid, -5)),
        n3r_bytes({'{', 8, 0, 0, 0, 0x77, 0x01, 2}) + zt_le32(-5) + "}"},
       // Values without a keyword: the default keyword in text, the low byte in binary.
       {"background 7", false, writer(backing(7, 0)), "\r\n(TextBackground None 0)"},
-      {"background 7", true, writer(backing(7, 0)), n3r_bytes({'{', 8, 0, 0, 0, 0x77, 0x01, 7}) + zt_le32(0) + "}"},
+      {"background 7", true, writer(backing(7, 0)),
+       n3r_bytes({'{', 8, 0, 0, 0, 0x77, 0x01, 7}) + zt_le32(0) + "}"},
       {"halign -1", false, writer(halign(-1)), "\r\n(TextHAlign Left)"},
       {"valign 9", false, writer(valign(9)), "\r\n(TextVAlign Baseline)"},
   });
@@ -123,7 +126,8 @@ TEST(ZtTextAttributes, ReadBackInEveryChunking) {
     EXPECT_EQ(valign(ZT_Text_VAlign::Halfline).write(f), ZT_Result::Ok);
   });
   Zt_Reader r(bytes);
-  while (r.file.handle_next_object() == ZT_Result::Ok) {}
+  while (r.file.handle_next_object() == ZT_Result::Ok) {
+  }
   EXPECT_EQ(r.file.rendition().text_background().background, ZT_Text_Background::Solid);
   EXPECT_EQ(r.file.rendition().text_background().offset, 9);
   EXPECT_EQ(r.file.rendition().text_valign().alignment, ZT_Text_VAlign::Halfline);

@@ -1,9 +1,8 @@
 // Text bounds from font metrics: the provider's extent scaled from its em size to the font
 // height, the fixed measure without a provider or a matching font, the face name as the provider
 // sees it, and the overflow guard of the far corner.
-#include "zt_opcode_test_support.h"
-
 #include "n3r/core/zt_font_metrics.h"
+#include "zt_opcode_test_support.h"
 
 namespace {
 
@@ -12,8 +11,8 @@ struct Fake_Metrics : ZT_Font_Metrics {
   bool matches = true;
   ZT_Font_Description asked;
   std::u16string text;
-  bool measure(const ZT_Font_Description& font, const char16_t* units, int32_t length, int32_t& em, double& width,
-               double& height) override {
+  bool measure(const ZT_Font_Description& font, const char16_t* units, int32_t length, int32_t& em,
+               double& width, double& height) override {
     asked = font;
     text.assign(units, static_cast<size_t>(length));
     em = 2048;

@@ -29,7 +29,9 @@ std::function<ZT_Result(ZT_File&)> text(Text_Spec spec) {
   };
 }
 
-std::string le_point(int x, int y) { return zt_le32(x) + zt_le32(y); }
+std::string le_point(int x, int y) {
+  return zt_le32(x) + zt_le32(y);
+}
 
 }  // namespace
 
@@ -47,10 +49,11 @@ TEST(ZtText, GoldenOpcodes) {
       {"character positions need 6.00", false, text({{}, {}, {7}, false}), "\r\n   (Text 10,20 AB)", 599},
       {"character positions alone take the text form in binary", true, text({{}, {}, {7}, false}),
        "\r\n   (Text 10,20 AB (CharPos (1 7)))"},
-      {"no character positions for 5.99", true, text({{}, {}, {7}, false}), "x" + le_point(10, 20) + "'AB'", 599},
+      {"no character positions for 5.99", true, text({{}, {}, {7}, false}), "x" + le_point(10, 20) + "'AB'",
+       599},
       {"coded position 300", true, text({{300}, {}, {4}, true}),
-       n3r_bytes({0x18}) + le_point(10, 20) + "'AB'" + n3r_bytes({2, 0}) + zt_le16(45) + n3r_bytes({1}) + rel_box +
-           n3r_bytes({2, 5})},
+       n3r_bytes({0x18}) + le_point(10, 20) + "'AB'" + n3r_bytes({2, 0}) + zt_le16(45) + n3r_bytes({1}) +
+           rel_box + n3r_bytes({2, 5})},
       {"no character positions for 5.99", true, text({{1}, {}, {4}, true}),
        n3r_bytes({0x18}) + le_point(10, 20) + "'AB'" + n3r_bytes({2, 2, 1}) + rel_box, 599},
       {"UTF-16 string, quoted string", false, text({{}, {}, {}, false, u"\u00C9 a"}),
@@ -131,8 +134,8 @@ TEST(ZtText, LegacyLayoutsBeforeVersion32) {
   }
   {
     // 'x': font values and scoring first, then rotation, height, position and eight bounds values.
-    const std::string e = zt_le32(1) + zt_le32(2) + zt_le32(3) + zt_le32(4) + zt_le32(5) + zt_le32(6) +
-                          zt_le32(7) + zt_le32(8);
+    const std::string e =
+        zt_le32(1) + zt_le32(2) + zt_le32(3) + zt_le32(4) + zt_le32(5) + zt_le32(6) + zt_le32(7) + zt_le32(8);
     Zt_Reader r("(TVQ V00.31)" + n3r_bytes({'x'}) + zt_le16(900) + zt_le16(800) + zt_le32(-1) + zt_le16(77) +
                 n3r_bytes({2, 3, 1}) + zt_le16(5) + zt_le32(40) + le_point(100, 200) + e + n3r_bytes({1}) +
                 zt_le16('Z') + "(EndOfTVQ)");

@@ -11,7 +11,9 @@ ZT_String str(const char* text) {
   return s;
 }
 
-std::string ascii(const ZT_String& s) { return s.length() ? std::string(s.ascii()) : std::string(); }
+std::string ascii(const ZT_String& s) {
+  return s.length() ? std::string(s.ascii()) : std::string();
+}
 
 std::function<ZT_Result(ZT_File&)> url_with_start() {
   return [](ZT_File& f) {
@@ -117,7 +119,11 @@ TEST(ZtURL, ReadingElements) {
     std::vector<std::string> items;  // index address name
     int32_t attribute_id;
   } cases[] = {
-      {"definition and reference", "(N3R V06.01)(URL (3 'a b' c) 3)", ZT_Result::Ok, {"3 a b c", "-1 a b c"}, -1},
+      {"definition and reference",
+       "(N3R V06.01)(URL (3 'a b' c) 3)",
+       ZT_Result::Ok,
+       {"3 a b c", "-1 a b c"},
+       -1},
       {"a bare address from version 37", "(N3R V06.01)(URL 'a.html')", ZT_Result::Ok, {}, -1},
       {"a bare address before version 37", "(N3R V00.36)(URL 'a.html')", ZT_Result::Ok, {"0 a.html "}, -1},
       {"an unknown reference adds nothing", "(N3R V06.01)(URL 4 (1 x y))", ZT_Result::Ok, {"1 x y"}, -1},
@@ -141,7 +147,8 @@ TEST(ZtURL, ReadingElements) {
     std::vector<std::string> got;
     for (const ZT_Item* i = items.head; i; i = i->next) {
       const auto* item = static_cast<const ZT_URL_Item*>(i);
-      got.push_back(std::to_string(item->index) + ' ' + ascii(item->address) + ' ' + ascii(item->friendly_name));
+      got.push_back(std::to_string(item->index) + ' ' + ascii(item->address) + ' ' +
+                    ascii(item->friendly_name));
     }
     EXPECT_EQ(got, c.items);
     if (attribute) {

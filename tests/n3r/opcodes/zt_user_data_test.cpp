@@ -78,8 +78,9 @@ TEST(ZtUserData, BadOperandsEndWithAClearError) {
   N3R_EXPECT_ENDS_CLEANLY(std::string("(N3R V06.01)(UserData 'x' -1 )(EndOfTVQ)"), ZT_Result::Corrupt_Data);
   N3R_EXPECT_ENDS_CLEANLY(std::string("(N3R V06.01)(UserData 'x' 2 0G )(EndOfTVQ)"), ZT_Result::Corrupt_Data);
   // A binary block larger than its opcode, and one not closed by "}".
-  N3R_EXPECT_ENDS_CLEANLY("(N3R V06.01){" + zt_le32(11) + zt_le16(0x162) + "''" + zt_le32(1000000) + "}(EndOfTVQ)",
-                          ZT_Result::Corrupt_Data);
+  N3R_EXPECT_ENDS_CLEANLY(
+      "(N3R V06.01){" + zt_le32(11) + zt_le16(0x162) + "''" + zt_le32(1000000) + "}(EndOfTVQ)",
+      ZT_Result::Corrupt_Data);
   N3R_EXPECT_ENDS_CLEANLY("(N3R V06.01){" + zt_le32(11) + zt_le16(0x162) + "''" + zt_le32(1) + "AB(EndOfTVQ)",
                           ZT_Result::Corrupt_Data);
   zt_expect_skip_lands_on_the_next_opcode("(UserData 'a)' 1 FF )");

@@ -30,8 +30,8 @@ ZT_User_Hatch_Pattern hatch(bool dashes) {
 }  // namespace
 
 TEST(ZtUserPatterns, GoldenOpcodes) {
-  const std::string bitmap16 = n3r_bytes({0x7B, 0x13, 0, 0, 0, 0x7E, 0x01, 0x07, 0, 0x08, 0, 0x02, 0, 0, 0x80, 0x01,
-                                          0, 0x02, 0, 0, 0, 0xFF, 0, 0x7D});
+  const std::string bitmap16 = n3r_bytes({0x7B, 0x13, 0,    0,    0, 0x7E, 0x01, 0x07, 0, 0x08, 0, 0x02,
+                                          0,    0,    0x80, 0x01, 0, 0x02, 0,    0,    0, 0xFF, 0, 0x7D});
   zt_check_goldens({
       {"no bitmap", false, [](ZT_File& f) { return fill(7, false).write(f); }, "\r\n(UserFillPattern 7)"},
       {"no bitmap", true, [](ZT_File& f) { return fill(7, false).write(f); },
@@ -51,8 +51,8 @@ TEST(ZtUserPatterns, GoldenOpcodes) {
       {"no lines", true, [](ZT_File& f) { return ZT_User_Hatch_Pattern().write(f); },
        n3r_bytes({0x7B, 5, 0, 0, 0, 0x80, 0x01, 0xFF, 0xFF, 0x7D})},
       {"one line", true, [](ZT_File& f) { return hatch(false).write(f); },
-       "{" + zt_le32(35) + zt_le16(0x0180) + zt_le16(3) + zt_le16(10) + zt_le16(20) + zt_le16(1) + zt_le32(0) +
-           zt_le32(0) + zt_le32(0) + zt_le32(65536) + zt_le32(0) + zt_le32(0) + "}"},
+       "{" + zt_le32(35) + zt_le16(0x0180) + zt_le16(3) + zt_le16(10) + zt_le16(20) + zt_le16(1) +
+           zt_le32(0) + zt_le32(0) + zt_le32(0) + zt_le32(65536) + zt_le32(0) + zt_le32(0) + "}"},
       {"rounded to single precision first", true,
        [](ZT_File& f) {
          ZT_User_Hatch_Pattern h;
@@ -125,10 +125,11 @@ TEST(ZtUserPatterns, ReadBackInEveryChunking) {
       std::vector<std::string> objects = zt_read_in_every_chunking(bytes).objects;
       std::erase(objects, "8");
       const std::string mask = binary ? "0" : "1";
-      EXPECT_EQ(objects, (std::vector<std::string>{
-                             "16", "113 7 mask " + mask + " scale 1.5 8x2 data 255 0", "113 -1 mask 0 scale 1.5",
-                             "113 9 mask 0 scale 1.5 8x2 data 255 0", "114 3 10,20 (0 0 0 1 2 0.5 0.25 )",
-                             "114 3 10,20 (0 0 0 1 0 )", "114 65535 0,0"}));
+      EXPECT_EQ(objects,
+                (std::vector<std::string>{"16", "113 7 mask " + mask + " scale 1.5 8x2 data 255 0",
+                                          "113 -1 mask 0 scale 1.5", "113 9 mask 0 scale 1.5 8x2 data 255 0",
+                                          "114 3 10,20 (0 0 0 1 2 0.5 0.25 )", "114 3 10,20 (0 0 0 1 0 )",
+                                          "114 65535 0,0"}));
     }
 }
 
@@ -141,8 +142,10 @@ TEST(ZtUserPatterns, BadOperandsEndWithAClearError) {
       "(UserHatchPattern 3 10,20 1 (0 0 0 1 2 0))",
       "(UserHatchPattern 3 10 20 1 (0 0 0 1))",
       "{" + zt_le32(5) + zt_le16(0x017E) + zt_le16(7) + ")",
-      "{" + zt_le32(17) + zt_le16(0x017E) + zt_le16(7) + zt_le16(8) + zt_le16(2) + zt_le32(0) + zt_le32(9) + "}",
-      "{" + zt_le32(17) + zt_le16(0x0180) + zt_le16(7) + zt_le16(8) + zt_le16(2) + zt_le16(1) + zt_le32(0) + "}",
+      "{" + zt_le32(17) + zt_le16(0x017E) + zt_le16(7) + zt_le16(8) + zt_le16(2) + zt_le32(0) + zt_le32(9) +
+          "}",
+      "{" + zt_le32(17) + zt_le16(0x0180) + zt_le16(7) + zt_le16(8) + zt_le16(2) + zt_le16(1) + zt_le32(0) +
+          "}",
   };
   for (const std::string& opcode : cases) {
     SCOPED_TRACE(opcode);

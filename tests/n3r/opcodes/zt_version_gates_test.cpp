@@ -23,7 +23,8 @@ Read_Back read_back(const std::string& bytes) {
     if (auto* t = dynamic_cast<const ZT_Text*>(object)) out.texts.push_back(n3r_describe(*t));
     if (auto* f = dynamic_cast<const ZT_Font*>(object)) {
       if (f->fields & (1u << (ZT_Font::Name - 1)))
-        out.fonts.push_back(std::string(f->font_name().name().ascii()) + " " + std::to_string(f->height().value));
+        out.fonts.push_back(std::string(f->font_name().name().ascii()) + " " +
+                            std::to_string(f->height().value));
     }
   }
   EXPECT_EQ(r, ZT_Result::End_Of_Stream);
@@ -39,26 +40,30 @@ TEST(ZtVersionGates, EveryGateRoundTrips) {
   for (int32_t target : {22, 23, 30, 31, 32, 33, 37, 38, 601})
     for (bool binary : {true, false})
       for (bool compress : {false, true}) {
-        SCOPED_TRACE(std::to_string(target) + (binary ? " binary" : " text") + (compress ? " compressed" : ""));
-        const std::string bytes = zt_write_stream(binary, [&](ZT_File& f) {
-          f.heuristics().allow_compression = compress;
-          EXPECT_EQ(ZT_Color(direct).write(f), ZT_Result::Ok);
-          ZT_Color indexed(red);
-          indexed.mapping_mode = ZT_Color::Closest;
-          EXPECT_EQ(indexed.write(f), ZT_Result::Ok);
-          EXPECT_EQ(ZT_Outline_Ellipse({1000, 2000}, 50, 20, 100, 30000).write(f), ZT_Result::Ok);
-          ZT_Text text;
-          text.position = {5, 6};
-          EXPECT_EQ(text.string.set_from_ascii(2, "Hi"), ZT_Result::Ok);
-          EXPECT_EQ(text.write(f), ZT_Result::Ok);
-          // Last, so no font the text syncs comes after it.
-          ZT_String name;
-          EXPECT_EQ(name.set_from_ascii(5, "Arial"), ZT_Result::Ok);
-          ZT_Font font(name);
-          font.height().value = 12;
-          EXPECT_EQ(font.write(f), ZT_Result::Ok);
-          f.heuristics().allow_compression = false;
-        }, target);
+        SCOPED_TRACE(std::to_string(target) + (binary ? " binary" : " text") +
+                     (compress ? " compressed" : ""));
+        const std::string bytes = zt_write_stream(
+            binary,
+            [&](ZT_File& f) {
+              f.heuristics().allow_compression = compress;
+              EXPECT_EQ(ZT_Color(direct).write(f), ZT_Result::Ok);
+              ZT_Color indexed(red);
+              indexed.mapping_mode = ZT_Color::Closest;
+              EXPECT_EQ(indexed.write(f), ZT_Result::Ok);
+              EXPECT_EQ(ZT_Outline_Ellipse({1000, 2000}, 50, 20, 100, 30000).write(f), ZT_Result::Ok);
+              ZT_Text text;
+              text.position = {5, 6};
+              EXPECT_EQ(text.string.set_from_ascii(2, "Hi"), ZT_Result::Ok);
+              EXPECT_EQ(text.write(f), ZT_Result::Ok);
+              // Last, so no font the text syncs comes after it.
+              ZT_String name;
+              EXPECT_EQ(name.set_from_ascii(5, "Arial"), ZT_Result::Ok);
+              ZT_Font font(name);
+              font.height().value = 12;
+              EXPECT_EQ(font.write(f), ZT_Result::Ok);
+              f.heuristics().allow_compression = false;
+            },
+            target);
         const Read_Back read = read_back(bytes);
         ASSERT_GE(read.colours.size(), 2u);
         EXPECT_EQ(read.colours[0], direct);

@@ -1,12 +1,12 @@
 // The resource loader: message tables read as data, counted loads, and loadString.
-#include <gtest/gtest.h>
+#include "common/vx_resource.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "common/vx_resource.h"
 #include "pal/pal_package.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +26,9 @@ protected:
     PAL::PackageUtils::setResDir(m_previous);
     fs::remove_all(m_dir);
   }
-  void write(const std::string& name, const std::string& bytes) { std::ofstream(m_dir / name, std::ios::binary) << bytes; }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(m_dir / name, std::ios::binary) << bytes;
+  }
   fs::path m_dir;
   VxString m_previous;
 };
@@ -50,12 +52,8 @@ TEST(VxResourceModule, ParsesAMessageTable) {
   struct Case {
     uint32_t id;
     const char16_t* text;  // null: no such text
-  } cases[] = {{124, u"-PDFIMPORT"},
-               {7, u"line one\nline two\ttabbed \\ and \\q"},
-               {8, u""},
-               {9, nullptr},
-               {5001, u"last line without newline"},
-               {0, nullptr}};
+  } cases[] = {{124, u"-PDFIMPORT"}, {7, u"line one\nline two\ttabbed \\ and \\q"}, {8, u""},
+               {9, nullptr},         {5001, u"last line without newline"},          {0, nullptr}};
   for (const Case& c : cases) {
     const VxString* text = m->text(c.id);
     if (!c.text) {
@@ -71,7 +69,10 @@ TEST(VxResourceModule, ParsesAMessageTable) {
 TEST(VxResourceModule, RefusesWhatIsNotAMessageTable) {
   EXPECT_EQ(VxResourceModule::parse("", "x"), nullptr);
   EXPECT_EQ(VxResourceModule::parse("VXRES 2\n1\ta\n", "x"), nullptr);
-  EXPECT_EQ(VxResourceModule::parse("\x7f" "ELF\x02\x01\x01", "x"), nullptr);
+  EXPECT_EQ(VxResourceModule::parse("\x7f"
+                                    "ELF\x02\x01\x01",
+                                    "x"),
+            nullptr);
 }
 
 TEST_F(ResourceFolder, LoadsByNameFromTheResourceFolderAndCountsLoads) {
@@ -98,7 +99,9 @@ TEST_F(ResourceFolder, LoadsByNameFromTheResourceFolderAndCountsLoads) {
 }
 
 TEST_F(ResourceFolder, NeverLoadsCodeOrMissingFiles) {
-  write("Code.dll", "\x7f" "ELF\x02\x01\x01\x00 not a table");
+  write("Code.dll",
+        "\x7f"
+        "ELF\x02\x01\x01\x00 not a table");
   struct Case {
     const char* name;
     std::u16string file;
@@ -110,7 +113,8 @@ TEST_F(ResourceFolder, NeverLoadsCodeOrMissingFiles) {
   };
   for (const Case& c : cases) EXPECT_EQ(VxUtResource::loadDll(c.file.c_str()), nullptr) << c.name;
   // A real shared object found by path is refused too.
-  EXPECT_EQ(VxUtResource::loadDll(VxString::fromUtf8(std::string(VX_TEST_BIN_DIR) + "/libtvqcore.so")), nullptr);
+  EXPECT_EQ(VxUtResource::loadDll(VxString::fromUtf8(std::string(VX_TEST_BIN_DIR) + "/libtvqcore.so")),
+            nullptr);
 }
 
 TEST_F(ResourceFolder, BackslashPathsAreJoinedWithSlashes) {

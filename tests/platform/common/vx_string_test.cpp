@@ -1,7 +1,7 @@
 // VxString: UTF-8 conversion at the edges and printf-style formatting.
-#include <gtest/gtest.h>
-
 #include "common/vx_string.h"
+
+#include <gtest/gtest.h>
 
 struct Utf8Case {
   const char* name;

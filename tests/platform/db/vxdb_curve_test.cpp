@@ -72,7 +72,9 @@ TEST(VxDbCurves, ArcReverseAndTransforms) {
 
   // Rotation and scale in place; a non-uniform scale needs a copy, which is an ellipse.
   VxDbArc moved = arc;
-  ASSERT_EQ(moved.transformBy(VxGeMatrix3d::rotation(M_PI / 2, VxGeVector3d::kZAxis) * VxGeMatrix3d::scaling(2)), Vexo::eOk);
+  ASSERT_EQ(
+      moved.transformBy(VxGeMatrix3d::rotation(M_PI / 2, VxGeVector3d::kZAxis) * VxGeMatrix3d::scaling(2)),
+      Vexo::eOk);
   EXPECT_NEAR(moved.radius(), 4, 1e-12);
   VxGePoint3d ms;
   moved.getStartPoint(ms);
@@ -91,7 +93,8 @@ TEST(VxDbCurves, ArcReverseAndTransforms) {
   EXPECT_TRUE(ee.isEqualTo(stretch * e0, VxGeTol(1e-9, 1e-9)));
   // A mirror keeps the arc's points.
   VxDbArc mirrored = arc;
-  ASSERT_EQ(mirrored.transformBy(VxGeMatrix3d::mirroring(VxGePoint3d::kOrigin, VxGeVector3d::kXAxis)), Vexo::eOk);
+  ASSERT_EQ(mirrored.transformBy(VxGeMatrix3d::mirroring(VxGePoint3d::kOrigin, VxGeVector3d::kXAxis)),
+            Vexo::eOk);
   VxGePoint3d mid0, mid1;
   arc.getPointAtParam(M_PI / 4, mid0);
   double ms0 = 0, me0 = 0;
@@ -149,7 +152,8 @@ TEST(VxDbCurves, ExplodeAndIntersect) {
       {"circle and circle", std::make_unique<VxDbCircle>(VxGePoint3d(0, 0, 0), VxGeVector3d::kZAxis, 1),
        std::make_unique<VxDbCircle>(VxGePoint3d(1, 0, 0), VxGeVector3d::kZAxis, 1), 2},
       {"line and ellipse", std::make_unique<VxDbLine>(VxGePoint3d(-5, 0, 0), VxGePoint3d(5, 0, 0)),
-       std::make_unique<VxDbEllipse>(VxGePoint3d(0, 0, 0), VxGeVector3d::kZAxis, VxGeVector3d(3, 0, 0), 0.5), 2},
+       std::make_unique<VxDbEllipse>(VxGePoint3d(0, 0, 0), VxGeVector3d::kZAxis, VxGeVector3d(3, 0, 0), 0.5),
+       2},
       {"line and bulged polyline", std::make_unique<VxDbLine>(VxGePoint3d(1, -5, 0), VxGePoint3d(1, 5, 0)),
        std::make_unique<VxDbPolyline>(roundedSquare()), 2},
       {"parallel lines", std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 0)),
@@ -233,10 +237,10 @@ TEST(VxDbJoin, PolylinesTakeTouchingCurvesInEitherDirection) {
   VxDbPolyline primary;
   primary.addVertexAt(0, {0, 0});
   primary.addVertexAt(1, {1, 0});
-  VxDbLine after(VxGePoint3d(2, 0, 0), VxGePoint3d(1, 1e-9, 0));      // reversed, within tolerance
-  VxDbArc before(VxGePoint3d(-1, 0, 0), 1, 0, M_PI);                   // ends at (-2,0), starts at (0,0)
+  VxDbLine after(VxGePoint3d(2, 0, 0), VxGePoint3d(1, 1e-9, 0));  // reversed, within tolerance
+  VxDbArc before(VxGePoint3d(-1, 0, 0), 1, 0, M_PI);              // ends at (-2,0), starts at (0,0)
   VxDbLine apart(VxGePoint3d(5, 5, 0), VxGePoint3d(6, 6, 0));
-  VxDbLine chained(VxGePoint3d(2, 0, 0), VxGePoint3d(2, 3, 0));        // joins only after `after`
+  VxDbLine chained(VxGePoint3d(2, 0, 0), VxGePoint3d(2, 3, 0));  // joins only after `after`
   std::vector<VxDbEntity*> others{&chained, &after, &apart, &before};
   VxDbJoinEntityPE* pe = VxDbJoinEntityPE::forEntity(&primary);
   ASSERT_NE(pe, nullptr);
@@ -255,10 +259,11 @@ TEST(VxDbJoin, PolylinesTakeTouchingCurvesInEitherDirection) {
 
 TEST(VxDbJoin, LinesTakeCollinearLinesThatTouch) {
   VxDbLine primary(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 0));
-  VxDbLine overlap(VxGePoint3d(0.5, 0, 0), VxGePoint3d(3, 0, 0)), gap(VxGePoint3d(4, 0, 0), VxGePoint3d(5, 0, 0)),
-      skew(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 1, 0));
+  VxDbLine overlap(VxGePoint3d(0.5, 0, 0), VxGePoint3d(3, 0, 0)),
+      gap(VxGePoint3d(4, 0, 0), VxGePoint3d(5, 0, 0)), skew(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 1, 0));
   std::vector<int> joined;
-  VxDbJoinEntityPE::forEntity(&primary)->joinEntities(&primary, {&gap, &skew, &overlap}, joined, VxGeTol(1e-6, 1e-6));
+  VxDbJoinEntityPE::forEntity(&primary)->joinEntities(&primary, {&gap, &skew, &overlap}, joined,
+                                                      VxGeTol(1e-6, 1e-6));
   EXPECT_EQ(joined, (std::vector<int>{2}));
   EXPECT_TRUE(primary.endPoint().isEqualTo(VxGePoint3d(3, 0, 0)));
 }

@@ -29,7 +29,8 @@ std::string snapshot(VxDbDatabase& db) {
     for (VxDbObjectId id : t->recordIds()) {
       VxDbObjectPointer<VxDbSymbolTableRecord> r(id, VxDb::kForRead);
       s += r->getName().toUtf8() + ";";
-      if (auto l = VxDbLayerTableRecord::cast(r.get())) s += std::to_string(l->color().colorIndex()) + (l->isLocked() ? "L;" : ";");
+      if (auto l = VxDbLayerTableRecord::cast(r.get()))
+        s += std::to_string(l->color().colorIndex()) + (l->isLocked() ? "L;" : ";");
     }
   };
   add(db.layerTableId()), add(db.linetypeTableId()), add(db.textStyleTableId()), add(db.blockTableId());
@@ -38,8 +39,8 @@ std::string snapshot(VxDbDatabase& db) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
     VxDbExtents ext;
     e->getGeomExtents(ext);
-    s += std::string(e->className()) + ":" + e->layer().toUtf8() + ":" + std::to_string(e->colorIndex()) + ":" +
-         std::to_string(ext.minPoint().x) + ":" + std::to_string(ext.maxPoint().x) + ";";
+    s += std::string(e->className()) + ":" + e->layer().toUtf8() + ":" + std::to_string(e->colorIndex()) +
+         ":" + std::to_string(ext.minPoint().x) + ":" + std::to_string(ext.maxPoint().x) + ";";
   }
   VxDbObjectPointer<VxDbDictionary> nod(db.namedObjectsDictionaryId(), VxDb::kForRead);
   for (const auto& [k, id] : nod->entries()) s += "dict:" + k.toUtf8() + ";";
@@ -53,7 +54,10 @@ struct Case {
 
 TEST(VxDbTransaction, AbortRestoresTheDrawingExactly) {
   const Case cases[] = {
-      {"create an entity", [](VxDbDatabase& db, VxDbObjectId) { addLine(db, {0, 0, 0}, {9, 9, 0}); }},
+      {"create an entity",
+       [](VxDbDatabase& db, VxDbObjectId) {
+         addLine(db, {0, 0, 0}, {9, 9, 0});
+       }},
       {"modify an entity",
        [](VxDbDatabase&, VxDbObjectId line) {
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
@@ -201,15 +205,25 @@ TEST(VxDbTables, NamesAreCheckedAndLookedUpWithoutRegardToCase) {
   VxDbDatabase db;
   VxDbObjectPointer<VxDbLayerTable> t(db.layerTableId(), VxDb::kForWrite);
   // Lone surrogates have no UTF-8 form: such a name would not read back from a file.
-  const std::u16string bad[] = {u"", u"a\nb", u"a\x01", u"x<y", u"semi;colon", u"   ", u"pipe|",
-                                u"lone\xD800", u"\xDC00" u"first", u"swapped\xDC00\xD800"};
+  const std::u16string bad[] = {u"",
+                                u"a\nb",
+                                u"a\x01",
+                                u"x<y",
+                                u"semi;colon",
+                                u"   ",
+                                u"pipe|",
+                                u"lone\xD800",
+                                u"\xDC00"
+                                u"first",
+                                u"swapped\xDC00\xD800"};
   for (const std::u16string& n : bad) {
     auto rec = std::make_unique<VxDbLayerTableRecord>();
     EXPECT_EQ(rec->setName(VxString(n)), Vexo::eInvalidInput) << VxString(n).toUtf8();
   }
   EXPECT_TRUE(vxdbIsValidSymbolName(VxString(u"pair \xD83D\xDE00")));  // a character beyond the 16-bit plane
   EXPECT_EQ(vxdbRepairSymbolName(u"a\nb<c"), VxString(u"a_b_c"));
-  EXPECT_EQ(vxdbRepairSymbolName(VxString(std::u16string(u"x\xD800y\xD83D\xDE00"))), VxString(u"x_y\xD83D\xDE00"));
+  EXPECT_EQ(vxdbRepairSymbolName(VxString(std::u16string(u"x\xD800y\xD83D\xDE00"))),
+            VxString(u"x_y\xD83D\xDE00"));
   auto rec = std::make_unique<VxDbLayerTableRecord>();
   rec->setName(u"Doors");
   std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());

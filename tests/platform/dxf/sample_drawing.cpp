@@ -108,21 +108,25 @@ void buildSampleDrawing(VxDbDatabase& db, const std::string& imagePath) {
 
   append(ms, std::make_unique<VxDbCircle>(VxGePoint3d(20, 0, 0), VxGeVector3d::kZAxis, 2.5));
   append(ms, std::make_unique<VxDbArc>(VxGePoint3d(30, 0, 0), VxGeVector3d::kZAxis, 3, 0.25, 2.5));
-  append(ms, std::make_unique<VxDbEllipse>(VxGePoint3d(40, 0, 0), VxGeVector3d::kZAxis, VxGeVector3d(4, 1, 0), 0.5, 0.5, 4.0));
+  append(ms, std::make_unique<VxDbEllipse>(VxGePoint3d(40, 0, 0), VxGeVector3d::kZAxis, VxGeVector3d(4, 1, 0),
+                                           0.5, 0.5, 4.0));
 
   std::vector<VxGePoint3d> ctrl{{50, 0, 0}, {51, 2, 0}, {53, 2, 0}, {54, 0, 0}};
-  auto spline = std::make_unique<VxDbSpline>(3, true, false, false, ctrl, std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1},
-                                             std::vector<double>{1, 0.5, 2, 1});
+  auto spline =
+      std::make_unique<VxDbSpline>(3, true, false, false, ctrl, std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1},
+                                   std::vector<double>{1, 0.5, 2, 1});
   append(ms, std::move(spline));
 
-  auto solid = std::make_unique<VxDbSolid>(VxGePoint3d(60, 0, 0), VxGePoint3d(62, 0, 0), VxGePoint3d(60, 2, 0), VxGePoint3d(62, 2, 0));
+  auto solid = std::make_unique<VxDbSolid>(VxGePoint3d(60, 0, 0), VxGePoint3d(62, 0, 0),
+                                           VxGePoint3d(60, 2, 0), VxGePoint3d(62, 2, 0));
   solid->setTransparency(VxCmTransparency(0.5));
   append(ms, std::move(solid));
 
   auto hatch = std::make_unique<VxDbHatch>();
   hatch->setPattern(VxDbHatch::kPreDefined, u"SOLID");
   hatch->setAssociative(false);
-  hatch->appendLoop(VxDbHatch::kExternal, std::vector<VxGePoint2d>{{70, 0}, {74, 0}, {74, 4}, {70, 4}}, {0, 0.3, 0, 0});
+  hatch->appendLoop(VxDbHatch::kExternal, std::vector<VxGePoint2d>{{70, 0}, {74, 0}, {74, 4}, {70, 4}},
+                    {0, 0.3, 0, 0});
   VxDbHatchEdge e1, e2;
   e1.type = VxDbHatchEdge::kLine, e1.start = {71, 1}, e1.end = {73, 1};
   e2.type = VxDbHatchEdge::kCirArc, e2.center = {72, 1}, e2.radius = 1, e2.startAngle = 0, e2.endAngle = M_PI;
@@ -231,6 +235,7 @@ void buildSampleDrawing(VxDbDatabase& db, const std::string& imagePath) {
   old->setElevation(2.5);
   append(ms, std::move(old));
   auto spatial = std::make_unique<VxDb3dPolyline>();
-  for (const VxGePoint3d& p : {VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 1), VxGePoint3d(1, 1, 2)}) spatial->appendVertex(p);
+  for (const VxGePoint3d& p : {VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 1), VxGePoint3d(1, 1, 2)})
+    spatial->appendVertex(p);
   append(ms, std::move(spatial));
 }

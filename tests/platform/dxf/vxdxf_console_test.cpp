@@ -14,14 +14,16 @@ namespace {
 
 int run(const fs::path& dir, const std::string& script, const std::string& extra = "") {
   std::ofstream(dir / "run.scr") << script;
-  std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" + dir.string() +
-                    "' timeout 60 " VX_TEST_BIN_DIR "/vexo --script run.scr " + extra + " > out.txt 2>&1 < /dev/null";
+  std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                    dir.string() + "' timeout 60 " VX_TEST_BIN_DIR "/vexo --script run.scr " + extra +
+                    " > out.txt 2>&1 < /dev/null";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 int check(const fs::path& file) {
-  std::string cmd = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + file.string() + "'";
+  std::string cmd =
+      "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + file.string() + "'";
   return std::system(cmd.c_str());
 }
 

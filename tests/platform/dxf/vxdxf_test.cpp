@@ -2,8 +2,8 @@
 // equal drawing, and damaged files give clear errors and leave the database as it was.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -38,7 +38,8 @@ TEST_F(DxfTest, EzdxfReadsTheSampleDrawingWithoutAuditErrors) {
   buildSampleDrawing(db, (dir / "image.png").string());
   fs::path file = dir / "sample.dxf";
   ASSERT_EQ(db.saveAs(VxString::fromUtf8(file.string())), Vexo::eOk);
-  std::string cmd = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + file.string() + "' sample";
+  std::string cmd = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" +
+                    file.string() + "' sample";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
@@ -69,18 +70,20 @@ TEST_F(DxfTest, ReadingBackGivesAnEqualDrawing) {
 TEST_F(DxfTest, ReadsDrawingsWrittenByAnotherProgram) {
   for (const char* version : {"R2000", "R2013", "R2018"}) {
     fs::path file = dir / (std::string("ezdxf_") + version + ".dxf");
-    std::string cmd = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/make_ezdxf_drawing.py '" + file.string() +
-                      "' " + version;
+    std::string cmd = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/make_ezdxf_drawing.py '" +
+                      file.string() + "' " + version;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << version;
     VxDbDatabase db(false, true);
     VxString error;
-    ASSERT_EQ(vxdxfReadFile(&db, VxString::fromUtf8(file.string()), &error), Vexo::eOk) << version << ": " << error.toUtf8();
+    ASSERT_EQ(vxdxfReadFile(&db, VxString::fromUtf8(file.string()), &error), Vexo::eOk)
+        << version << ": " << error.toUtf8();
     VxDbObjectPointer<VxDbBlockTableRecord> ms(db.modelSpaceId(), VxDb::kForRead);
     std::vector<std::string> kinds;
     for (VxDbObjectId id : ms->entityIds()) kinds.push_back(id.stub()->object->className());
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"VxDbArc", "VxDbBlockReference", "VxDbCircle", "VxDbEllipse", "VxDbHatch",
-                                               "VxDbLine", "VxDbMText", "VxDbPolyline", "VxDbSolid", "VxDbSpline"}))
+    EXPECT_EQ(kinds, (std::vector<std::string>{"VxDbArc", "VxDbBlockReference", "VxDbCircle", "VxDbEllipse",
+                                               "VxDbHatch", "VxDbLine", "VxDbMText", "VxDbPolyline",
+                                               "VxDbSolid", "VxDbSpline"}))
         << version;
     VxDbObjectPointer<VxDbLine> line(ms->entityIds()[0], VxDb::kForRead);
     ASSERT_TRUE(line);
@@ -99,14 +102,16 @@ TEST_F(DxfTest, ReadsDrawingsWrittenByAnotherProgram) {
       }
     fs::path back = dir / (std::string("back_") + version + ".dxf");
     ASSERT_EQ(db.saveAs(VxString::fromUtf8(back.string())), Vexo::eOk);
-    std::string check = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + back.string() + "'";
+    std::string check =
+        "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + back.string() + "'";
     EXPECT_EQ(std::system(check.c_str()), 0) << version;
   }
 }
 
 TEST_F(DxfTest, OpenThenSaveKeepsEveryEntityAndObject) {
   fs::path file = dir / "every.dxf";
-  std::string make = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/make_ezdxf_every_kind.py '" + file.string() + "'";
+  std::string make = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/make_ezdxf_every_kind.py '" +
+                     file.string() + "'";
   ASSERT_EQ(std::system(make.c_str()), 0);
   VxDbDatabase db(false, true);
   VxString error;
@@ -120,12 +125,15 @@ TEST_F(DxfTest, OpenThenSaveKeepsEveryEntityAndObject) {
     ++kinds[raw ? "raw " + raw->kind() : std::string(o->className())];
   }
   EXPECT_EQ(kinds, (std::map<std::string, int>{
-                       {"VxDbLine", 1}, {"VxDbPolyline", 1}, {"VxDbCircle", 1}, {"VxDbArc", 1}, {"VxDbEllipse", 1},
-                       {"VxDbSpline", 1}, {"VxDbMText", 1}, {"VxDbHatch", 1}, {"VxDbSolid", 1}, {"VxDbText", 2},
-                       {"VxDbPoint", 1}, {"VxDb2dPolyline", 1}, {"VxDb3dPolyline", 1}, {"VxDbBlockReference", 1},
-                       {"raw 3DFACE", 1}, {"raw LEADER", 1}, {"raw XLINE", 1}, {"raw RAY", 1}, {"raw TRACE", 1},
-                       {"raw DIMENSION", 1}, {"raw MLINE", 1}, {"raw POLYLINE", 1}, {"raw WIPEOUT", 1},
-                       {"raw MESH", 1}, {"raw INSERT", 1}}));
+                       {"VxDbLine", 1},       {"VxDbPolyline", 1},       {"VxDbCircle", 1},
+                       {"VxDbArc", 1},        {"VxDbEllipse", 1},        {"VxDbSpline", 1},
+                       {"VxDbMText", 1},      {"VxDbHatch", 1},          {"VxDbSolid", 1},
+                       {"VxDbText", 2},       {"VxDbPoint", 1},          {"VxDb2dPolyline", 1},
+                       {"VxDb3dPolyline", 1}, {"VxDbBlockReference", 1}, {"raw 3DFACE", 1},
+                       {"raw LEADER", 1},     {"raw XLINE", 1},          {"raw RAY", 1},
+                       {"raw TRACE", 1},      {"raw DIMENSION", 1},      {"raw MLINE", 1},
+                       {"raw POLYLINE", 1},   {"raw WIPEOUT", 1},        {"raw MESH", 1},
+                       {"raw INSERT", 1}}));
   for (VxDbObjectId id : ms->entityIds()) {
     if (auto pl = VxDb2dPolyline::cast(id.stub()->object.get())) {
       ASSERT_EQ(pl->numVerts(), 3u);
@@ -138,7 +146,8 @@ TEST_F(DxfTest, OpenThenSaveKeepsEveryEntityAndObject) {
       EXPECT_EQ(end, 3.0);
       ASSERT_EQ(pl->getPointAtParam(1.0, p), Vexo::eOk);
       EXPECT_TRUE(p.isEqualTo(VxGePoint3d(1, 0, 2.5)));
-    } else if (auto tx = VxDbText::cast(id.stub()->object.get()); tx && tx->textString() == VxString(u"Hello")) {
+    } else if (auto tx = VxDbText::cast(id.stub()->object.get());
+               tx && tx->textString() == VxString(u"Hello")) {
       EXPECT_TRUE(tx->position().isEqualTo(VxGePoint3d(1, 2, 0)));
       EXPECT_DOUBLE_EQ(tx->rotation(), 30 * M_PI / 180);
       EXPECT_EQ(tx->height(), 2.5);
@@ -150,8 +159,8 @@ TEST_F(DxfTest, OpenThenSaveKeepsEveryEntityAndObject) {
   ms.reset();
   fs::path saved = dir / "saved.dxf";
   ASSERT_EQ(db.saveAs(VxString::fromUtf8(saved.string())), Vexo::eOk);
-  std::string compare = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/compare_dxf.py '" + file.string() +
-                        "' '" + saved.string() + "'";
+  std::string compare = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/compare_dxf.py '" +
+                        file.string() + "' '" + saved.string() + "'";
   EXPECT_EQ(std::system(compare.c_str()), 0);
   // What was kept is kept again, unchanged, by the next round.
   VxDbDatabase again(false, true);
@@ -162,7 +171,9 @@ TEST_F(DxfTest, OpenThenSaveKeepsEveryEntityAndObject) {
 TEST_F(DxfTest, KeptEntitiesSaveTheirChangedProperties) {
   VxDbDatabase db(false, true);
   VxString error;
-  ASSERT_EQ(vxdxfReadFile(&db, VxString::fromUtf8(VX_TEST_SOURCE_DIR "/tests/platform/dxf/fuzz/corpus/classic_and_kept_kinds.dxf"),
+  ASSERT_EQ(vxdxfReadFile(&db,
+                          VxString::fromUtf8(VX_TEST_SOURCE_DIR
+                                             "/tests/platform/dxf/fuzz/corpus/classic_and_kept_kinds.dxf"),
                           &error),
             Vexo::eOk)
       << error.toUtf8();
@@ -199,7 +210,8 @@ TEST_F(DxfTest, KeptEntitiesSaveTheirChangedProperties) {
   EXPECT_EQ(corners(again), 4);
   EXPECT_EQ(corners(again), corners(read));
   EXPECT_NE(text(back), before);
-  std::string check = "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + saved.string() + "'";
+  std::string check =
+      "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + saved.string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
@@ -271,25 +283,43 @@ TEST_F(DxfTest, DamagedFilesGiveClearErrorsAndChangeNothing) {
     return s;
   };
   const Damage cases[] = {
-      {"truncated in the middle", [](const std::string& s) { return s.substr(0, s.find("0\nENDSEC\n0\nSECTION\n2\nOBJECTS")); },
+      {"truncated in the middle",
+       [](const std::string& s) { return s.substr(0, s.find("0\nENDSEC\n0\nSECTION\n2\nOBJECTS")); },
        "no ENDSEC"},
-      {"truncated inside a pair", [](const std::string& s) { return s.substr(0, s.find("AcDbPolyline") + 5); }, "no ENDBLK"},
+      {"truncated inside a pair",
+       [](const std::string& s) { return s.substr(0, s.find("AcDbPolyline") + 5); }, "no ENDBLK"},
       {"no EOF", [](const std::string& s) { return s.substr(0, s.rfind("EOF")); }, "ends in the middle"},
-      {"no EOF after the last section", [](const std::string& s) { return s.substr(0, s.rfind("0\nEOF")); }, "without EOF"},
-      {"group code is not a number", [&](const std::string& s) { return replace(s, "\n90\n", "\nX0\n"); }, "group code"},
-      {"number is not a number", [&](const std::string& s) { return replace(s, "\n40\n2.5\n", "\n40\n2,5x\n"); }, "number"},
-      {"huge vertex count", [&](const std::string& s) { return replace(s, "\n90\n4\n", "\n90\n999999999999\n"); }, "vertex count"},
-      {"vertex count too small", [&](const std::string& s) { return replace(s, "\n90\n4\n", "\n90\n3\n"); }, "vertices"},
-      {"huge hatch loop count", [&](const std::string& s) { return replace(s, "\n91\n2\n", "\n91\n2147483647\n"); }, "loop count"},
-      {"control character in a layer name", [&](const std::string& s) { return replace(s, "\n2\nLocked\n", std::string("\n2\nLo\x01ked\n")); }, "invalid name"},
-      {"duplicate handle", [&](const std::string& s) { return replace(s, "\nLINE\n5\n", "\nLINE\n5\n1\n5\n"); }, "twice"},
-      {"handle at the top of its range", [&](const std::string& s) { return replace(s, "\nLINE\n5\n", "\nLINE\n5\nFFFFFFFFFFFFFFFF\n5\n"); },
+      {"no EOF after the last section", [](const std::string& s) { return s.substr(0, s.rfind("0\nEOF")); },
+       "without EOF"},
+      {"group code is not a number", [&](const std::string& s) { return replace(s, "\n90\n", "\nX0\n"); },
+       "group code"},
+      {"number is not a number",
+       [&](const std::string& s) { return replace(s, "\n40\n2.5\n", "\n40\n2,5x\n"); }, "number"},
+      {"huge vertex count",
+       [&](const std::string& s) { return replace(s, "\n90\n4\n", "\n90\n999999999999\n"); }, "vertex count"},
+      {"vertex count too small", [&](const std::string& s) { return replace(s, "\n90\n4\n", "\n90\n3\n"); },
+       "vertices"},
+      {"huge hatch loop count",
+       [&](const std::string& s) { return replace(s, "\n91\n2\n", "\n91\n2147483647\n"); }, "loop count"},
+      {"control character in a layer name",
+       [&](const std::string& s) { return replace(s, "\n2\nLocked\n", std::string("\n2\nLo\x01ked\n")); },
+       "invalid name"},
+      {"duplicate handle",
+       [&](const std::string& s) { return replace(s, "\nLINE\n5\n", "\nLINE\n5\n1\n5\n"); }, "twice"},
+      {"handle at the top of its range",
+       [&](const std::string& s) { return replace(s, "\nLINE\n5\n", "\nLINE\n5\nFFFFFFFFFFFFFFFF\n5\n"); },
        "out of range"},
-      {"missing block", [&](const std::string& s) { return replace(s, "\n2\nGlyph 0041\n10\n100", "\n2\nNope\n10\n100"); }, "missing block"},
-      {"spline knots do not agree", [&](const std::string& s) { return replace(s, "\n72\n8\n", "\n72\n9\n"); }, "spline"},
-      {"vertices without their end", [&](const std::string& s) { return replace(s, "\nSEQEND\n", "\nENDBLK\n"); }, "no SEQEND"},
-      {"a vertex on its own", [&](const std::string& s) { return replace(s, "\nPOLYLINE\n", "\nVERTEX\n"); }, "without the entity"},
-      {"a vertex that is not a number", [&](const std::string& s) { return replace(s, "\nAcDb2dVertex\n10\n", "\nAcDb2dVertex\n10\nx"); },
+      {"missing block",
+       [&](const std::string& s) { return replace(s, "\n2\nGlyph 0041\n10\n100", "\n2\nNope\n10\n100"); },
+       "missing block"},
+      {"spline knots do not agree",
+       [&](const std::string& s) { return replace(s, "\n72\n8\n", "\n72\n9\n"); }, "spline"},
+      {"vertices without their end",
+       [&](const std::string& s) { return replace(s, "\nSEQEND\n", "\nENDBLK\n"); }, "no SEQEND"},
+      {"a vertex on its own", [&](const std::string& s) { return replace(s, "\nPOLYLINE\n", "\nVERTEX\n"); },
+       "without the entity"},
+      {"a vertex that is not a number",
+       [&](const std::string& s) { return replace(s, "\nAcDb2dVertex\n10\n", "\nAcDb2dVertex\n10\nx"); },
        "number"},
       {"empty file", [](const std::string&) { return std::string(); }, "EOF"},
       {"binary noise", [](const std::string&) { return std::string("\x00\xff\x12\n\n\n", 6); }, "group code"},
@@ -354,7 +384,8 @@ TEST(DxfDamage, MutatedDrawingsNeverCrashTheReader) {
   std::string ours;
   ASSERT_EQ(vxdxfWriteString(&source, ours), Vexo::eOk);
   // And a drawing of another program, with the kinds that are kept as read.
-  std::ifstream in(VX_TEST_SOURCE_DIR "/tests/platform/dxf/fuzz/corpus/classic_and_kept_kinds.dxf", std::ios::binary);
+  std::ifstream in(VX_TEST_SOURCE_DIR "/tests/platform/dxf/fuzz/corpus/classic_and_kept_kinds.dxf",
+                   std::ios::binary);
   std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(theirs.empty());
   for (const std::string& good : {ours, theirs}) {
@@ -371,10 +402,18 @@ TEST(DxfDamage, MutatedDrawingsNeverCrashTheReader) {
       for (int k = 0; k < edits; ++k) {
         size_t at = rnd(s.size());
         switch (rnd(4)) {
-          case 0: s[at] = noise[rnd(sizeof noise - 1)]; break;
-          case 1: s.erase(at, rnd(64)); break;
-          case 2: s.insert(at, s.substr(rnd(s.size()), rnd(200))); break;
-          default: s.resize(at); break;
+          case 0:
+            s[at] = noise[rnd(sizeof noise - 1)];
+            break;
+          case 1:
+            s.erase(at, rnd(64));
+            break;
+          case 2:
+            s.insert(at, s.substr(rnd(s.size()), rnd(200)));
+            break;
+          default:
+            s.resize(at);
+            break;
         }
       }
       VxDbDatabase db(false);

@@ -61,7 +61,8 @@ TEST(VxEdInputTest, WaitingForTheTerminalRunsTheUserInterfaceThreadsWork) {
     Brenmoor::Quarnix::PAL::getUiDispatcher().post([&] { ran = true; });
     // Bounded: if the posted work never runs, the answer is written anyway after 10 s and the
     // test fails on `ran` instead of hanging.
-    for (int waited = 0; !ran && waited < 2000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int waited = 0; !ran && waited < 2000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const char text[] = "42 last";
     ASSERT_EQ(::write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
     ::close(fds[1]);

@@ -139,7 +139,9 @@ TEST_F(RegistryTest, WritersInSeveralProcessesKeepEachOthersValues) {
   inChildren(4, [](int c) {
     bool ok = true;
     for (int i = 0; i < 10; ++i)
-      ok = CKyUiRegistryWriteAccess(HKEY_CURRENT_USER, kKey).writeDword(VxString::format(u"W%d_%d", c, i), 1) && ok;
+      ok = CKyUiRegistryWriteAccess(HKEY_CURRENT_USER, kKey)
+               .writeDword(VxString::format(u"W%d_%d", c, i), 1) &&
+           ok;
     return ok;
   });
   CKyUiRegistryAccess read(HKEY_CURRENT_USER, kKey);

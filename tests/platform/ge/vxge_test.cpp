@@ -6,7 +6,8 @@
 namespace {
 
 TEST(VxGeMatrix3d, InverseAndPlaneAxes) {
-  VxGeMatrix3d m = VxGeMatrix3d::translation({1, 2, 3}) * VxGeMatrix3d::rotation(0.7, {1, 1, 0}) * VxGeMatrix3d::scaling(2.5);
+  VxGeMatrix3d m = VxGeMatrix3d::translation({1, 2, 3}) * VxGeMatrix3d::rotation(0.7, {1, 1, 0}) *
+                   VxGeMatrix3d::scaling(2.5);
   VxGePoint3d p(4, -5, 6);
   EXPECT_TRUE((m.inverse() * (m * p)).isEqualTo(p, VxGeTol(1e-12, 1e-12)));
   EXPECT_TRUE((m * m.inverse()).isIdentity());
@@ -62,10 +63,10 @@ TEST(VxGeCurve2d, IntersectionsOfLinesArcsAndEllipses) {
     size_t hits;
   };
   const Row rows[] = {
-      {"line through circle", &across, &unit, 2},  {"tangent line", &tangent, &unit, 1},
+      {"line through circle", &across, &unit, 2},      {"tangent line", &tangent, &unit, 1},
       {"line through upper half", &across, &upper, 2}, {"tangent misses clockwise quarter", &tangent, &cw, 0},
-      {"line through ellipse", &across, &ell, 2},  {"circle and circle", &unit, &shifted, 2},
-      {"circle and ellipse", &unit, &ell, 2},      {"line and line", &across, &tangent, 0},
+      {"line through ellipse", &across, &ell, 2},      {"circle and circle", &unit, &shifted, 2},
+      {"circle and ellipse", &unit, &ell, 2},          {"line and line", &across, &tangent, 0},
   };
   for (const Row& r : rows) {
     std::vector<VxGePoint2d> pts;
@@ -95,7 +96,8 @@ TEST(VxGeCurve2d, BoundingBoxesAreExactForArcs) {
   VxDbExtents2d e = rotated.boundBlock();
   EXPECT_NEAR(e.maxPoint().x, std::sqrt(2.5), 1e-12);
   // A NURBS curve evaluates through de Boor with weights.
-  VxGeNurbCurve2d quarterCircle(2, VxGeKnotVector({0, 0, 0, 1, 1, 1}), {{1, 0}, {1, 1}, {0, 1}}, {1, M_SQRT1_2, 1});
+  VxGeNurbCurve2d quarterCircle(2, VxGeKnotVector({0, 0, 0, 1, 1, 1}), {{1, 0}, {1, 1}, {0, 1}},
+                                {1, M_SQRT1_2, 1});
   EXPECT_TRUE(quarterCircle.isRational());
   EXPECT_NEAR(quarterCircle.evalPoint(0.5).asVector().length(), 1, 1e-12);
   VxGePoint3d o;

@@ -4,8 +4,8 @@
 
 #include <cairo.h>
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 

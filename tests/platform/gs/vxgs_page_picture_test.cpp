@@ -38,13 +38,14 @@ class PagePicture : public testing::TestWithParam<PageCase> {};
 TEST_P(PagePicture, LooksLikeMuPdfsRenderingOfThePage) {
   const PageCase& c = GetParam();
   ASSERT_TRUE(fs::exists(c.pdf)) << c.pdf;
-  fs::path dir = fs::temp_directory_path() / ("vxgs_page_" + std::string(c.name) + "_" + std::to_string(::getpid()));
+  fs::path dir =
+      fs::temp_directory_path() / ("vxgs_page_" + std::string(c.name) + "_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   // The reference at 72 dpi, at least 300 pixels across.
   fs::path reference = dir / "mupdf.png";
   double dpi = 72;
-  std::string draw = "mutool draw -q -r %g -o '" + reference.string() + "' '" + c.pdf + "' " + std::to_string(c.page) +
-                     " 2>/dev/null";
+  std::string draw = "mutool draw -q -r %g -o '" + reference.string() + "' '" + c.pdf + "' " +
+                     std::to_string(c.page) + " 2>/dev/null";
   char command[2048];
   std::snprintf(command, sizeof command, draw.c_str(), dpi);
   ASSERT_EQ(run(command), 0);
@@ -63,12 +64,14 @@ TEST_P(PagePicture, LooksLikeMuPdfsRenderingOfThePage) {
   double vw = std::max(w, h * 4 / 3), vh = vw * 3 / 4;
   int pw = static_cast<int>(std::lround(vw * dpi)), ph = static_cast<int>(std::lround(vh * dpi));
   fs::path ours = dir / "vexo.png";
-  std::ofstream(dir / "run.scr") << "SETVAR PDFIMPORTFILTER 0\nSETVAR PDFIMPORTIMAGEPATH \"" << (dir / "images").string() << "\"\n-PDFIMPORT\n\n" << c.pdf << "\n" << c.page
-                                 << "\n0,0\n1\n0\nZOOM W " << (w - vw) / 2 << "," << (h - vh) / 2 << " "
-                                 << (w + vw) / 2 << "," << (h + vh) / 2 << "\nPNGOUT \"" << ours.string() << "\" "
-                                 << pw << " " << ph << "\n";
-  std::string vexo = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" + dir.string() +
-                     "' " VX_TEST_BIN_DIR "/vexo --script run.scr > out.txt 2>&1 < /dev/null";
+  std::ofstream(dir / "run.scr") << "SETVAR PDFIMPORTFILTER 0\nSETVAR PDFIMPORTIMAGEPATH \""
+                                 << (dir / "images").string() << "\"\n-PDFIMPORT\n\n"
+                                 << c.pdf << "\n"
+                                 << c.page << "\n0,0\n1\n0\nZOOM W " << (w - vw) / 2 << "," << (h - vh) / 2
+                                 << " " << (w + vw) / 2 << "," << (h + vh) / 2 << "\nPNGOUT \""
+                                 << ours.string() << "\" " << pw << " " << ph << "\n";
+  std::string vexo = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                     dir.string() + "' " VX_TEST_BIN_DIR "/vexo --script run.scr > out.txt 2>&1 < /dev/null";
   ASSERT_EQ(run(vexo), 0) << std::ifstream(dir / "out.txt").rdbuf();
   Mask picture = loadMask(ours);
   ASSERT_EQ(picture.width, pw);
@@ -81,23 +84,28 @@ TEST_P(PagePicture, LooksLikeMuPdfsRenderingOfThePage) {
   if (score >= c.minimum) fs::remove_all(dir);
 }
 
-std::string fixture(const char* name) { return std::string(VX_TEST_BUILD_DIR "/fixtures/pdf/") + name; }
-std::string realPdf(const char* name) { return std::string(VX_TEST_SHARED_DIR "/testdata/realpdfs/") + name; }
+std::string fixture(const char* name) {
+  return std::string(VX_TEST_BUILD_DIR "/fixtures/pdf/") + name;
+}
+std::string realPdf(const char* name) {
+  return std::string(VX_TEST_SHARED_DIR "/testdata/realpdfs/") + name;
+}
 
-INSTANTIATE_TEST_SUITE_P(Pages, PagePicture,
-                         testing::Values(PageCase{"paths", fixture("paths.pdf"), 1, 0.95},
-                                         PageCase{"text", fixture("text.pdf"), 1, 0.75},
-                                         PageCase{"google_doc", realPdf("google-doc-document.pdf"), 1, 0.9},
-                                         PageCase{"pdflatex_image", realPdf("pdflatex-image.pdf"), 1, 0.95},
-                                         PageCase{"geotopo", realPdf("GeoTopo-komprimiert.pdf"), 1, 0.95},
-                                         PageCase{"habibi_rotated", realPdf("habibi-rotated.pdf"), 1, 0.4},
-                                         PageCase{"inline_image", realPdf("inline-image.pdf"), 1, 0.95},
-                                         PageCase{"grayscale_image", realPdf("grayscale-image.pdf"), 1, 0.95},
-                                         PageCase{"cmyk_image", realPdf("cmyk-image.pdf"), 1, 0.95},
-                                         PageCase{"imagemagick_images", realPdf("imagemagick-images.pdf"), 3, 0.95},
-                                         PageCase{"imagemagick_lzw", realPdf("imagemagick-lzw.pdf"), 1, 0.95},
-                                         PageCase{"imagemagick_ccitt", realPdf("imagemagick-CCITTFaxDecode.pdf"), 1, 0.95},
-                                         PageCase{"geotopo_busy", realPdf("GeoTopo-komprimiert.pdf"), 35, 0.5}),
-                         [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PagePicture,
+    testing::Values(PageCase{"paths", fixture("paths.pdf"), 1, 0.95},
+                    PageCase{"text", fixture("text.pdf"), 1, 0.75},
+                    PageCase{"google_doc", realPdf("google-doc-document.pdf"), 1, 0.9},
+                    PageCase{"pdflatex_image", realPdf("pdflatex-image.pdf"), 1, 0.95},
+                    PageCase{"geotopo", realPdf("GeoTopo-komprimiert.pdf"), 1, 0.95},
+                    PageCase{"habibi_rotated", realPdf("habibi-rotated.pdf"), 1, 0.4},
+                    PageCase{"inline_image", realPdf("inline-image.pdf"), 1, 0.95},
+                    PageCase{"grayscale_image", realPdf("grayscale-image.pdf"), 1, 0.95},
+                    PageCase{"cmyk_image", realPdf("cmyk-image.pdf"), 1, 0.95},
+                    PageCase{"imagemagick_images", realPdf("imagemagick-images.pdf"), 3, 0.95},
+                    PageCase{"imagemagick_lzw", realPdf("imagemagick-lzw.pdf"), 1, 0.95},
+                    PageCase{"imagemagick_ccitt", realPdf("imagemagick-CCITTFaxDecode.pdf"), 1, 0.95},
+                    PageCase{"geotopo_busy", realPdf("GeoTopo-komprimiert.pdf"), 35, 0.5}),
+    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

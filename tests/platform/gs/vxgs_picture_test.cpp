@@ -1,16 +1,17 @@
 // The picture of entities: each kind paints where and how it should (colours resolved through
 // layers and blocks, widths, bulges, fills with holes, text, hidden layers), the host's colour
 // adjustment of underlay colours, and display segments.
+#include "gs/vxgs_picture.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "db/vxdb_underlay.h"
-#include "gs/vxgs_display.h"
 #include "ed/vxed_editor.h"
 #include "ed/vxed_view.h"
-#include "gs/vxgs_picture.h"
+#include "gs/vxgs_display.h"
 #include "rx/vxdb_host_services.h"
 
 namespace {
@@ -20,7 +21,9 @@ constexpr int kSize = 100;
 // A 100 x 100 picture of world 0..10 (10 pixels a unit, y up).
 class Picture {
 public:
-  Picture() : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize)), m_cr(cairo_create(m_surface)) {
+  Picture()
+      : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize)),
+        m_cr(cairo_create(m_surface)) {
     cairo_set_source_rgb(m_cr, 1, 1, 1);
     cairo_paint(m_cr);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);  // whole pixels: colours stay exact
@@ -84,20 +87,25 @@ struct EntityCase {
 TEST(VxGsPicture, EachKindPaintsWhereItShould) {
   constexpr unsigned white = 0xFFFFFF, black = 0x000000, red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
   const EntityCase cases[] = {
-      {"line in colour 1", [](VxDbDatabase&) {
+      {"line in colour 1",
+       [](VxDbDatabase&) {
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(1, 5.05, 0), VxGePoint3d(9, 5.05, 0));
          l->setColorIndex(1);
          return l;
-       }, {{{5, 5.05}, red}, {{5, 7}, white}}},
-      {"colour 7 is black ink, ByLayer takes the layer's", [](VxDbDatabase& db) {
+       },
+       {{{5, 5.05}, red}, {{5, 7}, white}}},
+      {"colour 7 is black ink, ByLayer takes the layer's",
+       [](VxDbDatabase& db) {
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(1, 5.05, 0), VxGePoint3d(9, 5.05, 0));
          l->setLayer(addLayer(db, u"Green", 3, false));
          auto c = std::make_unique<VxDbCircle>(VxGePoint3d(5, 5, 0), VxGeVector3d::kZAxis, 3);
          c->setColorIndex(7);
          append(db, db.modelSpaceId(), std::move(c));
          return l;
-       }, {{{5, 5.05}, green}, {{5.05, 8}, black}}},
-      {"dashed linetype leaves its gaps", [](VxDbDatabase& db) {
+       },
+       {{{5, 5.05}, green}, {{5.05, 8}, black}}},
+      {"dashed linetype leaves its gaps",
+       [](VxDbDatabase& db) {
          VxDbObjectPointer<VxDbLinetypeTable> t(db.linetypeTableId(), VxDb::kForWrite);
          std::unique_ptr<VxDbSymbolTableRecord> rec = std::make_unique<VxDbLinetypeTableRecord>();
          auto* lt = static_cast<VxDbLinetypeTableRecord*>(rec.get());
@@ -114,40 +122,52 @@ TEST(VxGsPicture, EachKindPaintsWhereItShould) {
          l->setLinetype(ltId);
          l->setLinetypeScale(2);  // dashes and gaps of 1
          return l;
-       }, {{{1.05, 5.05}, red}, {{2.05, 5.05}, white}, {{3.05, 5.05}, red}}},
-      {"entity on a layer that is off", [](VxDbDatabase& db) {
+       },
+       {{{1.05, 5.05}, red}, {{2.05, 5.05}, white}, {{3.05, 5.05}, red}}},
+      {"entity on a layer that is off",
+       [](VxDbDatabase& db) {
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(1, 5.05, 0), VxGePoint3d(9, 5.05, 0));
          l->setLayer(addLayer(db, u"Hidden", 1, true));
          return l;
-       }, {{{5, 5.05}, white}}},
-      {"polyline with width covers its band", [](VxDbDatabase&) {
+       },
+       {{{5, 5.05}, white}}},
+      {"polyline with width covers its band",
+       [](VxDbDatabase&) {
          auto p = std::make_unique<VxDbPolyline>();
          p->addVertexAt(0, {1, 5}, 0, 2, 2);
          p->addVertexAt(1, {9, 5}, 0, 2, 2);
          p->setColorIndex(5);
          return p;
-       }, {{{5, 5.8}, blue}, {{5, 4.2}, blue}, {{5, 6.3}, white}}},
-      {"bulge makes a half circle through its top", [](VxDbDatabase&) {
+       },
+       {{{5, 5.8}, blue}, {{5, 4.2}, blue}, {{5, 6.3}, white}}},
+      {"bulge makes a half circle through its top",
+       [](VxDbDatabase&) {
          auto p = std::make_unique<VxDbPolyline>();
          p->addVertexAt(0, {9, 5}, 1);  // counter-clockwise from (9,5) to (1,5): the upper half
          p->addVertexAt(1, {1, 5});
          p->setColorIndex(1);
          return p;
-       }, {{{5.05, 8.95}, red}, {{5, 1.05}, white}}},
-      {"solid hatch with a hole", [](VxDbDatabase&) {
+       },
+       {{{5.05, 8.95}, red}, {{5, 1.05}, white}}},
+      {"solid hatch with a hole",
+       [](VxDbDatabase&) {
          auto h = std::make_unique<VxDbHatch>();
          h->appendLoop(VxDbHatch::kExternal, std::vector<VxGePoint2d>{{1, 1}, {9, 1}, {9, 9}, {1, 9}}, {});
          h->appendLoop(VxDbHatch::kDefault, std::vector<VxGePoint2d>{{4, 4}, {6, 4}, {6, 6}, {4, 6}}, {});
          h->setColorIndex(1);
          return h;
-       }, {{{2, 2}, red}, {{5, 5}, white}}},
-      {"2D solid", [](VxDbDatabase&) {
-         auto s = std::make_unique<VxDbSolid>(VxGePoint3d(1, 1, 0), VxGePoint3d(9, 1, 0), VxGePoint3d(1, 9, 0),
-                                              VxGePoint3d(9, 9, 0));
+       },
+       {{{2, 2}, red}, {{5, 5}, white}}},
+      {"2D solid",
+       [](VxDbDatabase&) {
+         auto s = std::make_unique<VxDbSolid>(VxGePoint3d(1, 1, 0), VxGePoint3d(9, 1, 0),
+                                              VxGePoint3d(1, 9, 0), VxGePoint3d(9, 9, 0));
          s->setColorIndex(3);
          return s;
-       }, {{{5, 5}, green}, {{0.5, 0.5}, white}}},
-      {"block reference gives ByBlock entities its colour", [](VxDbDatabase& db) {
+       },
+       {{{5, 5}, green}, {{0.5, 0.5}, white}}},
+      {"block reference gives ByBlock entities its colour",
+       [](VxDbDatabase& db) {
          VxDbObjectId block;
          {
            VxDbObjectPointer<VxDbBlockTable> t(db.blockTableId(), VxDb::kForWrite);
@@ -164,7 +184,8 @@ TEST(VxGsPicture, EachKindPaintsWhereItShould) {
          r->setScaleFactors(VxGeScale3d(2));
          r->setColorIndex(5);
          return r;
-       }, {{{5, 5.05}, blue}, {{9.5, 5.05}, white}}},
+       },
+       {{{5, 5.05}, blue}, {{9.5, 5.05}, white}}},
   };
   for (const EntityCase& c : cases) {
     VxDbDatabase db;
@@ -213,7 +234,9 @@ TEST(VxDbUnderlayHostColor, FadeContrastAndMonochrome) {
       {"fade 100 reaches the background", {100, 100, 0, 0, nullptr}, {0.2, 0.4, 0.6}, {1, 1, 1}},
       {"fade 50 goes half way", {100, 50, 0, 0, nullptr}, {0, 0, 0}, {0.5, 0.5, 0.5}},
       {"monochrome is grey by luminance", {100, 0, 1, 0, nullptr}, {1, 0, 0}, {0.299, 0.299, 0.299}},
-      {"contrast 50 halves the distance to the target's lightness", {50, 0, 0, 0, nullptr}, {0, 0, 0},
+      {"contrast 50 halves the distance to the target's lightness",
+       {50, 0, 0, 0, nullptr},
+       {0, 0, 0},
        {0.25, 0.25, 0.25}},
   };
   for (const Case& c : cases) {

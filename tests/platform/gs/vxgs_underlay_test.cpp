@@ -42,8 +42,10 @@ public:
   Vrim::OwnerDraw* clone() const override { return new SheetOwnerDraw(*this); }
   void draw(GK_Renderer& renderer, VxGsDrawContext& context) override {
     if (context.skip || !renderer) return;
-    GK_Point corners[4] = {{double(m_rect[0]), double(m_rect[1])}, {double(m_rect[2]), double(m_rect[1])},
-                           {double(m_rect[2]), double(m_rect[3])}, {double(m_rect[0]), double(m_rect[3])}};
+    GK_Point corners[4] = {{double(m_rect[0]), double(m_rect[1])},
+                           {double(m_rect[2]), double(m_rect[1])},
+                           {double(m_rect[2]), double(m_rect[3])},
+                           {double(m_rect[0]), double(m_rect[3])}};
     GK_Style style;
     style.color = kSheetColor;
     renderer->draw_polygon(*context.rendition, style, 4, corners);
@@ -74,7 +76,8 @@ public:
       g_seen.layers.emplace_back((*l)->name().toUtf8(), (*l)->state());
     VxGeMatrix3d m = vd->geometry()->getModelToWorldTransform();
     std::vector<VxGePoint3d> outline;
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 3.0}, {0.0, 3.0}}) outline.push_back(m * VxGePoint3d(x, y, 0));
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 3.0}, {0.0, 3.0}})
+      outline.push_back(m * VxGePoint3d(x, y, 0));
     std::vector<int> counts;
     if (vxgiGetClipBoundary(vd, outline, counts, g_seen.clip) != 0) return Vexo::eOk;
     g_seen.placeholder = vd->context()->displayObject() == nullptr;
@@ -97,7 +100,8 @@ private:
 class TestFile : public VxDbUnderlayFile {
 public:
   int sheetCount() const override { return 2; }
-  Vexo::ErrorStatus sheetByName(const char16_t* name, std::unique_ptr<VxDbUnderlayItem>& item) const override {
+  Vexo::ErrorStatus sheetByName(const char16_t* name,
+                                std::unique_ptr<VxDbUnderlayItem>& item) const override {
     std::string n = VxString(name).toUtf8();
     if (n == "A" || n == "3") {
       item = std::make_unique<TestSheet>(n);
@@ -119,7 +123,8 @@ public:
                                        std::unique_ptr<VxDbUnderlayFile>&) override {
     return Vexo::eInvalidInput;
   }
-  Vexo::ErrorStatus openFileByPath(const char16_t* path, const char16_t*, std::unique_ptr<VxDbUnderlayFile>& file) override {
+  Vexo::ErrorStatus openFileByPath(const char16_t* path, const char16_t*,
+                                   std::unique_ptr<VxDbUnderlayFile>& file) override {
     std::string p = VxString(path).toUtf8();
     if (!fs::exists(p)) return Vexo::eCannotOpenFile;
     if (p.ends_with("locked.tvq")) return Vexo::eWrongPassword;
@@ -146,8 +151,12 @@ Rgb pixel(const fs::path& png, int x, int y) {
   return out;
 }
 
-bool isSheetColor(const Rgb& c) { return c.r < 40 && c.g > 130 && c.g < 190 && c.b < 40; }
-bool isWhite(const Rgb& c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+bool isSheetColor(const Rgb& c) {
+  return c.r < 40 && c.g > 130 && c.g < 190 && c.b < 40;
+}
+bool isWhite(const Rgb& c) {
+  return c.r > 240 && c.g > 240 && c.b > 240;
+}
 
 class UnderlayCommands : public testing::Test {
 protected:
@@ -220,9 +229,10 @@ TEST_F(UnderlayCommands, TvqAttachZoomExtentsAndPngOutShowTheSheetAndSurviveSave
 
   fs::path dxf = m_dir / "with underlay.dxf";
   EXPECT_EQ(run(u"SAVEAS", dxf.string() + "\n"), VxEdCommandOutcome::completed);
-  std::string check = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                      "n=[e.dxftype() for e in d.modelspace()]; sys.exit(0 if n==['TVQUNDERLAY'] else 1)\" '" +
-                      dxf.string() + "'";
+  std::string check =
+      "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+      "n=[e.dxftype() for e in d.modelspace()]; sys.exit(0 if n==['TVQUNDERLAY'] else 1)\" '" +
+      dxf.string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
   EXPECT_EQ(run(u"OPEN", dxf.string() + "\n"), VxEdCommandOutcome::completed);
   ASSERT_EQ(references().size(), 1u);
@@ -261,11 +271,13 @@ TEST_F(UnderlayCommands, PdfAttachMakesAPdfUnderlayThatEzdxfReads) {
   }
   fs::path dxf = m_dir / "pdf.dxf";
   EXPECT_EQ(run(u"SAVEAS", dxf.string() + "\n"), VxEdCommandOutcome::completed);
-  std::string check = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                      "u=d.modelspace().query('PDFUNDERLAY')[0]; "
-                      "ok=abs(u.dxf.rotation-90)<1e-9 and u.get_underlay_def().dxf.name=='2' "
-                      "and u.get_underlay_def().dxf.filename.endswith('page.pdf') and not d.audit().has_errors; "
-                      "sys.exit(0 if ok else 1)\" '" + dxf.string() + "'";
+  std::string check =
+      "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+      "u=d.modelspace().query('PDFUNDERLAY')[0]; "
+      "ok=abs(u.dxf.rotation-90)<1e-9 and u.get_underlay_def().dxf.name=='2' "
+      "and u.get_underlay_def().dxf.filename.endswith('page.pdf') and not d.audit().has_errors; "
+      "sys.exit(0 if ok else 1)\" '" +
+      dxf.string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
@@ -363,12 +375,14 @@ TEST_F(UnderlayCommands, PngOutRefusesBadSizesAndUnwritablePathsAndLeavesNoFile)
       {"zero width is asked again, then the input ends", "\"" + (m_dir / "a.png").string() + "\" 0\n",
        VxEdCommandOutcome::cancelled},
       {"too large", "\"" + (m_dir / "b.png").string() + "\" 20000 10\n", VxEdCommandOutcome::failed},
-      {"too many pixels in all", "\"" + (m_dir / "d.png").string() + "\" 16000 16000\n", VxEdCommandOutcome::failed},
+      {"too many pixels in all", "\"" + (m_dir / "d.png").string() + "\" 16000 16000\n",
+       VxEdCommandOutcome::failed},
       {"folder missing", "\"" + (m_dir / "no" / "c.png").string() + "\" 10 10\n", VxEdCommandOutcome::failed},
   };
   for (const Case& c : cases) EXPECT_EQ(run(u"PNGOUT", c.answers), c.outcome) << c.name;
   for (const auto& entry : fs::directory_iterator(m_dir))
-    EXPECT_TRUE(entry.path().extension() != ".png" && entry.path().string().find(".part") == std::string::npos)
+    EXPECT_TRUE(entry.path().extension() != ".png" &&
+                entry.path().string().find(".part") == std::string::npos)
         << entry.path();
   // Without a size the picture has the window's.
   EXPECT_EQ(run(u"PNGOUT", (m_dir / "window.png").string() + "\n"), VxEdCommandOutcome::completed);

@@ -14,18 +14,17 @@ namespace {
 
 KyImage checker() {
   KyImage image(3, 2);
-  const std::uint32_t pixels[6] = {0xFFFF0000u, 0x80008000u, 0x000000FFu, 0xFFFFFFFFu, 0xFF000000u, 0x40102030u};
+  const std::uint32_t pixels[6] = {0xFFFF0000u, 0x80008000u, 0x000000FFu,
+                                   0xFFFFFFFFu, 0xFF000000u, 0x40102030u};
   std::copy(pixels, pixels + 6, image.pixels());
   return image;
 }
 
 // Writes the 32-bit big-endian value at `at` and fixes the IHDR chunk's CRC after it.
 void patchHeader(std::vector<std::uint8_t>& png, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    png[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
   const uLong crc = crc32(0, png.data() + 12, 17);  // "IHDR" and its 13 bytes
-  for (int i = 0; i < 4; ++i)
-    png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
 }
 
 }  // namespace

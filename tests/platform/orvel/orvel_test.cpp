@@ -13,8 +13,7 @@ namespace {
 // The folder of the loaded graphics module, with a trailing "/".
 std::u16string driverFolder() {
   void* module = vxrxModuleHandleOf(kGX_Graphics_Module);
-  if (!module)
-    return {};
+  if (!module) return {};
   std::u16string path = vxrxModuleFileName(module).str();
   return path.substr(0, path.rfind(u'/') + 1);
 }
@@ -26,11 +25,12 @@ TEST(OrvelDrivers, TheThreeDriversBesideTheGraphicsModuleMakeEstablishedObjects)
   ASSERT_FALSE(folder.empty()) << "gdi17.orv is not among the loaded modules";
   const std::u16string device = folder + kGX_Device_Driver, fonts = folder + kGX_Font_Engine_Driver,
                        selector = folder + kGX_Selection_Driver;
-  auto makeDevice = reinterpret_cast<GX_Device_Routine>(GX_Load_Dynamic_Routine(device.c_str(), "GX_Device", nullptr, nullptr));
+  auto makeDevice = reinterpret_cast<GX_Device_Routine>(
+      GX_Load_Dynamic_Routine(device.c_str(), "GX_Device", nullptr, nullptr));
   auto makeFonts = reinterpret_cast<GX_Font_Engine_Routine>(
       GX_Load_Dynamic_Routine(fonts.c_str(), "GX_Font_Engine", nullptr, nullptr));
-  auto makeSelector =
-      reinterpret_cast<GX_Selector_Routine>(GX_Load_Dynamic_Routine(selector.c_str(), "GX_Selector", nullptr, nullptr));
+  auto makeSelector = reinterpret_cast<GX_Selector_Routine>(
+      GX_Load_Dynamic_Routine(selector.c_str(), "GX_Selector", nullptr, nullptr));
   ASSERT_NE(makeDevice, nullptr);
   ASSERT_NE(makeFonts, nullptr);
   ASSERT_NE(makeSelector, nullptr);
@@ -53,7 +53,8 @@ TEST(OrvelDrivers, TheThreeDriversBesideTheGraphicsModuleMakeEstablishedObjects)
     EXPECT_EQ(renderer->reference_count(), 2);
   }
   EXPECT_EQ(GX_Load_Dynamic_Routine(device.c_str(), "GX_Nothing", nullptr, nullptr), nullptr);
-  EXPECT_EQ(GX_Load_Dynamic_Routine((folder + u"missing17.orv").c_str(), "GX_Device", nullptr, nullptr), nullptr);
+  EXPECT_EQ(GX_Load_Dynamic_Routine((folder + u"missing17.orv").c_str(), "GX_Device", nullptr, nullptr),
+            nullptr);
   EXPECT_TRUE(GX_Unload_Dynamic_Routine(device.c_str(), "GX_Device", nullptr));
   EXPECT_FALSE(GX_Unload_Dynamic_Routine(device.c_str(), "GX_Device", nullptr));  // given back once only
   EXPECT_TRUE(GX_Unload_Dynamic_Routine(fonts.c_str(), "GX_Font_Engine", nullptr));
@@ -115,7 +116,11 @@ TEST(OrvelSelection, PrimitivesMeetingTheQueryAreHitsWhereTheClipLetsThemShow) {
       {"a line beside it", {{0, 70}, {100, 70}}, false, &open, false},
       {"a line half a pixel from its edge", {{0, 60.4}, {100, 60.4}}, false, &open, true},
       {"a polygon around it", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true, &open, true},
-      {"the same outline as a polyline", {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, false, &open, false},
+      {"the same outline as a polyline",
+       {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
+       false,
+       &open,
+       false},
       {"a line seen only left of x 45", {{50, 0}, {50, 100}}, false, &clipped, false},
       {"a line crossing into the clip", {{0, 50}, {100, 50}}, false, &clipped, true},
   };
@@ -130,8 +135,7 @@ TEST(OrvelSelection, PrimitivesMeetingTheQueryAreHitsWhereTheClipLetsThemShow) {
     else
       selector.draw_polyline(*c.rendition, thin, static_cast<int>(c.points.size()), c.points.data());
     EXPECT_EQ(selector.hit(), c.hit);
-    if (c.hit)
-      expected.push_back(marker);
+    if (c.hit) expected.push_back(marker);
   }
   EXPECT_EQ(selector.hit_markers(), expected);
 

@@ -110,17 +110,21 @@ TEST_F(PalUserFiles, ReplaceKeepsModeWritesThroughLinksAndRefusesWhatIsNotAFile)
     const char* reason;
     std::function<void()> check;
   } cases[] = {
-      {"a new file takes the usual mode", at("new.dxf"), true, "", [&] {
+      {"a new file takes the usual mode", at("new.dxf"), true, "",
+       [&] {
          mode_t mask = ::umask(0);
          ::umask(mask);
          EXPECT_EQ(modeOf(dir / "new.dxf"), 0666 & ~mask);
        }},
-      {"an existing file keeps its mode", at("private.dxf"), true, "", [&] { EXPECT_EQ(modeOf(dir / "private.dxf"), 0600u); }},
-      {"a link is saved through to its file", at("link.dxf"), true, "", [&] {
+      {"an existing file keeps its mode", at("private.dxf"), true, "",
+       [&] { EXPECT_EQ(modeOf(dir / "private.dxf"), 0600u); }},
+      {"a link is saved through to its file", at("link.dxf"), true, "",
+       [&] {
          EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.dxf"));
          EXPECT_EQ(contents(dir / "named.dxf"), "new");
        }},
-      {"a dangling link makes the file it names", at("dangling.dxf"), true, "", [&] {
+      {"a dangling link makes the file it names", at("dangling.dxf"), true, "",
+       [&] {
          EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.dxf"));
          EXPECT_EQ(contents(dir / "made-through-link.dxf"), "new");
        }},
@@ -128,9 +132,11 @@ TEST_F(PalUserFiles, ReplaceKeepsModeWritesThroughLinksAndRefusesWhatIsNotAFile)
        [&] { EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo")); }},
       {"a device is refused", u"/dev/null", false, "not a regular file",
        [&] { EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")); }},
-      {"a folder is refused", at("folder"), false, "folder", [&] { EXPECT_TRUE(std::filesystem::is_directory(dir / "folder")); }},
+      {"a folder is refused", at("folder"), false, "folder",
+       [&] { EXPECT_TRUE(std::filesystem::is_directory(dir / "folder")); }},
       {"no name", VxString(), false, "no file name", [] {}},
-      {"a NUL in the name", VxString(std::u16string(u"cut\0off.dxf", 11)), false, "NUL", [&] {
+      {"a NUL in the name", VxString(std::u16string(u"cut\0off.dxf", 11)), false, "NUL",
+       [&] {
          EXPECT_FALSE(std::filesystem::exists(dir / "cut"));
          EXPECT_FALSE(std::filesystem::exists("cut"));
        }},
@@ -152,8 +158,9 @@ TEST_F(PalUserFiles, ReplaceKeepsModeWritesThroughLinksAndRefusesWhatIsNotAFile)
   EXPECT_FALSE(PAL::FileSystem::replaceFile(at("readonly.dxf"), "new", &reason));
   EXPECT_NE(reason.toUtf8().find("read-only"), std::string::npos) << reason.toUtf8();
   EXPECT_EQ(contents(dir / "readonly.dxf"), "old");
-  EXPECT_EQ(names(), (std::set<std::string>{"dangling.dxf", "fifo", "folder", "link.dxf", "made-through-link.dxf",
-                                            "named.dxf", "new.dxf", "private.dxf", "readonly.dxf"}));
+  EXPECT_EQ(names(),
+            (std::set<std::string>{"dangling.dxf", "fifo", "folder", "link.dxf", "made-through-link.dxf",
+                                   "named.dxf", "new.dxf", "private.dxf", "readonly.dxf"}));
 }
 
 TEST_F(PalUserFiles, ReadTakesRegularFilesOnlyAndBoundsWhatItTakes) {

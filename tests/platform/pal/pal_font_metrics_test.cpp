@@ -1,12 +1,13 @@
 // The platform's font metrics: an installed family measured with its own advances, a name no
 // installed family has, and a text's bounds through the N3R toolkit.
+#include "pal/pal_font_metrics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "n3r/core/zt_file.h"
 #include "n3r/opcodes/zt_text.h"
-#include "pal/pal_font_metrics.h"
 
 using Brenmoor::Quarnix::PAL::FontMetrics;
 

@@ -53,7 +53,8 @@ TEST(PalDispatcherTest, WaitWakesForWorkFromAnotherThread) {
   std::atomic<bool> ran{false};
   std::thread worker([&] { dispatcher.post([&] { ran = true; }); });
   size_t total = 0;
-  for (int tries = 0; !ran && tries < 10; ++tries) total += dispatcher.waitAndRun(std::chrono::milliseconds(1000));
+  for (int tries = 0; !ran && tries < 10; ++tries)
+    total += dispatcher.waitAndRun(std::chrono::milliseconds(1000));
   worker.join();
   EXPECT_TRUE(ran);
   EXPECT_GE(total, 1u);

@@ -61,7 +61,7 @@ TEST(PdfDocument, PasswordOutcomes) {
   } cases[] = {
       // encrypted-user.pdf grants every permission to its user password; encrypted-owner.pdf none.
       {"encrypted-user.pdf", "", false, false},        {"encrypted-user.pdf", "wrong", false, false},
-      {"encrypted-user.pdf", "user123", true, true},  {"encrypted-user.pdf", "owner456", true, true},
+      {"encrypted-user.pdf", "user123", true, true},   {"encrypted-user.pdf", "owner456", true, true},
       {"encrypted-owner.pdf", "", true, false},        {"encrypted-owner.pdf", "wrong", true, false},
       {"encrypted-owner.pdf", "owner456", true, true}, {"paths.pdf", "", true, true},
   };
@@ -118,16 +118,20 @@ TEST(PdfDocument, DamagedFilesFailClearly) {
   const auto dir = std::filesystem::temp_directory_path() / ("vxpdf-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string cut = (dir / "cut.pdf").string();
-  for (const std::string& src : {fixture("images.pdf"), fixture("layers.pdf"), realPdf("habibi-rotated.pdf")}) {
+  for (const std::string& src :
+       {fixture("images.pdf"), fixture("layers.pdf"), realPdf("habibi-rotated.pdf")}) {
     std::ifstream in(src, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty()) << src;
     for (size_t step = 0; step < 40; ++step) {
       std::string variant = bytes;
       const size_t pos = bytes.size() * step / 40;
-      if (step % 2) variant.resize(pos);                           // truncated
-      else variant.replace(pos, std::min<size_t>(16, bytes.size() - pos), 16, '#');  // damaged
-      std::ofstream(cut, std::ios::binary).write(variant.data(), static_cast<std::streamsize>(variant.size()));
+      if (step % 2)
+        variant.resize(pos);  // truncated
+      else
+        variant.replace(pos, std::min<size_t>(16, bytes.size() - pos), 16, '#');  // damaged
+      std::ofstream(cut, std::ios::binary)
+          .write(variant.data(), static_cast<std::streamsize>(variant.size()));
       auto doc = open(cut);
       if (!doc) continue;
       for (std::uint32_t i = 1; i <= doc->pageCount(); ++i) {
@@ -232,7 +236,8 @@ TEST(PdfDocument, BoxesRotationUserUnitAndMeasures) {
         for (double y : ys) {
           double px = x, py = y;
           m.Mult(px, py);
-          minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py), maxY = std::max(maxY, py);
+          minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py),
+          maxY = std::max(maxY, py);
         }
       EXPECT_NEAR(minX, 0, 1e-9);
       EXPECT_NEAR(minY, 0, 1e-9);
@@ -324,11 +329,16 @@ TEST(PdfDocument, RealFiles) {
     const char* password;
     std::uint32_t pages;
   } cases[] = {
-      {"GeoTopo-komprimiert.pdf", "", 117},     {"libreoffice-writer-password.pdf", "openpassword", 1},
-      {"habibi-rotated.pdf", "", 4},            {"inline-image.pdf", "", 1},
-      {"imagemagick-CCITTFaxDecode.pdf", "", 1}, {"imagemagick-lzw.pdf", "", 1},
-      {"imagemagick-images.pdf", "", 6},        {"cmyk-image.pdf", "", 1},
-      {"grayscale-image.pdf", "", 1},           {"pdflatex-image.pdf", "", 1},
+      {"GeoTopo-komprimiert.pdf", "", 117},
+      {"libreoffice-writer-password.pdf", "openpassword", 1},
+      {"habibi-rotated.pdf", "", 4},
+      {"inline-image.pdf", "", 1},
+      {"imagemagick-CCITTFaxDecode.pdf", "", 1},
+      {"imagemagick-lzw.pdf", "", 1},
+      {"imagemagick-images.pdf", "", 6},
+      {"cmyk-image.pdf", "", 1},
+      {"grayscale-image.pdf", "", 1},
+      {"pdflatex-image.pdf", "", 1},
       {"google-doc-document.pdf", "", 1},
   };
   for (const Case& c : cases) {
@@ -352,9 +362,9 @@ TEST(PdfDocument, RealFiles) {
     const char* file;
     int page;
     const char* label;  // null: none
-  } labels[] = {{"GeoTopo-komprimiert.pdf", 1, "i"},   {"GeoTopo-komprimiert.pdf", 3, "iii"},
-                {"GeoTopo-komprimiert.pdf", 4, "1"},   {"GeoTopo-komprimiert.pdf", 117, "114"},
-                {"pdflatex-image.pdf", 1, nullptr},    {"cmyk-image.pdf", 1, nullptr}};
+  } labels[] = {{"GeoTopo-komprimiert.pdf", 1, "i"}, {"GeoTopo-komprimiert.pdf", 3, "iii"},
+                {"GeoTopo-komprimiert.pdf", 4, "1"}, {"GeoTopo-komprimiert.pdf", 117, "114"},
+                {"pdflatex-image.pdf", 1, nullptr},  {"cmyk-image.pdf", 1, nullptr}};
   for (const Label& l : labels) {
     SCOPED_TRACE(std::string(l.file) + " " + std::to_string(l.page));
     std::optional<std::u16string> label;

@@ -1,7 +1,7 @@
 // The scripted fake engine: records in, the engine interface out, calls logged.
-#include <gtest/gtest.h>
-
 #include "pdf/fake/pdf_fake.h"
+
+#include <gtest/gtest.h>
 
 namespace PI = Brenmoor::Quarnix::PDFInterop;
 using PI::Fake::FakeDocumentRecord;
@@ -55,15 +55,18 @@ TEST(PdfFake, ServesRecordsThroughTheInterface) {
   std::vector<const PI::PDFPath*> clips;
   int paths = 0;
   EXPECT_TRUE(page->processElements({[&](PI::PDFPath* p) {
-                                       if (clips.empty()) clips = p->clipPaths();
-                                       else EXPECT_EQ(p->clipPaths(), clips);  // one object per clip
+                                       if (clips.empty())
+                                         clips = p->clipPaths();
+                                       else
+                                         EXPECT_EQ(p->clipPaths(), clips);  // one object per clip
                                        return ++paths, true;
                                      },
                                      {}},
                                     nullptr));
   EXPECT_EQ(paths, 2);
   std::vector<std::uint32_t> px(4, 0);
-  EXPECT_EQ(page->render(px.data(), 2, 2, PI::PDFMatrix::scale(2, 2), false, false, true, nullptr, {}, {}), PI::kRenderOk);
+  EXPECT_EQ(page->render(px.data(), 2, 2, PI::PDFMatrix::scale(2, 2), false, false, true, nullptr, {}, {}),
+            PI::kRenderOk);
   EXPECT_EQ(px[3], 0xFF808080u);
   std::unique_ptr<PI::PDFLayerVisibility> vis;
   doc->getVisibility(vis);

@@ -26,8 +26,8 @@ std::filesystem::path tempDir() {
 // Renders with mutool draw into a PNM and reads it back as 0xFFRRGGBB words.
 bool mutoolDraw(const std::string& file, int pageNumber, int dpi, Image& out) {
   const std::string pnm = (tempDir() / "mutool.pnm").string();
-  const std::string cmd = "mutool draw -c rgb -r " + std::to_string(dpi) + " -o '" + pnm + "' '" + file + "' " +
-                          std::to_string(pageNumber) + " >/dev/null 2>&1";
+  const std::string cmd = "mutool draw -c rgb -r " + std::to_string(dpi) + " -o '" + pnm + "' '" + file +
+                          "' " + std::to_string(pageNumber) + " >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return false;
   std::ifstream in(pnm, std::ios::binary);
   std::string magic;
@@ -55,7 +55,8 @@ Image renderPage(PI::PDFPage& page, int dpi, bool extras = true, const PI::PDFLa
   PDFMatrix m;
   page.getPageMatrix(m, true);
   m = PDFMatrix::scale(s, s) * m;
-  EXPECT_EQ(page.render(img.pixels.data(), img.width, img.height, m, true, false, !extras, vis, {}, hidden), PI::kRenderOk);
+  EXPECT_EQ(page.render(img.pixels.data(), img.width, img.height, m, true, false, !extras, vis, {}, hidden),
+            PI::kRenderOk);
   return img;
 }
 
@@ -75,10 +76,12 @@ TEST(PdfRender, EqualsMutoolDrawPixelForPixel) {
     int page;
     int dpi;
   } cases[] = {
-      {fixture("paths.pdf"), 1, 100}, {fixture("paths.pdf"), 2, 100},  {fixture("paths.pdf"), 4, 72},
-      {fixture("paths.pdf"), 5, 100}, {fixture("text.pdf"), 1, 110},   {fixture("boxes.pdf"), 1, 100},
-      {fixture("boxes.pdf"), 2, 100}, {fixture("boxes.pdf"), 3, 100},  {fixture("boxes.pdf"), 4, 100},
-      {fixture("annots.pdf"), 1, 100}, {fixture("layers.pdf"), 1, 100}, {realPdf("GeoTopo-komprimiert.pdf"), 31, 72},
+      {fixture("paths.pdf"), 1, 100},         {fixture("paths.pdf"), 2, 100},
+      {fixture("paths.pdf"), 4, 72},          {fixture("paths.pdf"), 5, 100},
+      {fixture("text.pdf"), 1, 110},          {fixture("boxes.pdf"), 1, 100},
+      {fixture("boxes.pdf"), 2, 100},         {fixture("boxes.pdf"), 3, 100},
+      {fixture("boxes.pdf"), 4, 100},         {fixture("annots.pdf"), 1, 100},
+      {fixture("layers.pdf"), 1, 100},        {realPdf("GeoTopo-komprimiert.pdf"), 31, 72},
       {realPdf("habibi-rotated.pdf"), 1, 72},
   };
   for (const Case& c : cases) {
@@ -110,9 +113,9 @@ TEST(PdfRender, DrawsOverTheCallersPixelsInEitherByteOrder) {
   for (bool displayOrder : {true, false}) {
     std::vector<std::uint32_t> px(static_cast<size_t>(w) * h, 0x12345678u);
     ASSERT_EQ(p->render(px.data(), w, h, m, displayOrder, false, false, nullptr, {}, {}), PI::kRenderOk);
-    EXPECT_EQ(px[100 * w + 150], 0x12345678u);              // untouched pixels stay bit-exact
+    EXPECT_EQ(px[100 * w + 150], 0x12345678u);                              // untouched pixels stay bit-exact
     EXPECT_EQ(px[10 * w + 290], displayOrder ? 0x12FF0000u : 0x120000FFu);  // red, alpha kept
-    EXPECT_EQ(px[190 * w + 10], 0x12000000u);                // black
+    EXPECT_EQ(px[190 * w + 10], 0x12000000u);                               // black
   }
   std::vector<std::uint32_t> px(16, 0);
   EXPECT_EQ(p->render(nullptr, 4, 4, m, true, false, false, nullptr, {}, {}), PI::kRenderBadArguments);
@@ -175,7 +178,8 @@ TEST(PdfRender, AbortStopsBetweenBandsAndBandsArriveProgressively) {
   PDFMatrix m;
   p->getPageMatrix(m, true);
   std::vector<std::uint32_t> px(static_cast<size_t>(w) * h, 0x01020304u);
-  EXPECT_EQ(p->render(px.data(), w, h, m, true, false, false, nullptr, [] { return true; }, {}), PI::kRenderAborted);
+  EXPECT_EQ(p->render(px.data(), w, h, m, true, false, false, nullptr, [] { return true; }, {}),
+            PI::kRenderAborted);
   EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](std::uint32_t v) { return v == 0x01020304u; }));
   // Stop after the first band: its rows are written, the bottom rows are not.
   int polls = 0;
@@ -187,11 +191,12 @@ TEST(PdfRender, AbortStopsBetweenBandsAndBandsArriveProgressively) {
                       },
                       {}),
             PI::kRenderAborted);
-  EXPECT_TRUE(topWritten);                       // the filled-and-stroked square near the top
-  EXPECT_EQ(px[195 * w + 50], 0x01020304u);      // the green square near the bottom: not yet
+  EXPECT_TRUE(topWritten);                   // the filled-and-stroked square near the top
+  EXPECT_EQ(px[195 * w + 50], 0x01020304u);  // the green square near the bottom: not yet
   // Rendering to the end with an abort callback gives the same pixels as without one.
   std::vector<std::uint32_t> banded(static_cast<size_t>(w) * h, 0xFFFFFFFFu), whole = banded;
-  EXPECT_EQ(p->render(banded.data(), w, h, m, true, false, false, nullptr, [] { return false; }, {}), PI::kRenderOk);
+  EXPECT_EQ(p->render(banded.data(), w, h, m, true, false, false, nullptr, [] { return false; }, {}),
+            PI::kRenderOk);
   EXPECT_EQ(p->render(whole.data(), w, h, m, true, false, false, nullptr, {}, {}), PI::kRenderOk);
   EXPECT_EQ(banded, whole);
 }
@@ -217,9 +222,12 @@ TEST(PdfRender, EightThreadsRenderPagesOfOneFile) {
       }
       {
         auto doc = open(file);
-        if (!doc) failures[i] = 2;
-        else if (auto p = page(*doc, 28 + i)) results[i] = renderPage(*p, dpi);
-        else failures[i] = 3;
+        if (!doc)
+          failures[i] = 2;
+        else if (auto p = page(*doc, 28 + i))
+          results[i] = renderPage(*p, dpi);
+        else
+          failures[i] = 3;
       }
       PI::Terminate();
     });

@@ -19,15 +19,21 @@ struct EngineScope {
   bool ok;
 };
 
-inline std::string fixture(const std::string& name) { return std::string(VX_TEST_BUILD_DIR) + "/fixtures/pdf/" + name; }
+inline std::string fixture(const std::string& name) {
+  return std::string(VX_TEST_BUILD_DIR) + "/fixtures/pdf/" + name;
+}
 // The shared test data; VX_SHARED_DIR overrides the build's idea of it (worktrees that do not
 // stand beside the shared folder).
 inline std::string sharedDir() {
   const char* env = std::getenv("VX_SHARED_DIR");
   return env && *env ? env : VX_TEST_SHARED_DIR;
 }
-inline std::string realPdf(const std::string& name) { return sharedDir() + "/testdata/realpdfs/" + name; }
-inline std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::string realPdf(const std::string& name) {
+  return sharedDir() + "/testdata/realpdfs/" + name;
+}
+inline std::u16string u16(const std::string& s) {
+  return std::u16string(s.begin(), s.end());
+}
 inline std::string u8(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) out += c < 128 ? static_cast<char>(c) : '?';

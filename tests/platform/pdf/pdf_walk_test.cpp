@@ -1,10 +1,10 @@
 // The element and text walks of the MuPDF engine over the fixtures (whose content streams are
 // known) and over the real PDFs.
+#include <png.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <png.h>
 
 #include "pdf_test_support.h"
 
@@ -140,19 +140,20 @@ TEST(PdfWalk, ClipStatesAreStableObjects) {
   // The clip objects stay alive for the walk and describe their paths.
   auto p = page(*doc, 5);
   int checked = 0;
-  p->processElements({[&](PI::PDFPath* path) {
-                        for (const PI::PDFPath* clip : path->clipPaths()) {
-                          EXPECT_TRUE(clip->isClip());
-                          ++checked;
-                        }
-                        if (path->clipPaths().size() == 2) {
-                          EXPECT_EQ(path->clipPaths()[0]->operators(), (std::vector<std::int32_t>{3}));
-                          EXPECT_EQ(path->clipPaths()[1]->operators(), (std::vector<std::int32_t>{0, 1, 1, 4}));
-                        }
-                        return true;
-                      },
-                      {}},
-                     nullptr);
+  p->processElements(
+      {[&](PI::PDFPath* path) {
+         for (const PI::PDFPath* clip : path->clipPaths()) {
+           EXPECT_TRUE(clip->isClip());
+           ++checked;
+         }
+         if (path->clipPaths().size() == 2) {
+           EXPECT_EQ(path->clipPaths()[0]->operators(), (std::vector<std::int32_t>{3}));
+           EXPECT_EQ(path->clipPaths()[1]->operators(), (std::vector<std::int32_t>{0, 1, 1, 4}));
+         }
+         return true;
+       },
+       {}},
+      nullptr);
   EXPECT_EQ(checked, 4);
 }
 
@@ -192,10 +193,13 @@ TEST(PdfWalk, ACountingWalkCountsWhatTheFullWalkDelivers) {
     ASSERT_TRUE(doc) << file;
     for (int number = 1; number <= static_cast<int>(doc->pageCount()); ++number) {
       int full = 0, counted = 0, nonNull = 0;
-      EXPECT_TRUE(page(*doc, number)->processElements(
-          {[&](PI::PDFPath*) { return ++full, true; }, [&](PI::PDFImage*) { return ++full, true; }}, nullptr));
-      PI::PdfElementCallbacks counting{[&](PI::PDFPath* p) { return ++counted, nonNull += p != nullptr, true; },
-                                       [&](PI::PDFImage* i) { return ++counted, nonNull += i != nullptr, true; }};
+      EXPECT_TRUE(page(*doc, number)
+                      ->processElements({[&](PI::PDFPath*) { return ++full, true; },
+                                         [&](PI::PDFImage*) { return ++full, true; }},
+                                        nullptr));
+      PI::PdfElementCallbacks counting{
+          [&](PI::PDFPath* p) { return ++counted, nonNull += p != nullptr, true; },
+          [&](PI::PDFImage* i) { return ++counted, nonNull += i != nullptr, true; }};
       counting.countOnly = true;
       EXPECT_TRUE(page(*doc, number)->processElements(counting, nullptr));
       EXPECT_EQ(counted, full) << file << " page " << number;
@@ -218,7 +222,8 @@ TEST(PdfWalk, LayerAttributionIsExact) {
   ASSERT_TRUE(doc);
   auto paths = walkPaths(*page(*doc, 1));
   ASSERT_EQ(paths.size(), 7u);
-  const char16_t* names[] = {u"Visible Layer", u"Hidden Layer", u"", u"Hidden Layer", u"Visible Layer", u"Hidden Layer", u""};
+  const char16_t* names[] = {u"Visible Layer", u"Hidden Layer", u"", u"Hidden Layer",
+                             u"Visible Layer", u"Hidden Layer", u""};
   const bool visible[] = {true, false, true, false, true, false, true};
   for (size_t i = 0; i < paths.size(); ++i) {
     SCOPED_TRACE(i + 1);
@@ -235,7 +240,8 @@ TEST(PdfWalk, LayerAttributionIsExact) {
   EXPECT_TRUE(shown[1].visible);
   EXPECT_TRUE(shown[3].visible);
   std::u16string imageLayer;
-  page(*doc, 1)->processElements({{}, [&](PI::PDFImage* img) { return imageLayer = img->layerName(), true; }}, nullptr);
+  page(*doc, 1)->processElements({{}, [&](PI::PDFImage* img) { return imageLayer = img->layerName(), true; }},
+                                 nullptr);
   EXPECT_EQ(imageLayer, u"Visible Layer");
 }
 
@@ -260,7 +266,8 @@ TEST(PdfWalk, Images) {
   ASSERT_TRUE(page(*doc, 1)->processElements(
       {[&](PI::PDFPath*) { return ++paths, true; },
        [&](PI::PDFImage* img) {
-         Seen s{img->pixelWidth(), img->pixelHeight(), img->isExcluded(), {}, img->bounds(), {}, !img->clipPaths().empty()};
+         Seen s{img->pixelWidth(),        img->pixelHeight(), img->isExcluded(), {}, img->bounds(), {},
+                !img->clipPaths().empty()};
          img->getMatrix(s.matrix);
          EXPECT_TRUE(img->getPixels(s.pixels));
          if (images.empty()) {
@@ -284,14 +291,14 @@ TEST(PdfWalk, Images) {
             (std::vector<std::uint8_t>{255, 0, 0, 0, 255, 0}));
   EXPECT_EQ(images[1].w, 3);
   EXPECT_EQ(images[1].pixels.data[3], 0x40);  // grey 0x40 as RGB
-  EXPECT_EQ(images[2].pixels.channels, 4);     // soft mask applied as alpha
+  EXPECT_EQ(images[2].pixels.channels, 4);    // soft mask applied as alpha
   EXPECT_EQ(images[2].pixels.data[3], 255);
   EXPECT_EQ(images[2].pixels.data[7], 0);
   EXPECT_EQ(images[2].pixels.data[11], 128);
-  EXPECT_EQ(images[2].pixels.data[2], 255);    // blue
+  EXPECT_EQ(images[2].pixels.data[2], 255);  // blue
   EXPECT_FALSE(images[2].clipped);
   EXPECT_FALSE(images[0].excluded);
-  EXPECT_TRUE(images[3].excluded);              // stencil
+  EXPECT_TRUE(images[3].excluded);  // stencil
   EXPECT_EQ(images[3].w, 4);
   // The PNG files read back with their pixels: RGB, and RGBA with the soft mask as alpha.
   auto readPng = [](const std::string& file, std::vector<std::uint8_t>& rgba) {
@@ -305,7 +312,8 @@ TEST(PdfWalk, Images) {
   };
   std::vector<std::uint8_t> rgba;
   EXPECT_EQ(readPng(png, rgba), std::make_pair(4, 2));
-  EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 8), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+  EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 8),
+            (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
   EXPECT_EQ(readPng(maskedPng, rgba), std::make_pair(2, 2));
   EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.end()),
             (std::vector<std::uint8_t>{0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 128, 0, 0, 255, 255}));
@@ -411,7 +419,8 @@ TEST(PdfWalk, RealFiles) {
                                         // every filter and colour space of these files decodes
                                         PI::PDFImagePixels px;
                                         EXPECT_TRUE(img->getPixels(px));
-                                        EXPECT_EQ(px.data.size(), static_cast<size_t>(px.width) * px.height * px.channels);
+                                        EXPECT_EQ(px.data.size(),
+                                                  static_cast<size_t>(px.width) * px.height * px.channels);
                                         softMasked += px.channels == 4 && !img->isExcluded();
                                         return ++images, true;
                                       }},

@@ -18,8 +18,7 @@ public:
   std::int64_t available() override { return static_cast<std::int64_t>(m_bytes.size() - m_position); }
   std::int64_t read(void* buffer, std::int64_t count) override {
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), m_bytes.size() - m_position);
-    if (n)
-      std::memcpy(buffer, m_bytes.data() + m_position, n);
+    if (n) std::memcpy(buffer, m_bytes.data() + m_position, n);
     m_position += n;
     return static_cast<std::int64_t>(n);
   }
@@ -28,8 +27,7 @@ public:
                               : origin == 2 ? static_cast<std::int64_t>(m_bytes.size())
                                             : static_cast<std::int64_t>(m_position);
     const std::int64_t target = base + offset;
-    if (target < 0 || target > static_cast<std::int64_t>(m_bytes.size()))
-      return -1;
+    if (target < 0 || target > static_cast<std::int64_t>(m_bytes.size())) return -1;
     m_position = static_cast<std::size_t>(target);
     return target;
   }

@@ -30,7 +30,8 @@ std::string packageWith(const TempFolder& folder, const std::string& name, const
 }
 
 std::string manifestNaming(const std::string& stream) {
-  return "{\"format\":\"tvq-package\",\"version\":1,\"sheets\":[{\"name\":\"A\",\"stream\":\"" + stream + "\"}]}";
+  return "{\"format\":\"tvq-package\",\"version\":1,\"sheets\":[{\"name\":\"A\",\"stream\":\"" + stream +
+         "\"}]}";
 }
 
 // Sets both size fields of every entry named `name` (local header and central directory) to
@@ -42,11 +43,13 @@ void declareSize(std::vector<std::uint8_t>& zip, const std::string& name, std::u
     std::uint16_t nameLength;
     if (signature == 0x04034b50) {  // local header: sizes at 18 and 22, name at 30
       std::memcpy(&nameLength, zip.data() + i + 26, 2);
-      if (i + 30 + nameLength <= zip.size() && std::string(zip.begin() + i + 30, zip.begin() + i + 30 + nameLength) == name)
+      if (i + 30 + nameLength <= zip.size() &&
+          std::string(zip.begin() + i + 30, zip.begin() + i + 30 + nameLength) == name)
         std::memcpy(zip.data() + i + 22, &size, 4);
     } else if (signature == 0x02014b50) {  // central directory: sizes at 20 and 24, name at 46
       std::memcpy(&nameLength, zip.data() + i + 28, 2);
-      if (i + 46 + nameLength <= zip.size() && std::string(zip.begin() + i + 46, zip.begin() + i + 46 + nameLength) == name)
+      if (i + 46 + nameLength <= zip.size() &&
+          std::string(zip.begin() + i + 46, zip.begin() + i + 46 + nameLength) == name)
         std::memcpy(zip.data() + i + 24, &size, 4);
     }
   }
@@ -62,9 +65,9 @@ TEST(PrinterBadPackage, EveryDamagedPackageFailsWithAMessageAndNeverCrashes) {
   struct Case {
     const char* what;
     std::string path;
-    int openResult;         // of openPackage
-    int sheetResult;        // of openSheet(1) when the package opened
-    const char* message;    // a part of the message
+    int openResult;       // of openPackage
+    int sheetResult;      // of openSheet(1) when the package opened
+    const char* message;  // a part of the message
   };
   std::vector<Case> cases;
   {
@@ -85,19 +88,25 @@ TEST(PrinterBadPackage, EveryDamagedPackageFailsWithAMessageAndNeverCrashes) {
   }
   cases.push_back({"a manifest that is not JSON", packageWith(folder, "json.tvq", "{\"format\": tvq", {}),
                    RNZ::kKyFailed, 0, "not a JSON object"});
-  cases.push_back({"a manifest of another version",
-                   packageWith(folder, "version.tvq",
-                               "{\"format\":\"tvq-package\",\"version\":2,\"sheets\":[{\"name\":\"A\",\"stream\":\"s\"}]}", {}),
-                   RNZ::kKyFailed, 0, "version"});
-  for (const char* outside : {"../sheets/ground.n3r", "/etc/passwd", "sheets/../../x", "sheets\\\\ground.n3r", "./a"})
-    cases.push_back({"a manifest pointing outside the archive", packageWith(folder, "outside.tvq", manifestNaming(outside), {}),
-                     RNZ::kKyFailed, 0, "\"stream\" must name an entry inside the package"});
+  cases.push_back(
+      {"a manifest of another version",
+       packageWith(
+           folder, "version.tvq",
+           "{\"format\":\"tvq-package\",\"version\":2,\"sheets\":[{\"name\":\"A\",\"stream\":\"s\"}]}", {}),
+       RNZ::kKyFailed, 0, "version"});
+  for (const char* outside :
+       {"../sheets/ground.n3r", "/etc/passwd", "sheets/../../x", "sheets\\\\ground.n3r", "./a"})
+    cases.push_back({"a manifest pointing outside the archive",
+                     packageWith(folder, "outside.tvq", manifestNaming(outside), {}), RNZ::kKyFailed, 0,
+                     "\"stream\" must name an entry inside the package"});
   cases.push_back({"a manifest naming an entry the package lacks",
-                   packageWith(folder, "lacking.tvq", manifestNaming("sheets/other.n3r"), {}), RNZ::kKyFailed, 0,
-                   "does not hold"});
+                   packageWith(folder, "lacking.tvq", manifestNaming("sheets/other.n3r"), {}), RNZ::kKyFailed,
+                   0, "does not hold"});
   cases.push_back({"a truncated stream",
-                   packageWith(folder, "truncated.tvq", manifestNaming("sheets/cut.n3r"), {{"sheets/cut.n3r", truncated}}),
-                   RNZ::kKyOk, RNZ::kKyFailed, "the sheet's stream is"});  // truncated, or damaged where it was cut
+                   packageWith(folder, "truncated.tvq", manifestNaming("sheets/cut.n3r"),
+                               {{"sheets/cut.n3r", truncated}}),
+                   RNZ::kKyOk, RNZ::kKyFailed,
+                   "the sheet's stream is"});  // truncated, or damaged where it was cut
   cases.push_back({"a stream that is not N3R",
                    packageWith(folder, "garbage.tvq", manifestNaming("sheets/junk.n3r"),
                                {{"sheets/junk.n3r", {'j', 'u', 'n', 'k'}}}),
@@ -113,9 +122,11 @@ TEST(PrinterBadPackage, EveryDamagedPackageFailsWithAMessageAndNeverCrashes) {
     std::string sheets;
     for (int i = 0; i < 4097; ++i)
       sheets += std::string(i ? "," : "") + "{\"name\":\"s\",\"stream\":\"sheets/ground.n3r\"}";
-    cases.push_back({"too many sheets",
-                     packageWith(folder, "many.tvq", "{\"format\":\"tvq-package\",\"version\":1,\"sheets\":[" + sheets + "]}", {}),
-                     RNZ::kKyFailed, 0, "1 to 4096 sheets"});
+    cases.push_back(
+        {"too many sheets",
+         packageWith(folder, "many.tvq",
+                     "{\"format\":\"tvq-package\",\"version\":1,\"sheets\":[" + sheets + "]}", {}),
+         RNZ::kKyFailed, 0, "1 to 4096 sheets"});
   }
 
   for (const Case& c : cases) {

@@ -21,22 +21,25 @@
 #include <string>
 #include <vector>
 
+#include "../../n3r/n3r_memory_stream.h"
 #include "common/vx_string.h"
 #include "ge/vxge_matrix.h"
 #include "imaging/ky_image.h"
+#include "memory_input.h"
 #include "n3r/core/zt_file.h"
 #include "n3r/opcodes/zt_all_classes.h"
 #include "printer/ky_input_stream.h"
 #include "printer/ky_package.h"
-#include "../../n3r/n3r_memory_stream.h"
-#include "memory_input.h"
 
 namespace printer_test {
 
 // 0xAARRGGBB, the N3R colour word.
-inline std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return a << 24 | r << 16 | g << 8 | b; }
+inline std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) {
+  return a << 24 | r << 16 | g << 8 | b;
+}
 
-inline constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+inline constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu,
+                               kBlack = 0xFF000000u;
 
 // N3R units to window pixels: half size, y flipped, shifted.
 inline VxGeMatrix3d viewTransform() {
@@ -68,7 +71,9 @@ inline void setLayer(ZT_File& file, int32_t number, const char16_t* name) {
   file.target_rendition().layer() = ZT_Layer(number, name, file);
 }
 
-inline void setColor(ZT_File& file, std::uint32_t color) { file.target_rendition().color() = ZT_Color(color); }
+inline void setColor(ZT_File& file, std::uint32_t color) {
+  file.target_rendition().color() = ZT_Color(color);
+}
 
 inline std::vector<std::uint8_t> groundFloorStream() {
   return n3rStream([](ZT_File& f) {
@@ -88,8 +93,8 @@ inline std::vector<std::uint8_t> groundFloorStream() {
 
 // The image's pixels as the stream holds them: R, G, B, A per pixel, top row first.
 inline std::vector<std::uint8_t> imageBytes() {
-  return {255, 0, 0, 255, 0, 255, 0, 255,  // red, green
-          0, 0, 255, 255, 255, 255, 255, 255};  // blue, white
+  return {255, 0, 0,   255, 0,   255, 0,   255,   // red, green
+          0,   0, 255, 255, 255, 255, 255, 255};  // blue, white
 }
 
 inline std::vector<std::uint8_t> sheetThreeStream() {
@@ -161,7 +166,7 @@ inline std::vector<RNZ::KyPackageSheet> sampleSheets() {
   site.stream = "sheets/site.n3r";
   site.units = "meters";
   site.transform[0] = site.transform[5] = 2;  // 2 N3R units a metre
-  site.transform[12] = 100;                  // shifted by 100 units in x
+  site.transform[12] = 100;                   // shifted by 100 units in x
   return {ground, three, site};
 }
 
@@ -191,7 +196,8 @@ private:
   std::filesystem::path m_path;
 };
 
-inline std::string writeSample(const TempFolder& folder, const std::string& name, const std::string& password = {}) {
+inline std::string writeSample(const TempFolder& folder, const std::string& name,
+                               const std::string& password = {}) {
   const std::string path = folder.path(name);
   std::string error;
   if (!RNZ::kyWritePackage(path, sampleSheets(), sampleEntries(), password, error))
@@ -200,8 +206,8 @@ inline std::string writeSample(const TempFolder& folder, const std::string& name
 }
 
 inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
@@ -210,15 +216,14 @@ inline std::vector<std::uint8_t> readBytes(const std::string& path) {
 }
 
 // Replaces (or adds) an entry of a package as it stands, unencrypted; null bytes remove it.
-inline void replaceEntry(const std::string& path, const std::string& name, const std::vector<std::uint8_t>* bytes) {
+inline void replaceEntry(const std::string& path, const std::string& name,
+                         const std::vector<std::uint8_t>* bytes) {
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), 0, &code);
-  if (!archive)
-    throw std::runtime_error("cannot reopen " + path);
+  if (!archive) throw std::runtime_error("cannot reopen " + path);
   const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
   if (!bytes) {
-    if (index >= 0)
-      zip_delete(archive, static_cast<zip_uint64_t>(index));
+    if (index >= 0) zip_delete(archive, static_cast<zip_uint64_t>(index));
   } else {
     zip_source_t* source = zip_source_buffer(archive, bytes->data(), bytes->size(), 0);
     if (index >= 0)
@@ -226,8 +231,7 @@ inline void replaceEntry(const std::string& path, const std::string& name, const
     else
       zip_file_add(archive, name.c_str(), source, 0);
   }
-  if (zip_close(archive) != 0)
-    throw std::runtime_error("cannot rewrite " + path);
+  if (zip_close(archive) != 0) throw std::runtime_error("cannot rewrite " + path);
 }
 
 }  // namespace printer_test

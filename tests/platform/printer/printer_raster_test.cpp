@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-
 struct Picture {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
@@ -107,7 +106,8 @@ TEST(PrinterRaster, ThePictureOfASheetEqualsTheSamePrimitivesDrawnWithCairo) {
     const char* what;
     bool hardClip;
     bool complexClip;
-  } cases[] = {{"unclipped", false, false}, {"hard clip", true, false}, {"hard and contour clip", true, true}};
+  } cases[] = {
+      {"unclipped", false, false}, {"hard clip", true, false}, {"hard and contour clip", true, true}};
   const GK_Point diamond[4] = {{300, 0}, {600, 200}, {300, 400}, {0, 200}};
   const int counts[1] = {4};
   for (const Case& c : cases) {
@@ -181,7 +181,8 @@ TEST(PrinterRaster, AnImageIsDrawnOverItsCornersAsCairoDrawsIt) {
   const std::uint32_t pixels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
   cairo_surface_flush(image);
   for (int y = 0; y < 2; ++y)
-    std::memcpy(cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image), pixels + 2 * y, 8);
+    std::memcpy(cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image),
+                pixels + 2 * y, 8);
   cairo_surface_mark_dirty(image);
   cairo_matrix_t m;
   cairo_matrix_init(&m, 50, 0, 0, 25, 10, 250);
@@ -194,8 +195,7 @@ TEST(PrinterRaster, AnImageIsDrawnOverItsCornersAsCairoDrawsIt) {
   // The middle of each image pixel's block has that pixel's colour (the edges are smoothed).
   auto near = [](std::uint32_t a, std::uint32_t b) {
     for (int shift = 0; shift < 32; shift += 8)
-      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
-        return false;
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
     return true;
   };
   EXPECT_TRUE(near(painted.at(35, 262), 0xFFFF0000u)) << std::hex << painted.at(35, 262);
@@ -212,8 +212,7 @@ struct RasterLog {
 
 bool renderCallback(RNZ::VxRasterRequest& request, bool) {
   g_log.requests.push_back(request);
-  if (request.kind != RNZ::kRasterRender)
-    return true;
+  if (request.kind != RNZ::kRasterRender) return true;
   request.width = static_cast<std::uint32_t>(request.visibleRect.x2 - request.visibleRect.x1 + 1);
   request.height = static_cast<std::uint32_t>(request.visibleRect.y2 - request.visibleRect.y1 + 1);
   request.stride = 4 * request.width;
@@ -307,7 +306,8 @@ TEST(PrinterRaster, PlaceholderImagesAskTheRasterCallbacksForTheirVisiblePixels)
   toolkit->setRasterCallbacks(0, nullptr, nullptr, nullptr);
   recorder->clear();
   ASSERT_EQ(toolkit->paintSheet(renderer, fonts, rendition, viewTransform()), RNZ::kKyOk);
-  EXPECT_EQ(recorder->calls()[0].image_pixels, (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
+  EXPECT_EQ(recorder->calls()[0].image_pixels,
+            (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
 }
 
 TEST(PrinterRaster, TextIsDrawnWithTheProvidersFontAsCairoDrawsItThroughFreeType) {
@@ -341,7 +341,6 @@ TEST(PrinterRaster, TextIsDrawnWithTheProvidersFontAsCairoDrawsItThroughFreeType
   cairo_font_face_destroy(face);
   EXPECT_EQ(painted.differences(direct), 0);
   int dark = 0;
-  for (int x = 10; x < 250; ++x)
-    dark += (painted.at(x, 280) & 0xFF) < 128;
+  for (int x = 10; x < 250; ++x) dark += (painted.at(x, 280) & 0xFF) < 128;
   EXPECT_GT(dark, 20);  // the glyphs are there
 }

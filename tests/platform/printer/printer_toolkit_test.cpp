@@ -15,11 +15,9 @@ using RNZ::CKyPrinterToolkit;
 
 namespace {
 
-
 std::string sheetName(const CKyPrinterToolkit& toolkit, int number) {
   char16_t* name = nullptr;
-  if (toolkit.sheetName(number, &name) != RNZ::kKyOk)
-    return "<failed>";
+  if (toolkit.sheetName(number, &name) != RNZ::kKyOk) return "<failed>";
   std::string utf8 = VxString(name).toUtf8();
   CKyPrinterToolkit::StrFree(name);
   return utf8;
@@ -185,7 +183,8 @@ TEST(PrinterToolkit, HitTestsNumberThePrimitivesUnderTheRectangleAndHandThemOut)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(toolkit->hitTest(viewTransform(), window, c.rect, GK_Contour_Set(), count, 15, numbers), RNZ::kKyOk);
+    ASSERT_EQ(toolkit->hitTest(viewTransform(), window, c.rect, GK_Contour_Set(), count, 15, numbers),
+              RNZ::kKyOk);
     EXPECT_EQ(std::vector<int>(numbers, numbers + count), c.found);
   }
   // At most the maximum, and a clip that hides the polyline's corner keeps it out.
@@ -198,7 +197,8 @@ TEST(PrinterToolkit, HitTestsNumberThePrimitivesUnderTheRectangleAndHandThemOut)
   const double corner[4] = {500, 290, 520, 310};
   ASSERT_EQ(toolkit->hitTest(viewTransform(), window, corner, leftHalf, count, 15, numbers), RNZ::kKyOk);
   EXPECT_EQ(count, 0);
-  ASSERT_EQ(toolkit->hitTest(viewTransform(), window, corner, GK_Contour_Set(), count, 15, numbers), RNZ::kKyOk);
+  ASSERT_EQ(toolkit->hitTest(viewTransform(), window, corner, GK_Contour_Set(), count, 15, numbers),
+            RNZ::kKyOk);
   EXPECT_EQ(count, 1);
 
   struct Collector : RNZ::KyProvidePrimitives {
@@ -245,7 +245,8 @@ TEST(PrinterToolkit, AProtectedPackageOpensOnlyWithItsPasswordByPathAndFromAStre
   EXPECT_EQ(toolkit->openPackage(wide, u"wrong"), RNZ::kKyWrongPassword);
   EXPECT_FALSE(toolkit->lastError().empty());
   EXPECT_EQ(toolkit->sheetCount(), 0);
-  ASSERT_EQ(toolkit->openPackage(wide, VxString::fromUtf8("s3cret wörd")), RNZ::kKyOk) << toolkit->lastError();
+  ASSERT_EQ(toolkit->openPackage(wide, VxString::fromUtf8("s3cret wörd")), RNZ::kKyOk)
+      << toolkit->lastError();
   EXPECT_EQ(toolkit->sheetCount(), 3);
   ASSERT_EQ(toolkit->openSheet(2, 0, 0), RNZ::kKyOk) << toolkit->lastError();
   // A failed open leaves the package open before as it was.
@@ -288,8 +289,10 @@ TEST(PrinterToolkit, MarkupPaintsMapThePaperOntoTheDeviceRectangle) {
   toolkit->setMarkupFlags(true, false);
   ASSERT_EQ(toolkit->drawMarkup(), RNZ::kKyOk);
   const std::string drawn = recorder->describe();
-  EXPECT_EQ(drawn.substr(0, drawn.find('\n')), "polygon FFFFFFF0 0.00,100.00 200.00,100.00 200.00,0.00 0.00,0.00");
-  EXPECT_NE(drawn.find("polyline FFFF0000 0.00,100.00 200.00,100.00 200.00,0.00"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.substr(0, drawn.find('\n')),
+            "polygon FFFFFFF0 0.00,100.00 200.00,100.00 200.00,0.00 0.00,0.00");
+  EXPECT_NE(drawn.find("polyline FFFF0000 0.00,100.00 200.00,100.00 200.00,0.00"), std::string::npos)
+      << drawn;
   double x1, y1, x2, y2;
   ASSERT_EQ(toolkit->queryArea(&x1, &y1, &x2, &y2, nullptr, nullptr), RNZ::kKyOk);
   EXPECT_EQ(std::vector<double>({x1, y1, x2, y2}), std::vector<double>({0, 0, 100, 50}));

@@ -16,12 +16,10 @@ namespace {
 int runTvqpack(const std::string& arguments, std::string& output) {
   const std::string command = std::string(VX_TEST_BIN_DIR) + "/tvqpack " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return -1;
+  if (!pipe) return -1;
   char buffer[512];
   output.clear();
-  while (std::fgets(buffer, sizeof buffer, pipe))
-    output += buffer;
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
   const int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -33,17 +31,16 @@ TEST(Tvqpack, WritesAPackageFromADescriptionAndItsStreams) {
   writeBytes(folder.path("ground.n3r"), groundFloorStream());
   writeBytes(folder.path("three.n3r"), sheetThreeStream());
   writeBytes(folder.path("thumb.png"), thumbnailPng());
-  std::ofstream(folder.path("plan.json"))
-      << R"({"format": "tvq-package", "version": 1, "sheets": [
+  std::ofstream(folder.path("plan.json")) << R"({"format": "tvq-package", "version": 1, "sheets": [
              {"name": "Ground floor", "stream": "ground.n3r", "thumbnail": "thumb.png",
               "paper": {"min": [0, 0], "max": [100, 50], "color": "#FFFFF0"}, "units": "millimters",
               "transform": [10,0,0,0, 0,10,0,0, 0,0,1,0, 0,0,0,1], "layers": ["Walls"]},
-             {"name": "3", "stream": ")"
-      << folder.path("three.n3r") << R"("}]})";
+             {"name": "3", "stream": ")" << folder.path("three.n3r")
+                                          << R"("}]})";
   std::ofstream(folder.path("password.txt")) << "open sesame\n";
   std::string output;
-  ASSERT_EQ(runTvqpack("--password-file " + folder.path("password.txt") + " " + folder.path("plan.json") + " " +
-                           folder.path("plan.tvq"),
+  ASSERT_EQ(runTvqpack("--password-file " + folder.path("password.txt") + " " + folder.path("plan.json") +
+                           " " + folder.path("plan.tvq"),
                        output),
             0)
       << output;
@@ -69,18 +66,20 @@ TEST(Tvqpack, RefusesWhatItCannotPackWithAMessage) {
   writeBytes(folder.path("not.n3r"), {'P', 'K', 3, 4});
   std::ofstream(folder.path("bad.json")) << R"({"format": "tvq-package", "version": 1,
       "sheets": [{"name": "A", "stream": "not.n3r"}]})";
-  std::ofstream(folder.path("nostream.json")) << R"({"format": "tvq-package", "version": 1, "sheets": [{"name": "A"}]})";
+  std::ofstream(folder.path("nostream.json"))
+      << R"({"format": "tvq-package", "version": 1, "sheets": [{"name": "A"}]})";
   struct Case {
     const char* what;
     std::string arguments;
     const char* message;
   } cases[] = {
       {"no arguments", "", "usage"},
-      {"a stream that is not N3R", folder.path("bad.json") + " " + folder.path("a.tvq"), "not a readable N3R stream"},
+      {"a stream that is not N3R", folder.path("bad.json") + " " + folder.path("a.tvq"),
+       "not a readable N3R stream"},
       {"a sheet without a stream", folder.path("nostream.json") + " " + folder.path("a.tvq"), "\"stream\""},
       {"a missing description", folder.path("none.json") + " " + folder.path("a.tvq"), "cannot be read"},
-      {"an empty password file", "--password-file /dev/null " + folder.path("bad.json") + " " + folder.path("a.tvq"),
-       "no password"},
+      {"an empty password file",
+       "--password-file /dev/null " + folder.path("bad.json") + " " + folder.path("a.tvq"), "no password"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

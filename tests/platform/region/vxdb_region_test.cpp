@@ -1,8 +1,8 @@
 // Regions: union and intersection of closed curves, curve pieces inside and outside, and
 // hatch to and from region.
-#include <gtest/gtest.h>
-
 #include "region/vxdb_region.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -74,11 +74,16 @@ TEST(VxDbRegion, CurvePiecesKeepTheirKind) {
   zig.addVertexAt(1, {1, 1}, 0.5);
   zig.addVertexAt(2, {3, 1});
   Row rows[] = {
-      {"line across", std::make_unique<VxDbLine>(VxGePoint3d(-1, 1, 0), VxGePoint3d(3, 1, 0)), 1, 2, "VxDbLine"},
-      {"line inside", std::make_unique<VxDbLine>(VxGePoint3d(0.5, 1, 0), VxGePoint3d(1.5, 1, 0)), 1, 0, "VxDbLine"},
-      {"circle across a corner", std::make_unique<VxDbCircle>(VxGePoint3d(2, 2, 0), VxGeVector3d::kZAxis, 1), 1, 1, "VxDbArc"},
+      {"line across", std::make_unique<VxDbLine>(VxGePoint3d(-1, 1, 0), VxGePoint3d(3, 1, 0)), 1, 2,
+       "VxDbLine"},
+      {"line inside", std::make_unique<VxDbLine>(VxGePoint3d(0.5, 1, 0), VxGePoint3d(1.5, 1, 0)), 1, 0,
+       "VxDbLine"},
+      {"circle across a corner", std::make_unique<VxDbCircle>(VxGePoint3d(2, 2, 0), VxGeVector3d::kZAxis, 1),
+       1, 1, "VxDbArc"},
       {"arc across", std::make_unique<VxDbArc>(VxGePoint3d(1, 0, 0), 1.5, 0, M_PI), 1, 2, "VxDbArc"},
-      {"ellipse around", std::make_unique<VxDbEllipse>(VxGePoint3d(1, 1, 0), VxGeVector3d::kZAxis, VxGeVector3d(5, 0, 0), 0.1), 2, 2, "VxDbEllipse"},
+      {"ellipse around",
+       std::make_unique<VxDbEllipse>(VxGePoint3d(1, 1, 0), VxGeVector3d::kZAxis, VxGeVector3d(5, 0, 0), 0.1),
+       2, 2, "VxDbEllipse"},
       {"bulged polyline", std::make_unique<VxDbPolyline>(zig), 1, 2, "VxDbPolyline"},
   };
   for (const Row& row : rows) {

@@ -1,17 +1,25 @@
 // The command stack: adding to groups, lookups by either name, running and outcomes.
+#include "rx/vxed_command_stack.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "rx/vxed_command_stack.h"
-
 namespace {
 
 int g_runs = 0;
-void countRun() { ++g_runs; }
-void failRun() { vxedSetCommandOutcome(VxEdCommandOutcome::failed); }
-void cancelRun() { vxedSetCommandOutcome(VxEdCommandOutcome::cancelled); }
-void throwRun() { throw std::runtime_error("broken"); }
+void countRun() {
+  ++g_runs;
+}
+void failRun() {
+  vxedSetCommandOutcome(VxEdCommandOutcome::failed);
+}
+void cancelRun() {
+  vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
+}
+void throwRun() {
+  throw std::runtime_error("broken");
+}
 
 }  // namespace
 
@@ -26,8 +34,10 @@ TEST(VxEdCommandStack, AddsAndLooksUpByEitherName) {
   struct Case {
     const char16_t* name;
     bool found;
-  } cases[] = {{u"-pdfimport", true}, {u"-PdfImportL", true}, {u"pdfzyltext", true}, {u"", false}, {u"OTHER", false}};
-  for (const Case& c : cases) EXPECT_EQ(stack.lookupCmd(c.name) != nullptr, c.found) << VxString(c.name).toUtf8();
+  } cases[] = {
+      {u"-pdfimport", true}, {u"-PdfImportL", true}, {u"pdfzyltext", true}, {u"", false}, {u"OTHER", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(stack.lookupCmd(c.name) != nullptr, c.found) << VxString(c.name).toUtf8();
   EXPECT_EQ(stack.lookupGlobalCmd(u"-PDFIMPORTL"), nullptr);
   EXPECT_EQ(stack.lookupLocalCmd(u"-PDFIMPORTL"), added);
   EXPECT_EQ(stack.lookupCmd(u"PDFZYLTEXT")->commandFlags(), VXRX_CMD_USEPICKSET);
@@ -71,13 +81,16 @@ TEST(VxEdCommandStack, RunReportsTheOutcome) {
                {u"CANCEL", VxEdCommandOutcome::cancelled},
                {u"THROW", VxEdCommandOutcome::failed}};
   g_runs = 0;
-  for (const Case& c : cases) EXPECT_EQ(stack.runCommand(stack.lookupCmd(c.name)), c.outcome) << VxString(c.name).toUtf8();
+  for (const Case& c : cases)
+    EXPECT_EQ(stack.runCommand(stack.lookupCmd(c.name)), c.outcome) << VxString(c.name).toUtf8();
   EXPECT_EQ(g_runs, 1);
   EXPECT_EQ(stack.runCommand(nullptr), VxEdCommandOutcome::failed);
 }
 
 namespace {
-void hostCommand() { ++g_runs; }
+void hostCommand() {
+  ++g_runs;
+}
 }  // namespace
 VX_HOST_COMMAND(RXTESTHOSTCMD, hostCommand);
 

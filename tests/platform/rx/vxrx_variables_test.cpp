@@ -1,6 +1,7 @@
 // System variables: defaults, typed writes, text values, reactors, and the host search.
-#include <gtest/gtest.h>
+#include "rx/vxrx_variables.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <fstream>
 
 #include "rx/vxdb_host_services.h"
-#include "rx/vxrx_variables.h"
 
 namespace fs = std::filesystem;
 
@@ -21,10 +21,12 @@ TEST_F(VxRxVariables, KnownVariablesHaveTheirDefaults) {
   struct Case {
     const char16_t* name;
     short value;
-  } cases[] = {{u"FILEDIA", 1},         {u"NOMUTT", 0},          {u"ERRNO", 0},           {u"TILEMODE", 1},
-               {u"CVPORT", 2},          {u"VPMAXIMIZEDSTATE", 0}, {u"GPUTEXT2D", 0},       {u"PDFIMPORTMODE", 6},
-               {u"PDFIMPORTFILTER", 8}, {u"PDFIMPORTLAYERS", 0}, {u"PDFRENDERASYNC", 1},  {u"PDFRENDERCACHELIMIT", 128},
-               {u"PDFZYLLAYER", 0},     {u"PDFZYLBESTFONT", 1},  {u"PDFZYLTHRESHOLD", 95}, {u"PDFZYLTEXTSETTINGS", 0}};
+  } cases[] = {{u"FILEDIA", 1},           {u"NOMUTT", 0},         {u"ERRNO", 0},
+               {u"TILEMODE", 1},          {u"CVPORT", 2},         {u"VPMAXIMIZEDSTATE", 0},
+               {u"GPUTEXT2D", 0},         {u"PDFIMPORTMODE", 6},  {u"PDFIMPORTFILTER", 8},
+               {u"PDFIMPORTLAYERS", 0},   {u"PDFRENDERASYNC", 1}, {u"PDFRENDERCACHELIMIT", 128},
+               {u"PDFZYLLAYER", 0},       {u"PDFZYLBESTFONT", 1}, {u"PDFZYLTHRESHOLD", 95},
+               {u"PDFZYLTEXTSETTINGS", 0}};
   for (const Case& c : cases) {
     resbuf value;
     ASSERT_EQ(vxedGetVar(c.name, &value), VXED_NORMAL) << VxString(c.name).toUtf8();
@@ -76,34 +78,54 @@ TEST_F(VxRxVariables, ValuesFromCommandLineText) {
     const char16_t* var;
     const char16_t* text;
     bool ok;
-  } cases[] = {{u"FILEDIA", u"0", true},         {u"FILEDIA", u"x", false},
-               {u"FILEDIA", u"1.5", false},      {u"FILEDIA", u"", false},
-               {u"PDFIMPORTIMAGEPATH", u"a b", true}, {u"UCSXDIR", u"0,1", true},
-               {u"UCSXDIR", u"0,1,0", true},     {u"UCSXDIR", u"1", false},
-               {u"UCSXDIR", u"1,2,3,4", false},  {u"UCSXDIR", u"1,,2", false},
-               {u"UCSXDIR", u"0x1,0", false},    {u"UCSXDIR", u"1e3,0", true},
-               {u"UCSXDIR", u"inf,0", false},    {u"FILEDIA", u"+1", true},
+  } cases[] = {{u"FILEDIA", u"0", true},
+               {u"FILEDIA", u"x", false},
+               {u"FILEDIA", u"1.5", false},
+               {u"FILEDIA", u"", false},
+               {u"PDFIMPORTIMAGEPATH", u"a b", true},
+               {u"UCSXDIR", u"0,1", true},
+               {u"UCSXDIR", u"0,1,0", true},
+               {u"UCSXDIR", u"1", false},
+               {u"UCSXDIR", u"1,2,3,4", false},
+               {u"UCSXDIR", u"1,,2", false},
+               {u"UCSXDIR", u"0x1,0", false},
+               {u"UCSXDIR", u"1e3,0", true},
+               {u"UCSXDIR", u"inf,0", false},
+               {u"FILEDIA", u"+1", true},
                // Whole numbers are decimal, within the 16-bit range and the variable's own.
-               {u"FILEDIA", u"0x10", false},     {u"FILEDIA", u"1e3", false},
-               {u"FILEDIA", u"1.0", false},      {u"FILEDIA", u"40000", false},
-               {u"FILEDIA", u"-32768", true},    {u"FILEDIA", u" 1", false},
-               {u"PDFZYLTHRESHOLD", u"100", true},  {u"PDFZYLTHRESHOLD", u"101", false},
-               {u"PDFZYLTHRESHOLD", u"0", true},    {u"PDFZYLTHRESHOLD", u"-1", false},
-               {u"PDFIMPORTMODE", u"31", true},     {u"PDFIMPORTMODE", u"32", false},
-               {u"PDFIMPORTFILTER", u"14", true},   {u"PDFIMPORTFILTER", u"15", false},
-               {u"PDFIMPORTLAYERS", u"2", true},    {u"PDFIMPORTLAYERS", u"3", false},
-               {u"PDFRENDERASYNC", u"2", false},    {u"PDFRENDERCACHELIMIT", u"-1", false},
-               {u"PDFRENDERCACHELIMIT", u"32767", true}, {u"PDFZYLLAYER", u"2", false},
-               {u"PDFZYLBESTFONT", u"-1", false},   {u"PDFZYLTEXTSETTINGS", u"1", true}};
+               {u"FILEDIA", u"0x10", false},
+               {u"FILEDIA", u"1e3", false},
+               {u"FILEDIA", u"1.0", false},
+               {u"FILEDIA", u"40000", false},
+               {u"FILEDIA", u"-32768", true},
+               {u"FILEDIA", u" 1", false},
+               {u"PDFZYLTHRESHOLD", u"100", true},
+               {u"PDFZYLTHRESHOLD", u"101", false},
+               {u"PDFZYLTHRESHOLD", u"0", true},
+               {u"PDFZYLTHRESHOLD", u"-1", false},
+               {u"PDFIMPORTMODE", u"31", true},
+               {u"PDFIMPORTMODE", u"32", false},
+               {u"PDFIMPORTFILTER", u"14", true},
+               {u"PDFIMPORTFILTER", u"15", false},
+               {u"PDFIMPORTLAYERS", u"2", true},
+               {u"PDFIMPORTLAYERS", u"3", false},
+               {u"PDFRENDERASYNC", u"2", false},
+               {u"PDFRENDERCACHELIMIT", u"-1", false},
+               {u"PDFRENDERCACHELIMIT", u"32767", true},
+               {u"PDFZYLLAYER", u"2", false},
+               {u"PDFZYLBESTFONT", u"-1", false},
+               {u"PDFZYLTEXTSETTINGS", u"1", true}};
   for (const Case& c : cases) {
     VxRxVariable* var = VxRxVariablesDictionary::get()->getVariable(c.var);
     ASSERT_NE(var, nullptr);
     resbuf before, after;
     var->getValue(before);
-    EXPECT_EQ(var->setValueFromText(c.text) == Vexo::eOk, c.ok) << VxString(c.var).toUtf8() << " " << VxString(c.text).toUtf8();
+    EXPECT_EQ(var->setValueFromText(c.text) == Vexo::eOk, c.ok)
+        << VxString(c.var).toUtf8() << " " << VxString(c.text).toUtf8();
     var->getValue(after);
     if (!c.ok) {
-      EXPECT_EQ(after.resval.rint, before.resval.rint) << VxString(c.text).toUtf8();  // a refusal changes nothing
+      EXPECT_EQ(after.resval.rint, before.resval.rint)
+          << VxString(c.text).toUtf8();  // a refusal changes nothing
     }
   }
   auto* vars = VxRxVariablesDictionary::get();
@@ -160,8 +182,8 @@ TEST(VxDbHostApplicationServices, FindsInTheDrawingFolderThenTheSupportFolders) 
 
   VxDbHostApplicationServices services;
   services.setDrawingPath(VxString::fromUtf8((root / "drawing" / "plan.dxf").string()));
-  services.setSupportFolders({VxString::fromUtf8((root / "support1").string()),
-                              VxString::fromUtf8((root / "support2").string())});
+  services.setSupportFolders(
+      {VxString::fromUtf8((root / "support1").string()), VxString::fromUtf8((root / "support2").string())});
   struct Case {
     const char16_t* name;
     Vexo::ErrorStatus status;
@@ -184,7 +206,8 @@ TEST(VxDbHostApplicationServices, FindsInTheDrawingFolderThenTheSupportFolders) 
   VxString out;
   VxString full = VxString::fromUtf8((root / "support2" / "second.txt").string());
   EXPECT_EQ(services.findFile(out, full), Vexo::eOk);
-  EXPECT_EQ(services.findFile(out, VxString::fromUtf8((root / "nowhere" / "x.txt").string())), Vexo::eCannotOpenFile);
+  EXPECT_EQ(services.findFile(out, VxString::fromUtf8((root / "nowhere" / "x.txt").string())),
+            Vexo::eCannotOpenFile);
   fs::remove_all(root);
 }
 

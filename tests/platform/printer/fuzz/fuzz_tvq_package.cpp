@@ -6,26 +6,21 @@
 #include <memory>
 #include <vector>
 
+#include "../memory_input.h"
 #include "orvel/gk_renderers.h"
 #include "printer/ky_printer_toolkit.h"
-#include "../memory_input.h"
-
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto toolkit = RNZ::CKyPrinterToolkit::Create();
   printer_test::MemoryInput input(data, size);
-  if (toolkit->openPackageStream(&input, nullptr) != RNZ::kKyOk)
-    return 0;
+  if (toolkit->openPackageStream(&input, nullptr) != RNZ::kKyOk) return 0;
   const int sheets = std::min(toolkit->sheetCount(), 8);
   for (int n = 1; n <= sheets; ++n) {
     char16_t* name = nullptr;
-    if (toolkit->sheetName(n, &name) == RNZ::kKyOk)
-      RNZ::CKyPrinterToolkit::StrFree(name);
+    if (toolkit->sheetName(n, &name) == RNZ::kKyOk) RNZ::CKyPrinterToolkit::StrFree(name);
     void* bitmap = nullptr;
-    if (toolkit->thumbnail(n, &bitmap) == RNZ::kKyOk)
-      RNZ::CKyPrinterToolkit::BitmapFree(bitmap);
-    if (toolkit->openSheet(n, 0, 0) != RNZ::kKyOk)
-      continue;
+    if (toolkit->thumbnail(n, &bitmap) == RNZ::kKyOk) RNZ::CKyPrinterToolkit::BitmapFree(bitmap);
+    if (toolkit->openSheet(n, 0, 0) != RNZ::kKyOk) continue;
     GK_Renderer recorder(new GK_Recording_Renderer(256, 256));
     GK_Font_Engine fonts;
     GK_Rendition rendition;
