@@ -16,6 +16,7 @@
 #include "db/vxdb_tables.h"
 #include "ed/vxed_view.h"
 #include "gs/vxgs_picture.h"
+#include "picture_difference.h"
 #include "tvq_underlay_support.h"
 
 namespace markup_test {
@@ -101,42 +102,9 @@ inline cairo_surface_t* drawReference(bool markup, bool drawing) {
   return surface;
 }
 
-inline std::uint32_t pixel(cairo_surface_t* s, int x, int y) {
-  return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                y * cairo_image_surface_get_stride(s))[x] &
-         0xFFFFFF;
-}
-
-// Pixels more than 10 off in a channel, away from the reference's edges (two pixels), and the
-// number of coloured reference pixels compared (so an empty comparison cannot pass). -1 when the picture
-// cannot be read or has another size.
+// The picture's differing pixels at the markup tests' size.
 inline int differingPixels(const std::string& png, cairo_surface_t* reference, int& compared) {
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
-  compared = 0;
-  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
-      cairo_image_surface_get_width(picture) != kWidth ||
-      cairo_image_surface_get_height(picture) != kHeight) {
-    cairo_surface_destroy(picture);
-    return -1;
-  }
-  int differing = 0;
-  for (int y = 2; y < kHeight - 2; ++y)
-    for (int x = 2; x < kWidth - 2; ++x) {
-      const std::uint32_t want = pixel(reference, x, y);
-      bool edge = false;
-      for (int dy = -2; dy <= 2 && !edge; ++dy)
-        for (int dx = -2; dx <= 2 && !edge; ++dx) edge = pixel(reference, x + dx, y + dy) != want;
-      if (edge) continue;
-      const std::uint32_t got = pixel(picture, x, y);
-      if (want != 0xFFFFFF) ++compared;
-      for (int shift : {0, 8, 16})
-        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 10) {
-          ++differing;
-          break;
-        }
-    }
-  cairo_surface_destroy(picture);
-  return differing;
+  return picture_difference::differingPixels(png, reference, kWidth, kHeight, compared);
 }
 
 }  // namespace markup_test

@@ -17,6 +17,7 @@
 #include "frame/vxtvq_frame.h"
 #include "gs/vxgs_display.h"
 #include "gs/vxgs_picture.h"
+#include "picture_difference.h"
 #include "rx/vxdb_host_services.h"
 #include "tvq_underlay_support.h"
 #include "underlay/vexo_tvq_host.h"
@@ -96,42 +97,8 @@ cairo_surface_t* drawReference(const Expected& e) {
   return surface;
 }
 
-std::uint32_t at(cairo_surface_t* s, int x, int y) {
-  return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                y * cairo_image_surface_get_stride(s))[x] &
-         0xFFFFFF;
-}
-
-// Pixels that differ by more than 10 in a channel, leaving out those within two pixels of an
-// edge of the reference (anti-aliasing differs there). Also counts the reference's coloured
-// pixels compared, so an empty comparison cannot pass.
 int differingPixels(const std::string& png, cairo_surface_t* reference, int& compared) {
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
-  compared = 0;
-  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
-      cairo_image_surface_get_width(picture) != kWidth ||
-      cairo_image_surface_get_height(picture) != kHeight) {
-    cairo_surface_destroy(picture);
-    return -1;
-  }
-  int differing = 0;
-  for (int y = 2; y < kHeight - 2; ++y)
-    for (int x = 2; x < kWidth - 2; ++x) {
-      const std::uint32_t want = at(reference, x, y);
-      bool edge = false;
-      for (int dy = -2; dy <= 2 && !edge; ++dy)
-        for (int dx = -2; dx <= 2 && !edge; ++dx) edge = at(reference, x + dx, y + dy) != want;
-      if (edge) continue;
-      if (want != 0xFFFFFF) ++compared;
-      const std::uint32_t got = at(picture, x, y);
-      for (int shift : {0, 8, 16})
-        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 10) {
-          ++differing;
-          break;
-        }
-    }
-  cairo_surface_destroy(picture);
-  return differing;
+  return picture_difference::differingPixels(png, reference, kWidth, kHeight, compared);
 }
 
 VxGeMatrix3d placement(const VxGePoint3d& position, double scale, double rotation) {
