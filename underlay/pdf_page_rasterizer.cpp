@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "db/vxdb_underlay_layer.h"
 #include "pal/pal_files.h"
 #include "underlay/pdf_render_controller.h"
 #include "underlay/vxrx_variable_cache.h"
@@ -23,43 +24,6 @@ double lightness(const double rgb[3]) {
   const double hi = std::max({rgb[0], rgb[1], rgb[2]});
   const double lo = std::min({rgb[0], rgb[1], rgb[2]});
   return (hi + lo) / 2.0;
-}
-
-// RGB (0..1) to hue (0..1), saturation and lightness, and back.
-void rgbToHsl(const double rgb[3], double& h, double& s, double& l) {
-  const double hi = std::max({rgb[0], rgb[1], rgb[2]}), lo = std::min({rgb[0], rgb[1], rgb[2]});
-  l = (hi + lo) / 2.0;
-  h = s = 0.0;
-  const double d = hi - lo;
-  if (d <= 0.0) return;
-  s = l > 0.5 ? d / (2.0 - hi - lo) : d / (hi + lo);
-  if (hi == rgb[0])
-    h = (rgb[1] - rgb[2]) / d + (rgb[1] < rgb[2] ? 6.0 : 0.0);
-  else if (hi == rgb[1])
-    h = (rgb[2] - rgb[0]) / d + 2.0;
-  else
-    h = (rgb[0] - rgb[1]) / d + 4.0;
-  h /= 6.0;
-}
-
-double hueToRgb(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-
-void hslToRgb(double h, double s, double l, double rgb[3]) {
-  if (s <= 0.0) {
-    rgb[0] = rgb[1] = rgb[2] = l;
-    return;
-  }
-  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-  rgb[0] = hueToRgb(p, q, h + 1.0 / 3);
-  rgb[1] = hueToRgb(p, q, h);
-  rgb[2] = hueToRgb(p, q, h - 1.0 / 3);
 }
 
 std::uint32_t toByte(double v) {
@@ -458,9 +422,10 @@ void adjustRasterColors(PdfRasterSheet& sheet, std::uint32_t* pixels, std::uint3
     }
     double rgb[3] = {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
     if (invert) {
-      double h, s, l;
-      rgbToHsl(rgb, h, s, l);
-      hslToRgb(h, s, std::min(1.08 - l, 1.0), rgb);
+      double hsl[3];
+      vxdbConvertRgbToHsl(rgb, hsl);
+      hsl[2] = std::min(1.08 - hsl[2], 1.0);
+      vxdbConvertHslToRgb(hsl, rgb);
     }
     sheet.adjustUnderlayColor(rgb, sheet.backgroundColor, fadeColor, sheet.drawContext);
     std::uint32_t r = toByte(rgb[0]), g = toByte(rgb[1]), b = toByte(rgb[2]);
