@@ -420,3 +420,14 @@ void vxedSetCommandVersion(int version) {
 bool vxedIsLispOrScriptActive() {
   return !VxEdInput::current().interactive();
 }
+
+void vxedFailCommand(const std::string& message, VxEdCommandOutcome outcome) {
+  if (!message.empty()) vxutPuts(VxString::fromUtf8(message + "\n"));
+  vxedSetCommandOutcome(outcome);
+}
+
+bool vxedPromptAnswered(int status, bool enterOk) {
+  if (status == VXED_NORMAL || (enterOk && status == VXED_NONE)) return true;
+  vxedFailCommand("", status == VXED_CANCEL ? VxEdCommandOutcome::cancelled : VxEdCommandOutcome::failed);
+  return false;
+}

@@ -19,6 +19,7 @@
 
 #include "common/vx_status.h"
 #include "common/vx_string.h"
+#include "rx/vxed_command_stack.h"
 #include "rx/vxrx_variables.h"
 
 // vxedInitGet flags.
@@ -119,3 +120,10 @@ VxString vxedComposePrompt(const VxString& message, const VxString& keywordDispl
 
 // Keyword answer of the last prompt (the store behind vxedGetInput).
 void vxedSetLastInput(const VxString& input);
+
+// For command handlers: prints the message (when not empty) on its own line and ends the
+// running command with the outcome.
+void vxedFailCommand(const std::string& message, VxEdCommandOutcome outcome = VxEdCommandOutcome::failed);
+// True when a prompt's status is an answer (or Enter, when enterOk); otherwise the running
+// command ends cancelled (for a cancelled prompt) or failed.
+bool vxedPromptAnswered(int status, bool enterOk = false);

@@ -15,18 +15,6 @@
 
 namespace {
 
-void fail(const std::string& message, VxEdCommandOutcome outcome = VxEdCommandOutcome::failed) {
-  if (!message.empty()) vxutPuts(VxString::fromUtf8(message + "\n"));
-  vxedSetCommandOutcome(outcome);
-}
-
-// A prompt's status as the command's outcome: false unless an answer (or Enter, when allowed) came.
-bool answered(int rc, bool enterOk = false) {
-  if (rc == VXED_NORMAL || (enterOk && rc == VXED_NONE)) return true;
-  fail("", rc == VXED_CANCEL ? VxEdCommandOutcome::cancelled : VxEdCommandOutcome::failed);
-  return false;
-}
-
 void zoomCommand() {
   vxedInitGet(0, u"Extents Window");
   double first[3];
@@ -35,54 +23,55 @@ void zoomCommand() {
   if (rc == VXED_KEYWORD) {
     vxedGetInput(keyword);
     if (keyword == VxString(u"Extents")) {
-      if (vxedZoomExtents() != Vexo::eOk) fail("Nothing to zoom to.");
+      if (vxedZoomExtents() != Vexo::eOk) vxedFailCommand("Nothing to zoom to.");
       return;
     }
-    if (!answered(vxedGetPoint(nullptr, u"Specify first corner: ", first))) return;
-  } else if (!answered(rc)) {
+    if (!vxedPromptAnswered(vxedGetPoint(nullptr, u"Specify first corner: ", first))) return;
+  } else if (!vxedPromptAnswered(rc)) {
     return;
   }
   double second[3];
-  if (!answered(vxedGetPoint(first, u"Specify opposite corner: ", second))) return;
+  if (!vxedPromptAnswered(vxedGetPoint(first, u"Specify opposite corner: ", second))) return;
   if (vxedZoomWindow({first[0], first[1], first[2]}, {second[0], second[1], second[2]}) != Vexo::eOk)
-    fail("The window has no area.");
+    vxedFailCommand("The window has no area.");
 }
 
 void pngOutCommand() {
   VxString path;
-  if (!answered(vxedGetString(0, u"PNG file: ", path))) return;
-  if (path.isEmpty()) return fail("No file name.");
+  if (!vxedPromptAnswered(vxedGetString(0, u"PNG file: ", path))) return;
+  if (path.isEmpty()) return vxedFailCommand("No file name.");
   int width = 0, height = 0;
   vxedGetViewportWindowSize(width, height);
   // The size is optional: asked only when the line goes on.
   if (!VxEdInput::current().atLineStart()) {
     vxedInitGet(VXRSG_NOZERO | VXRSG_NONEG, nullptr);
-    if (!answered(vxedGetInt(u"Width in pixels: ", &width))) return;
+    if (!vxedPromptAnswered(vxedGetInt(u"Width in pixels: ", &width))) return;
     vxedInitGet(VXRSG_NOZERO | VXRSG_NONEG, nullptr);
-    if (!answered(vxedGetInt(u"Height in pixels: ", &height))) return;
+    if (!vxedPromptAnswered(vxedGetInt(u"Height in pixels: ", &height))) return;
   }
   VxString error;
   Vexo::ErrorStatus es = vxgsWriteViewPng(path, width, height, &error);
   if (es != Vexo::eOk)
-    fail("Cannot write " + path.toUtf8() + ": " + error.toUtf8(),
-         es == Vexo::eUserBreak ? VxEdCommandOutcome::cancelled : VxEdCommandOutcome::failed);
+    vxedFailCommand("Cannot write " + path.toUtf8() + ": " + error.toUtf8(),
+                    es == Vexo::eUserBreak ? VxEdCommandOutcome::cancelled : VxEdCommandOutcome::failed);
 }
 
 // Asks for the placement and attaches the sheet.
 void attach(VxDbUnderlayAttach& a) {
   double point[3] = {0, 0, 0};
-  if (!answered(vxedGetPoint(nullptr, u"Specify insertion point <0,0>: ", point), true)) return;
+  if (!vxedPromptAnswered(vxedGetPoint(nullptr, u"Specify insertion point <0,0>: ", point), true)) return;
   a.position = VxGePoint3d(point[0], point[1], point[2]);
   double scale = 1;
   vxedInitGet(VXRSG_NOZERO | VXRSG_NONEG, nullptr);
-  if (!answered(vxedGetReal(u"Specify scale factor <1>: ", &scale), true)) return;
+  if (!vxedPromptAnswered(vxedGetReal(u"Specify scale factor <1>: ", &scale), true)) return;
   a.scale = scale;
   double rotation = 0;
-  if (!answered(vxedGetAngle(point, u"Specify rotation angle <0>: ", &rotation), true)) return;
+  if (!vxedPromptAnswered(vxedGetAngle(point, u"Specify rotation angle <0>: ", &rotation), true)) return;
   a.rotation = rotation;
   VxDbDatabase* db = vxdbHostApplicationServices()->workingDatabase();
   VxDbObjectId reference;
-  if (!db || vxdbAttachUnderlay(db, a, reference) != Vexo::eOk) fail("The underlay could not be attached.");
+  if (!db || vxdbAttachUnderlay(db, a, reference) != Vexo::eOk)
+    vxedFailCommand("The underlay could not be attached.");
 }
 
 // Opens the file and its sheet through the current TVQ host, so a bad path or sheet is told
@@ -90,21 +79,21 @@ void attach(VxDbUnderlayAttach& a) {
 bool checkSheet(const VxDbUnderlayAttach& a) {
   VxDbUnderlayHost* host = vxdbCurrentTvqHost();
   if (!host) {
-    fail("No underlay host is installed.");
+    vxedFailCommand("No underlay host is installed.");
     return false;
   }
   std::unique_ptr<VxDbUnderlayFile> file;
   Vexo::ErrorStatus es = host->openFileByPath(a.path.c_str(), nullptr, file);
   if (es != Vexo::eOk || !file) {
-    fail("Cannot open " + a.path.toUtf8() +
-         (es == Vexo::eWrongPassword ? ": wrong or missing password."
-                                     : ": not an underlay file it can read."));
+    vxedFailCommand("Cannot open " + a.path.toUtf8() +
+                    (es == Vexo::eWrongPassword ? ": wrong or missing password."
+                                                : ": not an underlay file it can read."));
     return false;
   }
   std::unique_ptr<VxDbUnderlayItem> item;
   es = a.itemName.isEmpty() ? file->sheetAt(0, item) : file->sheetByName(a.itemName.c_str(), item);
   if (es != Vexo::eOk || !item) {
-    fail("The file has no " + std::string(a.pdf ? "page " : "sheet ") + a.itemName.toUtf8() + ".");
+    vxedFailCommand("The file has no " + std::string(a.pdf ? "page " : "sheet ") + a.itemName.toUtf8() + ".");
     return false;
   }
   return true;
@@ -113,11 +102,11 @@ bool checkSheet(const VxDbUnderlayAttach& a) {
 void pdfAttachCommand() {
   VxDbUnderlayAttach a;
   a.pdf = true;
-  if (!answered(vxedGetString(1, u"PDF file to attach: ", a.path))) return;
-  if (a.path.isEmpty()) return fail("No file name.");
+  if (!vxedPromptAnswered(vxedGetString(1, u"PDF file to attach: ", a.path))) return;
+  if (a.path.isEmpty()) return vxedFailCommand("No file name.");
   int page = 1;
   vxedInitGet(VXRSG_NOZERO | VXRSG_NONEG, nullptr);
-  if (!answered(vxedGetInt(u"Page number <1>: ", &page), true)) return;
+  if (!vxedPromptAnswered(vxedGetInt(u"Page number <1>: ", &page), true)) return;
   a.itemName = VxString::fromUtf8(std::to_string(page));
   if (checkSheet(a)) attach(a);
 }
@@ -125,10 +114,10 @@ void pdfAttachCommand() {
 void tvqAttachCommand() {
   VxDbUnderlayAttach a;
   a.pdf = false;
-  if (!answered(vxedGetString(1, u"TVQ package to attach: ", a.path))) return;
-  if (a.path.isEmpty()) return fail("No file name.");
+  if (!vxedPromptAnswered(vxedGetString(1, u"TVQ package to attach: ", a.path))) return;
+  if (a.path.isEmpty()) return vxedFailCommand("No file name.");
   VxString sheet;
-  if (!answered(vxedGetString(1, u"Sheet name or number <1>: ", sheet), true)) return;
+  if (!vxedPromptAnswered(vxedGetString(1, u"Sheet name or number <1>: ", sheet), true)) return;
   a.itemName = sheet.isEmpty() ? VxString(u"1") : sheet;
   if (checkSheet(a)) attach(a);
 }

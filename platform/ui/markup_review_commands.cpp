@@ -37,17 +37,6 @@ void* coreExport(const char* name) {
   return found;
 }
 
-void fail(const std::string& message, VxEdCommandOutcome outcome = VxEdCommandOutcome::failed) {
-  if (!message.empty()) vxutPuts(VxString::fromUtf8(message + "\n"));
-  vxedSetCommandOutcome(outcome);
-}
-
-bool answered(int rc, bool enterOk = false) {
-  if (rc == VXED_NORMAL || (enterOk && rc == VXED_NONE)) return true;
-  fail("", rc == VXED_CANCEL ? VxEdCommandOutcome::cancelled : VxEdCommandOutcome::failed);
-  return false;
-}
-
 std::string statusText(Vexo::ErrorStatus es) {
   return std::to_string(static_cast<int>(es));
 }
@@ -60,13 +49,13 @@ std::vector<std::unique_ptr<VxDbTvqOverlay>>& overlays() {
 
 void markupShowCommand() {
   auto create = reinterpret_cast<CreateMarkupFn>(coreExport("CreateMarkup"));
-  if (!create) return fail("The markup core module is not loaded.");
+  if (!create) return vxedFailCommand("The markup core module is not loaded.");
   VxTvqMarkupIdentifier id;
-  if (!answered(vxedGetString(1, u"TVQ markup package: ", id.s0))) return;
-  if (id.s0.isEmpty()) return fail("No file name.");
+  if (!vxedPromptAnswered(vxedGetString(1, u"TVQ markup package: ", id.s0))) return;
+  if (id.s0.isEmpty()) return vxedFailCommand("No file name.");
   int sheet = 1;
   vxedInitGet(VXRSG_NOZERO | VXRSG_NONEG, nullptr);
-  if (!answered(vxedGetInt(u"Sheet number <1>: ", &sheet), true)) return;
+  if (!vxedPromptAnswered(vxedGetInt(u"Sheet number <1>: ", &sheet), true)) return;
   id.sheetNumber = sheet;
   id.s2 = VxString(u"review");
   id.s3 = VxString(u"vexo");
@@ -80,8 +69,8 @@ void markupShowCommand() {
     vxutPuts(VxString(u"Markup shown.\n"));
     return;
   }
-  if (!overlay) return fail("The markup could not be opened (status " + statusText(es) + ").");
-  fail("The markup does not fit the current view (status " + statusText(es) + ").");
+  if (!overlay) return vxedFailCommand("The markup could not be opened (status " + statusText(es) + ").");
+  vxedFailCommand("The markup does not fit the current view (status " + statusText(es) + ").");
 }
 
 void markupClearCommand() {
@@ -90,23 +79,24 @@ void markupClearCommand() {
 
 void markupLayersCommand() {
   auto setVisibility = reinterpret_cast<SetVexoVisibilityFn>(coreExport("SetVexoVisibility"));
-  if (!setVisibility) return fail("The markup core module is not loaded.");
+  if (!setVisibility) return vxedFailCommand("The markup core module is not loaded.");
   vxedInitGet(0, u"Hide Show");
   VxString keyword;
-  if (!answered(vxedGetKword(u"Drawing layers [Hide/Show]: ", keyword))) return;
+  if (!vxedPromptAnswered(vxedGetKword(u"Drawing layers [Hide/Show]: ", keyword))) return;
   const Vexo::ErrorStatus es =
       setVisibility(keyword == VxString(u"Show"), vxdbHostApplicationServices()->workingDatabase());
-  if (es != Vexo::eOk) fail("The drawing's layers could not be switched (status " + statusText(es) + ").");
+  if (es != Vexo::eOk)
+    vxedFailCommand("The drawing's layers could not be switched (status " + statusText(es) + ").");
 }
 
 void markupZoomCommand() {
   auto zoom = reinterpret_cast<TvqMarkupZoomFn>(coreExport("TvqMarkupZoom"));
-  if (!zoom) return fail("The markup core module is not loaded.");
+  if (!zoom) return vxedFailCommand("The markup core module is not loaded.");
   double first[3], second[3];
-  if (!answered(vxedGetPoint(nullptr, u"First corner of the markup: ", first))) return;
-  if (!answered(vxedGetPoint(first, u"Opposite corner: ", second))) return;
+  if (!vxedPromptAnswered(vxedGetPoint(nullptr, u"First corner of the markup: ", first))) return;
+  if (!vxedPromptAnswered(vxedGetPoint(first, u"Opposite corner: ", second))) return;
   const Vexo::ErrorStatus es = zoom(first, second);
-  if (es != Vexo::eOk) fail("Cannot zoom to that rectangle (status " + statusText(es) + ").");
+  if (es != Vexo::eOk) vxedFailCommand("Cannot zoom to that rectangle (status " + statusText(es) + ").");
 }
 
 // Reports the drawing's visibility as the core module tells it.
