@@ -137,12 +137,7 @@ ZT_Result ZT_Directory::read_entries(ZT_Opcode& opcode, ZT_File& file, bool keep
       m_read_stage = 4;
       [[fallthrough]];
     case 4:
-      if (binary) {
-        ZT_TRY(file.read(1, raw));
-        if (raw[0] != '}') return ZT_Result::Corrupt_Data;
-      } else {
-        ZT_TRY(opcode.skip_to_closing_paren(file));
-      }
+      ZT_TRY(opcode.read_closing(file));
       m_read_stage = 0;
       read_complete = true;
       return ZT_Result::Ok;

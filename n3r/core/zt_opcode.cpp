@@ -19,6 +19,13 @@ ZT_Result ZT_Opcode::skip_to_closing_paren(ZT_File& file) {
   return file.skip_to_closing_paren(m_nesting_level);
 }
 
+ZT_Result ZT_Opcode::read_closing(ZT_File& file) {
+  if (m_form != Extended_Binary) return skip_to_closing_paren(file);
+  uint8_t brace = 0;
+  ZT_TRY(file.read(1, &brace));
+  return brace == '}' ? ZT_Result(ZT_Result::Ok) : ZT_Result(ZT_Result::Corrupt_Data);
+}
+
 int32_t ZT_Opcode::binary_size() const {
   return zt_get_i32(m_token + 1);
 }

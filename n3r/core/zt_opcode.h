@@ -31,6 +31,9 @@ public:
   virtual Form form() const { return m_form; }
   // Consumes bytes until the file's parenthesis depth is back at this opcode's level.
   virtual ZT_Result skip_to_closing_paren(ZT_File& file);
+  // Reads the end of an extended opcode: the "}" of the binary form (anything else is damage),
+  // or what is left up to the closing parenthesis of the text form. Resumable.
+  ZT_Result read_closing(ZT_File& file);
 
   // Reads the next opcode into this object; resumable. The first call of a stream checks the
   // header ("(TVQ V" or "(N3R V", else Not_A_Stream).

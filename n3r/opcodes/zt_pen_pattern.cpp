@@ -121,13 +121,7 @@ ZT_Result ZT_Pen_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
         m_read_stage = 8;
         break;
       case 8:
-        if (binary) {
-          uint8_t byte = 0;
-          ZT_TRY(file.read(1, &byte));
-          if (byte != '}') return ZT_Result::Corrupt_Data;
-        } else {
-          ZT_TRY(opcode.skip_to_closing_paren(file));
-        }
+        ZT_TRY(opcode.read_closing(file));
         m_read_stage = 0;
         read_complete = true;
         return ZT_Result::Ok;

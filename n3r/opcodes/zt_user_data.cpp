@@ -79,7 +79,6 @@ ZT_Result ZT_UserData::allocate_data() {
 ZT_Result ZT_UserData::read(ZT_Opcode& opcode, ZT_File& file) {
   const bool binary = opcode.form() == ZT_Opcode::Extended_Binary;
   if (!binary && opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
-  uint8_t byte = 0;
   switch (m_stage) {
     case 0:
       if (!binary) ZT_TRY(file.skip_blanks());
@@ -118,12 +117,7 @@ ZT_Result ZT_UserData::read(ZT_Opcode& opcode, ZT_File& file) {
       m_stage = 4;
       [[fallthrough]];
     case 4:
-      if (binary) {
-        ZT_TRY(file.read(1, &byte));
-        if (byte != '}') return ZT_Result::Corrupt_Data;
-      } else {
-        ZT_TRY(opcode.skip_to_closing_paren(file));
-      }
+      ZT_TRY(opcode.read_closing(file));
       m_stage = 0;
       read_complete = true;
       return ZT_Result::Ok;
