@@ -9,12 +9,7 @@
 namespace PDFInterop = Brenmoor::Quarnix::PDFInterop;
 
 bool isMSpaceActive() {
-  // Model space is active on the Model tab (TILEMODE 1) and inside a layout's viewport
-  // (TILEMODE 0 with CVPORT above 1, the paper space viewport itself being 1).
-  resbuf tilemode, cvport;
-  if (vxedGetVar(u"TILEMODE", &tilemode) != VXED_NORMAL) return false;
-  if (tilemode.resval.rint != 0) return true;
-  return vxedGetVar(u"CVPORT", &cvport) == VXED_NORMAL && cvport.resval.rint > 1;
+  return vxrxModelSpaceActive();
 }
 
 double pdfPageUnitScaleFrom(double userUnit, const std::vector<PDFInterop::PDFMeasure>& measures,

@@ -32,10 +32,7 @@ VxDbBlockTableRecord* openTargetSpace(VxDbDatabase* db) {
 }  // namespace
 
 bool isPaperSpaceCurrent() {
-  resbuf tile, port;
-  if (vxedGetVar(u"TILEMODE", &tile) != VXED_NORMAL || vxedGetVar(u"CVPORT", &port) != VXED_NORMAL)
-    return false;
-  return tile.resval.rint == 0 && port.resval.rint == 1;
+  return vxrxPaperSpaceCurrent();
 }
 
 Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity,

@@ -43,12 +43,6 @@ bool readShort(const char16_t* name, short& value) {
   return true;
 }
 
-// NOMUTT reads non-zero: the host is told to keep quiet.
-bool nomuttSet() {
-  short value = 0;
-  return readShort(u"NOMUTT", value) && value != 0;
-}
-
 bool isExistingFile(const VxString& name) {
   return Brenmoor::Quarnix::PAL::FileSystem::isRegularFile(name);
 }
@@ -102,7 +96,7 @@ int promptForPdfPath(const VxString& prompt, VxString& answer) {
   for (;;) {
     if (answer == VxString(u"~")) return 0;
     if (!answer.isEmpty() && isExistingFile(answer)) return 0;
-    if (!nomuttSet()) printMessage(kMsgFileNotFound, answer.c_str());
+    if (canPrintMessages()) printMessage(kMsgFileNotFound, answer.c_str());
     if (dlfnloop(prompt.c_str(), u"", u"pdf", 0x80104, answer) != 0) return VXED_CANCEL;
   }
 }
@@ -132,7 +126,7 @@ int CPdfImportCommand::selectUnderlayOrFile(bool& fileChosen) {
         underlay = picked;
         return VXED_NORMAL;
       }
-      if (!nomuttSet()) printMessage(kMsgNotAnUnderlay);
+      if (canPrintMessages()) printMessage(kMsgNotAnUnderlay);
     } else if (status == VXED_NONE) {
       fileChosen = true;
       return VXED_NORMAL;
@@ -271,7 +265,7 @@ bool CPdfImportCommand::promptForPage() {
 }
 
 bool CPdfImportCommand::importPage(bool& retry) {
-  if (!nomuttSet()) printMessage(kMsgImporting, page, path.c_str());
+  if (canPrintMessages()) printMessage(kMsgImporting, page, path.c_str());
   const KyPdfToKrt::ImportOptions options{getPdfImportMode(), getPdfImportFilter()};
   PdfImportPlacement placement;
   placement.scaleX = placement.scaleY = scale;
@@ -284,7 +278,7 @@ bool CPdfImportCommand::importPage(bool& retry) {
                 VxRxResourceInstance(VxUtResource::currentHandle()), vxcipUtil(), options);
   if (result.cancelled) cancelled = true;
   retry = result.invalidPage;
-  if (!cancelled && result.imagesNotFitted > 0 && !nomuttSet())
+  if (!cancelled && result.imagesNotFitted > 0 && canPrintMessages())
     printMessage(kMsgImagesNotFitted, result.imagesNotFitted);
   // The raster-only dialog says the settings left the images out: not so for images that did
   // not fit, which the line above has reported.

@@ -113,8 +113,7 @@ void toggleNavigationVariable(const char16_t* name) {
 }  // namespace
 
 bool canPrintMessages() {
-  resbuf value;
-  return vxedGetVar(u"NOMUTT", &value) != VXED_NORMAL || value.resval.rint == 0;
+  return vxrxMayMutter();
 }
 
 bool wcsToDcs(VxGePoint3d& point) {

@@ -190,7 +190,7 @@ bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answ
     vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
     return false;
   }
-  bool mutter = vxedMayMutter();
+  bool mutter = vxrxMayMutter();
   if (mutter && !prompt.isEmpty()) vxutPuts(prompt);
   VxEdInput& input = VxEdInput::current();
   // A secret typed at the terminal is not echoed.
