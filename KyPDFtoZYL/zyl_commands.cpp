@@ -360,7 +360,7 @@ int32_t settingsTimeShare(const std::vector<int32_t>& times, int64_t elapsed) {
   return static_cast<int32_t>(sum * 100.0 / static_cast<double>(elapsed));
 }
 
-namespace KyPdfToZyl {
+namespace VxPdfZylText {
 
 void pdfZylTextCLI() {
   const VxRxResourceInstance resource = moduleResource();
@@ -399,4 +399,4 @@ void pdfZylTextCommand() {
   record.send();
 }
 
-}  // namespace KyPdfToZyl
+}  // namespace VxPdfZylText

@@ -14,8 +14,6 @@
 #include "pdf/pdf_interop.h"
 #include "rx/vxrx_dictionary.h"
 
-namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
-
 namespace VxTvqCore {
 
 // The one service object (runtime class "VxTvqMarkupCoreServicesImp", parent "VxRxService").

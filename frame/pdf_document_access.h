@@ -15,8 +15,6 @@
 #include "db/vxdb_underlay_file.h"
 #include "pdf/pdf_interop.h"
 
-namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
-
 class VexoPdfFile;
 
 // The password callback that the host's passworded-file protocol drives while a document is

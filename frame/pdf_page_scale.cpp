@@ -6,13 +6,11 @@
 
 #include "rx/vxrx_variables.h"
 
-namespace PDFInterop = Brenmoor::Quarnix::PDFInterop;
-
 bool isMSpaceActive() {
   return vxrxModelSpaceActive();
 }
 
-double pdfPageUnitScaleFrom(double userUnit, const std::vector<PDFInterop::PDFMeasure>& measures,
+double pdfPageUnitScaleFrom(double userUnit, const std::vector<VxPdf::PDFMeasure>& measures,
                             bool modelSpaceActive) {
   const double u = userUnit * (1.0 / 72.0);
   if (measures.empty() || !measures[0].valid) return u;
@@ -33,9 +31,9 @@ double pdfPageUnitScaleFrom(double userUnit, const std::vector<PDFInterop::PDFMe
   return firstIsPlainUnits && uniform ? second : f;
 }
 
-std::optional<double> getPdfPageUnitScale(const PDFInterop::PDFPage* page) {
+std::optional<double> getPdfPageUnitScale(const VxPdf::PDFPage* page) {
   if (!page) return std::nullopt;
-  std::vector<PDFInterop::PDFMeasure> measures;
+  std::vector<VxPdf::PDFMeasure> measures;
   page->getMeasures(measures);
   // The host is asked about model space only when the records make it matter.
   const bool modelSpace = measures.size() >= 2 && measures[0].valid && isMSpaceActive();

@@ -4,9 +4,9 @@
 // "-PDFIMPORT": the command-line PDF import.
 void pdfImportCommand();
 
-namespace KyPdfToZyl {
+namespace VxPdfZylText {
 // "-PDFZYLTEXT": text recognition from the command line.
 void pdfZylTextCLI();
 // "PDFZYLTEXT": text recognition with its settings dialog.
 void pdfZylTextCommand();
-}  // namespace KyPdfToZyl
+}  // namespace VxPdfZylText

@@ -27,8 +27,8 @@ struct CommandRow {
 
 constexpr CommandRow kCommands[] = {
     {u"-PDFIMPORT", 124, VXRX_CMD_MODAL, pdfImportCommand},
-    {u"-PDFZYLTEXT", 5000, VXRX_CMD_USEPICKSET, KyPdfToZyl::pdfZylTextCLI},
-    {u"PDFZYLTEXT", 5001, VXRX_CMD_USEPICKSET, KyPdfToZyl::pdfZylTextCommand},
+    {u"-PDFZYLTEXT", 5000, VXRX_CMD_USEPICKSET, VxPdfZylText::pdfZylTextCLI},
+    {u"PDFZYLTEXT", 5001, VXRX_CMD_USEPICKSET, VxPdfZylText::pdfZylTextCommand},
 };
 
 VxTvqModuleState g_state;

@@ -9,7 +9,7 @@
 #include "pdfimport/pdf_import_settings.h"
 #include "pdfimport/pdf_path_geometry.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "pdfimport/pdf_import_settings.h"
 #include "rx/vxdb_host_services.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 KyPdfToKrt::KyPdfToKrt(PDFDoc* doc, ImportOptions options, const VxRxResourceInstance& res)
     : document(doc), importMode(options.mode), importFilter(options.filter), resources(res) {}

@@ -10,7 +10,7 @@
 #include "rx/vxrx_dynamic_linker.h"
 #include "rx/vxrx_variables.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 // Paths are taken apart and joined with std::filesystem's path arithmetic only; every question
 // put to the file system goes through the platform.
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "pdfimport/pdf_import_messages.h"
 #include "pdfimport/pdf_import_settings.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 namespace {
 

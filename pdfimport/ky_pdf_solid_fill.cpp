@@ -10,7 +10,7 @@
 #include "pdfimport/ky_pdf_to_krt.h"
 #include "pdfimport/pdf_import_settings.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "pdfimport/pdf_import_messages.h"
 #include "pdfimport/pdf_import_settings.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 namespace {
 

@@ -30,8 +30,6 @@
 #include "pdfimport/ky_pdf_clipping_tool.h"
 #include "pdfimport/ky_pdf_solid_fill.h"
 
-namespace PDFI = Brenmoor::Quarnix::PDFInterop;
-
 // The layers an import put entities on, and the entities on each, for the layer-colour pass.
 class CBylayerColorMap {
 public:
@@ -94,7 +92,7 @@ public:
   };
 
   // The document is not owned (the pipeline opens and closes it).
-  KyPdfToKrt(PDFI::PDFDoc* document, ImportOptions options, const VxRxResourceInstance& resources);
+  KyPdfToKrt(VxPdf::PDFDoc* document, ImportOptions options, const VxRxResourceInstance& resources);
   KyPdfToKrt(const KyPdfToKrt&) = delete;
   KyPdfToKrt& operator=(const KyPdfToKrt&) = delete;
   // Deletes everything still owned, entities not yet in the database included.
@@ -107,23 +105,23 @@ public:
   bool translateToKrt(int32_t pageNumber);
   // The element walk over the page: paths and images through processPathElement and
   // processImageElement; false when the walk was stopped.
-  bool ProcessElements(PDFI::PDFPage* page, int& pathCount, int& imageCount);
-  bool processPathElement(PDFI::PDFPath* path, int& pathCount);
-  bool processImageElement(PDFI::PDFImage* image, int& imageCount);
+  bool ProcessElements(VxPdf::PDFPage* page, int& pathCount, int& imageCount);
+  bool processPathElement(VxPdf::PDFPath* path, int& pathCount);
+  bool processImageElement(VxPdf::PDFImage* image, int& imageCount);
   // Counts one element, moves the progress meter every progressStep elements and polls the user
   // break every 100; false once cancelled.
   bool stepProgress();
   // False for an element outside the sub-area window or the crop box, or on an excluded layer
   // (currentLayerName).
-  bool acceptElement(const std::optional<PDFI::PDFRect>& bounds) const;
-  bool isElementOutside(const std::optional<PDFI::PDFRect>& bounds) const;
+  bool acceptElement(const std::optional<VxPdf::PDFRect>& bounds) const;
+  bool isElementOutside(const std::optional<VxPdf::PDFRect>& bounds) const;
   // The corners (left, bottom), (right, bottom), (right, top), (left, top) mapped by the matrix
   // and then by drawingTransform.
-  std::array<VxGePoint2d, 4> transformRectCorners(const PDFI::PDFRect& rect,
-                                                  const PDFI::PDFMatrix& matrix) const;
+  std::array<VxGePoint2d, 4> transformRectCorners(const VxPdf::PDFRect& rect,
+                                                  const VxPdf::PDFMatrix& matrix) const;
   // Makes the crop box's corners the four-point sub-area; false (nothing changed) when the crop
   // box lies strictly outside the media box on all sides.
-  bool cropToSubArea(PDFI::PDFPage* page, const PDFI::PDFMatrix& matrix);
+  bool cropToSubArea(VxPdf::PDFPage* page, const VxPdf::PDFMatrix& matrix);
   // Adds the names of the document's hidden layers to excludedLayers.
   void excludeHiddenPdfLayers();
   // A text of the resource module (empty when missing).
@@ -134,14 +132,14 @@ public:
   // Puts the entity on its target layer by PDFIMPORTLAYERS (found or created once per name).
   void assignLayer(VxDbEntity* entity, const VxString& pdfLayerName);
   // Stroke colour, lineweight (when PDFIMPORTMODE bit 2) and layer of an entity from a path.
-  void applyColor(VxDbEntity* entity, const PDFI::PDFPathStyle& style);
+  void applyColor(VxDbEntity* entity, const VxPdf::PDFPathStyle& style);
   // The lineweight of the path's scaled line width.
-  int32_t lineweightFromWidth(const PDFI::PDFPathStyle& style) const;
+  int32_t lineweightFromWidth(const VxPdf::PDFPathStyle& style) const;
   // Finds or creates the dashed linetype; its id goes to dashedLinetypeId.
   void getDashedLinetype();
   // The linetype of a stroke's own dash array (found or made once per pattern); null when the
   // array gives none.
-  VxDbObjectId dashArrayLinetype(const PDFI::PDFPathStyle& style);
+  VxDbObjectId dashArrayLinetype(const VxPdf::PDFPathStyle& style);
   std::map<VxString, VxDbObjectId> dashLinetypes;
 
   // ---- appending, result lists and shared operations (ky_pdf_append.cpp)
@@ -166,17 +164,17 @@ public:
   void forgetPathEntity(VxDbEntity* entity);
 
   // ---- curve, conic and fill builders (ky_pdf_builders.cpp)
-  bool createConicEntity(const PDFI::PDFPathStyle& style);
+  bool createConicEntity(const VxPdf::PDFPathStyle& style);
   // The four control points in import space; false when the cubic is no arc.
   bool createArcFromBezier(const std::array<VxGePoint2d, 4>& controlPoints, double tolerance,
-                           const PDFI::PDFPathStyle& style);
+                           const VxPdf::PDFPathStyle& style);
   void mergeArcs();
   void finishPendingArc(std::unique_ptr<VxDbArc> arc, bool merged);
   // Applies drawingTransform when asked and appends the entity to createdEntities.
   VxDbEntity* appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, bool transform);
   int moveCurveToFillOutlines();
   int createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines,
-                         const PDFI::PDFPathStyle& style);
+                         const VxPdf::PDFPathStyle& style);
   // One SOLID hatch from outlines or, with outlines null, from the loop object; posted at once.
   // 3 when nothing was made.
   Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db,
@@ -190,30 +188,30 @@ public:
                                 VxDbObjectId& solidId, double opacity = 0.0);
 
   // ---- path conversion and dash chains
-  void convertPathGeometry(const PDFI::PDFPath* path);
+  void convertPathGeometry(const VxPdf::PDFPath* path);
   void startRun(double x, double y);
   void addRunPoint(double x, double y);
-  void endSubpath(bool closed, const PDFI::PDFPathStyle& style);
+  void endSubpath(bool closed, const VxPdf::PDFPathStyle& style);
   bool dashContinues(const std::array<VxGePoint2d, 2>& a, const std::array<VxGePoint2d, 2>& b) const;
   void flushDashChain();
   void createPolyline(const std::vector<VxGePoint2d>& points);
   void createRunPolyline(const std::vector<VxGePoint2d>& points, bool closed,
-                         const PDFI::PDFPathStyle& style);
+                         const VxPdf::PDFPathStyle& style);
   void createWidePolyline(const std::vector<VxGePoint2d>& points, bool closed,
-                          const PDFI::PDFPathStyle& style, const std::vector<double>& widths);
+                          const VxPdf::PDFPathStyle& style, const std::vector<double>& widths);
   // The common end of an entity from a path: layer, colour, transform, createdEntities and
   // pathEntities.
-  VxDbEntity* finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFI::PDFPathStyle& style,
+  VxDbEntity* finishEntity(std::unique_ptr<VxDbEntity> entity, const VxPdf::PDFPathStyle& style,
                            bool transform);
-  bool fillOutline(const VxDbPolyline* outline, const PDFI::PDFPathStyle& style, VxDbObjectId& solidId,
+  bool fillOutline(const VxDbPolyline* outline, const VxPdf::PDFPathStyle& style, VxDbObjectId& solidId,
                    VxDbObjectId& hatchId);
 
   // ---- clip paths and clipping of converted paths
   // Converts one path as a drawn path (counted) or as a clip path.
-  void processPath(const PDFI::PDFPath* path, int& pathCount);
+  void processPath(const VxPdf::PDFPath* path, int& pathCount);
   // Makes the clip boundary of an element's clip stack (outermost first): the intersection of
   // its clips, reusing the levels it shares with the current stack.
-  void enterClipStack(const std::vector<const PDFI::PDFPath*>& clips);
+  void enterClipStack(const std::vector<const VxPdf::PDFPath*>& clips);
   void resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle);
   void buildClipBoundary();
   void clipAndPostEntities();
@@ -223,13 +221,13 @@ public:
   void moveClippedFillsToBottom();
 
   // ---- solid-fill reconstruction
-  int addFillTriangle(const PDFI::PDFPathStyle& style);
+  int addFillTriangle(const VxPdf::PDFPathStyle& style);
   void trianglesToSolids(const KyPdfTriangleChain& chain, std::vector<std::unique_ptr<VxDbEntity>>& entities);
   void buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds);
 
   // ---- text conversion
-  int32_t ProcessTextContent(PDFI::PDFPage* page);
-  bool processTextElement(PDFI::PDFText* text, int index);
+  int32_t ProcessTextContent(VxPdf::PDFPage* page);
+  bool processTextElement(VxPdf::PDFText* text, int index);
   void createMText(const VxString& contents, const VxGePoint3d& location, double height, double rotation,
                    double boxLength, const VxString& typeface, const VxCmColor& color, bool bold,
                    bool italic);
@@ -237,8 +235,8 @@ public:
   // ---- raster image extraction
   // The image-folder question at the start of a page: false when the user refused the import.
   bool confirmImageFolder();
-  Vexo::ErrorStatus saveImageFile(const PDFI::PDFImage* image, VxString& fullPath, VxString& fileName);
-  void createRasterImage(const PDFI::PDFImage* image, const VxString& fullPath, const VxString& fileName);
+  Vexo::ErrorStatus saveImageFile(const VxPdf::PDFImage* image, VxString& fullPath, VxString& fileName);
+  void createRasterImage(const VxPdf::PDFImage* image, const VxString& fullPath, const VxString& fileName);
   Vexo::ErrorStatus createRasterImageEntity(VxDbObjectId definitionId, const VxGeMatrix3d& imageMatrix);
 
   // ---- clean-up passes
@@ -259,8 +257,8 @@ public:
   void createBlockFromImport(VxDbDatabase* db);
 
   // ---- data model, in declaration order
-  PDFI::PDFDoc* document = nullptr;
-  PDFI::PDFMatrix pageTransform;
+  VxPdf::PDFDoc* document = nullptr;
+  VxPdf::PDFMatrix pageTransform;
   std::vector<std::unique_ptr<VxDbEntity>> createdEntities;
   std::vector<VxDbEntity*> pathEntities;  // entries of createdEntities
   std::vector<VxDbObjectId> pathEntityIds;
@@ -292,7 +290,7 @@ public:
   std::unique_ptr<KyPdfClippingTool> clippingTool;
   std::unique_ptr<VxDbRegion> clipBoundary;
   bool clipIsRectangle = false;
-  std::vector<const PDFI::PDFPath*> currentClipPaths;
+  std::vector<const VxPdf::PDFPath*> currentClipPaths;
   // The boundary at each depth of currentClipPaths: the intersection of the clips down to it
   // (null where no clip so far made a region).
   struct ClipLevel {
@@ -308,7 +306,7 @@ public:
   VxRxResourceInstance resources;
 
   // The page of the running walk (null outside translateToKrt) and the walk's element counter.
-  PDFI::PDFPage* walkPage = nullptr;
+  VxPdf::PDFPage* walkPage = nullptr;
   int elementCounter = 0;
 
   // The page's painting order. Each element of the walk takes the next number; each result
@@ -352,7 +350,7 @@ void setTopDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids);
 // says; the entity is closed afterwards. On failure the entity stays the caller's.
 Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity, VxDbObjectId& id);
 // The page's fill opacity of a path (1 when it gives none).
-double pageFillOpacity(const PDFI::PDFPathStyle& style);
+double pageFillOpacity(const VxPdf::PDFPathStyle& style);
 // Joins polylines end to end, each piece in either direction, into one closed loop (tolerance
 // 1e-6).
 bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines,

@@ -54,7 +54,7 @@ void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& p
 // The import on an open document: nothing (no usage event) for a null document or a scale of
 // 0. Appends created ids to result.ids; the flags take the converter's. The import runs as one
 // transaction of the working drawing: a cancelled import is undone whole (no ids).
-void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc* document, uint32_t page,
+void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc* document, uint32_t page,
                        const PdfImportPlacement& placement, const PdfImportScope& scope, VxCipUtil* usage,
                        KyPdfToKrt::ImportOptions options, const VxRxResourceInstance& resources);
 

@@ -23,8 +23,6 @@
 class ZT_File;
 class ZT_Layer;
 
-namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
-
 // Results of the conversion.
 enum PdfConversionStatus : int {
   kPdfConversionOk = 0,

@@ -20,7 +20,6 @@
 #include "underlay/pdf_page_rasterizer.h"
 #include "underlay/pdf_render_controller.h"
 
-namespace PI = Brenmoor::Quarnix::PDFInterop;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -131,7 +130,7 @@ void report(benchmark::State& state, const PageTimes& t, double mutool) {
 
 void BM_Page31(benchmark::State& state) {
   const double dpi = static_cast<double>(state.range(0));
-  PI::Initialize(u"");
+  VxPdf::Initialize(u"");
   for (auto _ : state) {
     const PageTimes t = renderPage(wide(geoTopo()), 31, dpi);
     if (!t.ok) {
@@ -141,14 +140,14 @@ void BM_Page31(benchmark::State& state) {
     state.SetIterationTime(t.fullMs / 1000.0);
     report(state, t, mutoolMs("31", dpi));
   }
-  PI::Terminate();
+  VxPdf::Terminate();
 }
 BENCHMARK(BM_Page31)->Arg(150)->Arg(600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AllPages150(benchmark::State& state) {
-  PI::Initialize(u"");
+  VxPdf::Initialize(u"");
   for (auto _ : state) {
-    auto doc = PI::openPDFDocument(wide(geoTopo()), u"");
+    auto doc = VxPdf::openPDFDocument(wide(geoTopo()), u"");
     const std::uint32_t pages = doc ? doc->pageCount() : 0;
     doc.reset();
     PageTimes sum;
@@ -166,7 +165,7 @@ void BM_AllPages150(benchmark::State& state) {
     report(state, sum, mutoolMs("1-" + std::to_string(pages), 150));
     state.counters["pages"] = pages;
   }
-  PI::Terminate();
+  VxPdf::Terminate();
 }
 BENCHMARK(BM_AllPages150)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

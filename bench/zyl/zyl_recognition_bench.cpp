@@ -14,8 +14,8 @@
 #include "KyPDFtoZYL/zyl_recognition_run.h"
 #include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxed_output.h"
-#include "recog_scenes.h"
 #include "rx/vxdb_host_services.h"
+#include "zyl_scenes.h"
 
 namespace {
 

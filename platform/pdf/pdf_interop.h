@@ -302,3 +302,6 @@ bool isConnectedPaper();
 bool denyPWDProtectedPDF();
 
 }  // namespace Brenmoor::Quarnix::PDFInterop
+
+// The engine's namespace by its one short name.
+namespace VxPdf = Brenmoor::Quarnix::PDFInterop;

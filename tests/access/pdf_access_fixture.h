@@ -20,7 +20,7 @@
 #include "rx/vxrx_password_list.h"
 #include "rx/vxrx_variables.h"
 
-namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
+namespace Fake = VxPdf::Fake;
 
 // A password dialog that answers from a script: a password, or nullopt for cancel.
 class ScriptedPasswordDialog : public VxApHostDialogImp {

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace ImportTest;
-using PDFI::PDFPathStyle;
+using VxPdf::PDFPathStyle;
 
 PDFPathStyle style(uint8_t r, uint8_t g, uint8_t b, double width = 1.0) {
   PDFPathStyle s;

@@ -26,7 +26,7 @@ TEST_P(ImageRealPdfTest, EveryImageBecomesAPngAndAPlacedImage) {
   size_t images = 0;
   for (uint32_t page = GetParam().first; page <= doc->pageCount() && GetParam().holds(page); ++page) {
     auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, filter}, texts());
-    std::unique_ptr<PDFI::PDFPage> p;
+    std::unique_ptr<VxPdf::PDFPage> p;
     doc->getPage(p, static_cast<int>(page));
     if (p) p->getPageMatrix(k->pageTransform, false);
     p.reset();

@@ -109,8 +109,8 @@ inline std::string sharedDir() {
 
 // The PDF engine started for this thread for the life of the scope.
 struct EngineScope {
-  EngineScope() { ok = PDFI::Initialize(u""); }
-  ~EngineScope() { PDFI::Terminate(); }
+  EngineScope() { ok = VxPdf::Initialize(u""); }
+  ~EngineScope() { VxPdf::Terminate(); }
   bool ok;
 };
 

@@ -60,7 +60,7 @@ TEST_F(LayersTest, LineweightsComeFromTheTable) {
   auto k = converter(6 | 2);
   // Width in points giving w hundredths of a millimetre: w * 72 / 2540.
   auto weight = [&](double w) {
-    PDFI::PDFPathStyle s;
+    VxPdf::PDFPathStyle s;
     s.lineWidth = w * 72.0 / 2540.0;
     return k->lineweightFromWidth(s);
   };
@@ -75,7 +75,7 @@ TEST_F(LayersTest, LineweightsComeFromTheTable) {
   EXPECT_EQ(weight(20.0), 40) << "the path's width scale counts";
   k->widthScale = 1;
 
-  PDFI::PDFPathStyle s;
+  VxPdf::PDFPathStyle s;
   s.lineWidth = 1;  // 35.3 hundredths
   VxDbLine line;
   k->applyColor(&line, s);

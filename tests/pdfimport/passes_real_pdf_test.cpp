@@ -24,8 +24,8 @@ TEST_P(PassesRealPdfTest, EveryPassOverEveryPageLeavesOneBlockAPageAndAValidDraw
   size_t blocks = 0;
   for (uint32_t page = GetParam().first; page <= doc->pageCount() && GetParam().holds(page); ++page) {
     PdfImportResult result;
-    importPdfPageCore(result, false, doc.get(), page, PdfImportPlacement(), PdfImportScope(), nullptr, options,
-                      texts());
+    importPdfPageCore(result, false, doc.get(), page, PdfImportPlacement(), PdfImportScope(), nullptr,
+                      options, texts());
     EXPECT_FALSE(result.cancelled) << "page " << page;
     if (!result.rasterOnly && !result.ids.empty()) ++blocks;
   }

@@ -8,11 +8,11 @@ namespace {
 
 using namespace ImportTest;
 using PathTest::pathOf;
-namespace Fake = PDFI::Fake;
+namespace Fake = VxPdf::Fake;
 using Ops = std::vector<int32_t>;
 using Coords = std::vector<double>;
-constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, C = PDFI::kPathCurveTo,
-                  R = PDFI::kPathRectangle, H = PDFI::kPathClose;
+constexpr int32_t M = VxPdf::kPathMoveTo, L = VxPdf::kPathLineTo, C = VxPdf::kPathCurveTo,
+                  R = VxPdf::kPathRectangle, H = VxPdf::kPathClose;
 
 // Dashes along y = 0: each of the given length, starting every `pitch` units.
 std::vector<Fake::FakePathRecord> dashes(int count, double length, double pitch) {
@@ -54,7 +54,7 @@ protected:
   Fake::FakePDFEngine engine;
 
 private:
-  std::vector<std::unique_ptr<PDFI::PDFDoc>> m_docs;
+  std::vector<std::unique_ptr<VxPdf::PDFDoc>> m_docs;
   int m_count = 0;
 };
 

@@ -16,8 +16,8 @@
 namespace ImportTest {
 
 // A real PDF opened with the engine (null when it does not open).
-inline std::unique_ptr<PDFI::PDFDoc> openRealPdf(const std::string& file) {
-  return PDFI::openPDFDocument(vxUtf8ToUtf16(RealPdfs::path(file).string()), RealPdfs::openPassword(file));
+inline std::unique_ptr<VxPdf::PDFDoc> openRealPdf(const std::string& file) {
+  return VxPdf::openPDFDocument(vxUtf8ToUtf16(RealPdfs::path(file).string()), RealPdfs::openPassword(file));
 }
 
 // The page count of a real PDF (0 when it does not open), the engine started for the call.
@@ -49,7 +49,8 @@ struct TempFolder {
 
 // Saves the drawing as DXF in the folder and runs the independent check over it.
 inline void expectDxfPassesCheck(VxDbDatabase* db, const fs::path& folder, const RealPdfs::Part& part) {
-  const fs::path dxf = folder / (fs::path(part.file).stem().string() + "-" + std::to_string(part.first) + ".dxf");
+  const fs::path dxf =
+      folder / (fs::path(part.file).stem().string() + "-" + std::to_string(part.first) + ".dxf");
   ASSERT_EQ(vxdxfWriteFile(db, VxString::fromUtf8(dxf.string())), Vexo::eOk);
   const std::string check =
       "/usr/bin/python3 " VX_TEST_SOURCE_DIR "/tests/platform/dxf/check_dxf.py '" + dxf.string() + "' any";

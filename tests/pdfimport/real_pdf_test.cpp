@@ -9,10 +9,10 @@ using namespace ImportTest;
 class RealPdfTest : public ImportFixture {
 protected:
   // Converts and appends one page the way the import pipeline does at scale 1.
-  std::unique_ptr<KyPdfToKrt> import(PDFI::PDFDoc* doc, int pageNumber) {
+  std::unique_ptr<KyPdfToKrt> import(VxPdf::PDFDoc* doc, int pageNumber) {
     auto k =
         std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{getShort(u"PDFIMPORTMODE"), 8}, texts());
-    std::unique_ptr<PDFI::PDFPage> page;
+    std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, pageNumber);
     if (page) page->getPageMatrix(k->pageTransform, false);
     page.reset();
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(RealPdfTest, CirclesDrawnEitherWayAndQuarterArcs) {
   ASSERT_TRUE(engine.ok);
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("paths.pdf")), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("paths.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 2);
   ASSERT_EQ(k->circleIds.size(), 2u) << "the counterclockwise and the clockwise circle";
@@ -41,7 +41,7 @@ TEST_F(RealPdfTest, CirclesDrawnEitherWayAndQuarterArcs) {
 
 TEST_F(RealPdfTest, LinesOfHiddenLayersAreLeftOut) {
   ASSERT_TRUE(engine.ok);
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("layers.pdf")), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("layers.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 1);
   EXPECT_TRUE(k->hadImages);
@@ -61,7 +61,7 @@ TEST_F(RealPdfTest, LinesOfHiddenLayersAreLeftOut) {
 
 TEST_F(RealPdfTest, CropBoxKeepsOnlyWhatItTouches) {
   ASSERT_TRUE(engine.ok);
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("boxes.pdf")), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("boxes.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 1);
   EXPECT_FALSE(k->cropIsMediaBox);

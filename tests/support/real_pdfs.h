@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,19 +105,20 @@ std::vector<Part> parts(PageCount pageCount, uint32_t pagesPerPart) {
 
 inline std::string partTestName(const testing::TestParamInfo<Part>& info) {
   std::string name = testName(testing::TestParamInfo<std::string>(info.param.file, info.index));
-  if (info.param.last) name += "_pages_" + std::to_string(info.param.first) + "_" + std::to_string(info.param.last);
+  if (info.param.last)
+    name += "_pages_" + std::to_string(info.param.first) + "_" + std::to_string(info.param.last);
   return name;
 }
 
 }  // namespace RealPdfs
 
 // One instance of a value-parameterised test per real PDF (none when the folder is missing).
-#define VX_INSTANTIATE_FOR_REAL_PDFS(Suite)                                                  \
-  GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Suite);                                     \
+#define VX_INSTANTIATE_FOR_REAL_PDFS(Suite)             \
+  GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Suite); \
   INSTANTIATE_TEST_SUITE_P(RealPdfs, Suite, ::testing::ValuesIn(RealPdfs::files()), RealPdfs::testName)
 
 // One instance per part of the real PDFs (RealPdfs::parts with the page count and the part size).
-#define VX_INSTANTIATE_FOR_REAL_PDF_PARTS(Suite, pageCount, pagesPerPart)                              \
-  GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Suite);                                               \
+#define VX_INSTANTIATE_FOR_REAL_PDF_PARTS(Suite, pageCount, pagesPerPart)                                  \
+  GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Suite);                                                    \
   INSTANTIATE_TEST_SUITE_P(RealPdfs, Suite, ::testing::ValuesIn(RealPdfs::parts(pageCount, pagesPerPart)), \
                            RealPdfs::partTestName)

@@ -191,7 +191,7 @@ TEST_F(RenderController, DeletingTheSheetWhileRenderingAbortsTheRenderAndJoinsPr
   const auto start = Clock::now();
   sheet.reset();
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(engine().renders()[0].status, PI::kRenderAborted);
+  EXPECT_EQ(engine().renders()[0].status, VxPdf::kRenderAborted);
   EXPECT_EQ(engine().renders().size(), 1u);  // nothing else was started after the stop
   EXPECT_TRUE(pumpUntil([] { return runningRenderWorkers() == 0; }));
 }
@@ -213,7 +213,7 @@ TEST_F(RenderController, ADetailNobodyWaitsForIsCancelledAndItsRenderEnds) {
   delete[] sheet.controller->requestRender(owner, request);
   EXPECT_TRUE(detail->cancelled.load());
   ASSERT_TRUE(engine().waitForEndedRenders(2, 5000));
-  EXPECT_EQ(engine().renders()[1].status, PI::kRenderAborted);
+  EXPECT_EQ(engine().renders()[1].status, VxPdf::kRenderAborted);
   EXPECT_EQ(engine().renders()[1].width, int(request.width));
   EXPECT_FALSE(detail->isDone());
 }

@@ -22,8 +22,6 @@
 
 namespace UnderlayTest {
 
-namespace PI = Brenmoor::Quarnix::PDFInterop;
-
 using TestSheet = EngineSheet;
 using TestOwner = CountingOwner;
 

@@ -26,7 +26,7 @@
 #include "underlay/file_conversion_cache.h"
 
 namespace fs = std::filesystem;
-namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
+namespace Fake = VxPdf::Fake;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "pdf/fake/pdf_fake.h"
 
-namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
+namespace Fake = VxPdf::Fake;
 
 namespace {
 

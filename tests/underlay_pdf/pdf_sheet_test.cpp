@@ -30,7 +30,7 @@
 #include "underlay/vexo_tvq_host.h"
 
 namespace fs = std::filesystem;
-namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
+namespace Fake = VxPdf::Fake;
 
 namespace {
 

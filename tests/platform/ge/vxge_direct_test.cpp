@@ -42,7 +42,8 @@ TEST(VxGeVectorDirect, ArbitraryAxisRuleOfTheDrawingFormat) {
       {{0, 0, -1}, {-1, 0, 0}},
       {{1, 0, 0}, {0, 1, 0}},   // world z x normal
       {{0, 1, 0}, {-1, 0, 0}},  // world z x normal
-      {{1.0 / 128, 0, 1}, VxGeVector3d(0, 1, 0).crossProduct(VxGeVector3d(1.0 / 128, 0, 1).normal()).normal()},
+      {{1.0 / 128, 0, 1},
+       VxGeVector3d(0, 1, 0).crossProduct(VxGeVector3d(1.0 / 128, 0, 1).normal()).normal()},
   };
   for (const auto& c : cases) {
     const VxGeVector3d x = c.normal.perpVector();
@@ -86,14 +87,13 @@ TEST(VxGeMatrixDirect, TransformsAboutACentreAndTheirDegenerateForms) {
   EXPECT_FALSE(stretch.isUniScaledOrtho());
   EXPECT_NEAR(stretch.det(), 2, 0);
   // Aligning one frame onto another maps origin and axes.
-  const VxGeMatrix3d align =
-      VxGeMatrix3d::alignCoordSys(VxGePoint3d(1, 1, 1), VxGeVector3d::kXAxis, VxGeVector3d::kYAxis,
-                                  VxGeVector3d::kZAxis, VxGePoint3d(0, 0, 0), VxGeVector3d::kYAxis,
-                                  -VxGeVector3d::kXAxis, VxGeVector3d::kZAxis);
+  const VxGeMatrix3d align = VxGeMatrix3d::alignCoordSys(
+      VxGePoint3d(1, 1, 1), VxGeVector3d::kXAxis, VxGeVector3d::kYAxis, VxGeVector3d::kZAxis,
+      VxGePoint3d(0, 0, 0), VxGeVector3d::kYAxis, -VxGeVector3d::kXAxis, VxGeVector3d::kZAxis);
   EXPECT_TRUE((align * VxGePoint3d(2, 1, 1)).isEqualTo({0, 1, 0}, kTight));
   // Products compose right to left.
-  const VxGeMatrix3d moveThenTurn = VxGeMatrix3d::rotation(M_PI / 2, VxGeVector3d::kZAxis) *
-                                    VxGeMatrix3d::translation({1, 0, 0});
+  const VxGeMatrix3d moveThenTurn =
+      VxGeMatrix3d::rotation(M_PI / 2, VxGeVector3d::kZAxis) * VxGeMatrix3d::translation({1, 0, 0});
   EXPECT_TRUE((moveThenTurn * VxGePoint3d::kOrigin).isEqualTo({0, 1, 0}, kTight));
 }
 
@@ -134,13 +134,9 @@ TEST(VxGeExtentsDirect, EmptyAndShrunkExtentsAndTransforms) {
 TEST(VxGeAngleDirect, AnglesReduceIntoOneTurn) {
   const struct {
     double in, out;
-  } cases[] = {{0, 0},
-               {2 * M_PI, 0},
-               {-M_PI / 2, 1.5 * M_PI},
-               {5 * M_PI, M_PI},
-               {-1e-18, 0},  // rounds up to a whole turn
-               {NAN, 0},
-               {INFINITY, 0}};
+  } cases[] = {{0, 0},           {2 * M_PI, 0}, {-M_PI / 2, 1.5 * M_PI},
+               {5 * M_PI, M_PI}, {-1e-18, 0},  // rounds up to a whole turn
+               {NAN, 0},         {INFINITY, 0}};
   for (const auto& c : cases) {
     const double a = vxgeNormalizeAngle(c.in);
     EXPECT_NEAR(a, c.out, 1e-12) << c.in;
@@ -219,8 +215,10 @@ TEST(VxGeIntersectDirect, CirclesThatTouchNestOrCoincide) {
     VxGeCircArc2d other;
     size_t hits;
   } cases[] = {
-      {"touching outside", VxGeCircArc2d({2, 0}, 1), 1}, {"touching inside", VxGeCircArc2d({0.5, 0}, 0.5), 1},
-      {"nested apart", VxGeCircArc2d({0.1, 0}, 0.5), 0}, {"far apart", VxGeCircArc2d({5, 0}, 1), 0},
+      {"touching outside", VxGeCircArc2d({2, 0}, 1), 1},
+      {"touching inside", VxGeCircArc2d({0.5, 0}, 0.5), 1},
+      {"nested apart", VxGeCircArc2d({0.1, 0}, 0.5), 0},
+      {"far apart", VxGeCircArc2d({5, 0}, 1), 0},
       {"the same circle", VxGeCircArc2d({0, 0}, 1), 0},  // no single points to give
       {"an arc that stops short", VxGeCircArc2d({2, 0}, 1, M_PI / 2, 3 * M_PI / 4), 0},
   };
@@ -250,8 +248,8 @@ TEST(VxGeNurbsDirect, DefinitionsThatCannotBeEvaluatedGiveNoValue) {
       {"degree above the points", 3, {0, 0, 0, 0, 1, 1, 1}, {}},
   };
   for (const auto& b : bad)
-    EXPECT_FALSE(vxgeEvalNurbs(b.degree, b.knots, pts.data(), 2, 3, b.weights.empty() ? nullptr : b.weights.data(),
-                               0.5, out))
+    EXPECT_FALSE(vxgeEvalNurbs(b.degree, b.knots, pts.data(), 2, 3,
+                               b.weights.empty() ? nullptr : b.weights.data(), 0.5, out))
         << b.name;
   // Parameters outside the knot range are clamped to the ends.
   ASSERT_TRUE(vxgeEvalNurbs(2, {0, 0, 0, 1, 1, 1}, pts.data(), 2, 3, nullptr, -5, out));
@@ -260,7 +258,8 @@ TEST(VxGeNurbsDirect, DefinitionsThatCannotBeEvaluatedGiveNoValue) {
   EXPECT_EQ(out[0], 2);
   // A curve whose weights are all 0 is valid in shape but has no points: it answers with its
   // first control point rather than an undefined one.
-  const VxGeNurbCurve2d weightless(2, VxGeKnotVector({0, 0, 0, 1, 1, 1}), {{0, 0}, {1, 1}, {2, 0}}, {0, 0, 0});
+  const VxGeNurbCurve2d weightless(2, VxGeKnotVector({0, 0, 0, 1, 1, 1}), {{0, 0}, {1, 1}, {2, 0}},
+                                   {0, 0, 0});
   EXPECT_TRUE(weightless.evalPoint(0.5).isEqualTo({0, 0}));
   const VxGeNurbCurve2d invalid(3, VxGeKnotVector({0, 1}), {{4, 5}});
   EXPECT_FALSE(invalid.isValid());

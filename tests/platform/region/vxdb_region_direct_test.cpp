@@ -124,10 +124,9 @@ TEST(VxDbRegionDirect, ContainmentAtHolesAndBoundaries) {
     VxGePoint3d p;
     bool inside;
   } cases[] = {
-      {{0.5, 0.5, 0}, true},   {{2, 2, 0}, false},     // in the hole
-      {{1, 2, 0}, true},                                // on the hole's edge
-      {{4, 4, 0}, true},       {{4.0000001, 2, 0}, false},
-      {{0, 2, 0}, true},       {{-1, 2, 0}, false},
+      {{0.5, 0.5, 0}, true}, {{2, 2, 0}, false},  // in the hole
+      {{1, 2, 0}, true},                          // on the hole's edge
+      {{4, 4, 0}, true},     {{4.0000001, 2, 0}, false}, {{0, 2, 0}, true}, {{-1, 2, 0}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(r->contains(c.p), c.inside) << c.p.x << "," << c.p.y;
   EXPECT_TRUE(r->contains({4.0000001, 2, 0}, 1e-6));

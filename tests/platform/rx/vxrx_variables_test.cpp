@@ -189,10 +189,10 @@ TEST_F(VxRxVariables, TilemodeAndCvportTellWhereTheHostWorks) {
     VxRxSpace space;
     bool model, paper;
   } cases[] = {
-      {1, 2, VxRxSpace::kModelTab, true, false},        {1, 1, VxRxSpace::kModelTab, true, false},
-      {5, 0, VxRxSpace::kModelTab, true, false},        {0, 1, VxRxSpace::kLayoutPaper, false, true},
-      {0, 2, VxRxSpace::kLayoutViewport, true, false},  {0, 30000, VxRxSpace::kLayoutViewport, true, false},
-      {0, 0, VxRxSpace::kUnknown, false, false},        {0, -1, VxRxSpace::kUnknown, false, false},
+      {1, 2, VxRxSpace::kModelTab, true, false},       {1, 1, VxRxSpace::kModelTab, true, false},
+      {5, 0, VxRxSpace::kModelTab, true, false},       {0, 1, VxRxSpace::kLayoutPaper, false, true},
+      {0, 2, VxRxSpace::kLayoutViewport, true, false}, {0, 30000, VxRxSpace::kLayoutViewport, true, false},
+      {0, 0, VxRxSpace::kUnknown, false, false},       {0, -1, VxRxSpace::kUnknown, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.tilemode) + " " + std::to_string(c.cvport));

@@ -15,7 +15,6 @@
 
 namespace {
 
-namespace PI = Brenmoor::Quarnix::PDFInterop;
 namespace fs = std::filesystem;
 
 struct Buffer {
@@ -40,16 +39,16 @@ double agreement(const Buffer& a, const Buffer& b) {
 class RealPdfUnderlay : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
-    PI::setCurrentEngine(nullptr);
-    PI::Initialize(u"");
+    VxPdf::setCurrentEngine(nullptr);
+    VxPdf::Initialize(u"");
   }
-  void TearDown() override { PI::Terminate(); }
+  void TearDown() override { VxPdf::Terminate(); }
 };
 
 TEST_P(RealPdfUnderlay, FirstAndLastPageShowTheSameThroughBothRoads) {
   const std::string utf8 = RealPdfs::path(GetParam()).string();
   const std::u16string path = VxString::fromUtf8(utf8).str();
-  auto doc = PI::openPDFDocument(path, u"");
+  auto doc = VxPdf::openPDFDocument(path, u"");
   // A protected document needs the password flow the sheet is made through.
   if (!doc) GTEST_SKIP() << "protected: " << GetParam();
   const std::uint32_t count = doc->pageCount();

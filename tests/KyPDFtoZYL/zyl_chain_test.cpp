@@ -9,7 +9,7 @@
 #include "KyPDFtoZYL/zyl_identify.h"
 #include "KyPDFtoZYL/zyl_regions.h"
 #include "KyPDFtoZYL/zyl_words.h"
-#include "recog_test_support.h"
+#include "zyl_recognition_test_support.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Tests of the text recognition's settings store: the registry key path, the font list read
 // and written as FontNameMRU/FontEnabled pairs, the sample text, and the switches and threshold
 // in system variables.
+#include "KyPDFtoZYL/zyl_settings_store.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 
 #include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "KyPDFtoZYL/zyl_settings_data.h"
-#include "KyPDFtoZYL/zyl_settings_store.h"
 #include "ed/vxed_registry.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
