@@ -24,6 +24,7 @@ TEST_P(ImageRealPdfTest, EveryImageBecomesAPngAndAPlacedImage) {
   // Only images: vector geometry, text and solid fills are left out.
   const int filter = PdfImportFilter::kVectorGeometry | PdfImportFilter::kText | PdfImportFilter::kSolidFills;
   size_t images = 0;
+  bool hadImages = false;
   for (uint32_t page = GetParam().first; page <= doc->pageCount() && GetParam().holds(page); ++page) {
     auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, filter}, texts());
     std::unique_ptr<VxPdf::PDFPage> p;
@@ -31,6 +32,7 @@ TEST_P(ImageRealPdfTest, EveryImageBecomesAPngAndAPlacedImage) {
     if (p) p->getPageMatrix(k->pageTransform, false);
     p.reset();
     EXPECT_TRUE(k->translateToKrt(static_cast<int>(page))) << "page " << page;
+    hadImages = hadImages || k->hadImages;
     for (VxDbObjectId id : k->rasterImageIds) {
       VxDbObjectPointer<VxDbRasterImage> image(id, VxDb::kForRead);
       ASSERT_TRUE(image);
@@ -41,6 +43,7 @@ TEST_P(ImageRealPdfTest, EveryImageBecomesAPngAndAPlacedImage) {
       ++images;
     }
   }
+  EXPECT_TRUE(!hadImages || images > 0) << "the pages hold images, none was placed";
   size_t pngs = 0;
   for (const auto& file : fs::directory_iterator(tmp.path)) pngs += file.path().extension() == ".png";
   EXPECT_EQ(pngs, images);
