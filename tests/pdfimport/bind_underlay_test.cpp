@@ -289,6 +289,83 @@ TEST_F(BindTest, LayersTheUnderlayHidesAreLeftOut) {
   }
 }
 
+// A page with annotations and no layers of its own offers the annotations and its own content
+// as two layers: with the content off the underlay shows nothing of the page, so nothing is
+// imported; the annotations' layer decides nothing (annotations are not imported).
+TEST_F(BindTest, HiddenPageContentImportsNothing) {
+  struct Case {
+    const char* what;
+    VxUnderlayLayer::State extras, content;
+    size_t entities;
+  } cases[] = {
+      {"content shown", VxUnderlayLayer::kOff, VxUnderlayLayer::kOn, 1},
+      {"content hidden", VxUnderlayLayer::kOn, VxUnderlayLayer::kOff, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VxDbObjectId underlay = attach(fixture("annots.pdf"), u"1");
+    {
+      VxDbObjectPointer<VxDbPdfReference> ref(underlay, VxDb::kForWrite);
+      VxDbUnderlaySettings settings = ref->settings();
+      settings.layers = {{u"extras", c.extras}, {u"content", c.content}};
+      ref->setSettings(settings);
+    }
+    CPdfBindCommand bind(underlay);
+    bind.keep = true;
+    ASSERT_EQ(bind.importFromUnderlay(), Vexo::eOk);
+    EXPECT_EQ(bind.contentHidden, c.content == VxUnderlayLayer::kOff);
+    EXPECT_EQ(bind.result.ids.size(), c.entities);
+    for (const VxDbObjectId& id : bind.result.ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForWrite);
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->erase(), Vexo::eOk);
+    }
+  }
+}
+
+// Every real PDF's first page, attached at the origin unscaled and unrotated, imports from the
+// underlay what the file import makes of it, at the same place.
+TEST_F(BindTest, RealPagesImportFromTheUnderlayAsFromTheFile) {
+  const fs::path folder = fs::path(sharedDir()) / "testdata" / "realpdfs";
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".pdf") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  size_t compared = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    PdfImportResult fromFile;
+    importPdfPage(fromFile, false, VxString::fromUtf8(file.string()), 1, PdfImportPlacement(),
+                  PdfImportScope(), VxRxResourceInstance(VxUtResource::currentHandle()), nullptr,
+                  {getPdfImportMode(), getPdfImportFilter()});
+    const Box fileBox = extentsOf(fromFile.ids);
+    for (const VxDbObjectId& id : fromFile.ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForWrite);
+      ASSERT_TRUE(e);
+      ASSERT_EQ(e->erase(), Vexo::eOk);
+    }
+    const VxDbObjectId underlay = attach(file.string(), u"1");
+    CPdfBindCommand bind(underlay);
+    bind.detach = true;
+    const Vexo::ErrorStatus es = bind.importFromUnderlay();
+    if (!bind.loaded) continue;  // a protected file the underlay cannot open without its password
+    ++compared;
+    EXPECT_EQ(es, Vexo::eOk);
+    EXPECT_EQ(bind.result.ids.size(), fromFile.ids.size());
+    const double size = std::max(fileBox.x1 - fileBox.x0, fileBox.y1 - fileBox.y0);
+    EXPECT_TRUE(extentsOf(bind.result.ids).near(fileBox, 1e-9 * std::max(size, 1.0)))
+        << extentsOf(bind.result.ids) << " from the file " << fileBox;
+    for (const VxDbObjectId& id : bind.result.ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForWrite);
+      ASSERT_TRUE(e);
+      ASSERT_EQ(e->erase(), Vexo::eOk);
+    }
+  }
+  EXPECT_GT(compared, files.size() / 2);
+}
+
 // What fails is reported as failure: an underlay whose file is gone or whose page the file does
 // not have imports nothing, says so, and the command ends failed; a cancel in the jig ends it
 // cancelled with the underlay untouched.
