@@ -22,26 +22,6 @@ namespace {
 
 using namespace CommandTest;
 
-// The import's, the command's and the underlay import's texts as one resource module.
-VxResourceModule* bindTexts() {
-  static VxResourceModule* const module = [] {
-    std::stringstream all;
-    all << "VXRES 1\n";
-    for (const char* name :
-         {"/pdfimport/messages.txt", "/pdfimport/messages_command.txt", "/pdfimport/messages_bind.txt"}) {
-      std::ifstream in(std::string(VX_TEST_SOURCE_DIR) + name);
-      all << in.rdbuf() << "\n";
-    }
-    const fs::path file =
-        fs::temp_directory_path() / ("pdfimport-bind-texts-" + std::to_string(::getpid()) + ".dll");
-    std::ofstream(file) << all.str();
-    VxResourceModule* loaded = VxUtResource::loadDll(vxUtf8ToUtf16(file.string()).c_str());
-    fs::remove(file);
-    return loaded;
-  }();
-  return module;
-}
-
 // The world box of points.
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -61,9 +41,6 @@ class BindTest : public CommandFixture {
 protected:
   void SetUp() override {
     CommandFixture::SetUp();
-    ASSERT_NE(bindTexts(), nullptr);
-    m_texts = VxUtResource::currentHandle();
-    VxUtResource::setCurrentHandle(bindTexts());
     m_enginePresent = vxtvqModuleState().pdfEnginePresent;
     vxtvqModuleState().pdfEnginePresent = true;
     m_previousHost = vxdbSetCurrentTvqHost(&m_host);
@@ -76,7 +53,6 @@ protected:
     vxdbSetCurrentTvqHost(m_previousHost);
     vxtvqModuleState().pdfEnginePresent = m_enginePresent;
     releasePdfConversionCache();
-    VxUtResource::setCurrentHandle(m_texts);
     fs::remove_all(m_scratch);
     CommandFixture::TearDown();
   }
@@ -150,7 +126,6 @@ protected:
 
   VexoTvqHost m_host;
   VxDbUnderlayHost* m_previousHost = nullptr;
-  VxResourceModule* m_texts = nullptr;
   bool m_enginePresent = false;
   fs::path m_scratch;
   int m_docs = 0;
