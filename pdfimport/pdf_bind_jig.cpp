@@ -84,11 +84,19 @@ VxGePoint2d PdfBindSubAreaJig::inPlane(const VxGePoint3d& p) const {
   return VxGePoint2d(q.x, q.y);
 }
 
-void PdfBindSubAreaJig::setFrameVertex(unsigned index, const VxGePoint2d& p) {
-  if (index < frame->numVerts())
-    frame->setPointAt(index, p);
-  else
-    frame->addVertexAt(frame->numVerts(), p, 0, -1.0, -1.0);
+bool PdfBindSubAreaJig::setFrameVertex(unsigned index, const VxGePoint2d& p) {
+  if (index < frame->numVerts()) return frame->setPointAt(index, p) == Vexo::eOk;
+  return frame->addVertexAt(frame->numVerts(), p, 0, -1.0, -1.0) == Vexo::eOk;
+}
+
+bool PdfBindSubAreaJig::removeFrameVertex(unsigned index) {
+  return index < frame->numVerts() && frame->removeVertexAt(index) == Vexo::eOk;
+}
+
+std::vector<VxGePoint2d> PdfBindSubAreaJig::outlineInPlane() const {
+  std::vector<VxGePoint2d> outline;
+  for (const VxGePoint3d& p : points) outline.push_back(inPlane(p));
+  return outline;
 }
 
 VxEdJig::DragStatus PdfBindSubAreaJig::sampleInput() {
@@ -112,14 +120,10 @@ bool PdfBindSubAreaJig::rebuildFrame() {
   const VxGePoint2d p = inPlane(currentPoint);
   if (!polygonMode) {
     VxGePoint2d p0;
-    frame->getPointAt(0, p0);
-    setFrameVertex(1, VxGePoint2d(p0.x, p.y));
-    setFrameVertex(2, VxGePoint2d(p.x, p.y));
-    setFrameVertex(3, VxGePoint2d(p.x, p0.y));
-  } else if (frame->numVerts() > 0) {
-    frame->setPointAt(frame->numVerts() - 1, p);
+    return frame->getPointAt(0, p0) == Vexo::eOk && setFrameVertex(1, VxGePoint2d(p0.x, p.y)) &&
+           setFrameVertex(2, VxGePoint2d(p.x, p.y)) && setFrameVertex(3, VxGePoint2d(p.x, p0.y));
   }
-  return true;
+  return frame->numVerts() > 0 && setFrameVertex(frame->numVerts() - 1, p);
 }
 
 void PdfBindSubAreaJig::updatePrompts() {
@@ -151,25 +155,20 @@ void PdfBindSubAreaJig::acceptPoint() {
     points.clear();
     points.push_back(firstPoint);
     currentPoint = firstPoint;
-    setFrameVertex(0, inPlane(firstPoint));
-    setFrameVertex(1, inPlane(firstPoint));
+    // The rubber band is only shown: a vertex it cannot take changes no accepted point.
+    if (setFrameVertex(0, inPlane(firstPoint))) setFrameVertex(1, inPlane(firstPoint));
     return;
   }
   points.push_back(currentPoint);
   if (!polygonMode) return;
-  const unsigned before = frame->numVerts();
-  frame->addVertexAt(before, inPlane(currentPoint), 0, -1.0, -1.0);
-  if (before <= 2) return;
-  std::vector<VxGePoint2d> outline;
-  for (unsigned i = 0; i < frame->numVerts(); ++i) {
-    VxGePoint2d q;
-    frame->getPointAt(i, q);
-    outline.push_back(q);
+  // The polygon as it would close with the new point (its rubber band adds nothing to it).
+  if (points.size() >= 3 && outlineCrossesItself(outlineInPlane())) {
+    if (canPrintMessages() && !crossingMessage.isEmpty()) vxutPuts(crossingMessage + u"\n");
+    points.pop_back();
+    return;
   }
-  if (!outlineCrossesItself(outline)) return;
-  if (canPrintMessages() && !crossingMessage.isEmpty()) vxutPuts(crossingMessage + u"\n");
-  points.pop_back();
-  frame->removeVertexAt(frame->numVerts() - 1);
+  // The accepted vertex stays; a new rubber-band vertex follows the cursor from it.
+  if (!setFrameVertex(frame->numVerts(), inPlane(currentPoint))) return;
 }
 
 namespace {
@@ -197,11 +196,8 @@ VxEdJig::DragStatus PdfBindSubAreaJig::handleKeyword(DragStatus status) {
     return status;
   }
   if (status == kNull && points.size() >= 3) {
-    if (frame->numVerts() > points.size()) frame->removeVertexAt(frame->numVerts() - 1);
-    std::vector<VxGePoint3d> ring = points;
-    std::vector<VxGePoint2d> outline;
-    for (const VxGePoint3d& p : ring) outline.push_back(inPlane(p));
-    if (!outlineCrossesItself(outline)) {
+    if (frame->numVerts() > points.size() && !removeFrameVertex(frame->numVerts() - 1)) return status;
+    if (!outlineCrossesItself(outlineInPlane())) {
       points.push_back(points.front());
       closed = true;
       return kNormal;
@@ -214,11 +210,11 @@ VxEdJig::DragStatus PdfBindSubAreaJig::handleKeyword(DragStatus status) {
     points.pop_back();
     if (points.empty()) {
       firstPending = true;
-      setFrameVertex(0, VxGePoint2d(0, 0));
-      setFrameVertex(1, VxGePoint2d(0, 0));
-      while (frame->numVerts() > 2) frame->removeVertexAt(frame->numVerts() - 1);
-    } else if (dropped < frame->numVerts()) {
-      frame->removeVertexAt(static_cast<unsigned>(dropped));
+      while (frame->numVerts() > 2 && removeFrameVertex(frame->numVerts() - 1)) {
+      }
+      if (setFrameVertex(0, VxGePoint2d(0, 0))) setFrameVertex(1, VxGePoint2d(0, 0));
+    } else if (!removeFrameVertex(static_cast<unsigned>(dropped))) {
+      return status;
     }
   }
   return status;
@@ -226,11 +222,13 @@ VxEdJig::DragStatus PdfBindSubAreaJig::handleKeyword(DragStatus status) {
 
 VxEdJig::DragStatus runSubAreaJig(PdfBindSubAreaJig& jig) {
   auto frame = std::make_unique<VxDbPolyline>(4u);
-  frame->addVertexAt(0, VxGePoint2d(0, 0), 0, -1.0, -1.0);
-  frame->addVertexAt(1, VxGePoint2d(0, 0), 0, -1.0, -1.0);
   frame->setClosed(true);
   setNormalFromUcs(*frame);
   jig.frame = std::move(frame);
+  if (!jig.setFrameVertex(0, VxGePoint2d(0, 0)) || !jig.setFrameVertex(1, VxGePoint2d(0, 0))) {
+    jig.cancelled = true;
+    return VxEdJig::kCancel;
+  }
   for (;;) {
     jig.updatePrompts();
     VxEdJig::DragStatus status = jig.drag();

@@ -51,9 +51,14 @@ public:
   VxString prompt;
   VxString crossingMessage;
 
+  // Moves a vertex of the rubber band, or adds it at the end; false when the frame refused.
+  bool setFrameVertex(unsigned index, const VxGePoint2d& p);
+
 private:
   VxGePoint2d inPlane(const VxGePoint3d& p) const;
-  void setFrameVertex(unsigned index, const VxGePoint2d& p);
+  bool removeFrameVertex(unsigned index);
+  // The accepted points in the frame's plane.
+  std::vector<VxGePoint2d> outlineInPlane() const;
 };
 
 // Runs the jig until a window or a closed polygon is drawn, the whole underlay is chosen or
