@@ -1,6 +1,8 @@
 // Object identities, open and close, erase, extension dictionaries and the lineweight table.
 #include "db/vxdb_object.h"
 
+#include <algorithm>
+
 #include "db/vxdb_database.h"
 
 const VxDbObjectId VxDbObjectId::kNull;
@@ -116,6 +118,36 @@ Vexo::ErrorStatus VxDbObject::createExtensionDictionary() {
   assertWriteEnabled();
   m_extDict = id;
   return Vexo::eOk;
+}
+
+Vexo::ErrorStatus VxDbObject::addPersistentReactor(VxDbObjectId reactor) {
+  if (reactor.isNull() || reactor == m_id) return Vexo::eInvalidInput;
+  if (isDatabaseResident() && reactor.database() != database()) return Vexo::eInvalidInput;
+  if (std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end()) return Vexo::eOk;
+  assertWriteEnabled();
+  m_reactors.push_back(reactor);
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus VxDbObject::removePersistentReactor(VxDbObjectId reactor) {
+  auto it = std::find(m_reactors.begin(), m_reactors.end(), reactor);
+  if (reactor.isNull() || it == m_reactors.end()) return Vexo::eInvalidInput;
+  assertWriteEnabled();
+  m_reactors.erase(it);
+  return Vexo::eOk;
+}
+
+bool VxDbObject::hasPersistentReactor(VxDbObjectId reactor) const {
+  return !reactor.isNull() && !reactor.isErased() &&
+         std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+}
+
+std::vector<VxDbObjectId> VxDbObject::persistentReactors() const {
+  std::vector<VxDbObjectId> live;
+  live.reserve(m_reactors.size());
+  for (VxDbObjectId id : m_reactors)
+    if (!id.isErased()) live.push_back(id);
+  return live;
 }
 
 Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased,
