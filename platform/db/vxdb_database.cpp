@@ -224,7 +224,7 @@ Vexo::ErrorStatus VxDbDatabase::deepCloneObjects(const std::vector<VxDbObjectId>
     ent->close();
     copy->m_owner = {};
     copy->m_extDict = {};
-    copy->m_reactors.clear();  // who reacts to the source does not react to its copy
+    copy->m_persistentReactors.reset();  // who reacts to the source does not react to its copy
     copy->m_erased = false;
     std::unique_ptr<VxDbEntity> entCopy(static_cast<VxDbEntity*>(copy.release()));
     VxDbEntity* raw = entCopy.get();

@@ -123,29 +123,35 @@ Vexo::ErrorStatus VxDbObject::createExtensionDictionary() {
 Vexo::ErrorStatus VxDbObject::addPersistentReactor(VxDbObjectId reactor) {
   if (reactor.isNull() || reactor == m_id) return Vexo::eInvalidInput;
   if (isDatabaseResident() && reactor.database() != database()) return Vexo::eInvalidInput;
-  if (std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end()) return Vexo::eOk;
+  if (hasListed(reactor)) return Vexo::eOk;
   assertWriteEnabled();
-  m_reactors.push_back(reactor);
+  if (!m_persistentReactors) m_persistentReactors = std::make_unique<ReactorIds>();
+  m_persistentReactors->push_back(reactor);
   return Vexo::eOk;
 }
 
 Vexo::ErrorStatus VxDbObject::removePersistentReactor(VxDbObjectId reactor) {
-  auto it = std::find(m_reactors.begin(), m_reactors.end(), reactor);
-  if (reactor.isNull() || it == m_reactors.end()) return Vexo::eInvalidInput;
+  if (reactor.isNull() || !hasListed(reactor)) return Vexo::eInvalidInput;
   assertWriteEnabled();
-  m_reactors.erase(it);
+  std::erase(*m_persistentReactors, reactor);
+  if (m_persistentReactors->empty()) m_persistentReactors.reset();
   return Vexo::eOk;
 }
 
+bool VxDbObject::hasListed(VxDbObjectId reactor) const {
+  return m_persistentReactors && std::find(m_persistentReactors->begin(), m_persistentReactors->end(),
+                                           reactor) != m_persistentReactors->end();
+}
+
 bool VxDbObject::hasPersistentReactor(VxDbObjectId reactor) const {
-  return !reactor.isNull() && !reactor.isErased() &&
-         std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+  return !reactor.isNull() && !reactor.isErased() && hasListed(reactor);
 }
 
 std::vector<VxDbObjectId> VxDbObject::persistentReactors() const {
   std::vector<VxDbObjectId> live;
-  live.reserve(m_reactors.size());
-  for (VxDbObjectId id : m_reactors)
+  if (!m_persistentReactors) return live;
+  live.reserve(m_persistentReactors->size());
+  for (VxDbObjectId id : *m_persistentReactors)
     if (!id.isErased()) live.push_back(id);
   return live;
 }

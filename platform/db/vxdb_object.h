@@ -197,9 +197,13 @@ protected:
     return Vexo::eOk;
   }
   VxDbObject(const VxDbObject& o)
-      : m_owner(o.m_owner), m_extDict(o.m_extDict), m_reactors(o.m_reactors), m_erased(o.m_erased) {}
+      : m_owner(o.m_owner),
+        m_extDict(o.m_extDict),
+        m_persistentReactors(copyOf(o.m_persistentReactors)),
+        m_erased(o.m_erased) {}
   VxDbObject& operator=(const VxDbObject& o) {
-    m_owner = o.m_owner, m_extDict = o.m_extDict, m_reactors = o.m_reactors, m_erased = o.m_erased;
+    m_owner = o.m_owner, m_extDict = o.m_extDict, m_erased = o.m_erased;
+    m_persistentReactors = copyOf(o.m_persistentReactors);
     return *this;
   }
   // Restores this object's data from a copy made by clone (used by transaction abort).
@@ -216,7 +220,13 @@ private:
   VxDbObjectId m_id;
   VxDbObjectId m_owner;
   VxDbObjectId m_extDict;
-  std::vector<VxDbObjectId> m_reactors;  // persistent reactors, erased ones too
+  using ReactorIds = std::vector<VxDbObjectId>;
+  static std::unique_ptr<ReactorIds> copyOf(const std::unique_ptr<ReactorIds>& ids) {
+    return ids ? std::make_unique<ReactorIds>(*ids) : nullptr;
+  }
+  bool hasListed(VxDbObjectId reactor) const;
+  // The persistent reactors, erased ones too; null while there are none (most objects).
+  std::unique_ptr<ReactorIds> m_persistentReactors;
   bool m_erased = false;
   int m_readers = 0;
   int m_writers = 0;

@@ -15,7 +15,17 @@ class VxDbFileAccess {
 public:
   static void setOwner(VxDbObject* o, VxDbObjectId owner) { o->m_owner = owner; }
   static void setExtDict(VxDbObject* o, VxDbObjectId d) { o->m_extDict = d; }
-  static std::vector<VxDbObjectId>& reactors(VxDbObject* o) { return o->m_reactors; }
+  static void setReactors(VxDbObject* o, std::vector<VxDbObjectId> ids) {
+    o->m_persistentReactors =
+        ids.empty() ? nullptr : std::make_unique<std::vector<VxDbObjectId>>(std::move(ids));
+  }
+  // Drops the reactors for which drop is true.
+  template <class Drop>
+  static void pruneReactors(VxDbObject* o, Drop drop) {
+    if (!o->m_persistentReactors) return;
+    std::erase_if(*o->m_persistentReactors, drop);
+    if (o->m_persistentReactors->empty()) o->m_persistentReactors.reset();
+  }
   static void addRecord(VxDbSymbolTable* t, VxDbObjectId id) { t->m_records.push_back(id); }
   static void addEntity(VxDbBlockTableRecord* b, VxDbObjectId id) { b->m_entities.push_back(id); }
   static void addEntry(VxDbDictionary* d, const VxString& k, VxDbObjectId id) { d->m_entries[k] = id; }
@@ -342,10 +352,13 @@ void Reader::place(const Groups& g, std::unique_ptr<VxDbObject> obj) {
     fail(g.line, "handle " + std::to_string(g.handle) + " is used twice");
   VxDbFileAccess::setOwner(raw, idOf(g.owner));
   if (g.xdict) VxDbFileAccess::setExtDict(raw, idOf(g.xdict));
-  std::vector<VxDbObjectId>& reactors = VxDbFileAccess::reactors(raw);
-  std::unordered_set<VxDbHandle> seen{g.handle};
-  for (VxDbHandle h : g.reactors)
-    if (seen.insert(h).second) reactors.push_back(idOf(h));
+  if (!g.reactors.empty()) {
+    std::vector<VxDbObjectId> reactors;
+    std::unordered_set<VxDbHandle> seen{g.handle};
+    for (VxDbHandle h : g.reactors)
+      if (seen.insert(h).second) reactors.push_back(idOf(h));
+    VxDbFileAccess::setReactors(raw, std::move(reactors));
+  }
   m_placed.push_back(g.handle);
 }
 
@@ -1056,8 +1069,8 @@ void Reader::finish() {
     if (auto d = VxDbDictionary::cast(o)) VxDbFileAccess::pruneDictionary(d);
     const VxDbObjectId owner = o->ownerId();
     const bool dictionaryOwned = !owner.isNull() && VxDbDictionary::cast(owner.stub()->object.get());
-    std::erase_if(VxDbFileAccess::reactors(o),
-                  [&](VxDbObjectId r) { return !r.stub()->object || (dictionaryOwned && r == owner); });
+    VxDbFileAccess::pruneReactors(
+        o, [&](VxDbObjectId r) { return !r.stub()->object || (dictionaryOwned && r == owner); });
     if (auto im = VxDbRasterImage::cast(o)) {
       VxDbStub* r = im->reactorId().stub();
       if (r && !VxDbRasterImageDefReactor::cast(r->object.get()) && im->setReactorId({}) != Vexo::eOk)
