@@ -173,8 +173,9 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc
   const double scaleY = placement.scaleY * unitScale;
 
   auto k = std::make_unique<KyPdfToKrt>(document, options, resources);
-  k->pointTol.setEqualPoint(scaleX * 1e-6);
-  k->joinTol.setEqualPoint(scaleX * 0.04);
+  // A mirrored underlay has a negative scale; tolerances are lengths.
+  k->pointTol.setEqualPoint(std::fabs(scaleX) * 1e-6);
+  k->joinTol.setEqualPoint(std::fabs(scaleX) * 0.04);
   k->fromUnderlay = fromUnderlay;
   k->setSubAreaBoundary(scope.subAreaBoundary);
   k->excludedLayers = scope.hiddenLayerNames;
