@@ -44,8 +44,11 @@ private:
   std::vector<bool> statesFor(const PDFLayerVisibility* visibility) const;
   // The page (and its extras unless left out) listed in MuPDF's page space under the given
   // layer states and usage, kept for the renders that follow with the same ones; null when
-  // MuPDF fails.
-  fz_display_list* displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage);
+  // MuPDF fails or the cookie stopped the listing. With a draw device, the page is drawn into
+  // it while it is listed, and the reading progress is called with show between objects.
+  fz_display_list* displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage,
+                               fz_device* draw = nullptr, void* show = nullptr, fz_cookie* cookie = nullptr);
+  bool hasDisplayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage) const;
   void dropDisplayList();
 
   MuDocument& m_doc;

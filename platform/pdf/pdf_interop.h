@@ -230,8 +230,10 @@ public:
   // there. displayOrder true: words 0xAARRGGBB (bytes B, G, R, A); false: red and blue
   // exchanged. printUsage renders what a print shows (print layer usage and annotation flags).
   // leaveOutExtras skips annotations. visibility null: the document's default layer states;
-  // hiddenLayerNames hides layers of those names as well. The abort callback is polled between
-  // bands, which are written into the buffer as they finish. Returns a PDFRenderStatus.
+  // hiddenLayerNames hides layers of those names as well. The abort callback is polled before
+  // drawing and between bands, which are written into the buffer as they finish; a small render
+  // of a page not read yet draws while it reads and writes its picture so far before a poll.
+  // Returns a PDFRenderStatus.
   virtual int render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
                      bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
                      const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) = 0;
@@ -300,5 +302,9 @@ std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const PdfSec
 std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const std::u16string& password);
 bool isConnectedPaper();
 bool denyPWDProtectedPDF();
+// How many threads of the MuPDF engine draw one render at most, the rendering thread included
+// (the hardware concurrency, at most 4, unless set); 0 puts the default back.
+unsigned renderThreads();
+void setRenderThreads(unsigned threads);
 
 }  // namespace Brenmoor::Quarnix::PDFInterop
