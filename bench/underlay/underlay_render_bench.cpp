@@ -5,7 +5,6 @@
 // whenever a rendering finished, until the exact-resolution detail is done.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +48,7 @@ double rssMb() {
 }
 
 struct PageTimes {
-  double firstMs = 0, fullMs = 0, peakMb = 0;
+  double firstMs = 0, coarseMs = 0, fullMs = 0, peakMb = 0, cacheMb = 0;
   bool ok = false;
 };
 
@@ -64,31 +63,22 @@ PageTimes renderPage(const std::u16string& path, std::uint32_t pageNumber, doubl
   const auto start = Clock::now();
   auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
   delete[] sheet.controller->requestRender(owner, request);
-  // First pixels: the first rendering a request can show (a finished one, or the published part
-  // of one that runs), watched on a thread of its own so that the display's own work on a
-  // request does not hide it. The first request made the tasks it watches.
-  std::vector<std::shared_ptr<PdfRenderTask>> watched(sheet.controller->groups().front()->levels);
-  if (owner.renderTask()) watched.push_back(owner.renderTask());
-  std::atomic<bool> watching{true};
-  std::atomic<double> firstMs{0.0};
-  std::thread watcher([&] {
-    while (watching.load()) {
-      for (const auto& task : watched)
-        if (task->withPixels([](const std::uint32_t*) {})) {
-          firstMs.store(ms());
-          return;
-        }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const auto tasks = [&] {
+    std::vector<std::shared_ptr<PdfRenderTask>> all;
+    for (const auto& g : sheet.controller->groups()) {
+      all.insert(all.end(), g->levels.begin(), g->levels.end());
+      all.insert(all.end(), g->details.begin(), g->details.end());
     }
-  });
+    return all;
+  };
+  const auto smallest = sheet.controller->groups().front()->levels.back();
   int finished = -1;
   while (ms() < 120000) {
     t.peakMb = std::max(t.peakMb, rssMb());
+    t.cacheMb = std::max(t.cacheMb, double(sheet.controller->heldBytes()) / (1 << 20));
+    if (t.coarseMs == 0 && smallest->isDone()) t.coarseMs = ms();
     int now = 0;
-    for (const auto& g : sheet.controller->groups()) {
-      for (const auto& l : g->levels) now += l->isDone() || l->hasFailed();
-      for (const auto& d : g->details) now += d->isDone() || d->hasFailed();
-    }
+    for (const auto& task : tasks()) now += task->isDone() || task->hasFailed();
     if (now != finished) {
       finished = now;
       delete[] sheet.controller->requestRender(owner, request);
@@ -102,9 +92,13 @@ PageTimes renderPage(const std::u16string& path, std::uint32_t pageNumber, doubl
     Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  watching.store(false);
-  watcher.join();
-  t.firstMs = firstMs.load() > 0 ? firstMs.load() : t.fullMs;
+  // First pixels: the first rendering a request could show (the published part of a task).
+  t.firstMs = t.fullMs;
+  for (const auto& task : tasks())
+    if (task->firstShown().time_since_epoch().count() != 0)
+      t.firstMs =
+          std::min(t.firstMs, std::chrono::duration<double, std::milli>(task->firstShown() - start).count());
+  if (t.coarseMs == 0) t.coarseMs = t.fullMs;
   return t;
 }
 
@@ -122,11 +116,13 @@ double mutoolMs(const std::string& pages, double dpi) {
 
 void report(benchmark::State& state, const PageTimes& t, double mutool) {
   state.counters["first_ms"] = t.firstMs;
+  state.counters["coarse_ms"] = t.coarseMs;
   state.counters["full_ms"] = t.fullMs;
   state.counters["mutool_ms"] = mutool;
   state.counters["full_vs_mutool"] = mutool > 0 ? t.fullMs / mutool : 0;
   state.counters["first_vs_full"] = t.fullMs > 0 ? t.firstMs / t.fullMs : 0;
   state.counters["peak_rss_mb"] = t.peakMb;
+  state.counters["peak_cache_mb"] = t.cacheMb;
 }
 
 void BM_Page31(benchmark::State& state) {
@@ -156,7 +152,8 @@ void BM_AllPages150(benchmark::State& state) {
     for (std::uint32_t p = 1; p <= pages && sum.ok; ++p) {
       const PageTimes t = renderPage(wide(geoTopo()), p, 150);
       sum.ok = t.ok;
-      sum.firstMs += t.firstMs, sum.fullMs += t.fullMs, sum.peakMb = std::max(sum.peakMb, t.peakMb);
+      sum.firstMs += t.firstMs, sum.coarseMs += t.coarseMs, sum.fullMs += t.fullMs;
+      sum.peakMb = std::max(sum.peakMb, t.peakMb), sum.cacheMb = std::max(sum.cacheMb, t.cacheMb);
     }
     if (!sum.ok) {
       state.SkipWithError("a page did not reach full detail");

@@ -311,17 +311,29 @@ namespace {
 // pixmap of three bytes per pixel whose first row is y0; alpha bytes are never touched.
 void pixelsToPixmap(const std::uint32_t* pixels, int width, fz_pixmap* pix, int y0, int rows) {
   for (int r = 0; r < rows; ++r) {
-    const unsigned char* src =
-        reinterpret_cast<const unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
+    const std::uint32_t* src = pixels + static_cast<size_t>(y0 + r) * width;
     unsigned char* dst = pix->samples + static_cast<size_t>(r) * pix->stride;
-    for (int x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
+    // Four bytes stored a pixel, the fourth overwritten by the next pixel's first.
+    int x = 0;
+    for (; x + 1 < width; ++x, dst += 3) std::memcpy(dst, src + x, 4);
+    if (x < width) std::memcpy(dst, src + x, 3);
   }
 }
 void pixmapToPixels(const fz_pixmap* pix, std::uint32_t* pixels, int width, int y0, int rows) {
   for (int r = 0; r < rows; ++r) {
-    unsigned char* dst = reinterpret_cast<unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
+    std::uint32_t* dst = pixels + static_cast<size_t>(y0 + r) * width;
     const unsigned char* src = pix->samples + static_cast<size_t>(r) * pix->stride;
-    for (int x = 0; x < width; ++x, src += 3, dst += 4) std::memcpy(dst, src, 3);
+    int x = 0;
+    for (; x + 1 < width; ++x, src += 3) {
+      std::uint32_t v;
+      std::memcpy(&v, src, 4);
+      dst[x] = (dst[x] & 0xFF000000u) | (v & 0x00FFFFFFu);
+    }
+    if (x < width) {
+      std::uint32_t v = dst[x];
+      std::memcpy(&v, src, 3);
+      dst[x] = v;
+    }
   }
 }
 
@@ -399,6 +411,15 @@ bool readingProgress(void* opaque) {
 int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
                    bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
                    const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) {
+  return renderWithRows(pixels, width, height, matrix, displayOrder, printUsage, leaveOutExtras, visibility,
+                        abort, {}, hiddenLayerNames);
+}
+
+int MuPage::renderWithRows(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix,
+                           bool displayOrder, bool printUsage, bool leaveOutExtras,
+                           const PDFLayerVisibility* visibility, const PdfAbortCallback& abort,
+                           const PdfRowsCallback& rowsDone,
+                           const std::set<std::u16string>& hiddenLayerNames) {
   if (!pixels || width <= 0 || height <= 0 ||
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxRenderPixels)
     return kRenderBadArguments;
@@ -443,6 +464,7 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
     int status = show.aborted ? kRenderAborted : list ? kRenderOk : kRenderFailed;
     if (status == kRenderOk) pixmapToPixels(pix, pixels, width, 0, height);
     fz_drop_pixmap(c, pix);
+    if (status == kRenderOk && rowsDone) rowsDone(height);
     return status;
   }
 
@@ -453,12 +475,18 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
   // what of the listing meets it.
   fz_display_list* list = displayList(states, leaveOutExtras, printUsage);
   if (!list) return kRenderFailed;
-  if (!abort) return drawStripe(c, list, ctm, cs, pixels, width, 0, height) ? kRenderOk : kRenderFailed;
+  if (!abort) {
+    if (!drawStripe(c, list, ctm, cs, pixels, width, 0, height)) return kRenderFailed;
+    if (rowsDone) rowsDone(height);
+    return kRenderOk;
+  }
   const int bandRows =
       std::clamp(height / kBands + 1, kMinBandRows, kMaxBandRows) * static_cast<int>(bandThreads());
   for (int y0 = 0; y0 < height; y0 += bandRows) {
     if (y0 > 0 && pollAbort(abort)) return kRenderAborted;
-    if (!drawRows(c, list, ctm, cs, pixels, width, y0, std::min(bandRows, height - y0))) return kRenderFailed;
+    const int rows = std::min(bandRows, height - y0);
+    if (!drawRows(c, list, ctm, cs, pixels, width, y0, rows)) return kRenderFailed;
+    if (rowsDone) rowsDone(y0 + rows);
   }
   return kRenderOk;
 }

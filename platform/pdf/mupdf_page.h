@@ -24,6 +24,10 @@ public:
   int render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
              bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
              const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) override;
+  int renderWithRows(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
+                     bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
+                     const PdfAbortCallback& abort, const PdfRowsCallback& rowsDone,
+                     const std::set<std::u16string>& hiddenLayerNames) override;
   void getMeasures(std::vector<PDFMeasure>& measures) const override;
   double userUnit() const override { return m_userUnit; }
   int rotation() const override { return m_rotation; }

@@ -108,6 +108,8 @@ using PdfTextCallback = std::function<bool(PDFText*, int)>;
 
 // Polled while rendering; true asks the render to stop early.
 using PdfAbortCallback = std::function<bool()>;
+// Told how many of the first rows of a render's buffer are drawn for good.
+using PdfRowsCallback = std::function<void(int rows)>;
 
 // Render results.
 enum PDFRenderStatus : int {
@@ -237,6 +239,19 @@ public:
   virtual int render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
                      bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
                      const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) = 0;
+  // 15 as well, and rowsDone(rows) on the rendering thread each time the buffer's first rows
+  // are drawn for good (bands finish top to bottom); an engine that does not tell its bands
+  // calls it once, with the height, when the render succeeds.
+  virtual int renderWithRows(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix,
+                             bool displayOrder, bool printUsage, bool leaveOutExtras,
+                             const PDFLayerVisibility* visibility, const PdfAbortCallback& abort,
+                             const PdfRowsCallback& rowsDone,
+                             const std::set<std::u16string>& hiddenLayerNames) {
+    const int status = render(pixels, width, height, matrix, displayOrder, printUsage, leaveOutExtras,
+                              visibility, abort, hiddenLayerNames);
+    if (status == kRenderOk && rowsDone) rowsDone(height);
+    return status;
+  }
   virtual void getMeasures(std::vector<PDFMeasure>& measures) const = 0;  // 16
   virtual double userUnit() const = 0;                                    // 17
   virtual int rotation() const = 0;                                       // 18: 0..3 quarter turns
