@@ -42,6 +42,23 @@ constexpr std::uint32_t levelQueueRank(int k) {
   return k == 4 ? 0 : std::uint32_t(5 - k);
 }
 
+// A detail of the visible part larger than the cache limit is stored at the limit: the same
+// region at the largest scale whose pixels fit, resampled up when shown.
+PdfRenderTaskParams limitDetail(PdfRenderTaskParams p, std::uint64_t limitBytes) {
+  const std::uint64_t bytes = std::uint64_t(p.width) * p.height * 4;
+  if (limitBytes == 0 || bytes <= limitBytes) return p;
+  double f = std::sqrt(double(limitBytes) / double(bytes));
+  std::uint32_t w = 0, h = 0;
+  for (int tries = 0; tries < 8; ++tries, f *= 0.999) {
+    w = std::max(1u, static_cast<std::uint32_t>(p.width * f));
+    h = std::max(1u, static_cast<std::uint32_t>(p.height * f));
+    if (std::uint64_t(w) * h * 4 <= limitBytes) break;
+  }
+  p.matrix = PDFMatrix::scale(f, f) * p.matrix;
+  p.width = w, p.height = h;
+  return p;
+}
+
 // The scale of a task's pixels in the request's pixels: the longer row of X.
 double taskScale(const PDFMatrix& X) {
   return std::max(std::hypot(X.a, X.c), std::hypot(X.b, X.d));
@@ -440,9 +457,10 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
     const std::uint64_t bytes = std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
                                 std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) *
                                 4;
-    const bool wholeImage = bytes < (std::uint64_t(std::max<short>(limit, 0)) << 20);
+    const std::uint64_t limitBytes = std::uint64_t(std::max<short>(limit, 0)) << 20;
+    const bool wholeImage = bytes < limitBytes;
     const PdfRenderTaskParams detailParams =
-        wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : params;
+        wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : limitDetail(params, limitBytes);
     std::shared_ptr<PdfRenderTask> detail;
     const std::shared_ptr<PdfRenderTask>& current = o.renderTask();
     if (current && contains(group->details, current) && taskCoversRequest(current->params, detailParams)) {

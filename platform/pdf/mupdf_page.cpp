@@ -30,7 +30,7 @@ constexpr int kMinStripeRows = 32;
 // A render of at most this many pixels of a page not listed yet draws while it lists, showing
 // its picture first after kReadingFirstShow and then every kReadingShowInterval.
 constexpr std::uint64_t kReadingDrawPixels = 1ull << 20;
-constexpr auto kReadingFirstShow = std::chrono::milliseconds(3);
+constexpr auto kReadingFirstShow = std::chrono::milliseconds(1);
 constexpr auto kReadingShowInterval = std::chrono::milliseconds(20);
 
 PDFMatrix fromFz(const fz_matrix& m) {

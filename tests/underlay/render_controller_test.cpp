@@ -323,27 +323,36 @@ TEST_F(RenderController, WhileABetterLevelPendsTheFinestFinishedLevelIsShown) {
 }
 
 TEST_F(RenderController, CacheLimitChoosesWholeImageOrVisiblePartForTheDetail) {
+  // A visible part larger than the limit is stored at the limit: the same region, scaled down.
   const struct {
     short limitMb;
-    bool whole;
-  } cases[] = {{128, true}, {1, false}};
+    int visibleWidth, visibleHeight;
+    std::uint32_t width, height;  // of the detail
+    double agreement;             // with a direct render
+  } cases[] = {
+      {128, 500, 400, 2001, 2001, 0.95}, {1, 500, 400, 501, 401, 0.95}, {1, 1000, 600, 660, 396, 0.8}};
   addPages({PageSpec{{0, 0, 720, 720}, {}, 0}});
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.limitMb);
+    SCOPED_TRACE(std::to_string(c.limitMb) + " MB, visible width " + std::to_string(c.visibleWidth));
     resbuf limit = vxrbShort(c.limitMb);
     ASSERT_EQ(vxedSetVar(u"PDFRENDERCACHELIMIT", &limit), VXED_NORMAL);
     TestSheet sheet(path, 1);
     TestOwner owner(&sheet);
     auto r = pageRequest(sheet, 200);  // a 2,000 x 2,000-pixel image
     ASSERT_EQ(r.imageRect.x2 - r.imageRect.x1, 2000);
-    r.visibleRect = {r.imageRect.x1 + 300, r.imageRect.y1 + 200, r.imageRect.x1 + 800, r.imageRect.y1 + 600};
+    r.visibleRect = {r.imageRect.x1 + 300, r.imageRect.y1 + 200, r.imageRect.x1 + 300 + c.visibleWidth,
+                     r.imageRect.y1 + 200 + c.visibleHeight};
     const auto request = sized(r);
     ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) { return ownerHasDoneDetail(owner); }));
     const auto& detail = owner.renderTask()->params;
-    EXPECT_EQ(detail.width, c.whole ? 2001u : 501u);
-    EXPECT_EQ(detail.height, c.whole ? 2001u : 401u);
+    EXPECT_EQ(detail.width, c.width);
+    EXPECT_EQ(detail.height, c.height);
+    EXPECT_LE(std::uint64_t(detail.width) * detail.height * 4, std::uint64_t(c.limitMb) << 20);
+    // Asked again, the request finds the same detail.
+    const auto task = owner.renderTask();
     Pixels exact = wrap(sheet.controller->requestRender(owner, request), request);
-    EXPECT_GT(agreement(exact, direct(sheet, request)), 0.95);
+    EXPECT_EQ(owner.renderTask(), task);
+    EXPECT_GT(agreement(exact, direct(sheet, request)), c.agreement);
   }
 }
 
