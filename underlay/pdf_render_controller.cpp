@@ -71,9 +71,26 @@ double taskScale(const PDFMatrix& X) {
 PdfRenderTask::PdfRenderTask(PdfRenderTaskParams p, std::uint32_t prio)
     : params(std::move(p)), priority(prio), queueRank(prio) {}
 
+namespace {
+std::atomic<std::uint64_t> allHeldBytes{0}, allHeldBytesPeak{0};
+}  // namespace
+
 PdfRenderTask::~PdfRenderTask() {
   if (m_work != m_pixels) std::free(m_work);
   std::free(m_pixels);
+  hold(-std::int64_t(m_heldBytes.load()));
+}
+
+void PdfRenderTask::hold(std::int64_t bytes) {
+  m_heldBytes += std::uint64_t(bytes);
+  const std::uint64_t now = allHeldBytes += std::uint64_t(bytes);
+  std::uint64_t peak = allHeldBytesPeak.load();
+  while (now > peak && !allHeldBytesPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+std::uint64_t PdfRenderTask::heldBytesPeak(bool reset) {
+  return reset ? allHeldBytesPeak.exchange(allHeldBytes.load()) : allHeldBytesPeak.load();
 }
 
 namespace {
@@ -96,7 +113,7 @@ bool PdfRenderTask::beginPixels() {
   auto* buffer = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(bytes)));
   if (!buffer) return false;
   std::fill_n(buffer, static_cast<std::size_t>(bytes / 4), swapRedBlue(params.paperColor));
-  m_heldBytes += bytes;
+  hold(std::int64_t(bytes));
   if (rendersInPlace()) {
     std::lock_guard lock(m_pixelMutex);
     m_pixels = buffer;
@@ -124,7 +141,7 @@ bool PdfRenderTask::publishProgress() {
     std::lock_guard lock(m_pixelMutex);
     if (!m_pixels) {
       m_pixels = static_cast<std::uint32_t*>(std::malloc(bytes));
-      if (m_pixels) m_heldBytes += bytes;
+      if (m_pixels) hold(std::int64_t(bytes));
     }
     if (!m_pixels) return false;
     std::memcpy(m_pixels, m_work, bytes);
@@ -138,13 +155,14 @@ void PdfRenderTask::finish(bool done, bool failed) {
   if (done && m_work) {
     if (m_work != m_pixels) {
       std::lock_guard lock(m_pixelMutex);
-      if (m_pixels) m_heldBytes -= bytes;
+      if (m_pixels) hold(-std::int64_t(bytes));
       std::free(m_pixels);
       m_pixels = m_work;
     }
     m_rowsShown.store(params.height, std::memory_order_release);
     m_work = nullptr;
     markShown();
+    m_doneAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
     m_done.store(true, std::memory_order_release);
     return;
   }
@@ -156,7 +174,7 @@ void PdfRenderTask::finish(bool done, bool failed) {
       m_rowsShown.store(0, std::memory_order_release);
     }
     std::free(m_work);
-    m_heldBytes -= bytes;
+    hold(-std::int64_t(bytes));
     m_work = nullptr;
   }
   if (failed) m_failed.store(true, std::memory_order_release);

@@ -90,6 +90,12 @@ public:
   std::chrono::steady_clock::time_point firstShown() const {
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_firstShown.load()));
   }
+  // When the task was done (the epoch while it is not).
+  std::chrono::steady_clock::time_point doneAt() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_doneAt.load()));
+  }
+  // The most bytes all tasks held at once since the last reset (reset: from now on).
+  static std::uint64_t heldBytesPeak(bool reset = false);
 
   // Worker side. A large task is rendered in place: its one buffer is published as it is made
   // and its rows are shown as bands of them are finished. A small one is rendered into a
@@ -116,7 +122,9 @@ private:
   std::atomic<std::uint32_t> m_rowsShown{0};  // rows of m_pixels that requests may show
   std::atomic<std::uint64_t> m_heldBytes{0};
   std::atomic<std::chrono::steady_clock::rep> m_firstShown{0};
+  std::atomic<std::chrono::steady_clock::rep> m_doneAt{0};
   bool markShown();
+  void hold(std::int64_t bytes);
   std::atomic<bool> m_done{false};
   std::atomic<bool> m_failed{false};
 };
