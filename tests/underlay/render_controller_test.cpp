@@ -108,6 +108,68 @@ TEST_F(RenderController, AnswersImproveFromPaperToSmallestLevelToExactDetailThen
   EXPECT_EQ(renders[1].height, int(request.height));
 }
 
+// Rows [y0, y1) of an answer: how many pixels show ink, and whether all others are paper.
+std::size_t inkInRows(const Pixels& p, std::uint32_t y0, std::uint32_t y1) {
+  std::size_t n = 0;
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = 0; x < p.width; ++x) n += p.at(x, y) == kInk;
+  return n;
+}
+
+TEST_F(RenderController, BeforeAnyLevelIsFinishedTheSmallestShowsAsFarAsItIsDrawn) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(1);  // the smallest level draws its first band, then waits
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  delete[] sheet.controller->requestRender(owner, request);
+  const auto smallest = sheet.controller->groups().front()->levels.back();
+  // Its first pixels refresh the owner draw that waits for the detail.
+  ASSERT_TRUE(pumpUntil([&] {
+    return smallest->firstShown().time_since_epoch().count() != 0 && !owner.invalidations.empty();
+  }));
+  EXPECT_FALSE(smallest->isDone());
+  Pixels partial = wrap(sheet.controller->requestRender(owner, request), request);
+  EXPECT_GT(inkInRows(partial, 0, partial.height / (2 * kBands)), 0u);
+  EXPECT_EQ(inkInRows(partial, partial.height / 2, partial.height), 0u);
+  EXPECT_EQ(partial.count(kPaper) + inkInRows(partial, 0, partial.height),
+            std::size_t(partial.width) * partial.height);
+  engine().setBandPermits(-1);
+}
+
+TEST_F(RenderController, AFullLevelRenderedInPlaceShowsItsFinishedRowsWithoutACopy) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(4 * kBands + 2);  // the smaller levels pass, the full level draws two bands
+  TestSheet sheet(path, 1);
+  TestOwner preview(&sheet);
+  preview.plotPreview = true;  // waits for the full level, shown as it renders
+  const auto request = sized(pageRequest(sheet, 200));
+  delete[] sheet.controller->requestRender(preview, request);
+  const auto full = sheet.controller->groups().front()->levels.front();
+  ASSERT_EQ(preview.renderTask(), full);
+  ASSERT_TRUE(full->rendersInPlace());
+  // Its two finished bands are shown, drawn, from its one buffer.
+  const std::uint32_t bandRows = (full->params.height + kBands - 1) / kBands;
+  std::uint32_t shownRows = 0;
+  std::size_t drawn = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    full->withPixels([&](const std::uint32_t* pixels, std::uint32_t rows) {
+      shownRows = rows;
+      drawn = std::size_t(std::count_if(pixels, pixels + std::size_t(rows) * full->params.width,
+                                        [](std::uint32_t v) { return v != kPaper; }));
+    });
+    return shownRows == 2 * bandRows;
+  }));
+  EXPECT_FALSE(full->isDone());
+  EXPECT_EQ(full->heldBytes(), std::uint64_t(full->params.width) * full->params.height * 4);
+  EXPECT_GT(drawn, std::size_t(shownRows) * full->params.width / 4);
+  engine().setBandPermits(-1);
+  ASSERT_TRUE(pumpUntil([&] { return full->isDone(); }));
+  EXPECT_EQ(full->heldBytes(), std::uint64_t(full->params.width) * full->params.height * 4);
+  Pixels whole = wrap(sheet.controller->requestRender(preview, request), request);
+  EXPECT_GT(inkInRows(whole, whole.height / 2, whole.height), 0u);
+}
+
 TEST_F(RenderController, RefreshTimerInvalidatesRunningOwnersEvery300msAndOnceMoreWhenDone) {
   addPages({PageSpec{}});
   engine().setBandPermits(4 * kBands);  // the smaller levels pass, the full level is held
