@@ -49,10 +49,11 @@ PdfRenderTaskParams limitDetail(PdfRenderTaskParams p, std::uint64_t limitBytes)
   if (limitBytes == 0 || bytes <= limitBytes) return p;
   double f = std::sqrt(double(limitBytes) / double(bytes));
   std::uint32_t w = 0, h = 0;
-  for (int tries = 0; tries < 8; ++tries, f *= 0.999) {
+  for (int tries = 0; tries < 8; ++tries) {
     w = std::max(1u, static_cast<std::uint32_t>(p.width * f));
     h = std::max(1u, static_cast<std::uint32_t>(p.height * f));
     if (std::uint64_t(w) * h * 4 <= limitBytes) break;
+    f *= 0.999;
   }
   p.matrix = PDFMatrix::scale(f, f) * p.matrix;
   p.width = w, p.height = h;
