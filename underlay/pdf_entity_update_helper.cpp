@@ -106,6 +106,13 @@ void end(const std::shared_ptr<PdfRenderTask>& task, bool done) {
   if (done) postLocked(s, [task] { refresh(finishedTaskWatchers(task)); });
 }
 
+void firstShown(const std::shared_ptr<PdfRenderTask>& task) {
+  if (!task || task->priority != kRenderSmallerLevel) return;
+  UpdateState& s = state();
+  std::lock_guard lock(s.updateHelperMutex);
+  postLocked(s, [task] { refresh(finishedTaskWatchers(task)); });
+}
+
 void onTimer(void* /*view*/, unsigned /*message*/, std::uintptr_t timerId) {
   UpdateState& s = state();
   std::vector<std::shared_ptr<PdfRenderTask>> running;

@@ -56,8 +56,15 @@ public:
   void getCropBox(VxPdf::PDFRect& box) const override { box = m_spec.box; }
   void getMediaBox(VxPdf::PDFRect& box) const override { box = m_spec.box; }
   int render(std::uint32_t* pixels, int width, int height, const VxPdf::PDFMatrix& matrix, bool displayOrder,
-             bool, bool leaveOutExtras, const VxPdf::PDFLayerVisibility*,
-             const VxPdf::PdfAbortCallback& abort, const std::set<std::u16string>&) override {
+             bool printUsage, bool leaveOutExtras, const VxPdf::PDFLayerVisibility* visibility,
+             const VxPdf::PdfAbortCallback& abort, const std::set<std::u16string>& hidden) override {
+    return renderWithRows(pixels, width, height, matrix, displayOrder, printUsage, leaveOutExtras, visibility,
+                          abort, {}, hidden);
+  }
+  int renderWithRows(std::uint32_t* pixels, int width, int height, const VxPdf::PDFMatrix& matrix,
+                     bool displayOrder, bool, bool leaveOutExtras, const VxPdf::PDFLayerVisibility*,
+                     const VxPdf::PdfAbortCallback& abort, const VxPdf::PdfRowsCallback& rowsDone,
+                     const std::set<std::u16string>&) override {
     if (!pixels || width <= 0 || height <= 0) return VxPdf::kRenderBadArguments;
     RenderRecord record;
     record.width = width;
@@ -83,6 +90,7 @@ public:
         for (int x = 0; x < width; ++x, px += inverse.a, py += inverse.b)
           if (inkAt(px, py)) row[x] = ink;
       }
+      if (rowsDone) rowsDone(std::min(height, y0 + bandRows));
     }
     m_engine.endRender(index, status);
     return status;

@@ -1,5 +1,6 @@
 // Rendering of the MuPDF engine: pixel equality with `mutool draw`, drawing over the caller's
 // pixels, byte order, extras, hidden layers, abort, and eight threads rendering one file.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,11 +174,13 @@ TEST(PdfRender, HiddenLayersAreHonoured) {
 
 TEST(PdfRender, AbortStopsBetweenBandsAndBandsArriveProgressively) {
   EngineScope engine;
+  VxPdf::setRenderThreads(2);  // bands of two stripes: four bands below
   auto doc = open(fixture("paths.pdf"));
   auto p = page(*doc, 4);
-  const int w = 300, h = 200;
+  const int w = 3000, h = 2000;  // ten times the page, too large to be drawn while it is read
   PDFMatrix m;
   p->getPageMatrix(m, true);
+  m = PDFMatrix::scale(10, 10) * m;
   std::vector<std::uint32_t> px(static_cast<size_t>(w) * h, 0x01020304u);
   EXPECT_EQ(p->render(px.data(), w, h, m, true, false, false, nullptr, [] { return true; }, {}),
             VxPdf::kRenderAborted);
@@ -187,19 +190,69 @@ TEST(PdfRender, AbortStopsBetweenBandsAndBandsArriveProgressively) {
   bool topWritten = false;
   EXPECT_EQ(p->render(px.data(), w, h, m, true, false, false, nullptr,
                       [&] {
-                        if (polls == 1) topWritten = px[25 * w + 260] != 0x01020304u;
+                        if (polls == 1) topWritten = px[250 * w + 2600] != 0x01020304u;
                         return ++polls > 1;
                       },
                       {}),
             VxPdf::kRenderAborted);
-  EXPECT_TRUE(topWritten);                   // the filled-and-stroked square near the top
-  EXPECT_EQ(px[195 * w + 50], 0x01020304u);  // the green square near the bottom: not yet
+  EXPECT_TRUE(topWritten);                     // the filled-and-stroked square near the top
+  EXPECT_EQ(px[1950 * w + 500], 0x01020304u);  // the green square near the bottom: not yet
+  VxPdf::setRenderThreads(0);
   // Rendering to the end with an abort callback gives the same pixels as without one.
-  std::vector<std::uint32_t> banded(static_cast<size_t>(w) * h, 0xFFFFFFFFu), whole = banded;
-  EXPECT_EQ(p->render(banded.data(), w, h, m, true, false, false, nullptr, [] { return false; }, {}),
+  const int sw = 300, sh = 200;
+  p->getPageMatrix(m, true);
+  std::vector<std::uint32_t> banded(static_cast<size_t>(sw) * sh, 0xFFFFFFFFu), whole = banded;
+  EXPECT_EQ(p->render(banded.data(), sw, sh, m, true, false, false, nullptr, [] { return false; }, {}),
             VxPdf::kRenderOk);
-  EXPECT_EQ(p->render(whole.data(), w, h, m, true, false, false, nullptr, {}, {}), VxPdf::kRenderOk);
+  EXPECT_EQ(p->render(whole.data(), sw, sh, m, true, false, false, nullptr, {}, {}), VxPdf::kRenderOk);
   EXPECT_EQ(banded, whole);
+}
+
+// A small render of a page not read yet draws while it reads: it shows part of the page at a
+// poll, stops there when asked, and otherwise ends with the picture drawn from the listing.
+TEST(PdfRender, ASmallRenderDrawsWhileItReadsThePage) {
+  EngineScope engine;
+  const std::string file = realPdf("GeoTopo-komprimiert.pdf");
+  const int dpi = 36;
+  Image reference;
+  {
+    auto doc = open(file);
+    reference = renderPage(*page(*doc, 31), dpi);
+  }
+  auto doc = open(file);
+  auto p = page(*doc, 31);
+  ASSERT_TRUE(p);
+  Image read = reference;
+  read.pixels.assign(read.pixels.size(), 0xFFFFFFFFu);
+  PDFMatrix m;
+  p->getPageMatrix(m, true);
+  m = PDFMatrix::scale(dpi / 72.0, dpi / 72.0) * m;
+  // Stopped at the first poll that shows something: drawn in part.
+  size_t shownAtStop = 0;
+  EXPECT_EQ(p->render(read.pixels.data(), read.width, read.height, m, true, false, false, nullptr,
+                      [&] {
+                        shownAtStop = static_cast<size_t>(
+                            std::count_if(read.pixels.begin(), read.pixels.end(),
+                                          [](std::uint32_t v) { return v != 0xFFFFFFFFu; }));
+                        return shownAtStop > 0;
+                      },
+                      {}),
+            VxPdf::kRenderAborted);
+  const size_t drawnInAll = static_cast<size_t>(std::count_if(
+      reference.pixels.begin(), reference.pixels.end(), [](std::uint32_t v) { return v != 0xFFFFFFFFu; }));
+  EXPECT_GT(shownAtStop, 0u);
+  EXPECT_LT(shownAtStop, drawnInAll);
+  // Read to the end: the picture of a render from the listing (drawn straight from the page,
+  // an edge pixel here and there may be shaded a step otherwise).
+  read.pixels.assign(read.pixels.size(), 0xFFFFFFFFu);
+  int polls = 0;
+  EXPECT_EQ(p->render(read.pixels.data(), read.width, read.height, m, true, false, false, nullptr,
+                      [&] { return ++polls < 0; }, {}),
+            VxPdf::kRenderOk);
+  EXPECT_GT(polls, 1);
+  size_t differing = 0;
+  for (size_t i = 0; i < read.pixels.size(); ++i) differing += read.pixels[i] != reference.pixels[i];
+  EXPECT_LT(differing, read.pixels.size() / 1000);
 }
 
 TEST(PdfRender, EightThreadsRenderPagesOfOneFile) {
