@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "common/vx_string.h"
 #include "ed/vxed_prompt_objects.h"
 #include "ed/vxed_selection.h"

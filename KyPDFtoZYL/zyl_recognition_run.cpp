@@ -21,7 +21,7 @@
 #include "ed/vxed_selection.h"
 #include "ed/vxed_view.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_variables.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "KyPDFtoZYL/zyl_recognizer.h"
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "ed/vxed_selection.h"
 
 class IVxPdfZylTextSettings;

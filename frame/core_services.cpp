@@ -12,10 +12,9 @@
 #include "frame/pdf_page_scale.h"
 #include "frame/pdf_sheet_minimal.h"
 #include "frame/pdf_underlay_file.h"
+#include "frame/vxtvq_commands.h"
 #include "frame/vxtvq_frame.h"
 #include "pal/pal_thread.h"
-#include "pdfimport/pdf_import_pipeline.h"
-#include "pdfimport/pdf_import_settings.h"
 #include "rx/vxrx_password_list.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
@@ -249,7 +248,7 @@ VxRxClass* VxTvqMarkupCoreServicesImp::isA() const {
 
 std::unique_ptr<IVxPdfImportSettings> VxTvqMarkupCoreServicesImp::getPdfImportSettings(const char16_t* path) {
   if (!vxtvqModuleState().pdfEnginePresent) return nullptr;
-  return createImportSettingsFromVariables(VxString(path));
+  return VxPdfImport::importSettingsFromVariables(VxString(path));
 }
 
 bool VxTvqMarkupCoreServicesImp::selectPdfFile(VxString& path, const char16_t* initialFileName) {

@@ -8,7 +8,7 @@
 #include <list>
 #include <memory>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "common/vx_status.h"
 #include "include/vxtvq/vxtvq_core_services.h"
 #include "pdf/pdf_interop.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "common/vx_status.h"
 #include "common/vx_string.h"
 #include "db/vxdb_underlay_file.h"

@@ -8,7 +8,7 @@
 #include "frame/vxtvq_frame.h"
 #include "frame/vxtvq_frame_objects.h"
 #include "pal/pal_package.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "underlay/pdf_entity_update_helper.h"
 #include "underlay/vexo_pdf_sheet.h"

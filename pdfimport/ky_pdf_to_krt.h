@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "db/vxdb_database.h"
 #include "pdf/pdf_interop.h"
 #include "pdfimport/ky_pdf_clipping_tool.h"

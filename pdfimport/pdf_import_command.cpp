@@ -20,7 +20,7 @@
 #include "pdfimport/pdf_import_pipeline.h"
 #include "pdfimport/pdf_import_settings.h"
 #include "pdfimport/pdf_path_geometry.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 namespace {
 

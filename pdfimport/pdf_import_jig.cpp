@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "frame/pdf_document_access.h"
 #include "frame/pdf_page_scale.h"
 #include "pdfimport/pdf_import_command.h"

@@ -2,6 +2,7 @@
 // mapping between it and PDFIMPORTMODE, PDFIMPORTFILTER and PDFIMPORTLAYERS.
 #include "pdfimport/pdf_import_settings.h"
 
+#include "frame/vxtvq_commands.h"
 #include "rx/vxrx_variables.h"
 
 VxPdfImportSettings::VxPdfImportSettings(const VxString& path)
@@ -105,6 +106,10 @@ std::unique_ptr<VxPdfImportSettings> createImportSettingsFromVariables(const VxS
   settings->setImportVectorGeometry(!(filter & PdfImportFilter::kVectorGeometry));
   settings->setLayerMode(layers == 0 ? 2 : layers == 1 ? 0 : 1);
   return settings;
+}
+
+std::unique_ptr<IVxPdfImportSettings> VxPdfImport::importSettingsFromVariables(const VxString& path) {
+  return createImportSettingsFromVariables(path);
 }
 
 void saveImportSettingsToVariables(const IVxPdfImportSettings& settings) {

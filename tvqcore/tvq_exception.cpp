@@ -25,6 +25,11 @@ TVQException& TVQException::operator=(const TVQException& other) {
   return *this;
 }
 
+TVQException::~TVQException() = default;
+TVQInvalidArgumentException::~TVQInvalidArgumentException() = default;
+TVQOverflowException::~TVQOverflowException() = default;
+TVQNotImplementedException::~TVQNotImplementedException() = default;
+
 void TVQException::setMessage(const char16_t* message) {
   unsigned n = 0;
   if (message)

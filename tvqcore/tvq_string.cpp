@@ -25,6 +25,8 @@ uint64_t unitLength(const char16_t* text) {
 
 }  // namespace
 
+TVQString::TVQString() = default;
+
 TVQString::TVQString(const char* utf8) {
   if (utf8 && *utf8) _store(utf8, std::strlen(utf8), true, false);
 }

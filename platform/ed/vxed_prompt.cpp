@@ -14,7 +14,7 @@
 #include "ed/vxed_editor.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "frame/vxtvq_frame.h"
 #include "pal/pal_package.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
 
 class FrameTest : public ::testing::Test {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "db/vxdb_database.h"
 #include "ed/vxed_output.h"
 #include "pdfimport/ky_pdf_to_krt.h"
