@@ -1,6 +1,6 @@
 // Tests of candidate font resolution: splitting typed texts, font keys, resolving pairs, names
 // and paths through the host's file search, the cache drawing's path and the font-file checks.
-#include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "zyl_font_resolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the recognition's shared data (extents rule, cluster copies and character cells),
 // the prefilter of frames and underlines, and the partition into regions.
-#include "KyPDFtoZYL/zyl_regions.h"
+#include "zyl_regions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the text recognition's settings object and manager: defaults and the sample-text
 // rule, the null behaviour, font additions (append, insert, replace, limit, refused big fonts),
 // removals with their cache drawings, and the built-in fonts filling a fresh profile.
-#include "KyPDFtoZYL/zyl_text_settings.h"
+#include "zyl_text_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <fstream>
 #include <optional>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_font_cache.h"
+#include "zyl_font_resolver.h"
 #include "zyl_profile_env.h"
 #include "zyl_test_support.h"
 

@@ -1,6 +1,6 @@
 // Raster image extraction over every page of each shared real PDF: each extracted image is a
 // PNG file in the image folder that its definition loads, and the drawing passes the DXF check.
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_settings.h"
 #include "real_pdf_support.h"
 
 namespace {

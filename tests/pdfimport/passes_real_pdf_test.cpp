@@ -1,7 +1,7 @@
 // The whole import with every clean-up pass switched on (layer colours, both joins, the fill
 // merge and the block) over every page of each shared real PDF: nothing crashes or breaks off,
 // every page ends as one block reference, and the drawing passes the independent DXF check.
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_import_pipeline.h"
 #include "real_pdf_support.h"
 
 namespace {
