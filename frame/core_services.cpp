@@ -1,21 +1,21 @@
 // The core service object and the PDF page listing: checks, the listing loop, background
 // tasks with their futures, delivery on the user-interface thread and the end at unload.
-#include "frame/core_services.h"
+#include "core_services.h"
 
 #include <atomic>
 #include <future>
 #include <mutex>
 #include <vector>
 
-#include "frame/pdf_document_access.h"
-#include "frame/pdf_host_seams.h"
-#include "frame/pdf_page_scale.h"
-#include "frame/pdf_sheet_minimal.h"
-#include "frame/pdf_underlay_file.h"
-#include "frame/vxtvq_commands.h"
-#include "frame/vxtvq_frame.h"
 #include "pal/pal_thread.h"
+#include "pdf_document_access.h"
+#include "pdf_host_seams.h"
+#include "pdf_page_scale.h"
+#include "pdf_sheet_minimal.h"
+#include "pdf_underlay_file.h"
 #include "rx/vxrx_password_list.h"
+#include "vxtvq_commands.h"
+#include "vxtvq_frame.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 using Services = VxTvqMarkupCoreServices;

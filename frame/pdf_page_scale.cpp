@@ -1,6 +1,6 @@
 // Page unit scale: inches per PDF unit from the user unit, unless the page's measure records
 // say otherwise; uniform later records win in model space when the first is only inches or mm.
-#include "frame/pdf_page_scale.h"
+#include "pdf_page_scale.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/vx_string.h"
-#include "include/vxtvq/vxtvq_core_services.h"
+#include "vxtvq/vxtvq_core_services.h"
 
 // "-PDFIMPORT": the command-line PDF import.
 void pdfImportCommand();

@@ -4,15 +4,15 @@
 #include <exception>
 #include <system_error>
 
-#include "frame/vxtvq_commands.h"
-#include "frame/vxtvq_frame.h"
-#include "frame/vxtvq_frame_objects.h"
-#include "pal/pal_package.h"
 #include "ed/vxed_command_stack.h"
+#include "pal/pal_package.h"
+#include "pdf_entity_update_helper.h"
 #include "rx/vxrx_dynamic_linker.h"
-#include "underlay/pdf_entity_update_helper.h"
-#include "underlay/vexo_pdf_sheet.h"
-#include "underlay/vxrx_variable_cache.h"
+#include "vexo_pdf_sheet.h"
+#include "vxrx_variable_cache.h"
+#include "vxtvq_commands.h"
+#include "vxtvq_frame.h"
+#include "vxtvq_frame_objects.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_messages.h"
 #include "region/vxdb_region.h"
 #include "rx/vxrx_variables.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_messages.h"
+#include "pdf_import_settings.h"
 #include "rx/vxdb_host_services.h"
 
 using namespace PDFI;

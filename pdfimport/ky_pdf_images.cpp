@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "ed/vxed_message_box.h"
+#include "ky_pdf_to_krt.h"
 #include "pal/pal_files.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_settings.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "rx/vxrx_variables.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_messages.h"
+#include "pdf_import_settings.h"
 
 using namespace PDFI;
 

@@ -7,11 +7,11 @@
 #include <mutex>
 
 #include "ed/vxed_output.h"
+#include "ky_pdf_fonts.h"
+#include "ky_pdf_to_krt.h"
 #include "pal/pal_fonts.h"
-#include "pdfimport/ky_pdf_fonts.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_messages.h"
+#include "pdf_import_settings.h"
 
 using namespace PDFI;
 

@@ -24,11 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pal/pal_resource.h"
 #include "db/vxdb_database.h"
+#include "ky_pdf_clipping_tool.h"
+#include "ky_pdf_solid_fill.h"
+#include "pal/pal_resource.h"
 #include "pdf/pdf_interop.h"
-#include "pdfimport/ky_pdf_clipping_tool.h"
-#include "pdfimport/ky_pdf_solid_fill.h"
 
 namespace PDFI = Brenmoor::Quarnix::PDFInterop;
 

@@ -1,25 +1,25 @@
 // The import command's run: underlay or file, the page count with its password dialogs, the
 // page prompt with its listing, placement by jig or by the settings callback, the import and
 // the usage record. Also the entry points that the frame's service and export call.
-#include "pdfimport/pdf_import_command.h"
+#include "pdf_import_command.h"
 
 #include <string>
 
+#include "core_services.h"
 #include "ed/vxcip_util.h"
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_message_box.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_prompt.h"
 #include "ed/vxed_selection.h"
-#include "frame/core_services.h"
-#include "frame/pdf_document_access.h"
-#include "frame/vxtvq_commands.h"
-#include "frame/vxtvq_frame.h"
 #include "pal/pal_files.h"
-#include "pdfimport/pdf_import_command_messages.h"
-#include "pdfimport/pdf_import_pipeline.h"
-#include "pdfimport/pdf_import_settings.h"
-#include "pdfimport/pdf_path_geometry.h"
-#include "ed/vxed_command_stack.h"
+#include "pdf_document_access.h"
+#include "pdf_import_command_messages.h"
+#include "pdf_import_pipeline.h"
+#include "pdf_import_settings.h"
+#include "pdf_path_geometry.h"
+#include "vxtvq_commands.h"
+#include "vxtvq_frame.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The import pipeline: opens the document, builds the page and drawing transforms, runs the
 // converter, the append and the clean-up passes in their fixed order, zooms to the result and
 // sends the usage event of one import.
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_import_pipeline.h"
 
 #include <cmath>
 
 #include "ed/vxcip_util.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_view.h"
-#include "frame/pdf_document_access.h"
-#include "frame/pdf_page_scale.h"
-#include "frame/pdf_underlay_file.h"
+#include "pdf_document_access.h"
+#include "pdf_page_scale.h"
+#include "pdf_underlay_file.h"
 #include "rx/vxrx_variables.h"
 
 namespace {

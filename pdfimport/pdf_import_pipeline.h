@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "pal/pal_resource.h"
 #include "common/vx_string.h"
 #include "db/vxdb_object.h"
-#include "frame/vxtvq_commands.h"
 #include "ge/vxge_extents.h"
 #include "ge/vxge_point.h"
-#include "include/vxtvq/vxtvq_core_services.h"
-#include "pdfimport/ky_pdf_to_krt.h"
+#include "ky_pdf_to_krt.h"
+#include "pal/pal_resource.h"
+#include "vxtvq/vxtvq_core_services.h"
+#include "vxtvq_commands.h"
 
 class VxCipUtil;
 

@@ -1,7 +1,7 @@
 // The core library's exceptions and counted object.
-#include "tvqcore/tvq_exception.h"
+#include "tvq_exception.h"
 
-#include "tvqcore/tvq_counted_object.h"
+#include "tvq_counted_object.h"
 
 namespace TVQCore {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tvqcore/tvq_core_memory.h"
+#include "tvq_core_memory.h"
 
 namespace TVQCore {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tvqcore/tvq_core_memory.h"
+#include "tvq_core_memory.h"
 
 namespace TVQCore {
 

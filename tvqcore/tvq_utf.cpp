@@ -1,5 +1,5 @@
 // UTF-8 and UTF-16 conversion that keeps every byte (see tvq_utf.h for the rules).
-#include "tvqcore/tvq_utf.h"
+#include "tvq_utf.h"
 
 namespace TVQCore {
 

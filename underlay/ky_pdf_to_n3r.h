@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/vx_string.h"
+#include "file_conversion_cache.h"
 #include "pdf/pdf_interop.h"
-#include "underlay/file_conversion_cache.h"
 
 class ZT_File;
 class ZT_Layer;

@@ -1,5 +1,5 @@
 // The refresh timer and posted invalidations of background renders.
-#include "underlay/pdf_entity_update_helper.h"
+#include "pdf_entity_update_helper.h"
 
 #include <atomic>
 #include <mutex>
@@ -7,7 +7,7 @@
 
 #include "ed/vxed_view.h"
 #include "pal/pal_thread.h"
-#include "underlay/pdf_render_controller.h"
+#include "pdf_render_controller.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 

@@ -1,15 +1,15 @@
 // The render controller: task groups and their choice for a request, the queue, the workers
 // and the module-wide cap on workers.
-#include "underlay/pdf_render_controller.h"
+#include "pdf_render_controller.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "underlay/pdf_entity_update_helper.h"
-#include "underlay/pdf_raster_cache.h"
-#include "underlay/vxrx_variable_cache.h"
+#include "pdf_entity_update_helper.h"
+#include "pdf_raster_cache.h"
+#include "vxrx_variable_cache.h"
 
 using VxPdf::PDFMatrix;
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "underlay/pdf_raster_sheet.h"
+#include "pdf_raster_sheet.h"
 
 enum PdfRenderMode : std::uint32_t {
   kRenderContentWithExtras = 0,

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_pipeline.h"
 #include "rx/vxdb_host_services.h"
 
 namespace {

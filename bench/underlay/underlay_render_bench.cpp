@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "pal/pal_thread.h"
-#include "tests/underlay/engine_sheet.h"
-#include "underlay/pdf_page_rasterizer.h"
-#include "underlay/pdf_render_controller.h"
+#include "pdf_page_rasterizer.h"
+#include "pdf_render_controller.h"
+#include "underlay/engine_sheet.h"
 
 namespace PI = Brenmoor::Quarnix::PDFInterop;
 using Clock = std::chrono::steady_clock;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "n3r/core/zt_file.h"
-#include "tvqcore/tvq_utf.h"
+#include "core/zt_file.h"
+#include "tvq_utf.h"
 
 namespace {
 

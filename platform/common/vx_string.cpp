@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cwctype>
 
-#include "tvqcore/tvq_utf.h"
+#include "tvq_utf.h"
 
 // The conversion is the core library's, so every part of the process keeps the same bytes.
 std::u16string vxUtf8ToUtf16(std::string_view in) {

@@ -5,7 +5,7 @@
 #include <ft2build.h>
 
 #include "common/vx_string.h"
-#include "tvqcore/tvq_utf.h"
+#include "tvq_utf.h"
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "pdf/mupdf_page.h"
-#include "tvqcore/tvq_utf.h"
+#include "tvq_utf.h"
 
 namespace Brenmoor::Quarnix::PDFInterop::Mu {
 namespace {

@@ -26,7 +26,7 @@
 #include "printer/ky_input_stream.h"
 #include "printer/ky_provide_primitives.h"
 #include "printer/vx_raster_request.h"
-#include "tvqcore/tvq_string.h"
+#include "tvq_string.h"
 
 namespace RNZ {
 

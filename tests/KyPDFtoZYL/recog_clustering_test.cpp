@@ -2,9 +2,9 @@
 // overlaps its cell, and identifying one cluster against a glyph set.
 #include <gtest/gtest.h>
 
-#include "KyPDFtoZYL/zyl_clustering.h"
-#include "KyPDFtoZYL/zyl_identify.h"
 #include "recog_test_support.h"
+#include "zyl_clustering.h"
+#include "zyl_identify.h"
 
 namespace {
 

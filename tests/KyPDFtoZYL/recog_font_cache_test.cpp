@@ -3,10 +3,10 @@
 // glyph drawn straight from the font, and the run's cache by exact path.
 #include <filesystem>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
 #include "dxf/vxdxf_file.h"
 #include "recog_test_support.h"
+#include "zyl_font_cache.h"
+#include "zyl_glyph_geometry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "zyl_font_resolver.h"
 #include "zyl_test_support.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // the prefilter of frames and underlines, and the partition into regions.
 #include <gtest/gtest.h>
 
-#include "KyPDFtoZYL/zyl_regions.h"
 #include "ed/vxed_view.h"
 #include "recog_test_support.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_regions.h"
 
 namespace {
 

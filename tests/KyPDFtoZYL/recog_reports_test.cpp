@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "KyPDFtoZYL/zyl_reports.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxcip_util.h"
+#include "zyl_reports.h"
 #include "zyl_test_support.h"
+#include "zyl_text_settings.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "KyPDFtoZYL/zyl_font_resolver.h"
-#include "KyPDFtoZYL/zyl_settings_data.h"
-#include "KyPDFtoZYL/zyl_settings_store.h"
 #include "ed/vxed_registry.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_font_resolver.h"
+#include "zyl_settings_data.h"
+#include "zyl_settings_store.h"
 #include "zyl_test_support.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <optional>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_font_resolver.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
 #include "recog_profile_env.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_font_cache.h"
+#include "zyl_font_resolver.h"
 #include "zyl_test_support.h"
+#include "zyl_text_settings.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // reference metrics, re-identification of near fits and the dissolving of words.
 #include <gtest/gtest.h>
 
-#include "KyPDFtoZYL/zyl_identify.h"
-#include "KyPDFtoZYL/zyl_words.h"
 #include "recog_test_support.h"
+#include "zyl_identify.h"
+#include "zyl_words.h"
 
 namespace {
 

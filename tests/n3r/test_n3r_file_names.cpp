@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 namespace {
 

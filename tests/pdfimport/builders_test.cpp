@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "import_test_support.h"
-#include "pdfimport/pdf_path_geometry.h"
+#include "pdf_path_geometry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // sub-area, and the failures of translateToKrt.
 #include "import_test_support.h"
 #include "pdf/fake/pdf_fake.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "command_test_support.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_import_pipeline.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ed/vxed_input.h"
 #include "import_test_support.h"
 #include "pdf/fake/pdf_fake.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 

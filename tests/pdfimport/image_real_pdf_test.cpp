@@ -5,7 +5,7 @@
 
 #include "dxf/vxdxf_file.h"
 #include "import_test_support.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_settings.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "pal/pal_resource.h"
 #include "db/vxdb_database.h"
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
+#include "ky_pdf_to_krt.h"
+#include "pal/pal_resource.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
 

@@ -1,7 +1,7 @@
 // Layers, colours and linetype: the exact-colour table, lineweights from widths, target layers
 // by PDFIMPORTLAYERS, the layer prefix, symbol-name repair, layer colours and the dashed linetype.
 #include "import_test_support.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 

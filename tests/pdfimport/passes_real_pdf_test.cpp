@@ -6,7 +6,7 @@
 
 #include "dxf/vxdxf_file.h"
 #include "import_test_support.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_import_pipeline.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // short coordinate lists; dash chains with the dashed linetype; triangle strips as wide
 // polylines or 2D solids; fills with holes, concave outlines and strokes.
 #include "path_test_support.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 

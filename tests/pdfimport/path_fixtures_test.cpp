@@ -2,7 +2,7 @@
 // made by kind, with the values that show each step worked (widths, loops of fills with and
 // without holes, strokes of filled paths, clipped geometry and the draw order of cut fills).
 #include "path_test_support.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 

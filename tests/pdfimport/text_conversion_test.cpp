@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "import_test_support.h"
+#include "ky_pdf_fonts.h"
 #include "pdf/fake/pdf_fake.h"
-#include "pdfimport/ky_pdf_fonts.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 

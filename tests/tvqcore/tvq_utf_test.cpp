@@ -1,7 +1,7 @@
 // The core library's UTF-8/UTF-16 converter: well-formed text both ways, every malformed byte
 // kept as a lone U+DC80..U+DCFF and written back as itself, and the one rule for other unpaired
 // surrogates (U+FFFD).
-#include "tvqcore/tvq_utf.h"
+#include "tvq_utf.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // reader: the draw and select layers, the placeholder image, the viewport clip, the outlines
 // (polylines and arcs) on rotated and unrotated pages, the PDF layers, the colours the sheet
 // keeps, the refusals and the files left behind; and every page of the real documents.
-#include "underlay/ky_pdf_to_n3r.h"
+#include "ky_pdf_to_n3r.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,14 +15,14 @@
 #include <numbers>
 #include <sstream>
 
-#include "frame/pdf_sheet_minimal.h"
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "core/zt_file.h"
+#include "file_conversion_cache.h"
 #include "n3r_chunk_harness.h"
+#include "opcodes/zt_all_classes.h"
 #include "pdf/fake/pdf_fake.h"
 #include "pdf/pdf_interop.h"
+#include "pdf_sheet_minimal.h"
 #include "pdf_writer.h"
-#include "underlay/file_conversion_cache.h"
 
 namespace fs = std::filesystem;
 namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "pal/pal_thread.h"
+#include "pdf_page_rasterizer.h"
 #include "rx/vxrx_variables.h"
-#include "tests/underlay/engine_sheet.h"
-#include "underlay/pdf_page_rasterizer.h"
+#include "underlay/engine_sheet.h"
 
 namespace {
 
