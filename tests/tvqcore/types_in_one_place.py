@@ -2,7 +2,7 @@
 """The core library's types exist once in the process: libtvqcore.so defines their code, virtual
 tables and type information, and every other product that uses them (the N3R toolkit, libvexo
 with the printer toolkit, the module, the user-interface module, the PDF engine) links the core
-library and defines none of them itself.
+library and defines no virtual table and no out-of-line code of them itself.
 
 Usage: types_in_one_place.py CORE_LIBRARY USER_LIBRARY..."""
 import subprocess
@@ -13,10 +13,23 @@ CLASSES = ["TVQString", "TVQCoreMemory", "TVQException", "TVQInvalidArgumentExce
 
 
 def defined(path):
-    """Demangled names of the symbols the file defines (its whole symbol table)."""
+    """(kind letter, demangled name) of every symbol the file defines (its whole symbol table)."""
     out = subprocess.run(["nm", "-C", "--defined-only", path], check=True, capture_output=True,
                          text=True).stdout
-    return [line.split(" ", 2)[2] for line in out.splitlines() if line.count(" ") >= 2]
+    return [tuple(line.split(" ", 2)[1:]) for line in out.splitlines() if line.count(" ") >= 2]
+
+
+def copied(kind, symbol):
+    """A definition that makes a second copy of a core type: any virtual table of one, or any
+    definition that is not weak. Weak copies of inline functions are one definition by the
+    language's rules, and weak type information is what a compiler emits for a class without
+    virtual functions wherever a check needs it (the sanitizers' vptr checks): the dynamic
+    linker binds every use to the first one, the core library's."""
+    if not owner(symbol).startswith("TVQCore::"):
+        return False
+    if symbol.startswith(("vtable for ", "VTT for ", "construction vtable for ")):
+        return True
+    return kind not in ("W", "V", "w", "v", "u")
 
 
 def owner(symbol):
@@ -39,12 +52,12 @@ def needed(path):
 def main():
     core, users = sys.argv[1], sys.argv[2:]
     failures = []
-    core_symbols = set(defined(core))
+    core_symbols = {name for _, name in defined(core)}
     for cls in CLASSES:
         if f"typeinfo for TVQCore::{cls}" not in core_symbols:
             failures.append(f"{core} does not define the type information of TVQCore::{cls}")
     for user in users:
-        copies = sorted({s for s in defined(user) if owner(s).startswith("TVQCore::")})
+        copies = sorted({name for kind, name in defined(user) if copied(kind, name)})
         for symbol in copies:
             failures.append(f"{user} defines its own {symbol}")
         uses = any("TVQCore::" in s for s in subprocess.run(
