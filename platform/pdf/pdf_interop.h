@@ -110,7 +110,7 @@ using PdfTextCallback = std::function<bool(PDFText*, int)>;
 using PdfAbortCallback = std::function<bool()>;
 
 // Render results.
-enum PDFRenderStatus : int {
+enum [[nodiscard]] PDFRenderStatus : int {
   kRenderOk = 0,
   kRenderBadArguments = 1,
   kRenderAborted = 2,
