@@ -64,7 +64,8 @@ void setUpSwitchPrompt(VxEdPromptKeyword& prompt, const VxRxResourceInstance& re
 }
 
 void applySwitch(const VxString& answer, const KeywordSwitch& sw, VxPdfZylText::ISettingsManager& manager) {
-  setShortSystemVariable(sw.variable, answer == VxString(sw.on) ? 1 : 0);
+  // The value is in the variable's range.
+  static_cast<void>(setShortSystemVariable(sw.variable, answer == VxString(sw.on) ? 1 : 0));
   loadAndSave(manager);
 }
 
@@ -252,7 +253,8 @@ bool SuccessThresholdPrompter::setUpPrompt() {
 }
 
 int SuccessThresholdPrompter::handleResult(int status) {
-  setShortSystemVariable(u"PDFZYLTHRESHOLD", static_cast<int16_t>(m_result.value()));
+  // The value is in the variable's range.
+  static_cast<void>(setShortSystemVariable(u"PDFZYLTHRESHOLD", static_cast<int16_t>(m_result.value())));
   loadAndSave(m_manager);
   return status;
 }
@@ -385,8 +387,9 @@ void pdfZylTextCommand() {
   if (settings.hasFonts() && !settings.hasEnabledFonts() && !vxedIsLispOrScriptActive() &&
       shortVariable(u"PDFZYLTEXTSETTINGS", 0) == 0)
     showPdfZylTextSettingsDialog(manager);
+  // The value is in the variable's range.
   if (VxRxVariable* v = VxRxVariablesDictionary::get()->getVariable(u"PDFZYLTEXTSETTINGS"))
-    v->setValue(v->type() == VXRT_REAL ? vxrbReal(0) : vxrbShort(0));
+    static_cast<void>(v->setValue(v->type() == VXRT_REAL ? vxrbReal(0) : vxrbShort(0)));
   auto onSettings = [&manager] {
     const std::time_t t = std::time(nullptr);
     showPdfZylTextSettingsDialog(manager);

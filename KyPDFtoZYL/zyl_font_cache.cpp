@@ -26,22 +26,24 @@ void addGlyphBlock(VxDbDatabase& db, uint16_t code, std::vector<std::unique_ptr<
   if (db.getBlockTable(table, VxDb::kForWrite) != Vexo::eOk) return;
   auto record = std::make_unique<VxDbBlockTableRecord>();
   VxDbBlockTableRecord* block = record.get();
-  block->setComments(VxString(std::u16string(1, static_cast<char16_t>(code))));
+  // A refused value keeps the default.
+  static_cast<void>(block->setComments(VxString(std::u16string(1, static_cast<char16_t>(code)))));
   bool added = false;
   if (block->setName(blockNameForCode(code)) == Vexo::eOk) {
     std::unique_ptr<VxDbSymbolTableRecord> base = std::move(record);
     VxDbObjectId id;
     added = table->add(id, base) == Vexo::eOk;
   }
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
   if (!added) return;
   // The table leaves the new record open for write.
   for (std::unique_ptr<VxDbEntity>& e : entities) {
     VxDbObjectId entityId;
     VxDbEntity* entity = e.get();
-    if (block->appendVxDbEntity(entityId, e) == Vexo::eOk) entity->close();
+    // close() cannot fail.
+    if (block->appendVxDbEntity(entityId, e) == Vexo::eOk) static_cast<void>(entity->close());
   }
-  block->close();
+  static_cast<void>(block->close());  // close() cannot fail
 }
 
 }  // namespace
@@ -76,7 +78,7 @@ bool makeFontCacheDrawing(uint32_t& status, const VxString& fontPath, const VxSt
   return true;
 }
 
-void setFont(ZylTextRecognizer& r, const VxString& fontName, const VxString& bigFontName,
+bool setFont(ZylTextRecognizer& r, const VxString& fontName, const VxString& bigFontName,
              const VxString& cachePath) {
   auto record = std::make_unique<ZylFontCacheRecord>();
   record->fontName = fontName;
@@ -84,10 +86,11 @@ void setFont(ZylTextRecognizer& r, const VxString& fontName, const VxString& big
   if (!cachePath.isEmpty()) {
     record->cacheDrawingPath = cachePath;
     record->cacheDrawing = std::make_unique<VxDbDatabase>(false, true);
-    vxdxfReadFile(record->cacheDrawing.get(), cachePath);
   }
+  const bool read = cachePath.isEmpty() || vxdxfReadFile(record->cacheDrawing.get(), cachePath) == Vexo::eOk;
   r.fontCacheRecord = std::move(record);
   r.boldFont = fontName == VxString(u"bold");
+  return read;
 }
 
 size_t collectFontFileCharacterCodes(const VxString& path, std::vector<uint16_t>& codes) {
@@ -210,7 +213,7 @@ GlyphTemplate::GlyphTemplate(VxDbDatabase* drawing, int32_t code, GlyphSet& set)
   VxDbBlockTable* table = nullptr;
   if (drawing->getBlockTable(table, VxDb::kForRead) != Vexo::eOk) return;
   const Vexo::ErrorStatus found = table->getAt(blockNameForCode(glyphCode), blockId, false);
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
   if (found != Vexo::eOk || blockId.isNull()) return;
   {
     VxDbObjectPointer<VxDbBlockTableRecord> block(blockId, VxDb::kForRead);

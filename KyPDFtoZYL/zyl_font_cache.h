@@ -30,10 +30,10 @@ VxString blockNameForCode(uint16_t code);
 bool makeFontCacheDrawing(uint32_t& status, const VxString& fontPath, const VxString& cachePath);
 
 // Gives the recognizer a new font cache record for the names and reads the drawing at cachePath
-// into it (an unreadable drawing leaves an empty database); boldFont is set for the font name
-// "bold" exactly.
-void setFont(ZylTextRecognizer& recognizer, const VxString& fontName, const VxString& bigFontName,
-             const VxString& cachePath);
+// into it; boldFont is set for the font name "bold" exactly. False when the drawing cannot be
+// read (the record then holds an empty database, whose glyphs match nothing).
+[[nodiscard]] bool setFont(ZylTextRecognizer& recognizer, const VxString& fontName,
+                           const VxString& bigFontName, const VxString& cachePath);
 
 // Every shape code (0 included) of the font file at path, ascending; returns how many.
 size_t collectFontFileCharacterCodes(const VxString& path, std::vector<uint16_t>& codes);

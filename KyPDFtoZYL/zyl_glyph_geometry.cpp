@@ -267,7 +267,8 @@ void ZylGlyphGeometry::flushStroke() {
   auto poly = std::make_unique<VxDbPolyline>(static_cast<unsigned>(n));
   VxDbExtents2d ext;
   for (size_t i = 0; i < n; ++i) {
-    poly->addVertexAt(static_cast<unsigned>(i), strokePoints[i], strokeBulges[i], -1, -1);
+    // A non-finite vertex is refused and left out.
+    static_cast<void>(poly->addVertexAt(static_cast<unsigned>(i), strokePoints[i], strokeBulges[i], -1, -1));
     ext.addPoint(strokePoints[i]);
   }
   poly->setClosed(closed);

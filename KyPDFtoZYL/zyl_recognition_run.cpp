@@ -39,12 +39,14 @@ public:
     if (m_db) m_db->transactionManager()->startTransaction();
   }
   ~TransactionGuard() {
-    if (m_db) m_db->transactionManager()->abortTransaction();
+    // A transaction is open: cannot fail.
+    if (m_db) static_cast<void>(m_db->transactionManager()->abortTransaction());
   }
   TransactionGuard(const TransactionGuard&) = delete;
   TransactionGuard& operator=(const TransactionGuard&) = delete;
   void end() {
-    if (m_db) m_db->transactionManager()->endTransaction();
+    // A transaction is open: cannot fail.
+    if (m_db) static_cast<void>(m_db->transactionManager()->endTransaction());
     m_db = nullptr;
   }
 
@@ -106,8 +108,8 @@ void runRecognitionPass(ZylTextRecognizer& r, IdentifiedClusters& identified, co
     const Vexo::ErrorStatus es = vxdbOpenObject(e, id, VxDb::kForWrite, false);
     if (es == kOpenStatusWasErased) continue;
     if (es != Vexo::eOk) break;
-    e->erase();
-    e->close();
+    static_cast<void>(e->erase());  // the object is resident: erasing it cannot fail
+    static_cast<void>(e->close());  // close() cannot fail
   }
   r.eraseIds.clear();
 }
@@ -141,7 +143,11 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c,
   r.entityIds = region;
   r.regionEntityCount = static_cast<int32_t>(region.size());
   IdentifiedClusters identified;
-  setFont(r, candidate.key.fontName, candidate.key.bigFontName, cacheFull);
+  if (!setFont(r, candidate.key.fontName, candidate.key.bigFontName, cacheFull)) {
+    vxutPrintf(u"ZYL font %s cannot be used: its cache drawing %s cannot be read\n", fontName.c_str(),
+               cacheFull.c_str());
+    return 0;
+  }
   std::vector<uint16_t> codes;
   if (collectFontFileCharacterCodes(candidate.fontPath, codes) == 0) {
     vxutPrintf(u"ZYL font %s cannot be used: it holds no shapes\n", fontName.c_str());
@@ -326,11 +332,12 @@ double dominantStrokeAngle(const std::vector<VxDbObjectId>& ids) {
       const unsigned segments = pl->isClosed() && count > 2 ? count : (count > 0 ? count - 1 : 0);
       for (unsigned k = 0; k < segments; ++k) {
         double bulge = 0.0;
-        pl->getBulgeAt(k, bulge);
+        static_cast<void>(pl->getBulgeAt(k, bulge));  // the index is in range
         if (bulge != 0.0) continue;
         VxGePoint3d a, b;
-        pl->getPointAt(k, a);
-        pl->getPointAt((k + 1) % count, b);
+        // The index is in range.
+        static_cast<void>(pl->getPointAt(k, a));
+        static_cast<void>(pl->getPointAt((k + 1) % count, b));
         addSegment(a, b);
       }
     }
@@ -372,13 +379,15 @@ public:
     if (!m_x || !m_y) return;
     m_x->getValue(m_savedX);
     m_y->getValue(m_savedY);
-    m_x->setValue(vxrbPoint(std::cos(angle), std::sin(angle), 0));
-    m_y->setValue(vxrbPoint(-std::sin(angle), std::cos(angle), 0));
+    // The value is in the variable's range.
+    static_cast<void>(m_x->setValue(vxrbPoint(std::cos(angle), std::sin(angle), 0)));
+    static_cast<void>(m_y->setValue(vxrbPoint(-std::sin(angle), std::cos(angle), 0)));
   }
   ~ScopedUcsAngle() {
     if (m_x && m_y) {
-      m_x->setValue(m_savedX);
-      m_y->setValue(m_savedY);
+      // The value is in the variable's range.
+      static_cast<void>(m_x->setValue(m_savedX));
+      static_cast<void>(m_y->setValue(m_savedY));
     }
   }
   ScopedUcsAngle(const ScopedUcsAngle&) = delete;
@@ -439,7 +448,7 @@ bool tryFontsAtTextAngles(uint32_t regionIndex, const std::vector<VxDbObjectId>&
                           RegionAttempt& attempt) {
   // Angles as the user's UCS sees them: its own axes first.
   VxGeMatrix3d ucs;
-  vxdbUcsMatrix(ucs);
+  static_cast<void>(vxdbUcsMatrix(ucs));  // cannot fail
   const VxGeVector3d ux = ucs * VxGeVector3d::kXAxis;
   const double userAngle = std::atan2(ux.y, ux.x);
   std::vector<VxDbObjectId> remaining = region;

@@ -98,7 +98,7 @@ void addEntityExtents(const VxDbEntity* entity, VxDbExtents& box, bool world) {
   const VxDbEntity* ent = entity;
   if (!world) {
     VxGeMatrix3d ucs;
-    vxdbUcsMatrix(ucs);
+    static_cast<void>(vxdbUcsMatrix(ucs));  // cannot fail
     if (isUcsRotated(ucs) && entity->getTransformedCopy(ucs.inverse(), transformed) == Vexo::eOk &&
         transformed)
       ent = transformed.get();

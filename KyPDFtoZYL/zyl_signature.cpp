@@ -43,7 +43,8 @@ void intersectWithLine(const VxDbEntity* ent, const VxDbLine& line, std::vector<
   if (VxDbPolyline::cast(ent) || VxDbArc::cast(ent) || VxDbCircle::cast(ent) || VxDbEllipse::cast(ent))
     intersectCurve2dWithScanLine(ent, line, 1e-06, points);
   else
-    ent->intersectWith(&line, VxDb::kOnBothOperands, points);
+    // No points when the two cannot be intersected.
+    static_cast<void>(ent->intersectWith(&line, VxDb::kOnBothOperands, points));
 }
 
 void addLine(ScanLines& lines, double x0, double y0, double x1, double y1) {
@@ -146,7 +147,7 @@ void rasterizeOnScanLines(const std::vector<VxDbObjectId>& ids, const ScanLines&
   const int n = static_cast<int>(signature.kind == 2 ? vertical.size() : horizontal.size());
   const int cells = n - 1;
   VxGeMatrix3d ucs;
-  vxdbUcsMatrix(ucs);
+  static_cast<void>(vxdbUcsMatrix(ucs));  // cannot fail
   const bool useUcs = !world && isUcsRotated(ucs);
 
   VxDbExtents all;
@@ -193,7 +194,7 @@ void rasterizeOnScanLines(const std::vector<VxDbObjectId>& ids, const ScanLines&
     if (!crossed) {
       // A dot or a short stroke inside one cell still shows in the picture.
       VxDbExtents own;
-      ent->getGeomExtents(own);
+      static_cast<void>(ent->getGeomExtents(own));  // the extents stay empty when there are none
       if (own.isEmpty()) continue;
       int i = 0, j = 0;
       if (!horizontal.empty()) {
@@ -225,9 +226,11 @@ void clusterSignature(VxPdfCluster& cluster) {
   s.bits[0] = s.bits[1] = s.bits[2] = s.bits[3] = 0;
   s.extents = VxDbExtents();
   ScanLines horizontal, vertical;
+  // Sixteen lines a side: cannot fail.
   if (!cluster.extents.isEmpty())
-    makeScanLineGrid(16, cluster.extents.minPoint().x, cluster.extents.minPoint().y,
-                     cluster.extents.maxPoint().x, cluster.extents.maxPoint().y, horizontal, vertical);
+    static_cast<void>(makeScanLineGrid(16, cluster.extents.minPoint().x, cluster.extents.minPoint().y,
+                                       cluster.extents.maxPoint().x, cluster.extents.maxPoint().y, horizontal,
+                                       vertical));
   rasterizeOnScanLines(cluster.entityIds, horizontal, vertical, s, false);
 }
 

@@ -184,7 +184,7 @@ void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbData
     if (db->getTextStyleTable(table, VxDb::kForRead) != Vexo::eOk) return;
     VxDbObjectId id;
     const bool has = table->getAt(name, id) == Vexo::eOk;
-    table->close();
+    static_cast<void>(table->close());  // close() cannot fail
     if (has) {
       VxDbObjectPointer<VxDbTextStyleTableRecord> style(id, VxDb::kForRead);
       if (style && !style->isShapeFile()) styleId = id;
@@ -204,32 +204,35 @@ void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbData
   VxDbObjectId id;
   if (table->add(id, base) == Vexo::eOk) {
     styleId = id;
-    raw->close();
+    static_cast<void>(raw->close());  // close() cannot fail
   }
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
 }
 
 int createRecognizedMText(std::unique_ptr<VxDbMText>& mtext, VxDbDatabase* db, const VxString& contents,
                           const VxGePoint3d& location, double height, double rotation, double baseSize,
                           const VxString& fontPath, const VxString& layerName, const VxCmColor& color) {
   VxDbObjectId styleId;
-  if (db) VxDbSymbolUtilities::getTextStyleStandardId(styleId, db);
+  // Every drawing has the Standard style.
+  if (db) static_cast<void>(VxDbSymbolUtilities::getTextStyleStandardId(styleId, db));
   if (!fontPath.isEmpty())
     findOrAddTextStyle(fontPath, VxString::fromUtf8(fs::path(fontPath.toUtf8()).filename().string()), db,
                        styleId);
   if (styleId.isNull()) return Vexo::eInvalidInput;
   auto m = std::make_unique<VxDbMText>();
-  m->setTextStyle(styleId);
-  m->setAttachment(7);
+  // A refused value keeps the default.
+  static_cast<void>(m->setTextStyle(styleId));
+  static_cast<void>(m->setAttachment(7));
   VxGePoint3d at = location;
   VxGeMatrix3d ucs;
   if (vxdbUcsMatrix(ucs, db) == Vexo::eOk && isUcsRotated(ucs)) at = ucs * at;
-  m->setLocation(at);
-  m->setTextHeight(height != 0.0 ? height : 0.15 * baseSize);
-  m->setRotation(rotation);
-  m->setContents(contents);
-  m->setColor(color, true);
-  m->setLayer(layerName, true);
+  // A refused value keeps the default.
+  static_cast<void>(m->setLocation(at));
+  static_cast<void>(m->setTextHeight(height != 0.0 ? height : 0.15 * baseSize));
+  static_cast<void>(m->setRotation(rotation));
+  static_cast<void>(m->setContents(contents));
+  static_cast<void>(m->setColor(color, true));
+  static_cast<void>(m->setLayer(layerName, true));
   mtext = std::move(m);
   return Vexo::eOk;
 }
@@ -463,7 +466,7 @@ bool matchAndCreateText(ZylTextRecognizer& r) {
       dissolveWord(r, r.words[i]);  // not posted: the entity is deleted and the word's curves stay
       continue;
     }
-    raw->close();
+    static_cast<void>(raw->close());  // close() cannot fail
     if (!id.isNull()) r.createdIds.push_back(id);
     for (const VxPdfCluster& c : r.words[i].clusters)
       r.eraseIds.insert(r.eraseIds.end(), c.entityIds.begin(), c.entityIds.end());

@@ -86,9 +86,10 @@ void registerCommands() {
     } else if (!localName.loadString(VxRxResourceInstance(vxtvqResourceModule()), row.localNameId)) {
       localName.empty();
     }
+    // A name already taken keeps its first owner.
     if (VxEdCommandStack* stack = commandStack())
-      stack->addCommand(kCommandGroup, row.globalName, localName, row.flags, row.handler, nullptr, -1,
-                        VxRxResourceInstance(vxtvqResourceModule()), nullptr);
+      static_cast<void>(stack->addCommand(kCommandGroup, row.globalName, localName, row.flags, row.handler,
+                                          nullptr, -1, VxRxResourceInstance(vxtvqResourceModule()), nullptr));
   }
 }
 
@@ -138,7 +139,8 @@ void unloadApp() {
     g_state.serviceRegistered = false;
     g_state.serviceRegisteredByUs = false;
   }
-  if (VxEdCommandStack* stack = commandStack()) stack->removeGroup(kCommandGroup);
+  // A group that is not registered has nothing to remove.
+  if (VxEdCommandStack* stack = commandStack()) static_cast<void>(stack->removeGroup(kCommandGroup));
   deleteMarkupVisibilityManager();
   // Work the render workers posted runs (and does nothing) before the sheets and their
   // controllers go; the page conversions' files go with the last sheet.

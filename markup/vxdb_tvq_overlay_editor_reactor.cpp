@@ -32,6 +32,7 @@ void VxDbTvqOverlayEditorReactor::onRegenEnded() {
   if (vars->getInt16(u"TILEMODE", 1) == 0 && cvport != 1) enteredPaper = vxedPspace() == Vexo::eOk;
   if (vxedSetCurrentVPort(m_overlay->viewport()) == Vexo::eOk) (void)m_overlay->showInViewport();
   // Back to the space and viewport of before, also when the viewport could not be made current.
-  if (enteredPaper) vxedMspace();
-  vxedSetCurrentVPort(cvport);
+  // Puts back the state read above.
+  if (enteredPaper) static_cast<void>(vxedMspace());
+  static_cast<void>(vxedSetCurrentVPort(cvport));
 }

@@ -92,7 +92,7 @@ Vexo::ErrorStatus setVexoVisibility(bool visible, VxDbDatabase* db) {
   std::unique_ptr<VxDbSymbolTableIterator> it;
   const Vexo::ErrorStatus created = table->newIterator(it, true, true);
   if (created != Vexo::eOk) {
-    table->close();
+    static_cast<void>(table->close());  // close() cannot fail
     return created;
   }
   if (!visible) vxedClearPickFirst();
@@ -101,13 +101,13 @@ Vexo::ErrorStatus setVexoVisibility(bool visible, VxDbDatabase* db) {
     if (it->getRecord(layer, VxDb::kForRead) != Vexo::eOk || !layer) continue;
     const bool untouched = layer->isOff() || layer->isFrozen();
     const VxDbObjectId layerId = layer->objectId();
-    layer->close();
+    static_cast<void>(layer->close());  // close() cannot fail
     if (untouched) continue;
     // The display's own layer visibility serves every viewport of every space, so neither
     // the working drawing nor the space has to change for it.
     vxedLayerDisplayVisibility(layerId, visible);
   }
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
   it.reset();
 
   VxTvqMarkupManager& manager = VxTvqMarkupManager::instance();

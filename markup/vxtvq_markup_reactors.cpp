@@ -34,7 +34,7 @@ void VxTvqDatabaseReactor::databaseToBeDestroyed(VxDbDatabase* db) {
   std::unique_ptr<VxDbSymbolTableIterator> it;
   if (table->newIterator(it, true, false) == Vexo::eOk)
     for (; !it->done(); it->step()) vxedLayerDisplayVisibility(it->getRecordId(), true);
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
 }
 
 bool VxTvqDatabaseReactor::dropDatabase(VxDbDatabase* db) {

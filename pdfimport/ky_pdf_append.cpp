@@ -23,7 +23,7 @@ VxDbBlockTableRecord* openTargetSpace(VxDbDatabase* db) {
   if (db->getBlockTable(table, VxDb::kForRead) != Vexo::eOk) return nullptr;
   VxDbObjectId spaceId;
   const Vexo::ErrorStatus es = table->getAt(VxString(targetSpaceName()), spaceId);
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
   VxDbBlockTableRecord* space = nullptr;
   if (es != Vexo::eOk || vxdbOpenObject(space, spaceId, VxDb::kForWrite) != Vexo::eOk) return nullptr;
   return space;
@@ -41,8 +41,9 @@ Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntit
   VxDbBlockTableRecord* space = openTargetSpace(db);
   if (!space) return Vexo::eInvalidInput;
   const Vexo::ErrorStatus es = space->appendVxDbEntity(id, entity.get());
-  if (es == Vexo::eOk) entity.release()->close();
-  space->close();
+  // close() cannot fail.
+  if (es == Vexo::eOk) static_cast<void>(entity.release()->close());
+  static_cast<void>(space->close());
   return es;
 }
 
@@ -69,12 +70,12 @@ bool KyPdfToKrt::appendToTargetSpace() {
     if (space->appendVxDbEntity(id, entity.get()) != Vexo::eOk) continue;
     VxDbEntity* resident = entity.release();
     recordResultId(resident, id);
-    resident->close();
+    static_cast<void>(resident->close());  // close() cannot fail
   }
   appending = false;
   createdSequence.clear();
   vxedSetStatusBarProgressMeterPos(static_cast<int>(n));
-  space->close();
+  static_cast<void>(space->close());  // close() cannot fail
   // What was appended belongs to the database; what is left is deleted with the converter.
   std::erase_if(createdEntities, [](const std::unique_ptr<VxDbEntity>& e) { return !e; });
   pathEntities.clear();
@@ -218,7 +219,7 @@ VxDbSortentsTable* openSortTable(VxDbDatabase* db) {
     return vxdbOpenObject(table, tableId, VxDb::kForWrite) == Vexo::eOk ? table : nullptr;
   }
   auto table = std::make_unique<VxDbSortentsTable>();
-  table->setBlockId(spaceId);
+  static_cast<void>(table->setBlockId(spaceId));  // a refused value keeps the default
   if (dictionary->upgradeOpen() != Vexo::eOk) return nullptr;
   VxDbObjectId added;
   if (dictionary->setAt(key, table.get(), added) != Vexo::eOk) return nullptr;
@@ -252,7 +253,7 @@ void setTopDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids) {
       if (final[i].handle() != handles[i]) sorted.emplace_back(final[i], handles[i]);
     table->setSortHandles(std::move(sorted));
   }
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
 }
 
 void moveToBottomOfDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids) {
@@ -269,15 +270,15 @@ void moveToBottomOfDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& 
   VxDbObjectId tableId;
   if (dictionary->getAt(key, tableId) == Vexo::eOk) {
     VxDbObjectPointer<VxDbSortentsTable> table(tableId, VxDb::kForWrite);
-    if (table) table->moveToBottom(ids);
+    if (table) static_cast<void>(table->moveToBottom(ids));  // cannot fail
     return;
   }
   auto table = std::make_unique<VxDbSortentsTable>();
-  table->setBlockId(spaceId);
+  static_cast<void>(table->setBlockId(spaceId));  // a refused value keeps the default
   if (dictionary->upgradeOpen() != Vexo::eOk) return;
   VxDbObjectId added;
   if (dictionary->setAt(key, table.get(), added) != Vexo::eOk) return;
   VxDbSortentsTable* resident = table.release();
-  resident->moveToBottom(ids);
-  resident->close();
+  static_cast<void>(resident->moveToBottom(ids));  // cannot fail
+  static_cast<void>(resident->close());            // close() cannot fail
 }

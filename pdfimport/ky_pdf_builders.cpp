@@ -21,7 +21,7 @@ constexpr double kConicTolerancePoints = 0.5;
 
 VxGePoint3d arcPoint(const VxDbArc& arc, double angle) {
   VxGePoint3d p;
-  arc.getPointAtParam(angle, p);
+  static_cast<void>(arc.getPointAtParam(angle, p));  // the parameter lies on the curve
   return p;
 }
 
@@ -115,13 +115,13 @@ void KyPdfToKrt::mergeArcs() {
     // is the counterclockwise piece from its end to its start, so it ends where this one starts.
     if (sameCircle &&
         arcPoint(*current, current->endAngle()).distanceTo(arcPoint(*next, next->startAngle())) < t) {
-      current->setEndAngle(next->endAngle());
+      static_cast<void>(current->setEndAngle(next->endAngle()));  // a refused value keeps the default
       merged = true;
       continue;
     }
     if (sameCircle &&
         arcPoint(*current, current->startAngle()).distanceTo(arcPoint(*next, next->endAngle())) < t) {
-      current->setStartAngle(next->startAngle());
+      static_cast<void>(current->setStartAngle(next->startAngle()));  // a refused value keeps the default
       merged = true;
       continue;
     }
@@ -143,8 +143,8 @@ void KyPdfToKrt::finishPendingArc(std::unique_ptr<VxDbArc> arc, bool merged) {
   std::unique_ptr<VxDbEntity> entity;
   if (closes || std::fabs(sweep - kTwoPi) < 0.001) {
     auto circle = std::make_unique<VxDbCircle>(arc->center(), arc->normal(), arc->radius());
-    circle->setThickness(arc->thickness());
-    circle->setPropertiesFrom(arc.get(), true);
+    static_cast<void>(circle->setThickness(arc->thickness()));      // a refused value keeps the default
+    static_cast<void>(circle->setPropertiesFrom(arc.get(), true));  // the source is never null: cannot fail
     entity = std::move(circle);
   } else {
     entity = std::move(arc);
@@ -161,7 +161,7 @@ int KyPdfToKrt::moveCurveToFillOutlines() {
     outline.reset(static_cast<VxDbPolyline*>(createdEntities.back().release()));
   } else if (last->isKindOf<VxDbArc>() || last->isKindOf<VxDbEllipse>()) {
     if (vxdbConvertEntityToPolyline(last, outline) != Vexo::eOk || !outline) return 0;
-    outline->setPropertiesFrom(last, true);
+    static_cast<void>(outline->setPropertiesFrom(last, true));  // the source is never null: cannot fail
     fillHasConvertedCurves = true;
   } else {
     return 0;
@@ -221,7 +221,8 @@ bool KyPdfToKrt::fillOutline(const VxDbPolyline* outline, const PDFPathStyle& st
   double area = 0;
   if (!outline || outline->numVerts() < 3 || outline->getArea(area) != Vexo::eOk || area == 0) return false;
   std::vector<VxGePoint2d> points(outline->numVerts());
-  for (unsigned i = 0; i < outline->numVerts(); ++i) outline->getPointAt(i, points[i]);
+  // The index is in range.
+  for (unsigned i = 0; i < outline->numVerts(); ++i) static_cast<void>(outline->getPointAt(i, points[i]));
   if (points.front().isEqualTo(points.back())) points.pop_back();
   VxCmColor color;
   rgbToCmColor(color, style.fillColor);
@@ -249,20 +250,23 @@ Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db,
                                                VxDbObjectId& hatchId) {
   if (outlines && outlines->empty()) return Vexo::eInvalidInput;
   auto hatch = std::make_unique<VxDbHatch>();
-  hatch->setElevation(0);
-  hatch->setNormal(VxGeVector3d::kZAxis);
-  hatch->setPattern(VxDbHatch::kPreDefined, VxString(u"SOLID"));
-  hatch->setAssociative(false);
-  hatch->setTransparency(VxCmTransparency(kFillAlpha), true);
+  // A refused value keeps the default.
+  static_cast<void>(hatch->setElevation(0));
+  static_cast<void>(hatch->setNormal(VxGeVector3d::kZAxis));
+  static_cast<void>(hatch->setPattern(VxDbHatch::kPreDefined, VxString(u"SOLID")));
+  static_cast<void>(hatch->setAssociative(false));
+  static_cast<void>(hatch->setTransparency(VxCmTransparency(kFillAlpha), true));
 
   if (!outlines) {
     VxDbObjectPointer<VxDbRegion> region(loopObjectId, VxDb::kForRead);
-    if (region) region->appendToHatch(hatch.get());
+    // An empty region adds no loop; the hatch is checked below.
+    if (region) static_cast<void>(region->appendToHatch(hatch.get()));
   } else {
     bool hasSegment = false;
     for (const auto& o : *outlines) {
       std::vector<VxGePoint2d> pts(o->numVerts());
-      for (unsigned i = 0; i < o->numVerts(); ++i) o->getPointAt(i, pts[i]);
+      // The index is in range.
+      for (unsigned i = 0; i < o->numVerts(); ++i) static_cast<void>(o->getPointAt(i, pts[i]));
       for (size_t i = 1; i < pts.size() && !hasSegment; ++i) hasSegment = pts[i].distanceTo(pts[i - 1]) > 0;
       if (hasSegment) break;
     }
@@ -277,20 +281,23 @@ Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db,
     std::vector<VxGePoint2d> points;
     std::vector<double> bulges;
     if (outlines->size() > 1 && fillHasConvertedCurves && chainPolylinesToLoop(*outlines, points, bulges)) {
-      hatch->appendLoop(VxDbHatch::kExternal, points, bulges);
+      // A loop the hatch refuses (empty or not finite) is left out.
+      static_cast<void>(hatch->appendLoop(VxDbHatch::kExternal, points, bulges));
     } else {
       const int type = outlines->size() == 1 ? VxDbHatch::kExternal : VxDbHatch::kDefault;
       for (const auto& o : *outlines) {
         points.assign(o->numVerts(), VxGePoint2d());
         bulges.assign(o->numVerts(), 0.0);
         for (unsigned i = 0; i < o->numVerts(); ++i) {
-          o->getPointAt(i, points[i]);
-          o->getBulgeAt(i, bulges[i]);
+          // The index is in range.
+          static_cast<void>(o->getPointAt(i, points[i]));
+          static_cast<void>(o->getBulgeAt(i, bulges[i]));
         }
         if (points.empty()) continue;
         points.push_back(points.front());
         bulges.push_back(bulges.front());
-        hatch->appendLoop(type, points, bulges);
+        // A loop the hatch refuses (empty or not finite) is left out.
+        static_cast<void>(hatch->appendLoop(type, points, bulges));
       }
     }
   }
@@ -299,10 +306,11 @@ Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db,
   if (layers == 1 || (layers == 0 && currentLayerName.isEmpty()))
     assignLayer(hatch.get(), currentLayerName);
   else if (layers == 2 || layers == 0)
-    hatch->setLayer(layerName, true);
-  hatch->setColor(color, true);
-  if (opacity > 0 && opacity < 1) hatch->setTransparency(VxCmTransparency(opacity), true);
-  hatch->evaluateHatch(false);
+    static_cast<void>(hatch->setLayer(layerName, true));  // a refused value keeps the default
+  // A refused value keeps the default.
+  static_cast<void>(hatch->setColor(color, true));
+  if (opacity > 0 && opacity < 1) static_cast<void>(hatch->setTransparency(VxCmTransparency(opacity), true));
+  static_cast<void>(hatch->evaluateHatch(false));  // the loops are checked just below
   if (hatch->numLoops() == 0) return Vexo::eInvalidInput;
 
   const VxDbEntity* resident = hatch.get();
@@ -321,12 +329,13 @@ Vexo::ErrorStatus KyPdfToKrt::createSolid(VxDbDatabase* db, const VxDbPolyline* 
                    ? std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[2]))
                    : std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[3]),
                                                  VxGePoint3d(p[2]));
-  solid->setPropertiesFrom(outline, true);
-  solid->setNormal(outline->normal());
+  static_cast<void>(solid->setPropertiesFrom(outline, true));  // the source is never null: cannot fail
+  static_cast<void>(solid->setNormal(outline->normal()));      // a refused value keeps the default
   if (getPdfImportLayers() != 2) assignLayer(solid.get(), currentLayerName);
-  solid->setColor(color, true);
-  solid->setTransparency(VxCmTransparency(kFillAlpha), true);
-  if (opacity > 0 && opacity < 1) solid->setTransparency(VxCmTransparency(opacity), true);
+  // A refused value keeps the default.
+  static_cast<void>(solid->setColor(color, true));
+  static_cast<void>(solid->setTransparency(VxCmTransparency(kFillAlpha), true));
+  if (opacity > 0 && opacity < 1) static_cast<void>(solid->setTransparency(VxCmTransparency(opacity), true));
   const VxDbEntity* resident = solid.get();
   std::unique_ptr<VxDbEntity> entity(std::move(solid));
   const Vexo::ErrorStatus es = postToCurrentSpace(db, entity, solidId);
@@ -365,8 +374,9 @@ bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& poly
     std::vector<VxGePoint2d> v(n);
     std::vector<double> b(n, 0.0);
     for (unsigned i = 0; i < n; ++i) {
-      polyline->getPointAt(i, v[i]);
-      polyline->getBulgeAt(i, b[i]);
+      // The index is in range.
+      static_cast<void>(polyline->getPointAt(i, v[i]));
+      static_cast<void>(polyline->getBulgeAt(i, b[i]));
     }
     if (!points.empty() && n > 1) {
       bool atFirst = points.back().isEqualTo(v.front(), tol), atLast = points.back().isEqualTo(v.back(), tol);

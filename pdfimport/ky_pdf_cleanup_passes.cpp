@@ -20,7 +20,7 @@ constexpr Vexo::ErrorStatus kNoRegion = static_cast<Vexo::ErrorStatus>(2);
 // Erases one database-resident object; silent when it cannot be opened for write.
 void eraseObject(VxDbObjectId id) {
   VxDbObjectPointer<VxDbObject> object(id, VxDb::kForWrite);
-  if (object) object->erase();
+  if (object) static_cast<void>(object->erase());  // the object is resident: erasing it cannot fail
 }
 
 // The world extents of the current view (its four corners taken from the display).
@@ -91,7 +91,7 @@ Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& select
       result = vxedSSGet(u"_C", subAreaBoundary[0], subAreaBoundary[1], nullptr, ss);
     } else {
       VxGeMatrix3d ucs;
-      vxdbUcsMatrix(ucs);
+      static_cast<void>(vxdbUcsMatrix(ucs));  // cannot fail
       const bool identity = ucs.isIdentity();
       const VxGeMatrix3d toUcs = identity ? ucs : ucs.inverse();
       VxResBufList points;
@@ -107,7 +107,8 @@ Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& select
       selection.insert(selection.end(), ss.ids().begin(), ss.ids().end());
     vxedSetStatusBarProgressMeterPos(300);
     pollUserBreak();
-    if (!cancelled && zoomed) vxedSetCurrentView(savedView);
+    // A degenerate view keeps the view as it was.
+    if (!cancelled && zoomed) static_cast<void>(vxedSetCurrentView(savedView));
   }
   return selection.empty() ? Vexo::eInvalidInput : Vexo::eOk;
 }
@@ -209,8 +210,9 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {
       VxDbObjectPointer<VxDbSolid> solid(group[0], VxDb::kForRead);
       if (!solid) continue;
       VxGePoint3d c2, c3;
-      solid->getPointAt(2, c2);
-      solid->getPointAt(3, c3);
+      // The index is in range.
+      static_cast<void>(solid->getPointAt(2, c2));
+      static_cast<void>(solid->getPointAt(3, c3));
       if (c3.isEqualTo(c2, VxGeContext::gTol)) continue;
     }
     VxDbObjectId hatchId;
@@ -241,7 +243,7 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& s
       haveProperties = true;
     }
     VxGePoint3d c[4];
-    for (unsigned k = 0; k < 4; ++k) solid->getPointAt(k, c[k]);
+    for (unsigned k = 0; k < 4; ++k) static_cast<void>(solid->getPointAt(k, c[k]));  // the index is in range
     const VxGeVector3d cross = (c[1] - c[0]).crossProduct(c[3] - c[0]);
     if (cross.length() <= 1e-6) continue;
     std::vector<std::unique_ptr<VxDbRegion>> made;

@@ -48,8 +48,8 @@ bool isAxisAlignedRectangle(const VxDbRegion& region) {
 void eraseResident(VxDbObjectId id) {
   VxDbEntity* entity = nullptr;
   if (vxdbOpenObjectOnLockedLayerForWrite(entity, id) != Vexo::eOk || !entity) return;
-  entity->erase();
-  entity->close();
+  static_cast<void>(entity->erase());  // the object is resident: erasing it cannot fail
+  static_cast<void>(entity->close());  // close() cannot fail
 }
 
 }  // namespace
@@ -113,17 +113,22 @@ void KyPdfToKrt::buildClipBoundary() {
     if (!polyline->isClosed()) {
       polyline->setClosed(true);
       made.clear();
-      VxDbRegion::createFromCurves(curves, made);
+      // No regions are made when they fail, checked below.
+      static_cast<void>(VxDbRegion::createFromCurves(curves, made));
     }
   }
   made.erase(std::remove(made.begin(), made.end(), nullptr), made.end());
   if (!made.empty()) {
     std::unique_ptr<VxDbRegion> boundary = std::move(made.front());
-    for (size_t i = 1; i < made.size(); ++i) boundary->booleanOper(VxDbRegion::kBoolUnite, made[i].get());
+    // A region that cannot be united leaves the boundary as it was.
+    for (size_t i = 1; i < made.size(); ++i)
+      static_cast<void>(boundary->booleanOper(VxDbRegion::kBoolUnite, made[i].get()));
     // Regions are united through copies: those of the drawing stay as they are.
     for (const VxDbRegion* region : regions) {
       std::unique_ptr<VxDbObject> copy = region->clone();
-      if (auto* r = VxDbRegion::cast(copy.get())) boundary->booleanOper(VxDbRegion::kBoolUnite, r);
+      // A region that cannot be united leaves the boundary as it was.
+      if (auto* r = VxDbRegion::cast(copy.get()))
+        static_cast<void>(boundary->booleanOper(VxDbRegion::kBoolUnite, r));
     }
     resetClipState(std::move(boundary), rectangle);
   }

@@ -141,11 +141,12 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
     const VxGeTol tol(0.01, 0.01);
     for (std::unique_ptr<VxDbEntity>& piece : projected) {
       if (!piece) continue;
-      piece->setPropertiesFrom(entity, true);
+      static_cast<void>(piece->setPropertiesFrom(entity, true));  // the source is never null: cannot fail
       if (piece->isKindOf<VxDbLine>()) {
         std::unique_ptr<VxDbPolyline> polyline;
         if (vxdbConvertEntityToPolyline(piece.get(), polyline) == Vexo::eOk && polyline) {
-          polyline->setPropertiesFrom(piece.get(), true);
+          // The source is never null: cannot fail.
+          static_cast<void>(polyline->setPropertiesFrom(piece.get(), true));
           piece = std::move(polyline);
         }
       } else if (haveUcs && piece->isWriteEnabled()) {
@@ -154,7 +155,7 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
         if (auto* arc = VxDbArc::cast(piece.get())) normal = arc->normal(), conic = true;
         if (auto* circle = VxDbCircle::cast(piece.get())) normal = circle->normal(), conic = true;
         if (conic && normal.isCodirectionalTo(-ucsNormal, tol))
-          static_cast<VxDbCurve*>(piece.get())->reverseCurve();
+          static_cast<void>(static_cast<VxDbCurve*>(piece.get())->reverseCurve());  // cannot fail
       }
       pieces.push_back(std::move(piece));
     }
@@ -178,14 +179,14 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
     const Vexo::ErrorStatus es = intersectWithBoundary(*area, *boundary);
     if (es != Vexo::eOk) return es;
     if (area->isNull()) return fullyOutside = true, Vexo::eOk;
-    area->setPropertiesFrom(entity, true);
+    static_cast<void>(area->setPropertiesFrom(entity, true));  // the source is never null: cannot fail
     pieces.push_back(std::move(area));
     return Vexo::eOk;
   }
 
   if (auto* solid = VxDbSolid::cast(entity)) {
     VxGePoint3d c[4];
-    for (unsigned i = 0; i < 4; ++i) solid->getPointAt(i, c[i]);
+    for (unsigned i = 0; i < 4; ++i) static_cast<void>(solid->getPointAt(i, c[i]));  // the index is in range
     if (c[3].isEqualTo(c[2]) && (c[1] - c[0]).crossProduct(c[2] - c[0]).length() < 1e-7)
       return Vexo::eInvalidInput;
     std::vector<std::unique_ptr<VxDbRegion>> regions;
@@ -194,7 +195,8 @@ Vexo::ErrorStatus KyPdfClippingTool::clipEntity(VxDbEntity* entity, bool& fullyI
     const Vexo::ErrorStatus es = intersectWithBoundary(*regions.front(), *boundary);
     if (es != Vexo::eOk) return es;
     if (regions.front()->isNull()) return fullyOutside = true, Vexo::eOk;
-    regions.front()->setPropertiesFrom(entity, true);
+    // The source is never null: cannot fail.
+    static_cast<void>(regions.front()->setPropertiesFrom(entity, true));
     pieces.push_back(std::move(regions.front()));
     return Vexo::eOk;
   }

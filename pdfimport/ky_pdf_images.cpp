@@ -213,7 +213,8 @@ void KyPdfToKrt::createRasterImage(const PDFImage* image, const VxString& fullPa
   VxGeMatrix3d imageMatrix;
   imageMatrix.entry[0][0] = r.a, imageMatrix.entry[0][1] = r.c, imageMatrix.entry[0][3] = r.e;
   imageMatrix.entry[1][0] = r.b, imageMatrix.entry[1][1] = r.d, imageMatrix.entry[1][3] = r.f;
-  createRasterImageEntity(definitionId, imageMatrix);
+  // An image that cannot be made is left out, as its definition is.
+  static_cast<void>(createRasterImageEntity(definitionId, imageMatrix));
 }
 
 Vexo::ErrorStatus createRasterImageDefinition(const VxString& fullPath, const VxString& keyName,
@@ -238,15 +239,15 @@ Vexo::ErrorStatus createRasterImageDefinition(const VxString& fullPath, const Vx
   bool changed = false;
   makeValidSymbolName(keyName, key, changed);
   if (dictionary->has(key)) {
-    dictionary->close();
+    static_cast<void>(dictionary->close());  // close() cannot fail
     return Vexo::eDuplicateRecordName;
   }
   VxDbRasterImageDef* added = definition.get();
   std::unique_ptr<VxDbObject> object(std::move(definition));
   es = dictionary->setAt(key, object, definitionId);
-  dictionary->close();
+  static_cast<void>(dictionary->close());  // close() cannot fail
   if (es != Vexo::eOk) return es;
-  added->close();
+  static_cast<void>(added->close());  // close() cannot fail
   return Vexo::eOk;
 }
 
@@ -280,8 +281,10 @@ Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
   if (es != Vexo::eOk) return es;
   // A new image covers one drawing unit per pixel, which the image matrix maps onto the page.
   const VxGeVector2d pixels = image->imageSize();
-  image->setOrientation(VxGePoint3d(0, 0, 0), VxGeVector3d(pixels.x, 0, 0), VxGeVector3d(0, pixels.y, 0));
-  image->transformBy(imageMatrix);
+  // A refused value keeps the default.
+  static_cast<void>(image->setOrientation(VxGePoint3d(0, 0, 0), VxGeVector3d(pixels.x, 0, 0),
+                                          VxGeVector3d(0, pixels.y, 0)));
+  static_cast<void>(image->transformBy(imageMatrix));  // an image takes any affine transform
 
   // The definition's reactor that ties it to this image: the image names it now; once the
   // image has its id, the reactor is given to the image and listed by the definition.
@@ -291,7 +294,7 @@ Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
   Vexo::ErrorStatus reactorStatus = db->addVxDbObject(reactorId, std::move(reactor));
   if (reactorStatus == Vexo::eOk) reactorStatus = image->setReactorId(reactorId);
   assignLayer(image.get(), currentLayerName);
-  image->transformBy(drawingTransform);
+  static_cast<void>(image->transformBy(drawingTransform));  // an image takes any affine transform
 
   std::unique_ptr<VxDbEntity> entity(std::move(image));
   VxDbObjectId imageId;

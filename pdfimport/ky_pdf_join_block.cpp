@@ -114,8 +114,9 @@ bool findCurveChains(const std::vector<VxDbObjectId>& ids, std::vector<std::vect
 // The largest of 1 and the magnitudes of the curve's end coordinates.
 double endMagnitude(const VxDbCurve* curve) {
   VxGePoint3d s, e;
-  curve->getStartPoint(s);
-  curve->getEndPoint(e);
+  // Fails only on an empty curve, never passed here.
+  static_cast<void>(curve->getStartPoint(s));
+  static_cast<void>(curve->getEndPoint(e));
   return std::max({1.0, std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y)});
 }
 
@@ -157,7 +158,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
     VxDbEntity* primary = nullptr;
     if (vxdbOpenObjectOnLockedLayerForWrite(primary, chain[0]) != Vexo::eOk) continue;
     if (!VxDbCurve::cast(primary)) {
-      primary->close();
+      static_cast<void>(primary->close());  // close() cannot fail
       continue;
     }
     primaryIds.push_back(chain[0]);
@@ -166,7 +167,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
     // the extension, so its own (the platform gives arcs none) is not needed.
     const bool arcToReplace = mode == 1 && VxDbArc::cast(primary) && chain.size() > 1;
     if (!join && !arcToReplace) {
-      primary->close();
+      static_cast<void>(primary->close());  // close() cannot fail
       continue;
     }
     std::vector<VxDbEntity*> others;
@@ -186,8 +187,8 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
           otherIds.push_back(newId);
           paintOrder.emplace_back(sequenceOf(chain[0]), newId);
           // The arc lives on as the polyline, whether or not the join can go on.
-          primary->erase();
-          primary->close();
+          static_cast<void>(primary->erase());  // the object is resident: erasing it cannot fail
+          static_cast<void>(primary->close());  // close() cannot fail
           primary = nullptr;
           VxDbEntity* reopened = nullptr;
           if (vxdbOpenObjectOnLockedLayerForWrite(reopened, newId) == Vexo::eOk) {
@@ -198,8 +199,9 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
         }
       }
       if (!replaced) {
-        if (primary) primary->close();
-        for (VxDbEntity* other : others) other->close();
+        // close() cannot fail.
+        if (primary) static_cast<void>(primary->close());
+        for (VxDbEntity* other : others) static_cast<void>(other->close());
         vxedSetStatusBarProgressMeterPos(static_cast<int>(handled));
         continue;
       }
@@ -208,23 +210,27 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
       const VxDbCurve* curve = VxDbCurve::cast(primary);
       const VxGeTol scaled(tol.equalPoint() / endMagnitude(curve), tol.equalVector());
       std::vector<int> joined;
-      join->joinEntities(primary, others, joined, scaled);
+      // What was joined is listed in joined, an empty list when nothing was.
+      static_cast<void>(join->joinEntities(primary, others, joined, scaled));
       VxDbPolyline* polyline = VxDbPolyline::cast(primary);
       if (polyline && typeid(*polyline) == typeid(VxDbPolyline) && !polyline->isClosed() &&
           polyline->numVerts() > 1) {
         VxGePoint3d s, e;
-        polyline->getStartPoint(s);
-        polyline->getEndPoint(e);
+        // Fails only on an empty curve, never passed here.
+        static_cast<void>(polyline->getStartPoint(s));
+        static_cast<void>(polyline->getEndPoint(e));
         VxGePoint2d first;
         if (s.isEqualTo(e, tol) && polyline->getPointAt(0, first) == Vexo::eOk)
-          polyline->setPointAt(polyline->numVerts() - 1, first);
+          static_cast<void>(polyline->setPointAt(polyline->numVerts() - 1, first));  // the index is in range
       }
       for (int index : joined)
+        // The object is resident: erasing it cannot fail.
         if (index >= 0 && static_cast<size_t>(index) < others.size())
-          others[static_cast<size_t>(index)]->erase();
+          static_cast<void>(others[static_cast<size_t>(index)]->erase());
     }
-    primary->close();
-    for (VxDbEntity* other : others) other->close();
+    // close() cannot fail.
+    static_cast<void>(primary->close());
+    for (VxDbEntity* other : others) static_cast<void>(other->close());
     vxedSetStatusBarProgressMeterPos(static_cast<int>(handled));
   }
 }
@@ -281,9 +287,9 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
     const bool& cancelled;
     ~PassTransaction() {
       if (cancelled)
-        db->abortTransaction();
+        static_cast<void>(db->abortTransaction());  // a transaction is open: cannot fail
       else
-        db->endTransaction();
+        static_cast<void>(db->endTransaction());  // a transaction is open: cannot fail
     }
   } transaction{db, cancelled};
   db->startTransaction();
@@ -298,9 +304,9 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
     if (es == Vexo::eOk) {
       std::unique_ptr<VxDbSymbolTableRecord> owned(std::move(record));
       es = table->add(blockId, owned);
-      if (es == Vexo::eOk) added->close();
+      if (es == Vexo::eOk) static_cast<void>(added->close());  // close() cannot fail
     }
-    table->close();
+    static_cast<void>(table->close());  // close() cannot fail
     if (es != Vexo::eOk) return;
   }
 
@@ -312,9 +318,9 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
     if (block) {
       for (VxDbObjectId clone : block->entityIds()) {
         VxDbObjectPointer<VxDbEntity> entity(clone, VxDb::kForWrite);
-        if (entity) entity->erase();
+        if (entity) static_cast<void>(entity->erase());  // the object is resident: erasing it cannot fail
       }
-      block->erase();
+      static_cast<void>(block->erase());  // the object is resident: erasing it cannot fail
     }
     return;
   }
@@ -337,7 +343,7 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
     if (ids[i].isErased()) continue;
     VxDbEntity* entity = nullptr;
     if (vxdbOpenObjectOnLockedLayerForWrite(entity, ids[i]) != Vexo::eOk) continue;
-    entity->erase();
-    entity->close();
+    static_cast<void>(entity->erase());  // the object is resident: erasing it cannot fail
+    static_cast<void>(entity->close());  // close() cannot fail
   }
 }

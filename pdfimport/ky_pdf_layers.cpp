@@ -103,14 +103,14 @@ void KyPdfToKrt::resolveLayerPrefix() {
       if (!prefixTaken(table, layerPrefix, k)) break;
     }
   }
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
 }
 
 void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
   VxDbDatabase* db = importWorkingDatabase();
   if (!entity || !db) return;
   if (isClipPath) {
-    entity->setLayer(db->clayer(), true);
+    static_cast<void>(entity->setLayer(db->clayer(), true));  // a refused value keeps the default
     return;
   }
   const int mode = getPdfImportLayers();
@@ -128,7 +128,7 @@ void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
   switch (mode) {
     case 2:
       usedCurrentLayer = true;
-      entity->setLayer(db->clayer(), true);
+      static_cast<void>(entity->setLayer(db->clayer(), true));  // a refused value keeps the default
       return;
     case 1:
       name = objectTypeName();
@@ -146,7 +146,7 @@ void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
     VxDbLayerTable* table = nullptr;
     if (db->getLayerTable(table, VxDb::kForRead) == Vexo::eOk) {
       if (table->getIdAt(name, entry, false) != Vexo::eOk) entry.setNull();
-      table->close();
+      static_cast<void>(table->close());  // close() cannot fail
     }
     if (!entry.isNull()) {
       layerColorMap.registerLayer(entry);
@@ -160,7 +160,8 @@ void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
         auto record = std::make_unique<VxDbLayerTableRecord>();
         VxDbObjectId id;
         if (record->setName(repaired) == Vexo::eOk && table->add(id, record.get()) == Vexo::eOk) {
-          record.release()->close();  // the database owns it now
+          // close() cannot fail.
+          static_cast<void>(record.release()->close());  // the database owns it now
           entry = id;
           layerColorMap.createdLayerIds.push_back(id);
           layerColorMap.registerLayer(id);
@@ -168,12 +169,12 @@ void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
       } else {
         layerColorMap.registerLayer(entry);
       }
-      table->close();
+      static_cast<void>(table->close());  // close() cannot fail
     }
   } else {
     layerColorMap.registerLayer(entry);
   }
-  if (!entry.isNull()) entity->setLayer(entry, true);
+  if (!entry.isNull()) static_cast<void>(entity->setLayer(entry, true));  // a refused value keeps the default
 }
 
 int32_t KyPdfToKrt::lineweightFromWidth(const PDFPathStyle& style) const {
@@ -196,14 +197,17 @@ int32_t KyPdfToKrt::lineweightFromWidth(const PDFPathStyle& style) const {
 void KyPdfToKrt::applyColor(VxDbEntity* entity, const PDFPathStyle& style) {
   if (!entity) return;
   VxCmColor color;
-  entity->setColor(rgbToCmColor(color, style.strokeColor), true);
+  // A refused value keeps the default.
+  static_cast<void>(entity->setColor(rgbToCmColor(color, style.strokeColor), true));
   const int32_t weight =
       (importMode & PdfImportMode::kLineweights) ? lineweightFromWidth(style) : VxDb::kLnWtByLwDefault;
-  entity->setLineWeight(static_cast<VxDb::LineWeight>(weight), true);
+  // A refused value keeps the default.
+  static_cast<void>(entity->setLineWeight(static_cast<VxDb::LineWeight>(weight), true));
   assignLayer(entity, currentLayerName);
   if ((importMode & PdfImportMode::kDashedLinetypes) && style.dashCount > 0 && !isFilledPath && !isClipPath) {
     const VxDbObjectId linetype = dashArrayLinetype(style);
-    if (!linetype.isNull()) entity->setLinetype(linetype, true);
+    // A refused value keeps the default.
+    if (!linetype.isNull()) static_cast<void>(entity->setLinetype(linetype, true));
   }
 }
 
@@ -237,16 +241,18 @@ VxDbObjectId KyPdfToKrt::dashArrayLinetype(const PDFPathStyle& style) {
     auto record = std::make_unique<VxDbLinetypeTableRecord>();
     if (record->setName(valid) == Vexo::eOk &&
         record->setNumDashes(static_cast<int>(lengths.size())) == Vexo::eOk) {
-      record->setPatternLength(total);
-      for (size_t i = 0; i < lengths.size(); ++i) record->setDashLengthAt(static_cast<int>(i), lengths[i]);
+      static_cast<void>(record->setPatternLength(total));  // a refused value keeps the default
+      // The index is in range.
+      for (size_t i = 0; i < lengths.size(); ++i)
+        static_cast<void>(record->setDashLengthAt(static_cast<int>(i), lengths[i]));
       VxDbObjectId added;
       if (table->add(added, record.get()) == Vexo::eOk) {
-        record.release()->close();
+        static_cast<void>(record.release()->close());  // close() cannot fail
         entry = added;
       }
     }
   }
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
   return entry;
 }
 
@@ -258,21 +264,22 @@ void KyPdfToKrt::getDashedLinetype() {
   if (db->getLinetypeTable(table, VxDb::kForWrite) != Vexo::eOk) return;
   VxDbObjectId id;
   if (table->getIdAt(name, id, false) == Vexo::eOk && !id.isNull()) {
-    table->getIdAt(name, run.dashedLinetypeId, true);
+    static_cast<void>(table->getIdAt(name, run.dashedLinetypeId, true));  // the name was found just above
   } else {
     auto record = std::make_unique<VxDbLinetypeTableRecord>();
     VxDbObjectId added;
     if (record->setName(name) == Vexo::eOk && record->setNumDashes(2) == Vexo::eOk) {
-      record->setPatternLength(1.0);
-      record->setDashLengthAt(0, 0.8);
-      record->setDashLengthAt(1, -0.2);
+      static_cast<void>(record->setPatternLength(1.0));  // a refused value keeps the default
+      // The index is in range.
+      static_cast<void>(record->setDashLengthAt(0, 0.8));
+      static_cast<void>(record->setDashLengthAt(1, -0.2));
       if (table->add(added, record.get()) == Vexo::eOk) {
-        record.release()->close();
+        static_cast<void>(record.release()->close());  // close() cannot fail
         run.dashedLinetypeId = added;
       }
     }
   }
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
 }
 
 void CBylayerColorMap::registerLayer(VxDbObjectId layerId) {
@@ -323,6 +330,7 @@ void CBylayerColorMap::setByLayer(size_t index, const VxCmEntityColor& color, bo
     }
     VxDbObjectPointer<VxDbEntity> entity(ids[i], VxDb::kForWrite);
     if (!entity) continue;
-    if (entity->entityColor() == color) entity->setColorIndex(256, true);
+    // A refused value keeps the default.
+    if (entity->entityColor() == color) static_cast<void>(entity->setColorIndex(256, true));
   }
 }

@@ -55,7 +55,7 @@ static void moveFilledCurve(KyPdfToKrt& k) {
   }
   std::unique_ptr<VxDbPolyline> outline;
   if (vxdbConvertEntityToPolyline(last, outline) != Vexo::eOk || !outline) return;
-  outline->setPropertiesFrom(last, true);
+  static_cast<void>(outline->setPropertiesFrom(last, true));  // the source is never null: cannot fail
   k.fillHasConvertedCurves = true;
   k.fillOutlines.push_back(std::move(outline));
   k.forgetPathEntity(last);
@@ -433,18 +433,22 @@ void KyPdfToKrt::flushDashChain() {
 void KyPdfToKrt::createPolyline(const std::vector<VxGePoint2d>& points) {
   if (points.empty()) return;
   auto polyline = std::make_unique<VxDbPolyline>(static_cast<unsigned>(points.size()));
-  for (const VxGePoint2d& p : points) polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1);
-  polyline->setColor(run.chainColor, true);
-  polyline->setLineWeight(
+  // A non-finite vertex is refused and left out.
+  for (const VxGePoint2d& p : points)
+    static_cast<void>(polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1));
+  // A refused value keeps the default.
+  static_cast<void>(polyline->setColor(run.chainColor, true));
+  static_cast<void>(polyline->setLineWeight(
       static_cast<VxDb::LineWeight>((importMode & PdfImportMode::kLineweights) ? run.chainLineWeight
                                                                                : VxDb::kLnWtByLwDefault),
-      true);
+      true));
   assignLayer(polyline.get(), run.chainLayerName);
   if (run.chainIsDashed) {
     if (run.dashedLinetypeId.isNull()) getDashedLinetype();
     if (!run.dashedLinetypeId.isNull()) {
-      polyline->setLinetype(run.dashedLinetypeId, true);
-      if (run.longestDash != 0) polyline->setLinetypeScale(run.longestDash, true);
+      // A refused value keeps the default.
+      static_cast<void>(polyline->setLinetype(run.dashedLinetypeId, true));
+      if (run.longestDash != 0) static_cast<void>(polyline->setLinetypeScale(run.longestDash, true));
     }
   }
   VxDbEntity* added = appendCreatedEntity(std::move(polyline), true);
@@ -456,7 +460,9 @@ void KyPdfToKrt::createPolyline(const std::vector<VxGePoint2d>& points) {
 void KyPdfToKrt::createRunPolyline(const std::vector<VxGePoint2d>& points, bool closed,
                                    const PDFPathStyle& style) {
   auto polyline = std::make_unique<VxDbPolyline>(static_cast<unsigned>(points.size()));
-  for (const VxGePoint2d& p : points) polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1);
+  // A non-finite vertex is refused and left out.
+  for (const VxGePoint2d& p : points)
+    static_cast<void>(polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1));
   polyline->setClosed(closed);
   applyColor(polyline.get(), style);
   VxDbEntity* added = appendCreatedEntity(std::move(polyline), true);
@@ -466,15 +472,18 @@ void KyPdfToKrt::createRunPolyline(const std::vector<VxGePoint2d>& points, bool 
 void KyPdfToKrt::createWidePolyline(const std::vector<VxGePoint2d>& points, bool closed,
                                     const PDFPathStyle& style, const std::vector<double>& widths) {
   auto polyline = std::make_unique<VxDbPolyline>(static_cast<unsigned>(points.size()));
-  for (const VxGePoint2d& p : points) polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1);
+  // A non-finite vertex is refused and left out.
+  for (const VxGePoint2d& p : points)
+    static_cast<void>(polyline->addVertexAt(polyline->numVerts(), p, 0, -1, -1));
   polyline->setClosed(closed);
   applyColor(polyline.get(), style);
   if (widths.size() < 2) {
     const double w = widths.empty() ? 0.0 : widths.front();
-    if (std::fabs(w) >= 1e-6) polyline->setConstantWidth(w);
+    // A refused value keeps the default.
+    if (std::fabs(w) >= 1e-6) static_cast<void>(polyline->setConstantWidth(w));
   } else {
     for (unsigned i = 0; i < widths.size() && i < polyline->numVerts(); ++i)
-      polyline->setWidthsAt(i, widths[i], widths[i]);
+      static_cast<void>(polyline->setWidthsAt(i, widths[i], widths[i]));  // the index is in range
   }
   VxDbEntity* added = appendCreatedEntity(std::move(polyline), true);
   pathEntities.push_back(added);

@@ -200,10 +200,11 @@ void KyPdfToKrt::trianglesToSolids(const KyPdfTriangleChain& chain,
     auto solid = std::make_unique<VxDbSolid>(VxGePoint3d(t->points[0].x, t->points[0].y, 0),
                                              VxGePoint3d(t->points[1].x, t->points[1].y, 0),
                                              VxGePoint3d(t->points[2].x, t->points[2].y, 0));
-    solid->setNormal(VxGeVector3d::kZAxis);
+    static_cast<void>(solid->setNormal(VxGeVector3d::kZAxis));  // a refused value keeps the default
     assignLayer(solid.get(), layers == 2 ? t->layerName : currentLayerName);
-    solid->setColor(t->color, true);
-    solid->setTransparency(VxCmTransparency(kFillAlpha), true);
+    // A refused value keeps the default.
+    static_cast<void>(solid->setColor(t->color, true));
+    static_cast<void>(solid->setTransparency(VxCmTransparency(kFillAlpha), true));
     entities.push_back(std::move(solid));
   }
 }
@@ -226,7 +227,8 @@ void KyPdfToKrt::buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds) 
     VxDbObjectPointer<VxDbSolid> solid(solidIds[i], VxDb::kForRead);
     if (!solid) return;
     VxGePoint3d corner[4];
-    for (unsigned c = 0; c < 4; ++c) solid->getPointAt(c, corner[c]);
+    // The index is in range.
+    for (unsigned c = 0; c < 4; ++c) static_cast<void>(solid->getPointAt(c, corner[c]));
     const bool triangle = corner[3].convert2d().isEqualTo(corner[2].convert2d());
     auto node = std::make_unique<SolidFillNode>();
     node->index = static_cast<int32_t>(solidFillGraph.nodes.size());

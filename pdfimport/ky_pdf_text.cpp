@@ -260,19 +260,20 @@ void KyPdfToKrt::createMText(const VxString& contents, const VxGePoint3d& locati
                                  kStyleFamily) == Vexo::eOk;
     }
     if (fontSet) {
-      record->setTextSize(0);
-      record->setXScale(1.0);
-      record->setObliquingAngle(0);
+      // A refused value keeps the default.
+      static_cast<void>(record->setTextSize(0));
+      static_cast<void>(record->setXScale(1.0));
+      static_cast<void>(record->setObliquingAngle(0));
       record->setFlagBits(0);
       record->setIsVertical(false);
       VxDbObjectId added;
       if (table->add(added, record.get()) == Vexo::eOk) {
-        record.release()->close();
+        static_cast<void>(record.release()->close());  // close() cannot fail
         styleId = added;
       }
     }
   }
-  table->close();
+  static_cast<void>(table->close());  // close() cannot fail
   if (styleId.isNull()) return;
 
   auto mtext = std::make_unique<VxDbMText>();
@@ -282,15 +283,17 @@ void KyPdfToKrt::createMText(const VxString& contents, const VxGePoint3d& locati
     VxDbObjectPointer<VxDbTextStyleTableRecord> style(styleId, VxDb::kForRead);
     if (style) height *= kNoFontScaleFactor;
   }
-  mtext->setTextStyle(styleId);
-  mtext->setAttachment(VxDbMText::kMiddleLeft);
-  mtext->setLocation(location);
-  mtext->setTextHeight(height);
-  mtext->setRotation(rotation);
-  mtext->setContents(contents);
-  mtext->setColor(color, true);
+  // A refused value keeps the default.
+  static_cast<void>(mtext->setTextStyle(styleId));
+  static_cast<void>(mtext->setAttachment(VxDbMText::kMiddleLeft));
+  static_cast<void>(mtext->setLocation(location));
+  static_cast<void>(mtext->setTextHeight(height));
+  static_cast<void>(mtext->setRotation(rotation));
+  static_cast<void>(mtext->setContents(contents));
+  static_cast<void>(mtext->setColor(color, true));
   assignLayer(mtext.get(), currentLayerName);
-  mtext->transformBy(drawingTransform);
+  // A transform the entity refuses leaves it as it was.
+  static_cast<void>(mtext->transformBy(drawingTransform));
   noteCreated(mtext.get(), kTextSequence);
   createdEntities.push_back(std::move(mtext));
 }

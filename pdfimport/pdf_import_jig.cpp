@@ -28,7 +28,8 @@ PdfImportJig::PdfImportJig(double scale_, double rotation_, double width_, doubl
 void buildPageFramePolyline(PdfImportJig& jig) {
   auto frame = std::make_unique<VxDbPolyline>(4u);
   const VxGePoint2d corners[4] = {{0, 0}, {jig.width, 0}, {jig.width, jig.height}, {0, jig.height}};
-  for (unsigned i = 0; i < 4; ++i) frame->addVertexAt(i, corners[i], 0, -1.0, -1.0);
+  // A non-finite vertex is refused and left out.
+  for (unsigned i = 0; i < 4; ++i) static_cast<void>(frame->addVertexAt(i, corners[i], 0, -1.0, -1.0));
   frame->setClosed(true);
   setNormalFromUcs(*frame);
   jig.frame = std::move(frame);
@@ -80,7 +81,8 @@ bool PdfImportJig::rebuildFrame() {
   const double w = scale * width, h = scale * height;
   corners = {VxGePoint2d(p.x, p.y), VxGePoint2d(p.x + w * c, p.y + w * s),
              VxGePoint2d(p.x + w * c - h * s, p.y + w * s + h * c), VxGePoint2d(p.x - h * s, p.y + h * c)};
-  for (unsigned i = 0; i < 4; ++i) frame->setPointAt(i, corners[i]);
+  // The index is in range.
+  for (unsigned i = 0; i < 4; ++i) static_cast<void>(frame->setPointAt(i, corners[i]));
   frame->setElevation(p.z);
   return true;
 }

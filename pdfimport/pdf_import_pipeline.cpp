@@ -55,13 +55,17 @@ VxGeMatrix3d drawingTransformOf(const PdfImportPlacement& placement, bool blockM
 void runPasses(KyPdfToKrt& k) {
   const int32_t mode = k.importMode;
   const int32_t filter = k.importFilter;
-  if (!k.cancelled && !k.subAreaBoundary.empty() && !k.cropIsMediaBox) k.clipToImportArea();
+  // Its outcome shows in the entities kept.
+  if (!k.cancelled && !k.subAreaBoundary.empty() && !k.cropIsMediaBox)
+    static_cast<void>(k.clipToImportArea());
   if (!k.cancelled) k.applyLayerColors();
   if (!k.cancelled && (mode & kModeJoin)) k.joinPass();
   if (!k.cancelled) {
     // Erasing and merging fills exclude each other and run without a test between them.
     if (filter & kFilterSolidFills) k.eraseSolidFills();
-    if ((mode & kModeMergeFills) && !(filter & kFilterSolidFills)) k.mergeSolidFills(importWorkingDatabase());
+    // Fills that cannot be merged stay as they are.
+    if ((mode & kModeMergeFills) && !(filter & kFilterSolidFills))
+      static_cast<void>(k.mergeSolidFills(importWorkingDatabase()));
   }
   if (!k.cancelled && (mode & kModeJoin)) k.joinPassTwoLists();
   if (!k.cancelled && (mode & kModeBlock)) k.createBlockFromImport(importWorkingDatabase());
@@ -132,12 +136,12 @@ bool zoomToImportedExtents(const VxDbExtents& extents) {
   wcsToDcs(a);
   wcsToDcs(b);
   VxEdView view;
-  vxedGetCurrentView(view);
+  static_cast<void>(vxedGetCurrentView(view));  // cannot fail
   view.centerPoint = VxGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2);
   view.width = std::fabs(b.x - a.x) * 1.15;
   view.height = std::fabs(b.y - a.y) * 1.15;
   // A degenerate result (a single point, a line) keeps the view as it was.
-  vxedSetCurrentView(view);
+  static_cast<void>(vxedSetCurrentView(view));  // a degenerate view keeps the view as it was
   toggleNavigationVariable(u"DISPLAYVIEWCUBEIN2D");
   toggleNavigationVariable(u"NAVBARDISPLAY");
   return true;
@@ -213,10 +217,10 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc
   }
   if (db) {
     if (result.cancelled) {
-      db->abortTransaction();
+      static_cast<void>(db->abortTransaction());  // a transaction is open: cannot fail
       result.ids.clear();
     } else {
-      db->endTransaction();
+      static_cast<void>(db->endTransaction());  // a transaction is open: cannot fail
     }
   }
   vxedRestoreStatusBar();

@@ -253,7 +253,7 @@ void createSplineFromCurve2d(const std::vector<VxGePoint2d>& points, std::unique
 bool isRectanglePolyline(const VxDbPolyline* polyline, bool axisAligned, double tolerance) {
   if (!polyline || polyline->numVerts() != 4) return false;
   VxGePoint2d p[4];
-  for (unsigned i = 0; i < 4; ++i) polyline->getPointAt(i, p[i]);
+  for (unsigned i = 0; i < 4; ++i) static_cast<void>(polyline->getPointAt(i, p[i]));  // the index is in range
   const VxGeVector2d s[4] = {p[1] - p[0], p[2] - p[1], p[2] - p[3], p[3] - p[0]};
   auto within = [&](double d) { return -tolerance < d && d < tolerance; };
   if (!within(s[0].length() - s[2].length()) || !within(s[1].length() - s[3].length())) return false;

@@ -24,7 +24,7 @@ class ZT_File;
 class ZT_Layer;
 
 // Results of the conversion.
-enum PdfConversionStatus : int {
+enum [[nodiscard]] PdfConversionStatus : int {
   kPdfConversionOk = 0,
   kPdfConversionFailed = 3,  // no file, a stream that does not open, a refused page or a toolkit failure
 };

@@ -47,9 +47,10 @@ void SubentityCollector::providePrimitive(std::int32_t count, const std::int32_t
   if (m_entity || count <= 0 || !points) return;
   if (m_wholePolyline) {
     auto polyline = std::make_unique<VxDbPolyline>(static_cast<unsigned>(count));
+    // A non-finite vertex is refused and left out.
     for (std::int32_t i = 0; i < count; ++i)
-      polyline->addVertexAt(static_cast<unsigned>(i), VxGePoint2d(points[2 * i], points[2 * i + 1]), 0, -1,
-                            -1);
+      static_cast<void>(polyline->addVertexAt(static_cast<unsigned>(i),
+                                              VxGePoint2d(points[2 * i], points[2 * i + 1]), 0, -1, -1));
     m_entity = std::move(polyline);
     return;
   }

@@ -3,12 +3,22 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "dxf/vxdxf_file.h"
 
 namespace {
+
+// A benchmark whose input could not be made would measure nothing: it stops at once.
+void require(Vexo::ErrorStatus es) {
+  if (es != Vexo::eOk) {
+    std::fprintf(stderr, "benchmark input failed: status %d\n", static_cast<int>(es));
+    std::exit(1);
+  }
+}
 
 // Peak resident memory of the process so far, in megabytes.
 double peakMegabytes() {
@@ -27,19 +37,19 @@ double peakMegabytes() {
 
 void fill(VxDbDatabase& db) {
   VxDbBlockTableRecord* ms = nullptr;
-  vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite);
+  require(vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite));
   for (int p = 0; p < 1000; ++p) {
     auto pl = std::make_unique<VxDbPolyline>(1000u);
     for (unsigned v = 0; v < 1000; ++v)
-      pl->addVertexAt(v, {p * 10.0 + v * 0.01, std::sin(v * 0.1) * 3}, v % 7 == 0 ? 0.25 : 0,
-                      v % 5 == 0 ? 0.1 : -1, -1);
+      require(pl->addVertexAt(v, {p * 10.0 + v * 0.01, std::sin(v * 0.1) * 3}, v % 7 == 0 ? 0.25 : 0,
+                              v % 5 == 0 ? 0.1 : -1, -1));
     VxDbObjectId id;
     VxDbEntity* raw = pl.get();
     std::unique_ptr<VxDbEntity> e(pl.release());
-    ms->appendVxDbEntity(id, e);
-    raw->close();
+    require(ms->appendVxDbEntity(id, e));
+    static_cast<void>(raw->close());  // close() cannot fail
   }
-  ms->close();
+  static_cast<void>(ms->close());  // close() cannot fail
 }
 
 std::filesystem::path benchFile() {
@@ -66,7 +76,7 @@ void BM_ReadDxf(benchmark::State& state) {
   {
     VxDbDatabase db;
     fill(db);
-    vxdxfWriteFile(&db, VxString::fromUtf8(file.string()));
+    require(vxdxfWriteFile(&db, VxString::fromUtf8(file.string())));
   }
   auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
   for (auto _ : state) {

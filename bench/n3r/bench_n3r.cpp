@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,6 +18,14 @@
 #include "opcodes/zt_all_classes.h"
 
 namespace {
+
+// A benchmark whose stream could not be written or read would measure nothing: it stops at once.
+void require(ZT_Result r) {
+  if (!r.ok()) {
+    std::fprintf(stderr, "benchmark stream failed: result %d\n", static_cast<int>(r.code()));
+    std::exit(1);
+  }
+}
 
 // A sink that counts bytes (or keeps them, for the read benchmark's input).
 struct Sink {
@@ -65,16 +75,16 @@ size_t write_polylines(Sink& sink, int64_t total, int32_t target = 0) {
   sink.attach(file);
   file.set_file_mode(2);
   if (target) file.heuristics().target_version = target;
-  file.open();
+  require(file.open());
   file.heuristics().allow_compression = target != 0;
   std::vector<ZT_Logical_Point> pts(1000);
   for (int64_t done = 0, line = 0; done < total; done += 1000, ++line) {
     for (int i = 0; i < 1000; ++i)
       pts[i] = {static_cast<int32_t>(line * 7 + i * 3), static_cast<int32_t>((i * 37) % 5000)};
     ZT_Polyline polyline(1000, pts.data(), false);
-    polyline.write(file);
+    require(polyline.write(file));
   }
-  file.close();
+  require(file.close());
   return sink.bytes;
 }
 
@@ -85,11 +95,11 @@ bool read_stream(const std::string& stream) {
   ZT_File file;
   reader.attach(file);
   file.set_file_mode(1);
-  file.open();
+  require(file.open());
   ZT_Result r;
   while ((r = file.handle_next_object()) == ZT_Result::Ok) {
   }
-  file.close();
+  require(file.close());
   return r == ZT_Result::End_Of_Stream;
 }
 
@@ -191,13 +201,13 @@ size_t write_mixed(Sink& sink, int64_t objects, bool binary, bool compress) {
   sink.attach(file);
   file.set_file_mode(2);
   file.heuristics().allow_binary_data = binary;
-  file.open();
+  require(file.open());
   file.heuristics().allow_compression = compress;
   ZT_Rendition& target = file.target_rendition();
   ZT_String font_names[3];
-  font_names[0].set_from_ascii(5, "Arial");
-  font_names[1].set_from_ascii(7, "Courier");
-  font_names[2].set_from_ascii(9, "Helvetica");
+  require(font_names[0].set_from_ascii(5, "Arial"));
+  require(font_names[1].set_from_ascii(7, "Courier"));
+  require(font_names[2].set_from_ascii(9, "Helvetica"));
   const char16_t* words[4] = {u"Door", u"Window 2", u"Level 3", u"A"};
   std::vector<ZT_Logical_Point> p(6);
   for (int64_t i = 0; i < objects; ++i) {
@@ -220,31 +230,31 @@ size_t write_mixed(Sink& sink, int64_t objects, bool binary, bool compress) {
       case 0: {
         for (int k = 0; k < 5; ++k) p[k] = {x + k * 37, y + (k * 53) % 200};
         ZT_Polyline line(5, p.data(), false);
-        line.write(file);
+        require(line.write(file));
         break;
       }
       case 1: {
         p[0] = {x, y}, p[1] = {x + 300, y}, p[2] = {x + 300, y + 200}, p[3] = {x, y + 200};
         ZT_Polygon polygon(4, p.data(), false);
-        polygon.write(file);
+        require(polygon.write(file));
         break;
       }
       case 2: {
         ZT_Text text;
         text.position = {x, y};
-        text.string.set_from_unicode(static_cast<int32_t>(std::char_traits<char16_t>::length(words[i % 3])),
-                                     words[i % 3]);
-        text.write(file);
+        require(text.string.set_from_unicode(
+            static_cast<int32_t>(std::char_traits<char16_t>::length(words[i % 3])), words[i % 3]));
+        require(text.write(file));
         break;
       }
       default: {
         ZT_Outline_Ellipse ellipse({x, y}, 400, 250, 0, 16384 + static_cast<int32_t>(i % 1000));
-        ellipse.write(file);
+        require(ellipse.write(file));
         break;
       }
     }
   }
-  file.close();
+  require(file.close());
   return sink.bytes;
 }
 

@@ -21,6 +21,14 @@
 
 namespace {
 
+// A benchmark whose drawing could not be saved would measure nothing: it stops at once.
+void require(Vexo::ErrorStatus es) {
+  if (es != Vexo::eOk) {
+    std::fprintf(stderr, "saving the drawing failed: status %d\n", static_cast<int>(es));
+    std::exit(1);
+  }
+}
+
 std::string sharedFile(const char* name) {
   const char* env = std::getenv("VX_SHARED_DIR");
   return std::string(env && *env ? env : VX_TEST_SHARED_DIR) + "/testdata/realpdfs/" + name;
@@ -83,7 +91,7 @@ size_t importAndSave(const std::string& file, uint32_t page, const std::string& 
   PdfImportResult result;
   importPdfPage(result, false, VxString::fromUtf8(file), page, PdfImportPlacement(), PdfImportScope(),
                 VxRxResourceInstance(), nullptr, KyPdfToKrt::ImportOptions{6, 8});
-  db.saveAs(VxString::fromUtf8(dxf));
+  require(db.saveAs(VxString::fromUtf8(dxf)));
   vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
   return result.ids.size();
 }
@@ -144,7 +152,7 @@ void BM_ImportAndSaveAllPages(benchmark::State& state) {
       PdfImportResult result;
       importPdfPageCore(result, false, doc.get(), page, PdfImportPlacement(), PdfImportScope(), nullptr,
                         KyPdfToKrt::ImportOptions{6, 8}, VxRxResourceInstance());
-      db.saveAs(VxString::fromUtf8(dxf));
+      require(db.saveAs(VxString::fromUtf8(dxf)));
       vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
       entities += result.ids.size();
     }

@@ -61,7 +61,7 @@ ZT_File::~ZT_File() {
   if (close() == ZT_Result::Version_Too_Old) {
     // The stream is closed all the same: a written one is finished as mode 2 finishes it.
     m_mode = m_mode == 4 ? 1 : 2;
-    close();
+    static_cast<void>(close());  // a destructor has no one to tell
   }
   if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
 }
@@ -134,7 +134,7 @@ ZT_Result ZT_File::open() {
     if (r != ZT_Result::Ok) {
       // A failed append leaves the stream as it was: closed without writing an end marker.
       m_mode = 1;
-      close();
+      static_cast<void>(close());  // the caller hears the append's failure
     }
     return r;
   }
@@ -273,9 +273,10 @@ ZT_Result ZT_File::close() {
   const bool saved_compression = m_heuristics.allow_compression;
   if ((m_mode == 3 || m_mode == 4 || m_mode == 5) && target_version() < 55) return ZT_Result::Version_Too_Old;
   ZT_Result first = ZT_Result::Ok;
+  // Keeps the first failure for the caller; true when this step succeeded.
   auto note = [&first](ZT_Result r) {
     if (first == ZT_Result::Ok && r != ZT_Result::Ok) first = r;
-    return r;
+    return r.ok();
   };
   if (m_mode == 2 || m_mode == 3 || m_mode == 5) {
     note(flush_pending_drawable());
@@ -285,7 +286,7 @@ ZT_Result ZT_File::close() {
       if (m_compressor->compressing()) note(m_compressor->stop());
       m_compressor.reset();
     }
-    if (note(flush_pending_drawable()) == ZT_Result::Ok) {
+    if (note(flush_pending_drawable())) {
       ZT_End_Of_TVQ end;
       note(end.write(*this));
     }

@@ -220,7 +220,7 @@ ZT_Result ZT_LZ_DeCompressor::decompress(int32_t count, int32_t& got, void* buff
       switch (m_stage) {
         case 1: {
           if (byte == 0) {
-            m_file.set_compression_opcode(0);
+            static_cast<void>(m_file.set_compression_opcode(0));  // ending a block (code 0) cannot fail
             return ZT_Result::Compressed_Block_End;
           }
           m_match_length = byte >> 4;  // the high nibble until stage 2 turns it into a length

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-class ZT_Result {
+class [[nodiscard]] ZT_Result {
 public:
-  enum Enum : int32_t {
+  enum [[nodiscard]] Enum : int32_t {
     Ok = 0,
     Need_More_Data = 1,  // fewer bytes than needed yet; the same call resumes later
     Corrupt_Data = 2,    // the bytes are not what the format allows

@@ -121,7 +121,7 @@ ZT_Result ZT_ZLib_DeCompressor::decompress(int32_t count, int32_t& got, void* bu
         break;
       }
       case Z_STREAM_END: {
-        m_file.set_compression_opcode(0);
+        static_cast<void>(m_file.set_compression_opcode(0));  // ending a block (code 0) cannot fail
         const uInt left = m_stream.avail_in;
         const Bytef* rest = m_stream.next_in;
         m_open = false;

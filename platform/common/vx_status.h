@@ -4,7 +4,7 @@
 
 namespace Vexo {
 
-enum ErrorStatus : int {
+enum [[nodiscard]] ErrorStatus : int {
   eOk = 0,
   eInvalidInput = 3,               // invalid or incomplete input
   eNoToolkit = 15,                 // no printer toolkit
@@ -36,7 +36,7 @@ inline bool ok(ErrorStatus es) {
 }  // namespace Vexo
 
 // Prompt statuses of the host's editor.
-enum VxEdPromptStatus : int {
+enum [[nodiscard]] VxEdPromptStatus : int {
   VXED_NORMAL = 5100,    // an answer was given
   VXED_NONE = 5000,      // empty answer (Enter)
   VXED_ERROR = -5001,    // error

@@ -171,13 +171,14 @@ std::vector<VxDb2dPolyline::Vertex> VxDb2dPolyline::pathVertices() const {
 
 std::unique_ptr<VxDbPolyline> VxDb2dPolyline::toPolyline() const {
   auto pl = std::make_unique<VxDbPolyline>();
+  // A non-finite vertex is refused and left out.
   for (const Vertex& v : pathVertices())
-    pl->addVertexAt(pl->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth);
+    static_cast<void>(pl->addVertexAt(pl->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth));
   pl->setClosed(m_closed);
   pl->setElevation(m_elevation);
   pl->setNormal(m_normal);
   pl->setThickness(m_thickness);
-  pl->setPropertiesFrom(this);
+  static_cast<void>(pl->setPropertiesFrom(this));  // the source is never null: cannot fail
   return pl;
 }
 
@@ -233,8 +234,9 @@ Vexo::ErrorStatus VxDb2dPolyline::reverseCurve() {
 Vexo::ErrorStatus VxDb2dPolyline::transformBy(const VxGeMatrix3d& m) {
   // Every vertex (spline frame ones too) goes through the lightweight polyline's transform.
   VxDbPolyline all;
+  // A non-finite vertex is refused and left out.
   for (const Vertex& v : m_vertices)
-    all.addVertexAt(all.numVerts(), v.point, v.bulge, v.startWidth, v.endWidth);
+    static_cast<void>(all.addVertexAt(all.numVerts(), v.point, v.bulge, v.startWidth, v.endWidth));
   all.setElevation(m_elevation);
   all.setNormal(m_normal);
   Vexo::ErrorStatus es = all.transformBy(m);
@@ -242,9 +244,10 @@ Vexo::ErrorStatus VxDb2dPolyline::transformBy(const VxGeMatrix3d& m) {
   double s = m.isUniScaledOrtho() ? m.scale() : 1;
   assertWriteEnabled();
   for (unsigned k = 0; k < all.numVerts(); ++k) {
-    all.getPointAt(k, m_vertices[k].point);
-    all.getBulgeAt(k, m_vertices[k].bulge);
-    all.getWidthsAt(k, m_vertices[k].startWidth, m_vertices[k].endWidth);
+    // The index is in range.
+    static_cast<void>(all.getPointAt(k, m_vertices[k].point));
+    static_cast<void>(all.getBulgeAt(k, m_vertices[k].bulge));
+    static_cast<void>(all.getWidthsAt(k, m_vertices[k].startWidth, m_vertices[k].endWidth));
   }
   m_defaultWidths.first *= s, m_defaultWidths.second *= s;
   m_elevation = all.elevation();
@@ -303,7 +306,7 @@ Vexo::ErrorStatus VxDb3dPolyline::explode(std::vector<std::unique_ptr<VxDbEntity
   getSamplePoints(0, pts);
   for (size_t k = 0; k + 1 < pts.size(); ++k) {
     auto line = std::make_unique<VxDbLine>(pts[k], pts[k + 1]);
-    line->setPropertiesFrom(this);
+    static_cast<void>(line->setPropertiesFrom(this));  // the source is never null: cannot fail
     pieces.push_back(std::move(line));
   }
   return Vexo::eOk;

@@ -60,7 +60,7 @@ Vexo::ErrorStatus VxDbLine::getParamAtPoint(const VxGePoint3d& pt, double& p) co
   if (len == 0) return p = 0, pt.isEqualTo(m_start) ? Vexo::eOk : Vexo::eInvalidInput;
   p = (pt - m_start).dotProduct(d) / len;
   VxGePoint3d q;
-  getPointAtParam(p, q);
+  static_cast<void>(getPointAtParam(p, q));  // the parameter lies on the curve
   return q.distanceTo(pt) <= len * 1e-9 + 1e-12 && p >= -1e-9 * len && p <= len * (1 + 1e-9)
              ? Vexo::eOk
              : Vexo::eInvalidInput;
@@ -121,7 +121,9 @@ Vexo::ErrorStatus VxDbCircle::reverseCurve() {
 void VxDbCircle::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) const {
   int n = std::max(8, arcSteps(m_radius, 2 * M_PI, tol));
   pts.resize(static_cast<size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) getPointAtParam(2 * M_PI * i / n, pts[static_cast<size_t>(i)]);
+  // The parameter lies on the curve.
+  for (int i = 0; i <= n; ++i)
+    static_cast<void>(getPointAtParam(2 * M_PI * i / n, pts[static_cast<size_t>(i)]));
 }
 
 Vexo::ErrorStatus VxDbCircle::transformBy(const VxGeMatrix3d& m) {
@@ -146,7 +148,7 @@ Vexo::ErrorStatus VxDbCircle::getTransformedCopy(const VxGeMatrix3d& m,
   VxGeVector3d n = U.crossProduct(V);
   if (!vxdbIsUsableNormal(n) || ratio <= 0) return Vexo::eInvalidInput;
   auto e = std::make_unique<VxDbEllipse>(m * m_center, n.normal(), major, ratio, 0, 2 * M_PI);
-  e->setPropertiesFrom(this);
+  static_cast<void>(e->setPropertiesFrom(this));  // the source is never null: cannot fail
   out = std::move(e);
   return Vexo::eOk;
 }
@@ -230,7 +232,9 @@ Vexo::ErrorStatus VxDbArc::getArea(double& a) const {
 Vexo::ErrorStatus VxDbArc::reverseCurve() {
   // Seen from the other side, angles are measured the other way from a mirrored x axis.
   VxGePoint3d s, e;
-  getPointAtParam(m_start, s), getPointAtParam(m_start + totalAngle(), e);
+  // The parameter lies on the curve.
+  static_cast<void>(getPointAtParam(m_start, s)),
+      static_cast<void>(getPointAtParam(m_start + totalAngle(), e));
   assertWriteEnabled();
   m_normal = -m_normal;
   VxGeVector3d ax = m_normal.perpVector(), ay = m_normal.crossProduct(ax);
@@ -246,13 +250,17 @@ void VxDbArc::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) const {
   double sweep = totalAngle();
   int n = arcSteps(m_radius, sweep, tol);
   pts.resize(static_cast<size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) getPointAtParam(m_start + sweep * i / n, pts[static_cast<size_t>(i)]);
+  // The parameter lies on the curve.
+  for (int i = 0; i <= n; ++i)
+    static_cast<void>(getPointAtParam(m_start + sweep * i / n, pts[static_cast<size_t>(i)]));
 }
 
 Vexo::ErrorStatus VxDbArc::transformBy(const VxGeMatrix3d& m) {
   if (!m.isUniScaledOrtho()) return Vexo::eCannotScaleNonUniformly;
   VxGePoint3d s, e;
-  getPointAtParam(m_start, s), getPointAtParam(m_start + totalAngle(), e);
+  // The parameter lies on the curve.
+  static_cast<void>(getPointAtParam(m_start, s)),
+      static_cast<void>(getPointAtParam(m_start + totalAngle(), e));
   VxGeVector3d ax = m_normal.perpVector(), ay = m_normal.crossProduct(ax);
   VxGeVector3d n = (m * ax).crossProduct(m * ay);
   if (!vxdbIsUsableNormal(n)) return Vexo::eInvalidInput;
@@ -281,7 +289,7 @@ Vexo::ErrorStatus VxDbArc::getTransformedCopy(const VxGeMatrix3d& m, std::unique
   if (!vxdbIsUsableNormal(n) || ratio <= 0) return Vexo::eInvalidInput;
   auto e = std::make_unique<VxDbEllipse>(m * m_center, n.normal(), major, ratio, m_start - t0,
                                          m_start + totalAngle() - t0);
-  e->setPropertiesFrom(this);
+  static_cast<void>(e->setPropertiesFrom(this));  // the source is never null: cannot fail
   out = std::move(e);
   return Vexo::eOk;
 }
@@ -291,7 +299,8 @@ Vexo::ErrorStatus VxDbArc::getTransformedCopy(const VxGeMatrix3d& m, std::unique
 VxDbEllipse::VxDbEllipse(const VxGePoint3d& center, const VxGeVector3d& unitNormal,
                          const VxGeVector3d& majorAxis, double radiusRatio, double startAngle,
                          double endAngle) {
-  set(center, unitNormal, majorAxis, radiusRatio, startAngle, endAngle);
+  // A refused value keeps the default.
+  static_cast<void>(set(center, unitNormal, majorAxis, radiusRatio, startAngle, endAngle));
 }
 
 Vexo::ErrorStatus VxDbEllipse::set(const VxGePoint3d& center, const VxGeVector3d& unitNormal,
@@ -367,8 +376,9 @@ void VxDbEllipse::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) con
   int n = std::max(8, arcSteps(A / std::max(m_ratio, 1e-6), m_end - m_start, tol));
   n = std::min(n, 100000);
   pts.resize(static_cast<size_t>(n) + 1);
+  // The parameter lies on the curve.
   for (int i = 0; i <= n; ++i)
-    getPointAtParam(m_start + (m_end - m_start) * i / n, pts[static_cast<size_t>(i)]);
+    static_cast<void>(getPointAtParam(m_start + (m_end - m_start) * i / n, pts[static_cast<size_t>(i)]));
 }
 
 Vexo::ErrorStatus VxDbEllipse::transformBy(const VxGeMatrix3d& m) {

@@ -59,12 +59,12 @@ namespace {
 template <class R>
 VxDbObjectId addRecord(VxDbSymbolTable* table, const char16_t* name) {
   auto rec = std::make_unique<R>();
-  rec->setName(name);
+  static_cast<void>(rec->setName(name));  // a refused value keeps the default
   VxDbObjectId id;
   R* raw = rec.get();
   std::unique_ptr<VxDbSymbolTableRecord> base(rec.release());
   if (table->add(id, base) != Vexo::eOk) return {};
-  raw->close();
+  static_cast<void>(raw->close());  // close() cannot fail
   return id;
 }
 template <class T>
@@ -72,8 +72,8 @@ VxDbObjectId addRoot(VxDbDatabase* db) {
   VxDbObjectId id;
   auto obj = std::make_unique<T>();
   T* raw = obj.get();
-  db->addVxDbObject(id, std::move(obj));
-  raw->close();
+  static_cast<void>(db->addVxDbObject(id, std::move(obj)));  // a new object in a new drawing: cannot fail
+  static_cast<void>(raw->close());                           // close() cannot fail
   return id;
 }
 }  // namespace
@@ -85,37 +85,37 @@ void VxDbDatabase::buildDefaultDrawing() {
   m_textStyleTable = addRoot<VxDbTextStyleTable>(this);
   m_namedObjects = addRoot<VxDbDictionary>(this);
   VxDbLinetypeTable* lt = nullptr;
-  getLinetypeTable(lt, VxDb::kForWrite);
+  static_cast<void>(getLinetypeTable(lt, VxDb::kForWrite));  // a new drawing has its tables
   m_ltByBlock = addRecord<VxDbLinetypeTableRecord>(lt, u"ByBlock");
   m_ltByLayer = addRecord<VxDbLinetypeTableRecord>(lt, u"ByLayer");
   m_ltContinuous = addRecord<VxDbLinetypeTableRecord>(lt, u"Continuous");
   {
     VxDbObjectPointer<VxDbLinetypeTableRecord> c(m_ltContinuous, VxDb::kForWrite);
-    if (c) c->setComments(u"Solid line");
+    if (c) static_cast<void>(c->setComments(u"Solid line"));  // a refused value keeps the default
   }
-  lt->close();
+  static_cast<void>(lt->close());  // close() cannot fail
   VxDbLayerTable* layers = nullptr;
-  getLayerTable(layers, VxDb::kForWrite);
+  static_cast<void>(getLayerTable(layers, VxDb::kForWrite));  // a new drawing has its tables
   m_layerZero = addRecord<VxDbLayerTableRecord>(layers, u"0");
-  layers->close();
+  static_cast<void>(layers->close());  // close() cannot fail
   {
     VxDbObjectPointer<VxDbLayerTableRecord> zero(m_layerZero, VxDb::kForWrite);
     if (zero) zero->setLinetypeObjectId(m_ltContinuous);
   }
   m_clayer = m_layerZero;
   VxDbTextStyleTable* styles = nullptr;
-  getTextStyleTable(styles, VxDb::kForWrite);
+  static_cast<void>(getTextStyleTable(styles, VxDb::kForWrite));  // a new drawing has its tables
   m_textStyle = addRecord<VxDbTextStyleTableRecord>(styles, u"Standard");
-  styles->close();
+  static_cast<void>(styles->close());  // close() cannot fail
   {
     VxDbObjectPointer<VxDbTextStyleTableRecord> st(m_textStyle, VxDb::kForWrite);
-    if (st) st->setFileName(u"txt");
+    if (st) static_cast<void>(st->setFileName(u"txt"));  // a refused value keeps the default
   }
   VxDbBlockTable* blocks = nullptr;
-  getBlockTable(blocks, VxDb::kForWrite);
+  static_cast<void>(getBlockTable(blocks, VxDb::kForWrite));  // a new drawing has its tables
   m_modelSpace = addRecord<VxDbBlockTableRecord>(blocks, u"*Model_Space");
   m_paperSpace = addRecord<VxDbBlockTableRecord>(blocks, u"*Paper_Space");
-  blocks->close();
+  static_cast<void>(blocks->close());  // close() cannot fail
 }
 
 template <class T>
@@ -221,7 +221,7 @@ Vexo::ErrorStatus VxDbDatabase::deepCloneObjects(const std::vector<VxDbObjectId>
     VxDbEntity* ent = nullptr;
     if (vxdbOpenObject(ent, id, VxDb::kForRead) != Vexo::eOk) continue;
     std::unique_ptr<VxDbObject> copy = ent->clone();
-    ent->close();
+    static_cast<void>(ent->close());  // close() cannot fail
     copy->m_owner = {};
     copy->m_extDict = {};
     copy->m_persistentReactors.reset();  // who reacts to the source does not react to its copy
@@ -231,12 +231,12 @@ Vexo::ErrorStatus VxDbDatabase::deepCloneObjects(const std::vector<VxDbObjectId>
     VxDbObjectId cloneId;
     if (block->appendVxDbEntity(cloneId, entCopy) == Vexo::eOk) {
       if (auto image = VxDbRasterImage::cast(raw)) es = giveOwnDefinitionReactor(image);
-      raw->close();
+      static_cast<void>(raw->close());  // close() cannot fail
       mapping.assign(id, cloneId);
       if (es != Vexo::eOk) break;
     }
   }
-  block->close();
+  static_cast<void>(block->close());  // close() cannot fail
   return es;
 }
 
@@ -362,7 +362,7 @@ VxDbTransaction* VxDbTransactionManager::startTransaction() {
 }
 
 void VxDbTransactionManager::closeOpened(VxDbTransaction& t) {
-  for (VxDbObject* o : t.opened) o->close();
+  for (VxDbObject* o : t.opened) static_cast<void>(o->close());  // close() cannot fail
   t.opened.clear();
 }
 

@@ -186,7 +186,8 @@ Vexo::ErrorStatus VxDbHatch::appendLoop(int type, const std::vector<const VxDbCu
     for (unsigned i = 0; i < pl->numVerts(); ++i) {
       VxGePoint3d w;
       double b = 0;
-      pl->getPointAt(i, w), pl->getBulgeAt(i, b);
+      // The index is in range.
+      static_cast<void>(pl->getPointAt(i, w)), static_cast<void>(pl->getBulgeAt(i, b));
       cp.push_back((toPlane * w).convert2d());
       cb.push_back(sameSide ? b : -b);
     }
@@ -242,8 +243,9 @@ void VxDbHatch::loopPoints(int i, double tol, std::vector<VxGePoint2d>& out) con
   const Loop& l = m_loops[static_cast<size_t>(i)];
   if (l.isPolyline) {
     VxDbPolyline pl;
+    // A non-finite vertex is refused and left out.
     for (size_t k = 0; k < l.vertices.size(); ++k)
-      pl.addVertexAt(pl.numVerts(), l.vertices[k], l.bulges.empty() ? 0 : l.bulges[k]);
+      static_cast<void>(pl.addVertexAt(pl.numVerts(), l.vertices[k], l.bulges.empty() ? 0 : l.bulges[k]));
     pl.setClosed(true);
     std::vector<VxGePoint3d> pts;
     pl.getSamplePoints(tol, pts);
@@ -501,7 +503,7 @@ Vexo::ErrorStatus VxDbRasterImageDef::createImageDictionary(VxDbDatabase* db, Vx
   std::unique_ptr<VxDbObject> dict = std::make_unique<VxDbDictionary>();
   VxDbObject* raw = dict.get();
   Vexo::ErrorStatus es = nod->setAt(u"ACAD_IMAGE_DICT", dict, dictId);
-  if (es == Vexo::eOk) raw->close();
+  if (es == Vexo::eOk) static_cast<void>(raw->close());  // close() cannot fail
   return es;
 }
 
@@ -638,7 +640,7 @@ void VxDbBlockReference::getOutline(double tol, std::vector<std::vector<VxGePoin
   runs.clear();
   closed = false;
   std::vector<std::unique_ptr<VxDbEntity>> pieces;
-  explode(pieces);
+  static_cast<void>(explode(pieces));  // no pieces when it cannot be exploded
   for (const auto& p : pieces) {
     std::vector<std::vector<VxGePoint3d>> r;
     bool c = false;
@@ -656,7 +658,7 @@ Vexo::ErrorStatus VxDbBlockReference::getGeomExtents(VxDbExtents& ext) const {
   if (depth > 16) return Vexo::eInvalidInput;
   ++depth;
   std::vector<std::unique_ptr<VxDbEntity>> pieces;
-  explode(pieces);
+  static_cast<void>(explode(pieces));  // no pieces when it cannot be exploded
   ext = VxDbExtents();
   for (const auto& p : pieces) {
     VxDbExtents e;

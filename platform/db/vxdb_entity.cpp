@@ -272,7 +272,8 @@ Vexo::ErrorStatus VxDbEntity::intersectWith(const VxDbEntity* other, VxDb::Inter
 
 double VxDbCurve::defaultChordTol() const {
   double t0 = 0, t1 = 0;
-  getStartParam(t0), getEndParam(t1);
+  // An empty curve leaves both at 0.
+  static_cast<void>(getStartParam(t0)), static_cast<void>(getEndParam(t1));
   VxDbExtents e;
   for (int i = 0; i <= 8; ++i) {
     VxGePoint3d p;
@@ -302,7 +303,7 @@ Vexo::ErrorStatus VxDbCurve::getParamAtPoint(const VxGePoint3d& pt, double& para
   for (int i = 0; i <= n; ++i) {
     double t = t0 + (t1 - t0) * i / n;
     VxGePoint3d p;
-    getPointAtParam(t, p);
+    static_cast<void>(getPointAtParam(t, p));  // the parameter lies on the curve
     double d = p.distanceTo(pt);
     if (d < bestD) bestD = d, best = t;
   }
@@ -311,7 +312,8 @@ Vexo::ErrorStatus VxDbCurve::getParamAtPoint(const VxGePoint3d& pt, double& para
   for (int it = 0; it < 100 && b - a > 1e-15 * std::max(1.0, std::fabs(b)); ++it) {
     double c = b - g * (b - a), d = a + g * (b - a);
     VxGePoint3d pc, pd;
-    getPointAtParam(c, pc), getPointAtParam(d, pd);
+    // The parameter lies on the curve.
+    static_cast<void>(getPointAtParam(c, pc)), static_cast<void>(getPointAtParam(d, pd));
     if (pc.distanceTo(pt) < pd.distanceTo(pt))
       b = d;
     else
@@ -319,7 +321,7 @@ Vexo::ErrorStatus VxDbCurve::getParamAtPoint(const VxGePoint3d& pt, double& para
   }
   param = (a + b) / 2;
   VxGePoint3d p;
-  getPointAtParam(param, p);
+  static_cast<void>(getPointAtParam(param, p));  // the parameter lies on the curve
   if (p.distanceTo(pt) > defaultChordTol() + 1e-9) return Vexo::eInvalidInput;
   return Vexo::eOk;
 }
@@ -331,10 +333,10 @@ Vexo::ErrorStatus VxDbCurve::getDistAtParam(double param, double& dist) const {
   const int n = 4096;
   dist = 0;
   VxGePoint3d prev;
-  getPointAtParam(t0, prev);
+  static_cast<void>(getPointAtParam(t0, prev));  // the parameter lies on the curve
   for (int i = 1; i <= n; ++i) {
     VxGePoint3d p;
-    getPointAtParam(t0 + (param - t0) * i / n, p);
+    static_cast<void>(getPointAtParam(t0 + (param - t0) * i / n, p));  // the parameter lies on the curve
     dist += p.distanceTo(prev);
     prev = p;
   }
@@ -350,7 +352,7 @@ Vexo::ErrorStatus VxDbCurve::getParamAtDist(double dist, double& param) const {
   double a = t0, b = t1;
   for (int i = 0; i < 60; ++i) {
     double m = (a + b) / 2, d = 0;
-    getDistAtParam(m, d);
+    static_cast<void>(getDistAtParam(m, d));  // the parameter lies on the curve
     (d < dist ? a : b) = m;
   }
   param = (a + b) / 2;

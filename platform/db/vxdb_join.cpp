@@ -24,8 +24,9 @@ std::unique_ptr<VxDbPolyline> asPolyline(const VxDbEntity* e, const VxDbPolyline
     auto l = VxDbLine::cast(e);
     pl = std::make_unique<VxDbPolyline>();
     pl->setNormal(primary->normal());
-    pl->addVertexAt(0, (toPlane * l->startPoint()).convert2d());
-    pl->addVertexAt(1, (toPlane * l->endPoint()).convert2d());
+    // A non-finite vertex is refused and left out.
+    static_cast<void>(pl->addVertexAt(0, (toPlane * l->startPoint()).convert2d()));
+    static_cast<void>(pl->addVertexAt(1, (toPlane * l->endPoint()).convert2d()));
   }
   return pl;
 }
@@ -47,22 +48,31 @@ public:
         if (!cand[i]) continue;
         VxDbPolyline& o = *cand[i];
         VxGePoint3d ps, pe, os, oe;
-        pl->getStartPoint(ps), pl->getEndPoint(pe), o.getStartPoint(os), o.getEndPoint(oe);
+        // Fails only on an empty curve, never passed here.
+        static_cast<void>(pl->getStartPoint(ps)), static_cast<void>(pl->getEndPoint(pe)),
+            static_cast<void>(o.getStartPoint(os)), static_cast<void>(o.getEndPoint(oe));
         bool atEnd = meet(pe, os, tol) || meet(pe, oe, tol);
         bool atStart = !atEnd && (meet(ps, oe, tol) || meet(ps, os, tol));
         if (!atEnd && !atStart) continue;
-        if ((atEnd && !meet(pe, os, tol)) || (atStart && !meet(ps, oe, tol))) o.reverseCurve();
+        // Cannot fail.
+        if ((atEnd && !meet(pe, os, tol)) || (atStart && !meet(ps, oe, tol)))
+          static_cast<void>(o.reverseCurve());
         const auto& v = o.vertices();
         if (atEnd) {
           // The other's first vertex replaces the primary's last one (same point).
           unsigned last = pl->numVerts() - 1;
-          pl->setBulgeAt(last, v[0].bulge);
-          pl->setWidthsAt(last, v[0].startWidth, v[0].endWidth);
+          // The index is in range.
+          static_cast<void>(pl->setBulgeAt(last, v[0].bulge));
+          static_cast<void>(pl->setWidthsAt(last, v[0].startWidth, v[0].endWidth));
+          // A non-finite vertex is refused and left out.
           for (size_t k = 1; k < v.size(); ++k)
-            pl->addVertexAt(pl->numVerts(), v[k].point, v[k].bulge, v[k].startWidth, v[k].endWidth);
+            static_cast<void>(
+                pl->addVertexAt(pl->numVerts(), v[k].point, v[k].bulge, v[k].startWidth, v[k].endWidth));
         } else {
+          // A non-finite vertex is refused and left out.
           for (size_t k = 0; k + 1 < v.size(); ++k)
-            pl->addVertexAt(static_cast<unsigned>(k), v[k].point, v[k].bulge, v[k].startWidth, v[k].endWidth);
+            static_cast<void>(pl->addVertexAt(static_cast<unsigned>(k), v[k].point, v[k].bulge,
+                                              v[k].startWidth, v[k].endWidth));
         }
         joined.push_back(static_cast<int>(i));
         cand[i].reset();
@@ -102,8 +112,9 @@ public:
         double s = std::min(along(p), along(q)), e = std::max(along(p), along(q));
         if (s > len + t || e < -t) continue;  // collinear but apart
         double ns = std::min(0.0, s), ne = std::max(len, e);
-        line->setStartPoint(a + u * ns);
-        line->setEndPoint(a + u * ne);
+        // A refused value keeps the default.
+        static_cast<void>(line->setStartPoint(a + u * ns));
+        static_cast<void>(line->setEndPoint(a + u * ne));
         joined.push_back(static_cast<int>(i));
         grew = true;
       }

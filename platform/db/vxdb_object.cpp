@@ -113,8 +113,8 @@ Vexo::ErrorStatus VxDbObject::createExtensionDictionary() {
   VxDbObjectId id;
   Vexo::ErrorStatus es = database()->addVxDbObject(id, std::move(dict));
   if (es != Vexo::eOk) return es;
-  raw->setOwnerId(m_id);
-  raw->close();
+  static_cast<void>(raw->setOwnerId(m_id));  // cannot fail
+  static_cast<void>(raw->close());           // close() cannot fail
   assertWriteEnabled();
   m_extDict = id;
   return Vexo::eOk;

@@ -252,7 +252,7 @@ Vexo::ErrorStatus vxdbOpenObject(T*& obj, VxDbObjectId id, VxDb::OpenMode mode, 
   if (es != Vexo::eOk) return es;
   obj = dynamic_cast<T*>(o);
   if (!obj) {
-    o->close();
+    static_cast<void>(o->close());  // close() cannot fail
     return Vexo::eInvalidInput;
   }
   return Vexo::eOk;
@@ -282,7 +282,7 @@ public:
   T* operator->() const { return m_obj; }
   explicit operator bool() const { return m_obj != nullptr; }
   void reset() {
-    if (m_obj) m_obj->close();
+    if (m_obj) static_cast<void>(m_obj->close());  // close() cannot fail
     m_obj = nullptr;
   }
 

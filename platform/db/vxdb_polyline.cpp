@@ -370,7 +370,8 @@ Vexo::ErrorStatus VxDbPolyline::explode(std::vector<std::unique_ptr<VxDbEntity>>
     const Vertex& a = m_vertices[i];
     const Vertex& b = m_vertices[(i + 1) % numVerts()];
     VxGePoint3d pa, pb;
-    getPointAt(i, pa), getPointAt((i + 1) % numVerts(), pb);
+    // The index is in range.
+    static_cast<void>(getPointAt(i, pa)), static_cast<void>(getPointAt((i + 1) % numVerts(), pb));
     std::unique_ptr<VxDbEntity> piece;
     if (a.bulge == 0 || a.point.isEqualTo(b.point)) {
       piece = std::make_unique<VxDbLine>(pa, pb);
@@ -382,11 +383,12 @@ Vexo::ErrorStatus VxDbPolyline::explode(std::vector<std::unique_ptr<VxDbEntity>>
                                           arc.radius, s, e);
       if (!planeIsWorld(m_normal)) {
         // Built in the plane, then placed.
-        ar->transformBy(VxGeMatrix3d::planeToWorld(m_normal));
+        // A transform the entity refuses leaves it as it was.
+        static_cast<void>(ar->transformBy(VxGeMatrix3d::planeToWorld(m_normal)));
       }
       piece = std::move(ar);
     }
-    piece->setPropertiesFrom(this);
+    static_cast<void>(piece->setPropertiesFrom(this));  // the source is never null: cannot fail
     pieces.push_back(std::move(piece));
   }
   return Vexo::eOk;
@@ -397,7 +399,8 @@ Vexo::ErrorStatus VxDbPolyline::explode(std::vector<std::unique_ptr<VxDbEntity>>
 VxDbSpline::VxDbSpline(int degree, bool rational, bool closed, bool periodic,
                        const std::vector<VxGePoint3d>& pts, const std::vector<double>& knots,
                        const std::vector<double>& weights, double ctol, double ktol) {
-  setNurbsData(degree, rational, closed, periodic, pts, knots, weights, ctol, ktol);
+  // A refused value keeps the default.
+  static_cast<void>(setNurbsData(degree, rational, closed, periodic, pts, knots, weights, ctol, ktol));
 }
 
 Vexo::ErrorStatus VxDbSpline::setNurbsData(int degree, bool rational, bool closed, bool periodic,
@@ -493,8 +496,9 @@ void VxDbSpline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) cons
   tol = std::max(tol, 1e-12);
   VxGePoint3d p0;
   double t0 = 0, t1 = 0;
-  getStartParam(t0), getEndParam(t1);
-  getPointAtParam(t0, p0);
+  // An empty curve leaves both at 0.
+  static_cast<void>(getStartParam(t0)), static_cast<void>(getEndParam(t1));
+  static_cast<void>(getPointAtParam(t0, p0));  // the parameter lies on the curve
   pts.push_back(p0);
   std::vector<double> breaks{t0};
   for (double k : m_knots)
@@ -507,14 +511,16 @@ void VxDbSpline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) cons
   };
   for (size_t s = 0; s + 1 < breaks.size(); ++s) {
     VxGePoint3d pa, pb;
-    getPointAtParam(breaks[s], pa), getPointAtParam(breaks[s + 1], pb);
+    // The parameter lies on the curve.
+    static_cast<void>(getPointAtParam(breaks[s], pa)), static_cast<void>(getPointAtParam(breaks[s + 1], pb));
     std::vector<Seg> stack;
     // Start from four pieces per span so that symmetric curves are not mistaken for lines.
     for (int q = 3; q >= 0; --q) {
       double a = breaks[s] + (breaks[s + 1] - breaks[s]) * q / 4,
              b = breaks[s] + (breaks[s + 1] - breaks[s]) * (q + 1) / 4;
       VxGePoint3d qa, qb;
-      getPointAtParam(a, qa), getPointAtParam(b, qb);
+      // The parameter lies on the curve.
+      static_cast<void>(getPointAtParam(a, qa)), static_cast<void>(getPointAtParam(b, qb));
       stack.push_back({a, b, qa, qb, 0});
     }
     while (!stack.empty()) {
@@ -522,7 +528,7 @@ void VxDbSpline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) cons
       stack.pop_back();
       double m = (g.a + g.b) / 2;
       VxGePoint3d pm;
-      getPointAtParam(m, pm);
+      static_cast<void>(getPointAtParam(m, pm));  // the parameter lies on the curve
       VxGeVector3d chord = g.pb - g.pa;
       double dev = chord.length() > 0 ? (pm - g.pa).crossProduct(chord).length() / chord.length()
                                       : pm.distanceTo(g.pa);
@@ -549,7 +555,8 @@ Vexo::ErrorStatus VxDbSpline::toPolyline(std::unique_ptr<VxDbPolyline>& out, int
   precision = std::max(precision, 1);
   maxSegments = std::max(maxSegments, 1);
   double t0 = 0, t1 = 0;
-  getStartParam(t0), getEndParam(t1);
+  // An empty curve leaves both at 0.
+  static_cast<void>(getStartParam(t0)), static_cast<void>(getEndParam(t1));
   std::vector<double> breaks{t0};
   for (double k : m_knots)
     if (k > breaks.back() && k < t1) breaks.push_back(k);
@@ -565,24 +572,27 @@ Vexo::ErrorStatus VxDbSpline::toPolyline(std::unique_ptr<VxDbPolyline>& out, int
   // Points in the plane of the spline when it is planar in xy; otherwise projected on xy.
   auto pl = std::make_unique<VxDbPolyline>(static_cast<unsigned>(params.size()));
   VxGePoint3d first;
-  getPointAtParam(t0, first);
+  static_cast<void>(getPointAtParam(t0, first));  // the parameter lies on the curve
   for (size_t i = 0; i < params.size(); ++i) {
     VxGePoint3d p;
-    getPointAtParam(params[i], p);
+    static_cast<void>(getPointAtParam(params[i], p));  // the parameter lies on the curve
     double bulge = 0;
     if (arcs && i + 1 < params.size()) {
       VxGePoint3d mid, next;
-      getPointAtParam((params[i] + params[i + 1]) / 2, mid), getPointAtParam(params[i + 1], next);
+      // The parameter lies on the curve.
+      static_cast<void>(getPointAtParam((params[i] + params[i + 1]) / 2, mid)),
+          static_cast<void>(getPointAtParam(params[i + 1], next));
       bulge = bulgeThrough(p.convert2d(), mid.convert2d(), next.convert2d());
     }
-    pl->addVertexAt(pl->numVerts(), p.convert2d(), bulge);
+    // A non-finite vertex is refused and left out.
+    static_cast<void>(pl->addVertexAt(pl->numVerts(), p.convert2d(), bulge));
   }
   pl->setElevation(first.z);
   if (m_closed && pl->numVerts() > 2) {
-    pl->removeVertexAt(pl->numVerts() - 1);
+    static_cast<void>(pl->removeVertexAt(pl->numVerts() - 1));  // the index is in range
     pl->setClosed(true);
   }
-  pl->setPropertiesFrom(this);
+  static_cast<void>(pl->setPropertiesFrom(this));  // the source is never null: cannot fail
   out = std::move(pl);
   return Vexo::eOk;
 }
@@ -596,8 +606,9 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
   }
   auto pl = std::make_unique<VxDbPolyline>();
   if (auto l = VxDbLine::cast(ent)) {
-    pl->addVertexAt(0, l->startPoint().convert2d());
-    pl->addVertexAt(1, l->endPoint().convert2d());
+    // A non-finite vertex is refused and left out.
+    static_cast<void>(pl->addVertexAt(0, l->startPoint().convert2d()));
+    static_cast<void>(pl->addVertexAt(1, l->endPoint().convert2d()));
     pl->setElevation(l->startPoint().z);
   } else if (auto a = VxDbArc::cast(ent)) {
     // Two bulged segments in the arc's own plane (one for sweeps up to a half turn).
@@ -607,9 +618,11 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     double b = std::tan(sweep / parts / 4);
     for (int k = 0; k <= parts; ++k) {
       VxGePoint3d w;
-      a->getPointAtParam(a->startAngle() + sweep * k / parts, w);
+      // The parameter lies on the curve.
+      static_cast<void>(a->getPointAtParam(a->startAngle() + sweep * k / parts, w));
       VxGePoint3d q = toPlane * w;
-      pl->addVertexAt(pl->numVerts(), q.convert2d(), k < parts ? b : 0);
+      // A non-finite vertex is refused and left out.
+      static_cast<void>(pl->addVertexAt(pl->numVerts(), q.convert2d(), k < parts ? b : 0));
       pl->setElevation(q.z);
     }
     pl->setNormal(a->normal());
@@ -617,9 +630,10 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(c->normal());
     for (int k = 0; k < 2; ++k) {
       VxGePoint3d w;
-      c->getPointAtParam(M_PI * k, w);
+      static_cast<void>(c->getPointAtParam(M_PI * k, w));  // the parameter lies on the curve
       VxGePoint3d q = toPlane * w;
-      pl->addVertexAt(pl->numVerts(), q.convert2d(), 1.0);
+      // A non-finite vertex is refused and left out.
+      static_cast<void>(pl->addVertexAt(pl->numVerts(), q.convert2d(), 1.0));
       pl->setElevation(q.z);
     }
     pl->setClosed(true);
@@ -630,21 +644,25 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     if (auto e = VxDbEllipse::cast(ent)) n = e->normal();
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(n);
     double t0 = 0, t1 = 0;
-    curve->getStartParam(t0), curve->getEndParam(t1);
+    // An empty curve leaves both at 0.
+    static_cast<void>(curve->getStartParam(t0)), static_cast<void>(curve->getEndParam(t1));
     const int segs = 256;
     bool closed = curve->isClosed();
     for (int k = 0; k <= segs; ++k) {
       if (closed && k == segs) break;
       VxGePoint3d p, m, q;
-      curve->getPointAtParam(t0 + (t1 - t0) * k / segs, p);
+      // The parameter lies on the curve.
+      static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * k / segs, p));
       double bulge = 0;
       if (k < segs) {
-        curve->getPointAtParam(t0 + (t1 - t0) * (k + 0.5) / segs, m);
-        curve->getPointAtParam(t0 + (t1 - t0) * (k + 1) / segs, q);
+        // The parameter lies on the curve.
+        static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * (k + 0.5) / segs, m));
+        static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * (k + 1) / segs, q));
         bulge = bulgeThrough((toPlane * p).convert2d(), (toPlane * m).convert2d(), (toPlane * q).convert2d());
       }
       VxGePoint3d pp = toPlane * p;
-      pl->addVertexAt(pl->numVerts(), pp.convert2d(), bulge);
+      // A non-finite vertex is refused and left out.
+      static_cast<void>(pl->addVertexAt(pl->numVerts(), pp.convert2d(), bulge));
       pl->setElevation(pp.z);
     }
     pl->setClosed(closed);
@@ -652,7 +670,7 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
   } else {
     return Vexo::eInvalidInput;
   }
-  pl->setPropertiesFrom(ent);
+  static_cast<void>(pl->setPropertiesFrom(ent));  // the source is never null: cannot fail
   out = std::move(pl);
   return Vexo::eOk;
 }

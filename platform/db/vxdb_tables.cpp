@@ -126,7 +126,7 @@ Vexo::ErrorStatus VxDbSymbolTable::add(VxDbObjectId& id, VxDbSymbolTableRecord* 
   if (has(record->getName())) return Vexo::eDuplicateRecordName;
   Vexo::ErrorStatus es = database()->addVxDbObject(id, record);
   if (es != Vexo::eOk) return es;
-  record->setOwnerId(objectId());
+  static_cast<void>(record->setOwnerId(objectId()));  // cannot fail
   assertWriteEnabled();
   m_records.push_back(id);
   return Vexo::eOk;
@@ -285,7 +285,7 @@ Vexo::ErrorStatus VxDbBlockTableRecord::appendVxDbEntity(VxDbObjectId& id, VxDbE
   if (!ent || ent->isDatabaseResident() || !isDatabaseResident()) return Vexo::eInvalidInput;
   Vexo::ErrorStatus es = database()->addVxDbObject(id, ent);
   if (es != Vexo::eOk) return es;
-  ent->setOwnerId(objectId());
+  static_cast<void>(ent->setOwnerId(objectId()));  // cannot fail
   assertWriteEnabled();
   m_entities.push_back(id);
   return Vexo::eOk;
@@ -361,12 +361,12 @@ Vexo::ErrorStatus VxDbDictionary::setAt(const VxString& k, VxDbObject* obj, VxDb
     if (obj->database() != database()) return Vexo::eInvalidInput;
     id = obj->objectId();
   }
-  obj->setOwnerId(objectId());
+  static_cast<void>(obj->setOwnerId(objectId()));  // cannot fail
   assertWriteEnabled();
   auto it = m_entries.find(k);
   if (it != m_entries.end() && it->second != id) {
     VxDbObjectPointer<VxDbObject> old(it->second, VxDb::kForWrite);
-    if (old) old->erase();
+    if (old) static_cast<void>(old->erase());  // the object is resident: erasing it cannot fail
     m_entries.erase(it);
   }
   m_entries[k] = id;
@@ -480,13 +480,14 @@ Vexo::ErrorStatus VxDbSymbolUtilities::getTextStyleStandardId(VxDbObjectId& id, 
   Vexo::ErrorStatus es = t->getAt(u"Standard", id);
   if (es != Vexo::eOk && t->upgradeOpen() == Vexo::eOk) {
     auto rec = std::make_unique<VxDbTextStyleTableRecord>();
-    rec->setName(u"Standard");
-    rec->setFileName(u"txt");
+    // A refused value keeps the default.
+    static_cast<void>(rec->setName(u"Standard"));
+    static_cast<void>(rec->setFileName(u"txt"));
     VxDbTextStyleTableRecord* raw = rec.get();
     std::unique_ptr<VxDbSymbolTableRecord> base(rec.release());
     es = t->add(id, base);
-    if (es == Vexo::eOk) raw->close();
+    if (es == Vexo::eOk) static_cast<void>(raw->close());  // close() cannot fail
   }
-  t->close();
+  static_cast<void>(t->close());  // close() cannot fail
   return es;
 }

@@ -258,7 +258,7 @@ Vexo::ErrorStatus definitionDictionary(VxDbDatabase* db, const char16_t* key, Vx
   std::unique_ptr<VxDbObject> dict = std::make_unique<VxDbDictionary>();
   VxDbObject* raw = dict.get();
   Vexo::ErrorStatus es = nod->setAt(key, dict, dictId);
-  if (es == Vexo::eOk) raw->close();
+  if (es == Vexo::eOk) static_cast<void>(raw->close());  // close() cannot fail
   return es;
 }
 
@@ -306,14 +306,15 @@ Vexo::ErrorStatus vxdbAttachUnderlay(VxDbDatabase* db, const VxDbUnderlayAttach&
         defId = id;
     }
     if (defId.isNull()) {
-      fresh->setSourceFileName(a.path);
-      fresh->setItemName(a.itemName);
+      // A refused value keeps the default.
+      static_cast<void>(fresh->setSourceFileName(a.path));
+      static_cast<void>(fresh->setItemName(a.itemName));
       VxString key = definitionKey(dict.get(), a);
       std::unique_ptr<VxDbObject> obj = std::move(fresh);
       VxDbObject* raw = obj.get();
       es = dict->setAt(key, obj, defId);
       if (es != Vexo::eOk) return es;
-      raw->close();
+      static_cast<void>(raw->close());  // close() cannot fail
     }
   }
   std::unique_ptr<VxDbUnderlayReference> ref;
@@ -337,6 +338,6 @@ Vexo::ErrorStatus vxdbAttachUnderlay(VxDbDatabase* db, const VxDbUnderlayAttach&
   std::unique_ptr<VxDbEntity> ent = std::move(ref);
   VxDbEntity* raw = ent.get();
   es = space->appendVxDbEntity(reference, ent);
-  if (es == Vexo::eOk) raw->close();
+  if (es == Vexo::eOk) static_cast<void>(raw->close());  // close() cannot fail
   return es;
 }

@@ -401,56 +401,65 @@ void Reader::tables() {
       l->setColor(c);
       l->setIsOff(color < 0);
       long long flags = g.i(70);
-      l->setIsFrozen(flags & 1);
+      static_cast<void>(l->setIsFrozen(flags & 1));  // a refused value keeps the default
       l->setIsLocked(flags & 4);
-      l->setIsPlottable(g.i(290, 1) != 0);
+      static_cast<void>(l->setIsPlottable(g.i(290, 1) != 0));  // a refused value keeps the default
       long long lw = g.i(370, VxDb::kLnWtByLwDefault);
+      // A refused value keeps the default.
       if (lw != VxDb::kLnWtByLayer && lw != VxDb::kLnWtByBlock &&
           VxDb::nearestLineWeight(static_cast<int>(lw)) == lw)
-        l->setLineWeight(static_cast<VxDb::LineWeight>(lw));
+        static_cast<void>(l->setLineWeight(static_cast<VxDb::LineWeight>(lw)));
       for (size_t k = 0; k + 1 < g.pairs.size(); ++k)
         if (g.pairs[k].code == 1001 && trim(g.pairs[k].value) == "AcCmTransparency" &&
             g.pairs[k + 1].code == 1071) {
           VxCmTransparency t;
           if (t.serializeIn(static_cast<uint32_t>(integer(g.pairs[k + 1]))) && t.isByAlpha())
-            l->setTransparency(t);
+            static_cast<void>(l->setTransparency(t));  // a refused value keeps the default
         }
       if (const Pair* lt = g.first(6)) m_layerLinetypes.emplace_back(l.get(), str(*lt));
       rec = std::move(l), table = m_layerTable;
     } else if (g.type == "LTYPE") {
       auto lt = std::make_unique<VxDbLinetypeTableRecord>();
-      if (const Pair* c = g.first(3)) lt->setComments(str(*c));
+      // A refused value keeps the default.
+      if (const Pair* c = g.first(3)) static_cast<void>(lt->setComments(str(*c)));
       std::vector<double> dashes;
       for (const Pair& p : g.pairs)
         if (p.code == 49) dashes.push_back(num(p));
       if (dashes.size() > 12) fail(g.line, "a linetype has more than 12 dashes");
       if (static_cast<long long>(dashes.size()) != g.i(73, static_cast<long long>(dashes.size())))
         fail(g.line, "a linetype's dash count does not match its dashes");
-      lt->setNumDashes(static_cast<int>(dashes.size()));
-      for (size_t k = 0; k < dashes.size(); ++k) lt->setDashLengthAt(static_cast<int>(k), dashes[k]);
+      // A refused value keeps the default.
+      static_cast<void>(lt->setNumDashes(static_cast<int>(dashes.size())));
+      // The index is in range.
+      for (size_t k = 0; k < dashes.size(); ++k)
+        static_cast<void>(lt->setDashLengthAt(static_cast<int>(k), dashes[k]));
       double len = g.d(40);
-      if (len >= 0) lt->setPatternLength(len);
+      if (len >= 0) static_cast<void>(lt->setPatternLength(len));  // a refused value keeps the default
       rec = std::move(lt), table = m_ltTable;
     } else if (g.type == "STYLE") {
       auto s = std::make_unique<VxDbTextStyleTableRecord>();
       long long flags = g.i(70);
       s->setIsShapeFile(flags & 1);
       s->setIsVertical(flags & 4);
-      s->setTextSize(std::max(0.0, g.d(40)));
-      if (g.d(41, 1) > 0) s->setXScale(g.d(41, 1));
-      s->setObliquingAngle(g.d(50) * kDeg);
+      // A refused value keeps the default.
+      static_cast<void>(s->setTextSize(std::max(0.0, g.d(40))));
+      if (g.d(41, 1) > 0) static_cast<void>(s->setXScale(g.d(41, 1)));
+      static_cast<void>(s->setObliquingAngle(g.d(50) * kDeg));
       s->setFlagBits(static_cast<int>(g.i(71)));
-      s->setPriorSize(std::max(0.0, g.d(42, 0.2)));
-      if (const Pair* f = g.first(3)) s->setFileName(str(*f));
-      if (const Pair* f = g.first(4)) s->setBigFontFileName(str(*f));
+      // A refused value keeps the default.
+      static_cast<void>(s->setPriorSize(std::max(0.0, g.d(42, 0.2))));
+      if (const Pair* f = g.first(3)) static_cast<void>(s->setFileName(str(*f)));
+      if (const Pair* f = g.first(4)) static_cast<void>(s->setBigFontFileName(str(*f)));
       for (size_t k = 0; k + 1 < g.pairs.size(); ++k)
         if (g.pairs[k].code == 1001 && trim(g.pairs[k].value) == "ACAD" && g.pairs[k + 1].code == 1000) {
           VxString face = str(g.pairs[k + 1]);
           long long bits =
               k + 2 < g.pairs.size() && g.pairs[k + 2].code == 1071 ? integer(g.pairs[k + 2]) : 0;
+          // A refused value keeps the default.
           if (!face.isEmpty())
-            s->setFont(face, bits & 0x1000000, bits & 0x2000000, static_cast<int>((bits >> 8) & 0xFF),
-                       static_cast<int>(bits & 0x0F), static_cast<int>(bits & 0xF0));
+            static_cast<void>(s->setFont(face, bits & 0x1000000, bits & 0x2000000,
+                                         static_cast<int>((bits >> 8) & 0xFF), static_cast<int>(bits & 0x0F),
+                                         static_cast<int>(bits & 0xF0)));
         }
       rec = std::move(s), table = m_styleTable;
     } else if (g.type == "BLOCK_RECORD") {
@@ -470,7 +479,7 @@ void Reader::tables() {
     }
     if (!np) fail(g.line, g.type + " has no name");
     VxString n = name(*np, g.type == "BLOCK_RECORD");
-    rec->setName(n);
+    static_cast<void>(rec->setName(n));  // a refused value keeps the default
     if (!table) fail(g.line, g.type + " comes before its TABLE");
     if (g.owner != table) {
       Groups fixed = g;
@@ -498,16 +507,19 @@ void Reader::entityCommon(const Groups& g, VxDbEntity* e, Pending& p) {
     long long v = integer(*tc);
     c.setRGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
   }
-  e->setColor(c);
+  static_cast<void>(e->setColor(c));  // a refused value keeps the default
   long long lw = g.i(370, VxDb::kLnWtByLayer);
+  // A refused value keeps the default.
   if (VxDb::nearestLineWeight(static_cast<int>(std::clamp(lw, -3LL, 211LL))) == lw)
-    e->setLineWeight(static_cast<VxDb::LineWeight>(lw));
+    static_cast<void>(e->setLineWeight(static_cast<VxDb::LineWeight>(lw)));
   double lts = g.d(48, 1);
-  if (lts > 0) e->setLinetypeScale(lts);
-  if (g.i(60) == 1) e->setVisibility(VxDb::kInvisible);
+  // A refused value keeps the default.
+  if (lts > 0) static_cast<void>(e->setLinetypeScale(lts));
+  if (g.i(60) == 1) static_cast<void>(e->setVisibility(VxDb::kInvisible));
   if (const Pair* t = g.first(440)) {
     VxCmTransparency tr;
-    if (tr.serializeIn(static_cast<uint32_t>(integer(*t)))) e->setTransparency(tr);
+    // A refused value keeps the default.
+    if (tr.serializeIn(static_cast<uint32_t>(integer(*t)))) static_cast<void>(e->setTransparency(tr));
   }
 }
 
@@ -520,8 +532,9 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
   VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(normal);
   if (t == "LINE") {
     auto l = std::make_unique<VxDbLine>(g.pt(10), g.pt(11));
-    l->setNormal(normal);
-    l->setThickness(g.d(39));
+    // A refused value keeps the default.
+    static_cast<void>(l->setNormal(normal));
+    static_cast<void>(l->setThickness(g.d(39)));
     ent = std::move(l);
   } else if (t == "LWPOLYLINE") {
     auto pl = std::make_unique<VxDbPolyline>();
@@ -549,13 +562,17 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     if (count >= 0 && static_cast<long long>(verts.size()) != count)
       fail(g.line,
            "a polyline says " + std::to_string(count) + " vertices and has " + std::to_string(verts.size()));
-    for (const auto& v : verts) pl->addVertexAt(pl->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth);
+    // A non-finite vertex is refused and left out.
+    for (const auto& v : verts)
+      static_cast<void>(pl->addVertexAt(pl->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth));
     double cw = g.d(43);
     if (cw > 0) {
       // A constant width applies to vertices without their own.
       std::vector<VxDbPolyline::Vertex> keep = pl->vertices();
-      pl->setConstantWidth(cw);
-      for (unsigned k = 0; k < keep.size(); ++k) pl->setWidthsAt(k, keep[k].startWidth, keep[k].endWidth);
+      static_cast<void>(pl->setConstantWidth(cw));  // a refused value keeps the default
+      // The index is in range.
+      for (unsigned k = 0; k < keep.size(); ++k)
+        static_cast<void>(pl->setWidthsAt(k, keep[k].startWidth, keep[k].endWidth));
     }
     pl->setClosed(g.i(70) & 1);
     pl->setElevation(g.d(38));
@@ -624,24 +641,30 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
         s->setNurbsData(static_cast<int>(degree), (flags & 4) != 0, flags & 1, flags & 2, ctrl, knots,
                         (flags & 4) ? weights : std::vector<double>(), g.d(43), g.d(42)) != Vexo::eOk)
       fail(g.line, "a spline's degree, knots, control points and weights do not agree");
-    if (g.d(44) > 0) s->setFitTol(g.d(44));
-    s->setFitPoints(fit);
+    // A refused value keeps the default.
+    if (g.d(44) > 0) static_cast<void>(s->setFitTol(g.d(44)));
+    static_cast<void>(s->setFitPoints(fit));
     ent = std::move(s);
   } else if (t == "SOLID") {
     VxGePoint3d p[4];
     for (int k = 0; k < 4; ++k) p[k] = toWorld * g.pt(10 + k, g.pt(12));
     auto so = std::make_unique<VxDbSolid>(p[0], p[1], p[2], p[3]);
-    so->setNormal(normal);
-    so->setThickness(g.d(39));
+    // A refused value keeps the default.
+    static_cast<void>(so->setNormal(normal));
+    static_cast<void>(so->setThickness(g.d(39)));
     ent = std::move(so);
   } else if (t == "HATCH") {
     auto h = std::make_unique<VxDbHatch>();
-    h->setNormal(normal);
-    h->setElevation(g.d(30));
+    // A refused value keeps the default.
+    static_cast<void>(h->setNormal(normal));
+    static_cast<void>(h->setElevation(g.d(30)));
+    // A refused value keeps the default.
     if (const Pair* n = g.first(2))
-      h->setPattern(static_cast<VxDbHatch::HatchPatternType>(std::clamp<long long>(g.i(76, 1), 0, 2)),
-                    name(*n));
-    h->setHatchStyle(static_cast<VxDbHatch::HatchStyle>(std::clamp<long long>(g.i(75), 0, 2)));
+      static_cast<void>(h->setPattern(
+          static_cast<VxDbHatch::HatchPatternType>(std::clamp<long long>(g.i(76, 1), 0, 2)), name(*n)));
+    // A refused value keeps the default.
+    static_cast<void>(
+        h->setHatchStyle(static_cast<VxDbHatch::HatchStyle>(std::clamp<long long>(g.i(75), 0, 2))));
     // Loops: walk the groups after 91 in order.
     size_t k = 0;
     while (k < g.pairs.size() && g.pairs[k].code != 91) ++k;
@@ -735,19 +758,21 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     for (const Pair& p : g.pairs)
       if (p.code == 3) contents.append(p.value);
     if (const Pair* c = g.first(1)) contents.append(c->value);
-    m->setNormal(normal);
-    m->setLocation(g.pt(10));
-    if (g.d(40) > 0) m->setTextHeight(g.d(40));
-    if (g.d(41) >= 0) m->setWidth(g.d(41));
+    // A refused value keeps the default.
+    static_cast<void>(m->setNormal(normal));
+    static_cast<void>(m->setLocation(g.pt(10)));
+    if (g.d(40) > 0) static_cast<void>(m->setTextHeight(g.d(40)));
+    if (g.d(41) >= 0) static_cast<void>(m->setWidth(g.d(41)));
     long long att = g.i(71, 1);
-    m->setAttachment(static_cast<int>(att >= 1 && att <= 9 ? att : 1));
-    m->setContents(vxdxfUnescapeText(contents));
+    // A refused value keeps the default.
+    static_cast<void>(m->setAttachment(static_cast<int>(att >= 1 && att <= 9 ? att : 1)));
+    static_cast<void>(m->setContents(vxdxfUnescapeText(contents)));
     if (g.first(11)) {
       VxGeVector3d dir(g.d(11), g.d(21), g.d(31));
       VxGeVector3d local = VxGeMatrix3d::worldToPlane(normal) * dir;
-      m->setRotation(std::atan2(local.y, local.x));
+      static_cast<void>(m->setRotation(std::atan2(local.y, local.x)));  // a refused value keeps the default
     } else {
-      m->setRotation(g.d(50) * kDeg);
+      static_cast<void>(m->setRotation(g.d(50) * kDeg));  // a refused value keeps the default
     }
     if (const Pair* s = g.first(7)) pend.style = name(*s);
     ent = std::move(m);
@@ -755,7 +780,7 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     auto im = std::make_unique<VxDbRasterImage>();
     VxGePoint2d size(g.d(13, 1), g.d(23, 1));
     if (!(size.x > 0 && size.y > 0)) fail(g.line, "an image has no size");
-    im->setImageSize(size.x, size.y);
+    static_cast<void>(im->setImageSize(size.x, size.y));  // a refused value keeps the default
     VxGeVector3d u(g.d(11, 1), g.d(21), g.d(31)), v(g.d(12), g.d(22, 1), g.d(32));
     if (im->setOrientation(g.pt(10), u * size.x, v * size.y) != Vexo::eOk)
       fail(g.line, "an image has invalid axes");
@@ -768,11 +793,12 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     const Pair* n = g.first(2);
     if (!n) fail(g.line, "a block reference has no block name");
     pend.block = name(*n);
-    br->setNormal(normal);
-    br->setPosition(toWorld * g.pt(10));
+    // A refused value keeps the default.
+    static_cast<void>(br->setNormal(normal));
+    static_cast<void>(br->setPosition(toWorld * g.pt(10)));
     VxGeScale3d s(g.d(41, 1), g.d(42, 1), g.d(43, 1));
     if (br->setScaleFactors(s) != Vexo::eOk) fail(g.line, "a block reference has a zero scale");
-    br->setRotation(g.d(50) * kDeg);
+    static_cast<void>(br->setRotation(g.d(50) * kDeg));  // a refused value keeps the default
     ent = std::move(br);
   } else if (t == "PDFUNDERLAY" || t == "TVQUNDERLAY") {
     unsigned long long definition = 0;
@@ -782,27 +808,31 @@ std::unique_ptr<VxDbEntity> Reader::makeEntity(const Groups& g, Pending& pend) {
     if (definition) pend.block = VxString::fromUtf8("\x02" + std::to_string(definition));
   } else if (t == "TEXT") {
     auto tx = std::make_unique<VxDbText>();
-    tx->setNormal(normal);
-    tx->setPosition(toWorld * g.pt(10));
-    tx->setAlignmentPoint(toWorld * g.pt(11, g.pt(10)));
+    // A refused value keeps the default.
+    static_cast<void>(tx->setNormal(normal));
+    static_cast<void>(tx->setPosition(toWorld * g.pt(10)));
+    static_cast<void>(tx->setAlignmentPoint(toWorld * g.pt(11, g.pt(10))));
     if (tx->setHeight(g.d(40, 0.2)) != Vexo::eOk) fail(g.line, "a text has no positive height");
-    tx->setRotation(g.d(50) * kDeg);
-    if (g.d(41, 1) > 0) tx->setWidthFactor(g.d(41, 1));
-    tx->setOblique(g.d(51) * kDeg);
-    tx->setThickness(g.d(39));
-    tx->setHorizontalMode(static_cast<int>(std::clamp<long long>(g.i(72), 0, 5)));
-    tx->setVerticalMode(static_cast<int>(std::clamp<long long>(g.i(73), 0, 3)));
+    // A refused value keeps the default.
+    static_cast<void>(tx->setRotation(g.d(50) * kDeg));
+    if (g.d(41, 1) > 0) static_cast<void>(tx->setWidthFactor(g.d(41, 1)));
+    static_cast<void>(tx->setOblique(g.d(51) * kDeg));
+    static_cast<void>(tx->setThickness(g.d(39)));
+    static_cast<void>(tx->setHorizontalMode(static_cast<int>(std::clamp<long long>(g.i(72), 0, 5))));
+    static_cast<void>(tx->setVerticalMode(static_cast<int>(std::clamp<long long>(g.i(73), 0, 3))));
     long long gen = g.i(71);
-    tx->mirrorInX(gen & 2);
-    tx->mirrorInY(gen & 4);
-    if (const Pair* v = g.first(1)) tx->setTextString(str(*v));
+    // A refused value keeps the default.
+    static_cast<void>(tx->mirrorInX(gen & 2));
+    static_cast<void>(tx->mirrorInY(gen & 4));
+    if (const Pair* v = g.first(1)) static_cast<void>(tx->setTextString(str(*v)));
     if (const Pair* st = g.first(7)) pend.style = name(*st);
     ent = std::move(tx);
   } else if (t == "POINT") {
     auto pt = std::make_unique<VxDbPoint>(g.pt(10));
-    pt->setNormal(normal);
-    pt->setThickness(g.d(39));
-    pt->setEcsRotation(g.d(50) * kDeg);
+    // A refused value keeps the default.
+    static_cast<void>(pt->setNormal(normal));
+    static_cast<void>(pt->setThickness(g.d(39)));
+    static_cast<void>(pt->setEcsRotation(g.d(50) * kDeg));
     ent = std::move(pt);
   } else {
     // Kinds this database does not model are kept as read.
@@ -829,18 +859,21 @@ std::unique_ptr<VxDbEntity> Reader::makePolyline(const Groups& g, const std::vec
   long long flags = g.i(70);
   if (flags & 8) {
     auto pl = std::make_unique<VxDb3dPolyline>();
+    // A non-finite vertex is refused and left out.
     for (const Groups& v : records)
-      if (v.type == "VERTEX") pl->appendVertex(v.pt(10));
+      if (v.type == "VERTEX") static_cast<void>(pl->appendVertex(v.pt(10)));
     pl->setClosed(flags & 1);
     return pl;
   }
   auto pl = std::make_unique<VxDb2dPolyline>();
-  pl->setNormal(normal);
-  pl->setElevation(g.pt(10).z);
-  pl->setThickness(g.d(39));
+  // A refused value keeps the default.
+  static_cast<void>(pl->setNormal(normal));
+  static_cast<void>(pl->setElevation(g.pt(10).z));
+  static_cast<void>(pl->setThickness(g.d(39)));
   double w0 = g.d(40), w1 = g.d(41);
   if (pl->setDefaultWidths(w0, w1) != Vexo::eOk) fail(g.line, "a polyline has a negative width");
-  pl->setFit(static_cast<int>(flags), static_cast<int>(g.i(75)));
+  // A refused value keeps the default.
+  static_cast<void>(pl->setFit(static_cast<int>(flags), static_cast<int>(g.i(75))));
   pl->setLinetypeGeneration(flags & 128);
   for (const Groups& v : records) {
     if (v.type != "VERTEX") continue;
@@ -929,8 +962,9 @@ void Reader::blocksSection() {
     auto it = m_blockByName.find(bn.upper().str());
     if (it == m_blockByName.end()) fail(g.line, "the block \"" + bn.toUtf8() + "\" has no block record");
     auto b = VxDbBlockTableRecord::cast(idOf(it->second).stub()->object.get());
-    b->setOrigin(g.pt(10));
-    if (const Pair* d = g.first(4)) b->setComments(str(*d));
+    // A refused value keeps the default.
+    static_cast<void>(b->setOrigin(g.pt(10)));
+    if (const Pair* d = g.first(4)) static_cast<void>(b->setComments(str(*d)));
     entitiesSection(it->second, true);
   }
 }
@@ -971,8 +1005,9 @@ void Reader::objectsSection() {
       obj = std::move(d);
     } else if (g.type == "IMAGEDEF") {
       auto def = std::make_unique<VxDbRasterImageDef>();
-      if (const Pair* f = g.first(1)) def->setSourceFileName(str(*f));
-      if (g.d(10) > 0 && g.d(20) > 0) def->setSize(g.d(10), g.d(20));
+      // A refused value keeps the default.
+      if (const Pair* f = g.first(1)) static_cast<void>(def->setSourceFileName(str(*f)));
+      if (g.d(10) > 0 && g.d(20) > 0) static_cast<void>(def->setSize(g.d(10), g.d(20)));
       obj = std::move(def);
     } else if (g.type == "PDFDEFINITION" || g.type == "TVQDEFINITION") {
       obj = vxdxfReadUnderlayObject(g.type, groupView(g));
@@ -982,8 +1017,9 @@ void Reader::objectsSection() {
       bool blockSeen = false;
       for (size_t k = 0; k < g.pairs.size(); ++k) {
         const Pair& p = g.pairs[k];
+        // A refused value keeps the default.
         if (p.code == 330 && !blockSeen && hex(p) != g.owner)
-          s->setBlockId(idOf(hex(p))), blockSeen = true;
+          static_cast<void>(s->setBlockId(idOf(hex(p)))), blockSeen = true;
         else if (p.code == 330 && !blockSeen)
           continue;
         if (p.code == 331 && k + 1 < g.pairs.size() && g.pairs[k + 1].code == 5)
@@ -992,7 +1028,7 @@ void Reader::objectsSection() {
       // The first 330 after the subclass marker names the block.
       for (size_t k = 0; k < g.pairs.size(); ++k)
         if (g.pairs[k].code == 100 && k + 1 < g.pairs.size() && g.pairs[k + 1].code == 330)
-          s->setBlockId(idOf(hex(g.pairs[k + 1])));
+          static_cast<void>(s->setBlockId(idOf(hex(g.pairs[k + 1]))));  // a refused value keeps the default
       s->setSortHandles(std::move(order));
       obj = std::move(s);
     } else if (g.type == "IMAGEDEF_REACTOR") {
@@ -1080,7 +1116,8 @@ void Reader::finish() {
   auto lookup = [&](VxDbObjectId table, const VxString& n) {
     VxDbObjectId id;
     auto t = VxDbSymbolTable::cast(table.stub()->object.get());
-    if (t && !n.isEmpty()) t->getAt(n, id);
+    // An unknown name leaves the id null, handled below.
+    if (t && !n.isEmpty()) static_cast<void>(t->getAt(n, id));
     return id;
   };
   for (auto& [layer, ltName] : m_layerLinetypes) {
@@ -1096,30 +1133,34 @@ void Reader::finish() {
     if (auto raw = VxDbRawEntity::cast(p.ent)) raw->markPropertiesAsRead();
     if (auto m = VxDbMText::cast(p.ent)) {
       VxDbObjectId st = lookup(m_db->textStyleTableId(), p.style);
-      m->setTextStyle(st.isNull() ? m_db->textstyle() : st);
+      // A refused value keeps the default.
+      static_cast<void>(m->setTextStyle(st.isNull() ? m_db->textstyle() : st));
     } else if (auto tx = VxDbText::cast(p.ent)) {
       VxDbObjectId st = lookup(m_db->textStyleTableId(), p.style);
-      tx->setTextStyle(st.isNull() ? m_db->textstyle() : st);
+      // A refused value keeps the default.
+      static_cast<void>(tx->setTextStyle(st.isNull() ? m_db->textstyle() : st));
     } else if (auto br = VxDbBlockReference::cast(p.ent)) {
       VxDbObjectId b = lookup(m_db->blockTableId(), p.block);
       if (b.isNull())
         throw ReadError{"a block reference names the missing block \"" + p.block.toUtf8() + "\""};
-      br->setBlockTableRecord(b);
+      static_cast<void>(br->setBlockTableRecord(b));  // a refused value keeps the default
     } else if (!p.block.isEmpty() && p.block[0] == u'\x02') {
       VxDbHandle h = std::stoull(p.block.toUtf8().substr(1));
       VxDbObjectId def = m_db->getVxDbObjectId(h);
       VxDbObject* d = def.isNull() ? nullptr : def.stub()->object.get();
       if (auto im = VxDbRasterImage::cast(p.ent)) {
-        if (VxDbRasterImageDef::cast(d)) im->setImageDefId(def);
+        // A refused value keeps the default.
+        if (VxDbRasterImageDef::cast(d)) static_cast<void>(im->setImageDefId(def));
       } else if (auto u = VxDbUnderlayReference::cast(p.ent)) {
-        if (VxDbUnderlayDefinition::cast(d)) u->setDefinitionId(def);
+        // A refused value keeps the default.
+        if (VxDbUnderlayDefinition::cast(d)) static_cast<void>(u->setDefinitionId(def));
       }
     }
   }
   m_db->setFileClasses(std::move(m_classes));
   if (!m_clayer.isEmpty()) {
     VxDbObjectId cl = m_db->layerId(m_clayer);
-    if (!cl.isNull()) m_db->setClayer(cl);
+    if (!cl.isNull()) static_cast<void>(m_db->setClayer(cl));  // a refused value keeps the default
   }
 }
 

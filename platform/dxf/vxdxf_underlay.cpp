@@ -147,15 +147,17 @@ std::unique_ptr<VxDbUnderlayReference> vxdxfReadUnderlayEntity(std::string_view 
   else
     return nullptr;
   View g{groups};
-  u->setNormal(normal);
-  u->setPosition(VxGePoint3d(g.d(10, 0), g.d(20, 0), g.d(30, 0)));
+  // A refused value keeps the default.
+  static_cast<void>(u->setNormal(normal));
+  static_cast<void>(u->setPosition(VxGePoint3d(g.d(10, 0), g.d(20, 0), g.d(30, 0))));
   if (u->setScaleFactors(VxGeScale3d(g.d(41, 1), g.d(42, 1), g.d(43, 1))) != Vexo::eOk) {
     error = "an underlay has a zero scale";
     return nullptr;
   }
-  u->setRotation(g.d(50, 0) / kRad);
-  u->setContrast(static_cast<int>(std::clamp<long long>(g.i(281, 100), 20, 100)));
-  u->setFade(static_cast<int>(std::clamp<long long>(g.i(282, 0), 0, 80)));
+  // A refused value keeps the default.
+  static_cast<void>(u->setRotation(g.d(50, 0) / kRad));
+  static_cast<void>(u->setContrast(static_cast<int>(std::clamp<long long>(g.i(281, 100), 20, 100))));
+  static_cast<void>(u->setFade(static_cast<int>(std::clamp<long long>(g.i(282, 0), 0, 80))));
   long long flags = g.i(280, kOn);
   VxDbUnderlaySettings settings;
   settings.on = (flags & kOn) != 0;
@@ -222,7 +224,8 @@ std::unique_ptr<VxDbUnderlayDefinition> vxdxfReadUnderlayObject(std::string_view
   else
     return nullptr;
   View g{groups};
-  if (const auto* f = g.first(1)) def->setSourceFileName(vxdxfUnescapeText(f->second));
-  if (const auto* f = g.first(2)) def->setItemName(vxdxfUnescapeText(f->second));
+  // A refused value keeps the default.
+  if (const auto* f = g.first(1)) static_cast<void>(def->setSourceFileName(vxdxfUnescapeText(f->second)));
+  if (const auto* f = g.first(2)) static_cast<void>(def->setItemName(vxdxfUnescapeText(f->second)));
   return def;
 }

@@ -404,7 +404,7 @@ void Writer::tables() {
         VxString face;
         bool bold = false, italic = false;
         int charset = 0, pitch = 0, family = 0;
-        s->font(face, bold, italic, charset, pitch, family);
+        static_cast<void>(s->font(face, bold, italic, charset, pitch, family));  // cannot fail
         if (!face.isEmpty()) {
           o.str(1001, "ACAD");
           o.text(1000, face);
@@ -510,7 +510,7 @@ void Writer::entities(VxDbObjectId block, bool paper) {
 void Writer::regionAsPolylines(const VxDbRegion* r, VxDbHandle owner, bool paper) {
   // Regions have no ACIS body here: their rings are written as closed polylines.
   std::vector<std::unique_ptr<VxDbEntity>> rings;
-  r->explode(rings);
+  static_cast<void>(r->explode(rings));  // an empty region has no rings to write
   for (size_t k = 0; k < rings.size(); ++k) {
     auto pl = static_cast<const VxDbPolyline*>(rings[k].get());
     o.str(0, "LWPOLYLINE");
@@ -645,7 +645,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
       for (int k = 0; k < sp->numControlPoints(); ++k) o.d(41, sp->weightAt(k));
     for (int k = 0; k < sp->numControlPoints(); ++k) {
       VxGePoint3d p;
-      sp->getControlPointAt(k, p);
+      static_cast<void>(sp->getControlPointAt(k, p));  // the index is in range
       o.p(10, p);
     }
     for (const auto& p : sp->fitPoints()) o.p(11, p);
@@ -655,7 +655,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(so->normal());
     for (unsigned k = 0; k < 4; ++k) {
       VxGePoint3d p;
-      so->getPointAt(k, p);
+      static_cast<void>(so->getPointAt(k, p));  // the index is in range
       o.p(10 + static_cast<int>(k), toPlane * p);
     }
     if (so->thickness() != 0) o.d(39, so->thickness());

@@ -160,6 +160,7 @@ bool vxedRegisterHostCommand(const char16_t* name, VxRxFunctionPtr handler) {
 void vxedAddHostCommands() {
   VxEdCommandStack* stack = vxedCommandStack();
   if (!stack) return;
+  // A name already taken keeps its first owner.
   for (const auto& c : hostCommands())
-    stack->addCommand(u"VEXO_HOST", c.name, c.name, VXRX_CMD_MODAL, c.handler);
+    static_cast<void>(stack->addCommand(u"VEXO_HOST", c.name, c.name, VXRX_CMD_MODAL, c.handler));
 }

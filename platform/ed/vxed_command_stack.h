@@ -26,7 +26,7 @@ enum VxEdCommandFlags : int {
 
 // How a command ended: handlers and prompts report failure and cancellation with
 // vxedSetCommandOutcome; a handler that returns without doing so completed.
-enum class VxEdCommandOutcome { completed, failed, cancelled };
+enum class [[nodiscard]] VxEdCommandOutcome { completed, failed, cancelled };
 void vxedSetCommandOutcome(VxEdCommandOutcome outcome);
 VxEdCommandOutcome vxedCommandOutcome();
 

@@ -18,7 +18,7 @@ public:
 
   // The statuses of a drag and of each acquisition. A keyword answer gives its number,
   // counted from 1 in the keyword list.
-  enum DragStatus : int {
+  enum [[nodiscard]] DragStatus : int {
     kNormal = 0,
     kNull = -1,      // Enter, where the controls accept it
     kOther = -3,     // another answer, where the controls accept one

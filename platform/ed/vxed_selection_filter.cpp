@@ -209,7 +209,7 @@ VxEdOutline vxedDisplayOutline(const VxDbEntity* entity) {
   VxEdOutline outline;
   if (!entity) return outline;
   VxEdView view;
-  vxedGetCurrentView(view);
+  static_cast<void>(vxedGetCurrentView(view));  // cannot fail
   std::vector<std::vector<VxGePoint3d>> runs;
   entity->getOutline(std::max(view.height, view.width) / 4000.0, runs, outline.closed);
   for (const auto& run : runs) {
@@ -260,7 +260,7 @@ VxGePoint2d vxedUcsToDisplay(const VxGePoint3d& ucs) {
 
 double vxedPickAperture() {
   VxEdView view;
-  vxedGetCurrentView(view);
+  static_cast<void>(vxedGetCurrentView(view));  // cannot fail
   int w = 0, h = 0;
   vxedGetViewportWindowSize(w, h);
   double pixelsPerUnit = std::min(w / view.width, h / view.height);

@@ -311,7 +311,7 @@ Vexo::ErrorStatus vxedZoomExtents() {
   VxDbExtents all;
   for (VxDbObjectId id : space->entityIds()) {
     // An underlay read from a file learns its sheet's extents from the sheet.
-    vxdbRefreshUnderlayExtents(id);
+    static_cast<void>(vxdbRefreshUnderlayExtents(id));  // an underlay without extents is left out of the view
     VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
     VxDbExtents ext;
     if (entity && entity->getGeomExtents(ext) == Vexo::eOk && !ext.isEmpty()) all.addExt(ext);

@@ -273,7 +273,7 @@ void drawUnderlay(RegenDraw& draw, ViewportDisplay* d, const VxDbUnderlayReferen
   }
   draw.reference = ref;
   draw.pushModelTransform(ref->transform());
-  item->draw(nullptr, &draw, context);
+  static_cast<void>(item->draw(nullptr, &draw, context));  // an underlay that cannot draw shows nothing
   draw.popModelTransform();
   draw.reference = nullptr;
 }

@@ -208,7 +208,7 @@ void VxGsPicture::widePolyline(const VxDbPolyline* pl, const VxGeMatrix3d& m) {
   const auto& verts = pl->vertices();
   unsigned segments = pl->numSegments();
   double constant = 0;
-  pl->getConstantWidth(constant);
+  static_cast<void>(pl->getConstantWidth(constant));  // a polyline without one constant width keeps 0
   VxGeMatrix3d toWorld = m * VxGeMatrix3d::planeToWorld(pl->normal()) *
                          VxGeMatrix3d::translation(VxGeVector3d(0, 0, pl->elevation()));
   double tol = m_pixel * 0.5;
@@ -419,17 +419,18 @@ void VxGsPicture::drawText(const VxGePoint3d& position, const VxGeVector3d& norm
     return;
   // The direction as a rotation in the text's plane.
   VxGeVector3d d = VxGeMatrix3d::worldToPlane(t.normal()) * direction;
-  t.setRotation(std::atan2(d.y, d.x));
-  t.setAttachment(VxDbMText::kBottomLeft);
+  // A refused value keeps the default.
+  static_cast<void>(t.setRotation(std::atan2(d.y, d.x)));
+  static_cast<void>(t.setAttachment(VxDbMText::kBottomLeft));
   std::u16string escaped;
   for (char16_t c : text.str()) {
     if (c == u'\\' || c == u'{' || c == u'}') escaped += u'\\';
     escaped += c;
   }
-  t.setContents(VxString(escaped));
+  static_cast<void>(t.setContents(VxString(escaped)));  // a refused value keeps the default
   VxCmColor c;
   c.setRGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-  t.setColor(c);
+  static_cast<void>(t.setColor(c));  // a refused value keeps the default
   drawEntity(&t);
 }
 

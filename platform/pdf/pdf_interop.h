@@ -112,7 +112,7 @@ using PdfAbortCallback = std::function<bool()>;
 using PdfRowsCallback = std::function<void(int rows)>;
 
 // Render results.
-enum PDFRenderStatus : int {
+enum [[nodiscard]] PDFRenderStatus : int {
   kRenderOk = 0,
   kRenderBadArguments = 1,
   kRenderAborted = 2,

@@ -32,7 +32,7 @@
 namespace RNZ {
 
 // Results of the toolkit's operations.
-enum KyResult : int {
+enum [[nodiscard]] KyResult : int {
   kKyOk = 0,
   kKyFailed = -1,       // the package or sheet cannot be read (see lastError)
   kKyNotOpen = -2,      // no package or no current sheet

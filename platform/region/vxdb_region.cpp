@@ -257,7 +257,8 @@ Vexo::ErrorStatus VxDbRegion::createFromCurves(const std::vector<const VxDbEntit
     region->m_areas = std::move(areas);
     region->m_normal = normal;
     region->m_elevation = elev;
-    if (!curves.empty() && curves[0]) region->setPropertiesFrom(curves[0]);
+    // The source is never null: cannot fail.
+    if (!curves.empty() && curves[0]) static_cast<void>(region->setPropertiesFrom(curves[0]));
     regions.push_back(std::move(region));
   }
   return regions.empty() ? Vexo::eInvalidInput : Vexo::eOk;
@@ -338,13 +339,14 @@ namespace {
 void paramSamples(const VxDbCurve* c, double tol, std::vector<double>& ts) {
   ts.clear();
   double t0 = 0, t1 = 0;
-  c->getStartParam(t0), c->getEndParam(t1);
+  // An empty curve leaves both at 0.
+  static_cast<void>(c->getStartParam(t0)), static_cast<void>(c->getEndParam(t1));
   if (auto pl = VxDbPolyline::cast(c)) {
     for (unsigned i = 0; i < pl->numSegments(); ++i) {
       int n = 1;
       if (pl->segType(i) == VxDbPolyline::kArc) {
         VxGeCircArc2d arc;
-        pl->getArcSegAt(i, arc);
+        static_cast<void>(pl->getArcSegAt(i, arc));  // the index is in range
         double step = std::max(
             2 * std::acos(std::clamp(1 - std::min(tol, arc.radius()) / arc.radius(), -1.0, 1.0)), 1e-4);
         n = std::clamp(static_cast<int>(std::ceil((arc.endAng() - arc.startAng()) / step)), 1, 10000);
@@ -370,7 +372,8 @@ std::unique_ptr<VxDbEntity> subCurve(const VxDbCurve* c, double a, double b, dou
   std::unique_ptr<VxDbEntity> out;
   if (auto l = VxDbLine::cast(c)) {
     VxGePoint3d p, q;
-    l->getPointAtParam(a, p), l->getPointAtParam(b, q);
+    // The parameter lies on the curve.
+    static_cast<void>(l->getPointAtParam(a, p)), static_cast<void>(l->getPointAtParam(b, q));
     out = std::make_unique<VxDbLine>(p, q);
   } else if (auto arc = VxDbArc::cast(c)) {
     out = std::make_unique<VxDbArc>(arc->center(), arc->normal(), arc->radius(), a, b);
@@ -386,7 +389,8 @@ std::unique_ptr<VxDbEntity> subCurve(const VxDbCurve* c, double a, double b, dou
     auto plane = VxGeMatrix3d::worldToPlane(pl->normal());
     auto at = [&](double t) {
       VxGePoint3d w;
-      pl->getPointAtParam(std::min(t, static_cast<double>(nseg)), w);
+      // The parameter lies on the curve.
+      static_cast<void>(pl->getPointAtParam(std::min(t, static_cast<double>(nseg)), w));
       return (plane * w).convert2d();
     };
     // Break points: a, every whole parameter inside, b (wrapping past the end when closed).
@@ -398,13 +402,15 @@ std::unique_ptr<VxDbEntity> subCurve(const VxDbCurve* c, double a, double b, dou
       if (i + 1 < cuts.size()) {
         unsigned seg = static_cast<unsigned>(std::floor(cuts[i])) % std::max(nseg, 1u);
         double full = 0;
-        pl->getBulgeAt(seg, full);
-        pl->getWidthsAt(seg, sw, ew);
+        // The index is in range.
+        static_cast<void>(pl->getBulgeAt(seg, full));
+        static_cast<void>(pl->getWidthsAt(seg, sw, ew));
         double frac = cuts[i + 1] - cuts[i];
         if (full != 0) bulge = std::tan(std::atan(full) * frac);
       }
       double t = cuts[i];
-      piece->addVertexAt(piece->numVerts(), at(t > nseg ? t - nseg : t), bulge, sw, ew);
+      // A non-finite vertex is refused and left out.
+      static_cast<void>(piece->addVertexAt(piece->numVerts(), at(t > nseg ? t - nseg : t), bulge, sw, ew));
     }
     out = std::move(piece);
   } else {
@@ -415,16 +421,17 @@ std::unique_ptr<VxDbEntity> subCurve(const VxDbCurve* c, double a, double b, dou
     c->getSamplePoints(tol, pts);
     n = std::clamp(static_cast<int>(pts.size()), 16, 10000);
     VxGePoint3d first;
-    c->getPointAtParam(a, first);
+    static_cast<void>(c->getPointAtParam(a, first));  // the parameter lies on the curve
     for (int k = 0; k <= n; ++k) {
       VxGePoint3d p;
-      c->getPointAtParam(a + (b - a) * k / n, p);
-      piece->addVertexAt(piece->numVerts(), p.convert2d());
+      static_cast<void>(c->getPointAtParam(a + (b - a) * k / n, p));  // the parameter lies on the curve
+      // A non-finite vertex is refused and left out.
+      static_cast<void>(piece->addVertexAt(piece->numVerts(), p.convert2d()));
     }
     piece->setElevation(first.z);
     out = std::move(piece);
   }
-  out->setPropertiesFrom(c);
+  static_cast<void>(out->setPropertiesFrom(c));  // the source is never null: cannot fail
   return out;
 }
 
@@ -438,7 +445,7 @@ Vexo::ErrorStatus VxDbRegion::getCurvePieces(const VxDbCurve* curve,
   if (curve->getStartParam(t0) != Vexo::eOk || curve->getEndParam(t1) != Vexo::eOk)
     return Vexo::eInvalidInput;
   VxDbExtents ext;
-  getGeomExtents(ext);
+  static_cast<void>(getGeomExtents(ext));  // the extents stay empty when there are none
   double size = std::max(entitySize(curve), ext.diagonal());
   double tol = chordTolFor(size);
   double onTol = std::max(size * 1e-9, 1e-12);
@@ -448,7 +455,7 @@ Vexo::ErrorStatus VxDbRegion::getCurvePieces(const VxDbCurve* curve,
   std::vector<VxGePoint2d> pts(ts.size());
   for (size_t i = 0; i < ts.size(); ++i) {
     VxGePoint3d w;
-    curve->getPointAtParam(ts[i], w);
+    static_cast<void>(curve->getPointAtParam(ts[i], w));  // the parameter lies on the curve
     pts[i] = (toPlane * w).convert2d();
   }
   // Parameters where the curve crosses a ring.
@@ -487,7 +494,8 @@ Vexo::ErrorStatus VxDbRegion::getCurvePieces(const VxDbCurve* curve,
   for (size_t i = 0; i + 1 < cuts.size(); ++i) {
     if (cuts[i + 1] - cuts[i] <= minLen) continue;
     VxGePoint3d mid;
-    curve->getPointAtParam((cuts[i] + cuts[i + 1]) / 2, mid);
+    // The parameter lies on the curve.
+    static_cast<void>(curve->getPointAtParam((cuts[i] + cuts[i + 1]) / 2, mid));
     bool in = areasContain(m_areas, (toPlane * mid).convert2d(), onTol);
     if (!pieces.empty() && pieces.back().in == in)
       pieces.back().b = cuts[i + 1];
@@ -516,11 +524,13 @@ Vexo::ErrorStatus VxDbRegion::getCurvePieces(const VxDbCurve* curve,
 
 Vexo::ErrorStatus VxDbRegion::appendToHatch(VxDbHatch* hatch) const {
   if (!hatch || isNull()) return Vexo::eInvalidInput;
-  hatch->setNormal(m_normal);
-  hatch->setElevation(m_elevation);
+  // A refused value keeps the default.
+  static_cast<void>(hatch->setNormal(m_normal));
+  static_cast<void>(hatch->setElevation(m_elevation));
   for (const auto& a : m_areas) {
-    hatch->appendLoop(VxDbHatch::kExternal, a.outer, {});
-    for (const auto& h : a.holes) hatch->appendLoop(VxDbHatch::kDefault, h, {});
+    // A loop the hatch refuses (empty or not finite) is left out.
+    static_cast<void>(hatch->appendLoop(VxDbHatch::kExternal, a.outer, {}));
+    for (const auto& h : a.holes) static_cast<void>(hatch->appendLoop(VxDbHatch::kDefault, h, {}));
   }
   return Vexo::eOk;
 }
@@ -571,11 +581,12 @@ Vexo::ErrorStatus VxDbRegion::explode(std::vector<std::unique_ptr<VxDbEntity>>& 
   if (isNull()) return Vexo::eInvalidInput;
   auto add = [&](const std::vector<VxGePoint2d>& r) {
     auto pl = std::make_unique<VxDbPolyline>();
-    for (const auto& p : r) pl->addVertexAt(pl->numVerts(), p);
+    // A non-finite vertex is refused and left out.
+    for (const auto& p : r) static_cast<void>(pl->addVertexAt(pl->numVerts(), p));
     pl->setClosed(true);
     pl->setNormal(m_normal);
     pl->setElevation(m_elevation);
-    pl->setPropertiesFrom(this);
+    static_cast<void>(pl->setPropertiesFrom(this));  // the source is never null: cannot fail
     pieces.push_back(std::move(pl));
   };
   for (const auto& a : m_areas) {
@@ -607,8 +618,8 @@ std::unique_ptr<VxDbRegion> VxDbHatch::getRegionArea() const {
   collectAreas(geos.h, acc.g, areas);
   if (areas.empty()) return nullptr;
   auto r = std::make_unique<VxDbRegion>();
-  r->setAreas(areas, m_normal, m_elevation);
-  r->setPropertiesFrom(this);
+  static_cast<void>(r->setAreas(areas, m_normal, m_elevation));  // a refused value keeps the default
+  static_cast<void>(r->setPropertiesFrom(this));                 // the source is never null: cannot fail
   return r;
 }
 
@@ -616,8 +627,9 @@ Vexo::ErrorStatus VxDbSurface::createFrom(const VxDbEntity* region, std::unique_
   auto r = VxDbRegion::cast(region);
   if (!r || r->isNull()) return Vexo::eInvalidInput;
   auto s = std::make_unique<VxDbSurface>();
-  s->m_region.setAreas(r->areas(), r->normal(), r->elevation());
-  s->setPropertiesFrom(r);
+  // A refused value keeps the default.
+  static_cast<void>(s->m_region.setAreas(r->areas(), r->normal(), r->elevation()));
+  static_cast<void>(s->setPropertiesFrom(r));  // the source is never null: cannot fail
   surface = std::move(s);
   return Vexo::eOk;
 }

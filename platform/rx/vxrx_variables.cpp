@@ -255,7 +255,8 @@ VxRxVariable* VxRxVariablesDictionary::add(const char16_t* name, const resbuf& d
 }
 
 void VxRxVariablesDictionary::resetToDefaults() {
-  for (auto& [key, var] : m_vars) var->setValue(m_defaults[key]);
+  // The value is in the variable's range.
+  for (auto& [key, var] : m_vars) static_cast<void>(var->setValue(m_defaults[key]));
 }
 
 int vxedGetVar(const char16_t* name, resbuf* result) {

@@ -113,10 +113,11 @@ struct Registration {
 
   Registration() {
     if (VxEdCommandStack* stack = vxedCommandStack()) {
-      stack->addCommand(kGroup, u"MARKUPSHOW", u"MARKUPSHOW", 0, markupShowCommand);
-      stack->addCommand(kGroup, u"MARKUPCLEAR", u"MARKUPCLEAR", 0, markupClearCommand);
-      stack->addCommand(kGroup, u"MARKUPLAYERS", u"MARKUPLAYERS", 0, markupLayersCommand);
-      stack->addCommand(kGroup, u"MARKUPZOOM", u"MARKUPZOOM", 0, markupZoomCommand);
+      // A name already taken keeps its first owner.
+      static_cast<void>(stack->addCommand(kGroup, u"MARKUPSHOW", u"MARKUPSHOW", 0, markupShowCommand));
+      static_cast<void>(stack->addCommand(kGroup, u"MARKUPCLEAR", u"MARKUPCLEAR", 0, markupClearCommand));
+      static_cast<void>(stack->addCommand(kGroup, u"MARKUPLAYERS", u"MARKUPLAYERS", 0, markupLayersCommand));
+      static_cast<void>(stack->addCommand(kGroup, u"MARKUPZOOM", u"MARKUPZOOM", 0, markupZoomCommand));
     }
     auto get = reinterpret_cast<GetVxTvqMarkupEventSourceFn>(coreExport("getVxTvqMarkupEventSource"));
     source = get ? get() : nullptr;
@@ -136,7 +137,8 @@ struct Registration {
           break;
         }
     }
-    if (VxEdCommandStack* stack = vxedCommandStack()) stack->removeGroup(kGroup);
+    // A group that is not registered has nothing to remove.
+    if (VxEdCommandStack* stack = vxedCommandStack()) static_cast<void>(stack->removeGroup(kGroup));
   }
 } g_registration;
 

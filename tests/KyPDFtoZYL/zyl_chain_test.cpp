@@ -23,7 +23,7 @@ protected:
       ZylGlyphGeometry g;
       EXPECT_EQ(g.build(height, font, static_cast<uint8_t>(ch), false), 0) << ch;
       for (auto& e : g.entities) {
-        e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(at.x, at.y, 0)));
+        EXPECT_EQ(Vexo::eOk, e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(at.x, at.y, 0))));
         ids.push_back(append(std::move(e)));
       }
       at.x += g.pen.x;

@@ -45,7 +45,7 @@ protected:
       ZylGlyphGeometry g;
       EXPECT_EQ(g.build(height, font, static_cast<uint8_t>(ch), false), 0);
       for (auto& e : g.entities) {
-        e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(x, 0, 0)));
+        EXPECT_EQ(Vexo::eOk, e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(x, 0, 0))));
         ids.push_back(append(std::move(e)));
       }
       x += g.pen.x;

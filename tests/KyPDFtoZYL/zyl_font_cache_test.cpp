@@ -80,7 +80,7 @@ TEST_F(FontCacheTest, FailuresWriteNoFile) {
 TEST_F(FontCacheTest, TemplatesMatchTheGlyphDrawnStraightFromTheFont) {
   const std::string path = makeDrawing("simplex.zyl", "pdfFontCache-simplex.krt");
   ZylTextRecognizer r;
-  setFont(r, VxString(u"simplex"), VxString(), u16(path));
+  EXPECT_TRUE(setFont(r, VxString(u"simplex"), VxString(), u16(path)));
   std::vector<uint16_t> codes;
   const size_t count = collectFontCharacterCodes(*r.fontCacheRecord, codes, vxdbHostApplicationServices());
   // The fixture folder is not on the search path: the font is not found.
@@ -104,12 +104,12 @@ TEST_F(FontCacheTest, TemplatesMatchTheGlyphDrawnStraightFromTheFont) {
   // The same drawing is reused; a path differing in case is another entry.
   EXPECT_EQ(useGlyphTemplates(r, codes), set);
   ZylTextRecognizer upper;
-  setFont(upper, VxString(u"Bold"), VxString(), u16(tmp.file("PDFFONTCACHE-SIMPLEX.KRT")));
+  EXPECT_FALSE(setFont(upper, VxString(u"Bold"), VxString(), u16(tmp.file("PDFFONTCACHE-SIMPLEX.KRT"))));
   EXPECT_FALSE(upper.boldFont);
   EXPECT_NE(useGlyphTemplates(upper, codes), set);
   EXPECT_TRUE(useGlyphTemplates(upper, codes)->empty());  // unreadable drawing: no templates
   EXPECT_EQ(glyphTemplateCache().size(), 2u);
-  setFont(upper, VxString(u"bold"), VxString(), VxString());
+  EXPECT_TRUE(setFont(upper, VxString(u"bold"), VxString(), VxString()));
   EXPECT_TRUE(upper.boldFont);
   clearGlyphTemplateCache();
   EXPECT_TRUE(glyphTemplateCache().empty());

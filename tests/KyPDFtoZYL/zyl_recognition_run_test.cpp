@@ -20,7 +20,7 @@ protected:
       ZylGlyphGeometry g;
       EXPECT_EQ(g.build(height, font, static_cast<uint8_t>(ch), false), 0);
       for (auto& e : g.entities) {
-        e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(x, 0, 0)));
+        EXPECT_EQ(Vexo::eOk, e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(x, 0, 0))));
         ids.push_back(append(std::move(e)));
       }
       x += g.pen.x;
@@ -154,6 +154,8 @@ TEST_F(RecognitionRunTest, ARunOverAFreshProfile) {
 }  // namespace
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "zyl_fixture_fonts.h"
 #include "zyl_font_resolver.h"
@@ -188,23 +190,57 @@ TEST_F(RecognitionRunTest, AFontAddedByPathIsTriedWithTheDrawingOfItsContent) {
   EXPECT_EQ(liveCurves(ids), 0u);
 }
 
+// The first line the editor writes while `run` runs ("" when it writes none).
+std::string firstLineWritten(const std::function<void()>& run) {
+  std::FILE* out = std::tmpfile();
+  vxedSetOutputStreams(out, out);
+  run();
+  vxedSetOutputStreams(nullptr, nullptr);
+  std::rewind(out);
+  char line[512] = {};
+  const bool got = std::fgets(line, sizeof line, out) != nullptr;
+  std::fclose(out);
+  return got ? line : "";
+}
+
 // A font whose file cannot be reached is named in the output and the drawing stays as it was.
 TEST_F(RecognitionRunTest, AFontThatCannotBeReachedIsNamed) {
   const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
   ZylFontCandidate gone;
   gone.key = ZylFontKey(VxString(), VxString(u"offline"));
   gone.cacheDrawingPath = u16(tmp.file("pdfFontCache-offline.krt"));
-  std::FILE* out = std::tmpfile();
-  vxedSetOutputStreams(out, out);
   RegionAttempt attempt;
-  EXPECT_FALSE(tryFonts(0, ids, settings({gone}, 95), VxRxResourceInstance(), attempt));
-  vxedSetOutputStreams(nullptr, nullptr);
-  std::rewind(out);
-  char line[256] = {};
-  ASSERT_TRUE(std::fgets(line, sizeof line, out));
-  std::fclose(out);
-  EXPECT_NE(std::string(line).find("ZYL font offline cannot be used"), std::string::npos) << line;
+  const std::string line = firstLineWritten(
+      [&] { EXPECT_FALSE(tryFonts(0, ids, settings({gone}, 95), VxRxResourceInstance(), attempt)); });
+  EXPECT_NE(line.find("ZYL font offline cannot be used"), std::string::npos) << line;
   EXPECT_EQ(liveCurves(ids), ids.size());
+}
+
+// A cache drawing that cannot be read (damaged on disk) gives its font up, named in the output,
+// instead of trying the font with no glyphs at all; the drawing stays as it was.
+TEST_F(RecognitionRunTest, AFontWhoseCacheDrawingCannotBeReadIsNamed) {
+  namespace fs = std::filesystem;
+  const ScopedProfileEnv profile(tmp.file("profile"));
+  setenv("XDG_CACHE_HOME", tmp.file("damaged-cache").c_str(), 1);
+  fs::create_directories(tmp.file("own"));
+  const std::string own = tmp.file("own/myfont.zyl");
+  fs::copy_file(zylFixture("simplex.zyl"), own);
+  ZylFontCandidate mine;
+  ASSERT_TRUE(resolveFontPath(mine, u16(own)));
+  VxString keyed;
+  ASSERT_TRUE(contentKeyedCachePath(mine, keyed));
+  fs::create_directories(fs::path(keyed.toUtf8()).parent_path());
+  std::ofstream(keyed.toUtf8()) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n";
+
+  const std::vector<VxDbObjectId> ids = draw("hand", 10.0, 0.0);
+  RegionAttempt attempt;
+  const std::string line = firstLineWritten(
+      [&] { EXPECT_FALSE(tryFonts(0, ids, settings({mine}, 95), VxRxResourceInstance(), attempt)); });
+  EXPECT_NE(line.find("ZYL font myfont cannot be used: its cache drawing"), std::string::npos) << line;
+  EXPECT_NE(line.find("cannot be read"), std::string::npos) << line;
+  EXPECT_TRUE(mtexts().empty());
+  EXPECT_EQ(liveCurves(ids), ids.size());
+  clearGlyphTemplateCache();
 }
 
 // A user break at any point of the run leaves the drawing as it was before the run; a run

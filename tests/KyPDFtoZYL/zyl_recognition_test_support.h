@@ -44,7 +44,7 @@ protected:
     VxDbEntity* raw = entity.get();
     VxDbObjectId id;
     EXPECT_EQ(space->appendVxDbEntity(id, entity), Vexo::eOk);
-    raw->close();
+    EXPECT_EQ(Vexo::eOk, raw->close());
     return id;
   }
   VxDbObjectId line(double x0, double y0, double x1, double y1) {
@@ -52,7 +52,7 @@ protected:
   }
   VxDbObjectId polyline(const std::vector<VxGePoint2d>& points, bool closed = false) {
     auto pl = std::make_unique<VxDbPolyline>();
-    for (const VxGePoint2d& p : points) pl->addVertexAt(pl->numVerts(), p);
+    for (const VxGePoint2d& p : points) EXPECT_EQ(Vexo::eOk, pl->addVertexAt(pl->numVerts(), p));
     pl->setClosed(closed);
     return append(std::move(pl));
   }

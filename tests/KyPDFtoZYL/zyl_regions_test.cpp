@@ -48,7 +48,7 @@ TEST_F(RecogDataTest, RotatedUcsMeasuresInUcsUnlessWorldIsAsked) {
   ASSERT_EQ(vxedSetVar(u"UCSXDIR", &x), VXED_NORMAL);
   ASSERT_EQ(vxedSetVar(u"UCSYDIR", &y), VXED_NORMAL);
   VxGeMatrix3d ucs;
-  vxdbUcsMatrix(ucs);
+  EXPECT_EQ(Vexo::eOk, vxdbUcsMatrix(ucs));
   EXPECT_TRUE(isUcsRotated(ucs));
   const VxDbObjectId stroke = line(5, 0, 5, 10);
   const VxDbExtents inUcs = extentsOf(stroke);
@@ -60,7 +60,7 @@ TEST_F(RecogDataTest, RotatedUcsMeasuresInUcsUnlessWorldIsAsked) {
   EXPECT_EQ(boxWidth(inWorld), 0.0);
   EXPECT_EQ(boxHeight(inWorld), 10.0);
   VxRxVariablesDictionary::get()->resetToDefaults();
-  vxdbUcsMatrix(ucs);
+  EXPECT_EQ(Vexo::eOk, vxdbUcsMatrix(ucs));
   EXPECT_FALSE(isUcsRotated(ucs));
   // A UCS that is only moved counts as the world system.
   EXPECT_FALSE(isUcsRotated(VxGeMatrix3d::translation(VxGeVector3d(5, 5, 0))));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "db/vxdb_tables.h"
 #include "zyl_file.h"
 #include "zyl_glyph_geometry.h"
+
+// Scenes are built from values every step accepts; a step that fails is a broken scene (the
+// benchmarks use scenes too, without a test to fail), so it stops the program.
+inline void sceneStep(Vexo::ErrorStatus es) {
+  if (es != Vexo::eOk) std::abort();
+}
 
 struct SceneText {
   std::string text;
@@ -46,7 +53,7 @@ public:
         inkBottom = std::min(inkBottom, g.extents.minPoint().y);
       }
       for (auto& e : g.entities) {
-        e->transformBy(place * VxGeMatrix3d::translation(VxGeVector3d(x, 0, 0)));
+        sceneStep(e->transformBy(place * VxGeMatrix3d::translation(VxGeVector3d(x, 0, 0))));
         if (grid > 0.0) roundVertices(*e, grid);
         textCurves.push_back(append(std::move(e)));
       }
@@ -67,7 +74,7 @@ public:
   }
   VxDbObjectId polyline(const std::vector<VxGePoint2d>& points, bool closed = false) {
     auto pl = std::make_unique<VxDbPolyline>();
-    for (const VxGePoint2d& p : points) pl->addVertexAt(pl->numVerts(), p);
+    for (const VxGePoint2d& p : points) sceneStep(pl->addVertexAt(pl->numVerts(), p));
     pl->setClosed(closed);
     return keep(std::move(pl));
   }
@@ -94,7 +101,7 @@ private:
     VxDbObjectPointer<VxDbBlockTableRecord> space(m_db.modelSpaceId(), VxDb::kForWrite);
     VxDbEntity* raw = entity.get();
     VxDbObjectId id;
-    if (space && space->appendVxDbEntity(id, entity) == Vexo::eOk) raw->close();
+    if (space && space->appendVxDbEntity(id, entity) == Vexo::eOk) sceneStep(raw->close());
     return id;
   }
   VxDbObjectId keep(std::unique_ptr<VxDbEntity> entity) {
@@ -107,8 +114,8 @@ private:
     if (VxDbPolyline* p = VxDbPolyline::cast(&e)) {
       for (unsigned i = 0; i < p->numVerts(); ++i) {
         VxGePoint2d pt;
-        p->getPointAt(i, pt);
-        p->setPointAt(i, VxGePoint2d(snap(pt.x, grid), snap(pt.y, grid)));
+        sceneStep(p->getPointAt(i, pt));
+        sceneStep(p->setPointAt(i, VxGePoint2d(snap(pt.x, grid), snap(pt.y, grid))));
       }
     }
   }

@@ -82,8 +82,8 @@ TEST_F(SignatureTest, ArcsCirclesAndEllipsesCrossTheirScanLines) {
       VxGePoint3d(8, 8, 0), VxGeVector3d::kZAxis, VxGeVector3d(8, 0, 0), 1.0))});
   const VxPdfCluster asBulges = clusterOf({[&] {
     auto pl = std::make_unique<VxDbPolyline>();
-    pl->addVertexAt(0, {0, 8}, -1.0);
-    pl->addVertexAt(1, {16, 8}, -1.0);
+    EXPECT_EQ(Vexo::eOk, pl->addVertexAt(0, {0, 8}, -1.0));
+    EXPECT_EQ(Vexo::eOk, pl->addVertexAt(1, {16, 8}, -1.0));
     pl->setClosed(true);
     return append(std::move(pl));
   }()});

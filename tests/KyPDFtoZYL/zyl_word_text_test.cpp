@@ -26,7 +26,7 @@ protected:
       EXPECT_EQ(g.build(height, *r.font, text[i], false), 0);
       std::vector<VxDbObjectId> ids;
       for (auto& e : g.entities) {
-        e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(x, y, 0)));
+        EXPECT_EQ(Vexo::eOk, e->transformBy(VxGeMatrix3d::translation(VxGeVector3d(x, y, 0))));
         ids.push_back(append(std::move(e)));
       }
       x += g.pen.x + (i < extra.size() ? extra[i] : 0.0);
@@ -90,16 +90,16 @@ TEST_F(WordTextTest, LayerStyleAndFailures) {
   {
     VxDbObjectPointer<VxDbLayerTable> table(db->layerTableId(), VxDb::kForWrite);
     auto rec = std::make_unique<VxDbLayerTableRecord>();
-    rec->setName(VxString(u"Curves"));
+    EXPECT_EQ(Vexo::eOk, rec->setName(VxString(u"Curves")));
     VxDbLayerTableRecord* raw = rec.get();
     std::unique_ptr<VxDbSymbolTableRecord> base = std::move(rec);
     ASSERT_EQ(table->add(layer, base), Vexo::eOk);
-    raw->close();
+    EXPECT_EQ(Vexo::eOk, raw->close());
   }
   std::vector<VxPdfCluster> cs = lay(u"ab", 0);
   {
     VxDbObjectPointer<VxDbEntity> e(cs[0].entityIds[0], VxDb::kForWrite);
-    e->setLayer(layer);
+    EXPECT_EQ(Vexo::eOk, e->setLayer(layer));
   }
   std::unique_ptr<VxDbMText> m;
   r.useCurrentLayer = false;

@@ -146,23 +146,24 @@ TEST_F(MarkupOverlayTest, StatesThatDoNotMatchKeepItFromShowing) {
        [&] {
          VxEdView v = made;
          v.viewTwist = 0.5;
-         vxedSetCurrentView(v);
+         EXPECT_EQ(Vexo::eOk, vxedSetCurrentView(v));
        },
        Vexo::eStateMismatch},
       {"a view with another direction",
        [&] {
          VxEdView v = made;
          v.viewDirection = VxGeVector3d(1, 1, 1);
-         vxedSetCurrentView(v);
+         EXPECT_EQ(Vexo::eOk, vxedSetCurrentView(v));
        },
        Vexo::eStateMismatch},
-      {"the paper outside the view", [] { vxedZoomWindow(VxGePoint3d(40, 20, 0), VxGePoint3d(60, 30, 0)); },
+      {"the paper outside the view",
+       [] { EXPECT_EQ(Vexo::eOk, vxedZoomWindow(VxGePoint3d(40, 20, 0), VxGePoint3d(60, 30, 0))); },
        Vexo::eStateMismatch},
       {"the same view panned",
        [&] {
          VxEdView v = made;
          v.centerPoint = VxGePoint2d(made.centerPoint.x + 1, made.centerPoint.y);
-         vxedSetCurrentView(v);
+         EXPECT_EQ(Vexo::eOk, vxedSetCurrentView(v));
        },
        Vexo::eOk},
   };
@@ -174,10 +175,10 @@ TEST_F(MarkupOverlayTest, StatesThatDoNotMatchKeepItFromShowing) {
     vars().setInt16(u"TILEMODE", 1);
     vars().setInt16(u"CVPORT", 2);
     vxdbHostApplicationServices()->setWorkingDatabase(m_db.get());
-    vxedSetCurrentView(made);
+    EXPECT_EQ(Vexo::eOk, vxedSetCurrentView(made));
   }
   // A markup that does not fit: the owner draw made for it is deleted again, nothing is shown.
-  vxedZoomWindow(VxGePoint3d(40, 20, 0), VxGePoint3d(60, 30, 0));
+  EXPECT_EQ(Vexo::eOk, vxedZoomWindow(VxGePoint3d(40, 20, 0), VxGePoint3d(60, 30, 0)));
   EXPECT_EQ(m_overlay->showInViewport(), Vexo::eStateMismatch);
   EXPECT_EQ(m_overlay->ownerDraw(), nullptr);
   EXPECT_EQ(vxgsSegmentCount(2), 0u);

@@ -41,21 +41,21 @@ inline VxDbObjectId addWallsLayerWithSolid(VxDbDatabase& db) {
   {
     VxDbObjectPointer<VxDbLayerTable> table(db.layerTableId(), VxDb::kForWrite);
     auto layer = std::make_unique<VxDbLayerTableRecord>();
-    layer->setName(u"Walls");
+    EXPECT_EQ(Vexo::eOk, layer->setName(u"Walls"));
     std::unique_ptr<VxDbSymbolTableRecord> record = std::move(layer);
     VxDbSymbolTableRecord* raw = record.get();
-    table->add(layerId, record);
-    raw->close();
+    EXPECT_EQ(Vexo::eOk, table->add(layerId, record));
+    EXPECT_EQ(Vexo::eOk, raw->close());
   }
   const Area& a = kDrawingSolid;
   auto solid = std::make_unique<VxDbSolid>(VxGePoint3d(a.x1, a.y1, 0), VxGePoint3d(a.x2, a.y1, 0),
                                            VxGePoint3d(a.x1, a.y2, 0), VxGePoint3d(a.x2, a.y2, 0));
-  solid->setColorIndex(3);
-  solid->setLayer(layerId);
+  EXPECT_EQ(Vexo::eOk, solid->setColorIndex(3));
+  EXPECT_EQ(Vexo::eOk, solid->setLayer(layerId));
   VxDbObjectPointer<VxDbBlockTableRecord> space(db.modelSpaceId(), VxDb::kForWrite);
   VxDbEntity* raw = solid.release();
-  space->appendVxDbEntity(raw);
-  raw->close();
+  EXPECT_EQ(Vexo::eOk, space->appendVxDbEntity(raw));
+  EXPECT_EQ(Vexo::eOk, raw->close());
   return layerId;
 }
 
@@ -63,7 +63,7 @@ inline VxDbObjectId addWallsLayerWithSolid(VxDbDatabase& db) {
 // the given size (vexo's is 800 x 600), then the window of the pictures, 480 x 240.
 inline void setMarkupView(int zoomWidth = kWidth, int zoomHeight = kHeight) {
   vxedSetViewportWindowSize(zoomWidth, zoomHeight);
-  vxedZoomWindow(VxGePoint3d(-10, -20, 0), VxGePoint3d(110, 60, 0));
+  EXPECT_EQ(Vexo::eOk, vxedZoomWindow(VxGePoint3d(-10, -20, 0), VxGePoint3d(110, 60, 0)));
   vxedSetViewportWindowSize(kWidth, kHeight);
 }
 

@@ -28,14 +28,14 @@ struct RecordingSink : VxTvqMarkupEventSink {
 VxDbObjectId addLayer(VxDbDatabase& db, const char16_t* name, bool off, bool frozen) {
   VxDbObjectPointer<VxDbLayerTable> table(db.layerTableId(), VxDb::kForWrite);
   auto layer = std::make_unique<VxDbLayerTableRecord>();
-  layer->setName(name);
+  EXPECT_EQ(Vexo::eOk, layer->setName(name));
   layer->setIsOff(off);
   (void)layer->setIsFrozen(frozen);
   std::unique_ptr<VxDbSymbolTableRecord> record = std::move(layer);
   VxDbSymbolTableRecord* raw = record.get();
   VxDbObjectId id;
-  table->add(id, record);
-  raw->close();
+  EXPECT_EQ(Vexo::eOk, table->add(id, record));
+  EXPECT_EQ(Vexo::eOk, raw->close());
   return id;
 }
 
@@ -117,8 +117,8 @@ TEST_F(MarkupVisibilityTest, EventsThatBringTheDrawingBack) {
        [](VxDbDatabase& db) {
          VxDbObjectPointer<VxDbBlockTableRecord> space(db.modelSpaceId(), VxDb::kForWrite);
          VxDbEntity* line = new VxDbSolid(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 0), VxGePoint3d(0, 1, 0));
-         space->appendVxDbEntity(line);
-         line->close();
+         EXPECT_EQ(Vexo::eOk, space->appendVxDbEntity(line));
+         EXPECT_EQ(Vexo::eOk, line->close());
        },
        true},
       {"the document becoming current", [](VxDbDatabase&) { vxDocManager()->workingDatabaseChanged(); },

@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     break;
   }
-  file.close();
+  static_cast<void>(file.close());  // only a crash or a hang is a finding here
   return 0;
 }

@@ -351,7 +351,7 @@ inline N3r_Read_Result n3r_read_chunked(const std::string& bytes, std::vector<si
     break;
   }
   result.state = n3r_describe_state(file);
-  file.close();
+  static_cast<void>(file.close());  // the read's own result is kept above
   return result;
 }
 

@@ -263,7 +263,9 @@ TEST(N3rOperandReaders, ExamplesInEveryChunking) {
          int32_t n = 0;
          ZT_Result r = f.read_ascii_int32(n);
          uint8_t next = 0;
-         f.read(1, &next);
+         if (r == ZT_Result::Ok) {  // the byte after a whole value
+           EXPECT_EQ(ZT_Result::Ok, f.read(1, &next));
+         }
          v = std::to_string(n) + static_cast<char>(next);
          return r;
        },
@@ -361,7 +363,9 @@ TEST(N3rOperandReaders, ExamplesInEveryChunking) {
          std::unique_ptr<char[]> text;
          ZT_Result r = f.read_string(text, 100);
          uint8_t next = 0;
-         f.read(1, &next);
+         if (r == ZT_Result::Ok) {  // the byte after a whole value
+           EXPECT_EQ(ZT_Result::Ok, f.read(1, &next));
+         }
          v = std::string(text ? text.get() : "") + static_cast<char>(next);
          return r;
        },
@@ -529,7 +533,7 @@ TEST(N3rReadLoop, CallerOwnedObjectsStayAlive) {
   EXPECT_EQ(r, ZT_Result::End_Of_Stream);
   EXPECT_EQ(kept.size(), expected_objects.size() + 1);
   EXPECT_EQ(n3r_describe(*kept[1]), expected_objects[1]);
-  file.close();
+  EXPECT_EQ(ZT_Result::Ok, file.close());
 }
 
 TEST(N3rReadLoop, FetchTwiceSkipsTheFirstObject) {
@@ -574,5 +578,5 @@ TEST(N3rReadLoop, AFileThatReplacesTheCoordinateStepGetsEveryPoint) {
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
   EXPECT_EQ(n3r_describe(*file.current_object()), "52 5,1006 6,1007 4,1007");
   EXPECT_EQ(file.seen, (std::vector<int32_t>{5, 1, -2}));
-  file.close();
+  EXPECT_EQ(ZT_Result::Ok, file.close());
 }

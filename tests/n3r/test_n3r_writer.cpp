@@ -490,7 +490,7 @@ TEST(N3rFileLifecycle, ModesAndVersions) {
   append.set_file_mode(5);
   EXPECT_EQ(append.open(), ZT_Result::Open_Failed);
   EXPECT_EQ(append.file_mode(), 0);
-  append.close();
+  EXPECT_EQ(ZT_Result::Ok, append.close());
   EXPECT_EQ(existing.bytes, "(N3R V06.01)F(EndOfTVQ)\r\n");
 
   ZT_File compression_kept;

@@ -17,8 +17,10 @@ TEST_F(AppendTest, EveryKindLandsInItsListAndTheCurrentSpace) {
   auto k = converter();
   k->createdEntities.push_back(std::make_unique<VxDbMText>());
   k->createdEntities.push_back(std::make_unique<VxDbPolyline>());
-  static_cast<VxDbPolyline*>(k->createdEntities.back().get())->addVertexAt(0, VxGePoint2d(0, 0));
-  static_cast<VxDbPolyline*>(k->createdEntities.back().get())->addVertexAt(1, VxGePoint2d(5, 5));
+  EXPECT_EQ(Vexo::eOk,
+            static_cast<VxDbPolyline*>(k->createdEntities.back().get())->addVertexAt(0, VxGePoint2d(0, 0)));
+  EXPECT_EQ(Vexo::eOk,
+            static_cast<VxDbPolyline*>(k->createdEntities.back().get())->addVertexAt(1, VxGePoint2d(5, 5)));
   k->createdEntities.push_back(std::make_unique<VxDbArc>(VxGePoint3d(0, 0, 0), 2.0, 0.0, 1.0));
   k->createdEntities.push_back(
       std::make_unique<VxDbCircle>(VxGePoint3d(20, 0, 0), VxGeVector3d::kZAxis, 2.0));
@@ -44,7 +46,7 @@ TEST_F(AppendTest, EveryKindLandsInItsListAndTheCurrentSpace) {
 
   {
     VxDbObjectPointer<VxDbEntity> mtext(k->mtextIds[0], VxDb::kForWrite);
-    mtext->erase();
+    EXPECT_EQ(Vexo::eOk, mtext->erase());
   }
   k->collectResultIds(plain, false);
   EXPECT_EQ(plain.size(), 4u) << "an erased entity is no longer returned";
@@ -62,7 +64,7 @@ TEST_F(AppendTest, ImagesComeFirstInBlockOrderAndErasedResultsGiveThePage) {
   k->pageExtents.set(VxGePoint3d(0, 0, 0), VxGePoint3d(300, 200, 0));
   {
     VxDbObjectPointer<VxDbEntity> e(block[0], VxDb::kForWrite);
-    e->erase();
+    EXPECT_EQ(Vexo::eOk, e->erase());
   }
   VxDbExtents extents;
   k->resultExtents(extents);

@@ -32,7 +32,7 @@ std::array<VxGePoint2d, 4> quarter(double cx, double cy, double r, double a0, do
 
 std::unique_ptr<VxDbPolyline> outline(std::initializer_list<VxGePoint2d> pts, bool closed = true) {
   auto pl = std::make_unique<VxDbPolyline>();
-  for (const VxGePoint2d& p : pts) pl->addVertexAt(pl->numVerts(), p);
+  for (const VxGePoint2d& p : pts) EXPECT_EQ(Vexo::eOk, pl->addVertexAt(pl->numVerts(), p));
   pl->setClosed(closed);
   return pl;
 }
@@ -180,8 +180,8 @@ TEST_F(BuildersTest, PentagonAloneIsAnOpaqueHatchAtHalfAlphaAndQuadIsASolid) {
   VxDbObjectPointer<VxDbSolid> solid(quad->solidIds[0], VxDb::kForRead);
   ASSERT_TRUE(solid);
   VxGePoint3d c2, c3;
-  solid->getPointAt(2, c2);
-  solid->getPointAt(3, c3);
+  EXPECT_EQ(Vexo::eOk, solid->getPointAt(2, c2));
+  EXPECT_EQ(Vexo::eOk, solid->getPointAt(3, c3));
   EXPECT_EQ(c2, VxGePoint3d(0, 3, 0)) << "corners taken crosswise";
   EXPECT_EQ(c3, VxGePoint3d(4, 3, 0));
 
@@ -234,7 +234,7 @@ TEST_F(BuildersTest, ChainingReversesPiecesThatRunBackwards) {
   pieces.push_back(outline({{0, 0}, {10, 0}}, false));
   pieces.push_back(outline({{10, 10}, {10, 0}}, false));
   pieces.push_back(outline({{10, 10}, {0, 0}}, false));
-  pieces[1]->setBulgeAt(0, 0.5);
+  EXPECT_EQ(Vexo::eOk, pieces[1]->setBulgeAt(0, 0.5));
   std::vector<VxGePoint2d> pts;
   std::vector<double> bulges;
   ASSERT_TRUE(chainPolylinesToLoop(pieces, pts, bulges));

@@ -13,7 +13,7 @@ constexpr int32_t M = VxPdf::kPathMoveTo, L = VxPdf::kPathLineTo, R = VxPdf::kPa
 
 std::unique_ptr<VxDbRegion> regionOf(const std::vector<VxGePoint2d>& ring) {
   VxDbPolyline outline;
-  for (const VxGePoint2d& p : ring) outline.addVertexAt(outline.numVerts(), p);
+  for (const VxGePoint2d& p : ring) EXPECT_EQ(Vexo::eOk, outline.addVertexAt(outline.numVerts(), p));
   outline.setClosed(true);
   std::vector<std::unique_ptr<VxDbRegion>> regions;
   EXPECT_EQ(VxDbRegion::createFromCurves({&outline}, regions), Vexo::eOk);
@@ -47,7 +47,7 @@ TEST(ClippingToolTest, CurvesInsideOutsideAndAcross) {
   EXPECT_TRUE(clip(tool, &outside).outside);
 
   VxDbLine across(VxGePoint3d(-5, 5, 0), VxGePoint3d(15, 5, 0));
-  across.setColorIndex(3);
+  EXPECT_EQ(Vexo::eOk, across.setColorIndex(3));
   Outcome cut = clip(tool, &across);
   EXPECT_EQ(cut.status, Vexo::eOk);
   EXPECT_FALSE(cut.inside || cut.outside || cut.inPlace);
@@ -55,8 +55,8 @@ TEST(ClippingToolTest, CurvesInsideOutsideAndAcross) {
   auto* piece = VxDbPolyline::cast(cut.pieces[0].get());
   ASSERT_TRUE(piece) << "a cut line comes back as a polyline";
   VxGePoint2d a, b;
-  piece->getPointAt(0, a);
-  piece->getPointAt(1, b);
+  EXPECT_EQ(Vexo::eOk, piece->getPointAt(0, a));
+  EXPECT_EQ(Vexo::eOk, piece->getPointAt(1, b));
   EXPECT_TRUE(a.isEqualTo({0, 5}, VxGeTol(1e-6, 1e-6)));
   EXPECT_TRUE(b.isEqualTo({10, 5}, VxGeTol(1e-6, 1e-6)));
   EXPECT_EQ(piece->colorIndex(), 3) << "pieces keep the entity's properties";
@@ -75,8 +75,9 @@ TEST(ClippingToolTest, AreasAreIntersectedAndOtherKindsRefused) {
   KyPdfClippingTool tool(true, square.get());
 
   VxDbHatch hatch;
-  hatch.setPattern(VxDbHatch::kPreDefined, VxString(u"SOLID"));
-  hatch.appendLoop(VxDbHatch::kExternal, {{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}}, {});
+  EXPECT_EQ(Vexo::eOk, hatch.setPattern(VxDbHatch::kPreDefined, VxString(u"SOLID")));
+  EXPECT_EQ(Vexo::eOk,
+            hatch.appendLoop(VxDbHatch::kExternal, {{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}}, {}));
   Outcome h = clip(tool, &hatch);
   EXPECT_EQ(h.status, Vexo::eOk);
   EXPECT_FALSE(h.inPlace);
@@ -84,14 +85,14 @@ TEST(ClippingToolTest, AreasAreIntersectedAndOtherKindsRefused) {
   auto* region = VxDbRegion::cast(h.pieces[0].get());
   ASSERT_TRUE(region);
   double area = 0;
-  region->getArea(area);
+  EXPECT_EQ(Vexo::eOk, region->getArea(area));
   EXPECT_NEAR(area, 25, 1e-6);
   EXPECT_EQ(hatch.numLoops(), 1) << "the hatch itself is unchanged";
 
   auto moving = regionOf({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}});
   Outcome r = clip(tool, moving.get());
   EXPECT_TRUE(r.inPlace);
-  moving->getArea(area);
+  EXPECT_EQ(Vexo::eOk, moving->getArea(area));
   EXPECT_NEAR(area, 25, 1e-6);
 
   VxDbSolid flat(VxGePoint3d(-5, 5, 0), VxGePoint3d(0, 5, 0), VxGePoint3d(15, 5, 0));
@@ -99,13 +100,13 @@ TEST(ClippingToolTest, AreasAreIntersectedAndOtherKindsRefused) {
   VxDbSolid quad(VxGePoint3d(-5, 0, 0), VxGePoint3d(5, 0, 0), VxGePoint3d(-5, 5, 0), VxGePoint3d(5, 5, 0));
   Outcome q = clip(tool, &quad);
   ASSERT_EQ(q.pieces.size(), 1u);
-  VxDbRegion::cast(q.pieces[0].get())->getArea(area);
+  EXPECT_EQ(Vexo::eOk, VxDbRegion::cast(q.pieces[0].get())->getArea(area));
   EXPECT_NEAR(area, 25, 1e-6);
 
   VxDbMText text;
-  text.setLocation(VxGePoint3d(-5, 5, 0));
-  text.setContents(VxString(u"across"));
-  text.setTextHeight(5);
+  EXPECT_EQ(Vexo::eOk, text.setLocation(VxGePoint3d(-5, 5, 0)));
+  EXPECT_EQ(Vexo::eOk, text.setContents(VxString(u"across")));
+  EXPECT_EQ(Vexo::eOk, text.setTextHeight(5));
   EXPECT_EQ(clip(tool, &text).status, Vexo::eInvalidInput);
   EXPECT_EQ(clip(tool, nullptr).status, Vexo::eInvalidInput);
 }
@@ -137,7 +138,7 @@ protected:
       std::vector<VxGePoint2d>& v = out.emplace_back();
       for (unsigned i = 0; i < p->numVerts(); ++i) {
         VxGePoint2d q;
-        p->getPointAt(i, q);
+        EXPECT_EQ(Vexo::eOk, p->getPointAt(i, q));
         v.push_back({q.x * std::cos(-rotation) - q.y * std::sin(-rotation),
                      q.x * std::sin(-rotation) + q.y * std::cos(-rotation)});
       }
@@ -257,7 +258,7 @@ TEST_F(ClipPathTest, CutFillsBecomeHatchesAtTheBottomOfTheDrawOrder) {
   std::unique_ptr<VxDbRegion> area = hatch->getRegionArea();
   ASSERT_TRUE(area);
   double a = 0;
-  area->getArea(a);
+  EXPECT_EQ(Vexo::eOk, area->getArea(a));
   EXPECT_NEAR(a, 5000, 1e-3);
   hatch.reset();
 

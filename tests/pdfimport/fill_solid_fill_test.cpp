@@ -79,7 +79,7 @@ protected:
   VxDbObjectId solid(std::vector<VxGePoint3d> p, uint16_t color) {
     if (p.size() == 3) p.push_back(p[2]);
     std::unique_ptr<VxDbEntity> s = std::make_unique<VxDbSolid>(p[0], p[1], p[2], p[3]);
-    s->setColorIndex(color);
+    EXPECT_EQ(Vexo::eOk, s->setColorIndex(color));
     VxDbObjectId id;
     EXPECT_EQ(postToCurrentSpace(db.get(), s, id), Vexo::eOk);
     return id;

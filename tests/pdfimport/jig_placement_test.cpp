@@ -28,7 +28,7 @@ TEST_F(JigTest, StagesTakeTheAnswersAndTheFrameFollows) {
   const VxGePoint2d want[4] = {{10, 20}, {10, 620}, {-390, 620}, {-390, 20}};
   for (unsigned i = 0; i < 4; ++i) {
     VxGePoint2d p;
-    jig.frame->getPointAt(i, p);
+    EXPECT_EQ(Vexo::eOk, jig.frame->getPointAt(i, p));
     EXPECT_NEAR(p.x, want[i].x, 1e-9) << i;
     EXPECT_NEAR(p.y, want[i].y, 1e-9) << i;
   }

@@ -18,18 +18,18 @@ protected:
     VxDbLayerTable* t = nullptr;
     EXPECT_EQ(db->getLayerTable(t, VxDb::kForRead), Vexo::eOk);
     const int n = static_cast<int>(t->recordIds().size());
-    t->close();
+    EXPECT_EQ(Vexo::eOk, t->close());
     return n;
   }
   VxDbObjectId addLayer(const char16_t* name) {
     VxDbLayerTable* t = nullptr;
     EXPECT_EQ(db->getLayerTable(t, VxDb::kForWrite), Vexo::eOk);
     auto rec = std::make_unique<VxDbLayerTableRecord>();
-    rec->setName(name);
+    EXPECT_EQ(Vexo::eOk, rec->setName(name));
     VxDbObjectId id;
     EXPECT_EQ(t->add(id, rec.get()), Vexo::eOk);
-    rec.release()->close();
-    t->close();
+    EXPECT_EQ(Vexo::eOk, rec.release()->close());
+    EXPECT_EQ(Vexo::eOk, t->close());
     return id;
   }
 };
@@ -172,7 +172,7 @@ TEST_F(LayersTest, CreatedLayerTakesItsMostFrequentColour) {
   k->resolveLayerPrefix();
   auto post = [&](uint16_t index, const char16_t* layer) {
     auto line = std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 1, 0));
-    line->setColorIndex(index);
+    EXPECT_EQ(Vexo::eOk, line->setColorIndex(index));
     k->assignLayer(line.get(), layer);
     k->createdEntities.push_back(std::move(line));
   };
@@ -180,7 +180,7 @@ TEST_F(LayersTest, CreatedLayerTakesItsMostFrequentColour) {
   for (uint16_t c : {5, 1, 1, 5}) post(c, u"Tie");
   const VxDbObjectId zero = db->layerZero();
   auto onZero = std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(2, 2, 0));
-  onZero->setLayer(zero);
+  EXPECT_EQ(Vexo::eOk, onZero->setLayer(zero));
   k->layerColorMap.registerLayer(zero);
   k->createdEntities.push_back(std::move(onZero));
   k->appendToTargetSpace();

@@ -13,8 +13,8 @@ class CleanupTest : public ImportFixture {
 protected:
   static std::unique_ptr<VxDbPolyline> segment(double x0, double y0, double x1, double y1) {
     auto p = std::make_unique<VxDbPolyline>();
-    p->addVertexAt(0, VxGePoint2d(x0, y0));
-    p->addVertexAt(1, VxGePoint2d(x1, y1));
+    EXPECT_EQ(Vexo::eOk, p->addVertexAt(0, VxGePoint2d(x0, y0)));
+    EXPECT_EQ(Vexo::eOk, p->addVertexAt(1, VxGePoint2d(x1, y1)));
     return p;
   }
   // Posts a 2D solid as the fill builders do and files it in the result lists.
@@ -23,8 +23,8 @@ protected:
         p.size() == 3 ? std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[2]))
                       : std::make_unique<VxDbSolid>(VxGePoint3d(p[0]), VxGePoint3d(p[1]), VxGePoint3d(p[3]),
                                                     VxGePoint3d(p[2]));
-    s->setColorIndex(color);
-    s->setTransparency(VxCmTransparency(0.5));
+    EXPECT_EQ(Vexo::eOk, s->setColorIndex(color));
+    EXPECT_EQ(Vexo::eOk, s->setTransparency(VxCmTransparency(0.5)));
     std::unique_ptr<VxDbEntity> e(std::move(s));
     const VxDbEntity* raw = e.get();
     VxDbObjectId id;
@@ -47,7 +47,7 @@ TEST_F(CleanupTest, SubAreaWindowKeepsWhatCrossesItAndRestoresTheView) {
   k->appendToTargetSpace();
   k->pageExtents = VxDbExtents(VxGePoint3d(0, 0, 0), VxGePoint3d(100, 100, 0));
   VxEdView far;
-  vxedGetCurrentView(far);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(far));
   far.centerPoint = VxGePoint2d(5000, 5000);
   ASSERT_EQ(vxedSetCurrentView(far), Vexo::eOk);
 
@@ -57,7 +57,7 @@ TEST_F(CleanupTest, SubAreaWindowKeepsWhatCrossesItAndRestoresTheView) {
   EXPECT_FALSE(k->polylineIds[1].isErased());
   EXPECT_TRUE(k->polylineIds[2].isErased());
   VxEdView after;
-  vxedGetCurrentView(after);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(after));
   EXPECT_EQ(after.centerPoint.x, 5000) << "the view the pass zoomed away from comes back";
 
   k->setSubAreaBoundary({VxGePoint3d(200, 200, 0), VxGePoint3d(300, 300, 0)});
@@ -90,7 +90,7 @@ TEST_F(CleanupTest, CreatedLayerTakesTheColourOfMostOfItsEntities) {
   k->resolveLayerPrefix();
   for (uint16_t c : {1, 1, 5}) {
     auto p = segment(0, 0, 1, c);
-    p->setColorIndex(c);
+    EXPECT_EQ(Vexo::eOk, p->setColorIndex(c));
     k->assignLayer(p.get(), u"Roads");
     k->createdEntities.push_back(std::move(p));
   }
@@ -164,7 +164,7 @@ TEST_F(CleanupTest, BreakDuringTheMergeKeepsTheRestAsSolidsAndRestoresNomutt) {
   setShort(u"NOMUTT", 0);
   // The graph polls once per solid; the first group's poll passes, the second's breaks.
   vxedScheduleUserBreak(5);
-  k->mergeSolidFills(db.get());
+  EXPECT_EQ(Vexo::eOk, k->mergeSolidFills(db.get()));
   EXPECT_TRUE(k->cancelled);
   EXPECT_EQ(getShort(u"NOMUTT"), 0);
   EXPECT_TRUE(quads[0].isErased());

@@ -16,8 +16,8 @@ protected:
   static std::unique_ptr<VxDbPolyline> polyline(std::initializer_list<VxGePoint2d> points,
                                                 uint16_t color = 7) {
     auto p = std::make_unique<VxDbPolyline>();
-    for (const VxGePoint2d& pt : points) p->addVertexAt(p->numVerts(), pt);
-    p->setColorIndex(color);
+    for (const VxGePoint2d& pt : points) EXPECT_EQ(Vexo::eOk, p->addVertexAt(p->numVerts(), pt));
+    EXPECT_EQ(Vexo::eOk, p->setColorIndex(color));
     return p;
   }
   static std::vector<VxDbObjectId> live(const std::vector<VxDbObjectId>& ids) {
@@ -77,7 +77,7 @@ TEST_F(JoinBlockTest, SecondPassToleranceStaysAbsoluteFarFromTheOrigin) {
 TEST_F(JoinBlockTest, ArcLeadingAChainBecomesThePolylineOfTheJoin) {
   auto k = converter();
   auto arc = std::make_unique<VxDbArc>(VxGePoint3d(0, 0, 0), 1.0, 0.0, M_PI / 2);
-  arc->setColorIndex(7);
+  EXPECT_EQ(Vexo::eOk, arc->setColorIndex(7));
   k->createdEntities.push_back(std::move(arc));
   k->createdEntities.push_back(polyline({{0, 1}, {-2, 1}}));
   k->appendToTargetSpace();
@@ -91,7 +91,7 @@ TEST_F(JoinBlockTest, ArcLeadingAChainBecomesThePolylineOfTheJoin) {
   ASSERT_TRUE(joined);
   EXPECT_EQ(joined->numVerts(), 3u);
   double bulge = 0;
-  joined->getBulgeAt(0, bulge);
+  EXPECT_EQ(Vexo::eOk, joined->getBulgeAt(0, bulge));
   EXPECT_NEAR(bulge, std::tan(M_PI / 8), 1e-9) << "the arc survives as a bulge";
   EXPECT_TRUE(k->arcIds[0].isErased()) << "the polyline was joined into it";
 }
@@ -106,8 +106,8 @@ TEST_F(JoinBlockTest, JoinedRingGetsItsLastVertexOnItsFirst) {
   ASSERT_EQ(left.size(), 1u);
   VxDbObjectPointer<VxDbPolyline> ring(left[0], VxDb::kForRead);
   VxGePoint2d first, last;
-  ring->getPointAt(0, first);
-  ring->getPointAt(ring->numVerts() - 1, last);
+  EXPECT_EQ(Vexo::eOk, ring->getPointAt(0, first));
+  EXPECT_EQ(Vexo::eOk, ring->getPointAt(ring->numVerts() - 1, last));
   EXPECT_EQ(first.x, last.x);
   EXPECT_EQ(first.y, last.y);
   EXPECT_FALSE(ring->isClosed());

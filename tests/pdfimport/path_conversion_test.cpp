@@ -23,7 +23,7 @@ std::vector<Fake::FakePathRecord> dashes(int count, double length, double pitch)
 
 std::vector<VxGePoint2d> vertices(const VxDbPolyline& p) {
   std::vector<VxGePoint2d> v(p.numVerts());
-  for (unsigned i = 0; i < p.numVerts(); ++i) p.getPointAt(i, v[i]);
+  for (unsigned i = 0; i < p.numVerts(); ++i) EXPECT_EQ(Vexo::eOk, p.getPointAt(i, v[i]));
   return v;
 }
 
@@ -310,7 +310,7 @@ TEST_F(FillTest, CurvedOutlinesKeepTheirCurves) {
   double area = 0;
   std::unique_ptr<VxDbRegion> region = hatch->getRegionArea();
   ASSERT_TRUE(region);
-  region->getArea(area);
+  EXPECT_EQ(Vexo::eOk, region->getArea(area));
   EXPECT_NEAR(area, 100, 1) << "the S curve adds and takes away the same area";
 }
 

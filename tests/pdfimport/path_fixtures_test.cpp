@@ -77,7 +77,7 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
       EXPECT_TRUE(open<VxDbPolyline>(k->polylineIds[1])->isClosed()) << "the rectangle";
       EXPECT_EQ(open<VxDbPolyline>(k->polylineIds[2])->numVerts(), 3u) << "the closed triangle";
       VxGePoint3d start;
-      open<VxDbPolyline>(k->polylineIds[3])->getPointAt(0, start);
+      EXPECT_EQ(Vexo::eOk, open<VxDbPolyline>(k->polylineIds[3])->getPointAt(0, start));
       EXPECT_TRUE(start.isEqualTo(VxGePoint3d(50, 100, 0), VxGeTol(1e-6, 1e-6))) << "moved by its cm";
     }
     if (c.page == 4) {
@@ -99,15 +99,15 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
       EXPECT_TRUE(k->usage.hasNonrectClipping) << "the nested clip is a triangle";
       auto diagonal = open<VxDbPolyline>(k->polylineIds[0]);
       VxGePoint3d a, b;
-      diagonal->getPointAt(0, a);
-      diagonal->getPointAt(1, b);
+      EXPECT_EQ(Vexo::eOk, diagonal->getPointAt(0, a));
+      EXPECT_EQ(Vexo::eOk, diagonal->getPointAt(1, b));
       EXPECT_TRUE(a.isEqualTo(VxGePoint3d(20, 20, 0), VxGeTol(1e-6, 1e-6)));
       EXPECT_TRUE(b.isEqualTo(VxGePoint3d(120, 120, 0), VxGeTol(1e-6, 1e-6)));
       // The page fill cut by both clips is the triangle's area, drawn first.
       std::unique_ptr<VxDbRegion> area = open<VxDbHatch>(k->hatchIds[0])->getRegionArea();
       ASSERT_TRUE(area);
       double a2 = 0;
-      area->getArea(a2);
+      EXPECT_EQ(Vexo::eOk, area->getArea(a2));
       EXPECT_NEAR(a2, 100 * 100 / 2.0, 1e-3);
       const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
       ASSERT_FALSE(order.empty());
@@ -167,15 +167,15 @@ TEST_F(PathFixtureTest, DashRunsAndTriangleStripsThroughTheEngine) {
   EXPECT_EQ(dashed->linetype(), text(kMsgDashedLinetype));
   EXPECT_DOUBLE_EQ(dashed->linetypeScale(), 2);
   VxGePoint3d a, b;
-  dashed->getPointAt(0, a);
-  dashed->getPointAt(dashed->numVerts() - 1, b);
+  EXPECT_EQ(Vexo::eOk, dashed->getPointAt(0, a));
+  EXPECT_EQ(Vexo::eOk, dashed->getPointAt(dashed->numVerts() - 1, b));
   EXPECT_TRUE(a.isEqualTo(VxGePoint3d(10, 20, 0), VxGeTol(1e-6, 1e-6)));
   EXPECT_TRUE(b.isEqualTo(VxGePoint3d(24, 20, 0), VxGeTol(1e-6, 1e-6)));
 
   auto wide = open<VxDbPolyline>(k->polylineIds[0]);
   ASSERT_EQ(wide->numVerts(), 3u);
-  wide->getPointAt(0, a);
-  wide->getPointAt(2, b);
+  EXPECT_EQ(Vexo::eOk, wide->getPointAt(0, a));
+  EXPECT_EQ(Vexo::eOk, wide->getPointAt(2, b));
   EXPECT_TRUE(a.isEqualTo(VxGePoint3d(10, 50.5, 0), VxGeTol(1e-6, 1e-6)));
   EXPECT_TRUE(b.isEqualTo(VxGePoint3d(30, 50.5, 0), VxGeTol(1e-6, 1e-6)));
   double width = 0;

@@ -108,7 +108,7 @@ TEST(PathGeometry, RectangleTest) {
     auto pl = std::make_unique<VxDbPolyline>();
     for (int i = 0; i < vertices; ++i) {
       const double a = angle + i * M_PI / 2;
-      pl->addVertexAt(pl->numVerts(), VxGePoint2d(10 * std::cos(a), 10 * std::sin(a)));
+      EXPECT_EQ(Vexo::eOk, pl->addVertexAt(pl->numVerts(), VxGePoint2d(10 * std::cos(a), 10 * std::sin(a))));
     }
     pl->setClosed(true);
     return pl;
@@ -119,7 +119,7 @@ TEST(PathGeometry, RectangleTest) {
   EXPECT_FALSE(isRectanglePolyline(square(M_PI / 4, 5).get(), false, 0.001));
   auto kite = std::make_unique<VxDbPolyline>();
   for (VxGePoint2d p : {VxGePoint2d(0, 0), VxGePoint2d(4, 0), VxGePoint2d(4, 3), VxGePoint2d(1, 3)})
-    kite->addVertexAt(kite->numVerts(), p);
+    EXPECT_EQ(Vexo::eOk, kite->addVertexAt(kite->numVerts(), p));
   EXPECT_FALSE(isRectanglePolyline(kite.get(), false, 0.001));
 }
 

@@ -27,7 +27,9 @@ inline std::vector<VxDbObjectId> drawOrder(VxDbDatabase* db) {
   VxDbObjectId sortId;
   if (!dict || dict->getAt(u"VEXO_SORTENTS", sortId) != Vexo::eOk) return order;
   VxDbObjectPointer<VxDbSortentsTable> sort(sortId, VxDb::kForRead);
-  if (sort) sort->getFullDrawOrder(order);
+  if (sort) {
+    EXPECT_EQ(Vexo::eOk, sort->getFullDrawOrder(order));
+  }
   return order;
 }
 

@@ -28,7 +28,7 @@ protected:
     VxDbObjectPointer<VxDbPolyline> pl(id, VxDb::kForRead);
     for (unsigned i = 0; pl && i < pl->numVerts(); ++i) {
       VxGePoint2d p;
-      pl->getPointAt(i, p);
+      EXPECT_EQ(Vexo::eOk, pl->getPointAt(i, p));
       points.push_back(p);
     }
     return points;
@@ -79,7 +79,7 @@ TEST_F(PipelineTest, PlacementRotatesScalesAndMovesThePage) {
     ASSERT_TRUE(pl);
     for (unsigned i = 0; i < pl->numVerts(); ++i) {
       VxGePoint3d p;
-      pl->getPointAt(i, p);
+      EXPECT_EQ(Vexo::eOk, pl->getPointAt(i, p));
       after.emplace_back(p.x, p.y);
     }
   }
@@ -101,7 +101,7 @@ TEST_F(PipelineTest, ZoomsToTheResultExceptFromAnUnderlay) {
   ASSERT_FALSE(points.empty());
   EXPECT_NEAR(points[0].x, 10, 1e-9);
   VxEdView view;
-  vxedGetCurrentView(view);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(view));
   EXPECT_EQ(view.width, start.width);
   EXPECT_EQ(view.centerPoint.x, start.centerPoint.x);
 
@@ -113,7 +113,7 @@ TEST_F(PipelineTest, ZoomsToTheResultExceptFromAnUnderlay) {
     VxDbExtents x;
     if (ent && ent->getGeomExtents(x) == Vexo::eOk) e.addExt(x);
   }
-  vxedGetCurrentView(view);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(view));
   EXPECT_NEAR(view.centerPoint.x, (e.minPoint().x + e.maxPoint().x) / 2, 1e-6);
   EXPECT_NEAR(view.centerPoint.y, (e.minPoint().y + e.maxPoint().y) / 2, 1e-6);
   EXPECT_NEAR(view.width, (e.maxPoint().x - e.minPoint().x) * 1.15, 1e-6);
@@ -126,7 +126,7 @@ TEST_F(PipelineTest, ZoomRefusesOnlyExtentsInvertedInEveryCoordinate) {
   VxDbExtents box(VxGePoint3d(0, 0, 0), VxGePoint3d(20, 10, 0));
   EXPECT_TRUE(zoomToImportedExtents(box));
   VxEdView view;
-  vxedGetCurrentView(view);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(view));
   EXPECT_NEAR(view.centerPoint.x, 10, 1e-9);
   EXPECT_NEAR(view.height, 11.5, 1e-9);
 }
@@ -224,7 +224,7 @@ TEST_F(PipelineTest, BlockModeWithARotationPlacesTheContentLikeThePlainImport) {
     ASSERT_TRUE(pl) << mode;
     for (unsigned i = 0; i < pl->numVerts(); ++i) {
       VxGePoint3d p;
-      pl->getPointAt(i, p);
+      EXPECT_EQ(Vexo::eOk, pl->getPointAt(i, p));
       where[mode - 6].push_back(toWorld * p);
     }
   }

@@ -50,7 +50,7 @@ TEST_F(RealPdfTest, LinesOfHiddenLayersAreLeftOut) {
   for (VxDbObjectId id : k->polylineIds) {
     VxDbObjectPointer<VxDbPolyline> pl(id, VxDb::kForRead);
     VxGePoint2d p;
-    pl->getPointAt(0, p);
+    EXPECT_EQ(Vexo::eOk, pl->getPointAt(0, p));
     ys.push_back(p.y);
     layers.push_back(pl->layer());
   }

@@ -173,7 +173,7 @@ TEST_F(ShapesTest, FilteredFillsLeaveNoEmptyLayer) {
     if (!layer || layer->isErased()) continue;
     EXPECT_EQ(layer->getName().str().find(u"Fills"), std::u16string::npos) << layer->getName().toUtf8();
   }
-  table->close();
+  EXPECT_EQ(Vexo::eOk, table->close());
 }
 
 // The drawing is painted in the page's order: the background fill under the lines, the white

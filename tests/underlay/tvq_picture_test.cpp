@@ -103,9 +103,9 @@ int differingPixels(const std::string& png, cairo_surface_t* reference, int& com
 
 VxGeMatrix3d placement(const VxGePoint3d& position, double scale, double rotation) {
   VxDbTvqReference ref;
-  ref.setPosition(position);
-  ref.setScaleFactors(VxGeScale3d(scale, scale, scale));
-  ref.setRotation(rotation);
+  EXPECT_EQ(Vexo::eOk, ref.setPosition(position));
+  EXPECT_EQ(Vexo::eOk, ref.setScaleFactors(VxGeScale3d(scale, scale, scale)));
+  EXPECT_EQ(Vexo::eOk, ref.setRotation(rotation));
   return ref.transform();
 }
 
@@ -186,9 +186,9 @@ TEST_F(TvqPictureTest, TheSheetAsTheReferenceShowsIt) {
     {
       VxDbObjectPointer<VxDbTvqReference> ref(id, VxDb::kForWrite);
       ASSERT_TRUE(ref);
-      ref->setFade(c.fade);
-      ref->setContrast(c.contrast);
-      ref->setClipBoundary(c.clip);
+      EXPECT_EQ(Vexo::eOk, ref->setFade(c.fade));
+      EXPECT_EQ(Vexo::eOk, ref->setContrast(c.contrast));
+      EXPECT_EQ(Vexo::eOk, ref->setClipBoundary(c.clip));
       VxDbUnderlaySettings settings = ref->settings();
       for (const std::string& layer : c.hidden)
         settings.layers.emplace_back(wide(layer), VxUnderlayLayer::kOff);

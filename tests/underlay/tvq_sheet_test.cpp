@@ -129,7 +129,9 @@ TEST_F(TvqSheetTest, PaperWithoutAreaAndASingularTransformGiveNoNaN) {
     std::unique_ptr<VxDbUnderlayFile> file;
     std::unique_ptr<VxDbUnderlayItem> item;
     EXPECT_EQ(m_host.openFileByPath(wide(path).c_str(), nullptr, file), Vexo::eOk);
-    if (file) file->sheetAt(0, item);
+    if (file) {
+      EXPECT_EQ(Vexo::eOk, file->sheetAt(0, item));
+    }
     return item;
   };
   VxGePoint2d lo, hi;
@@ -181,7 +183,7 @@ TEST_F(TvqSheetTest, ObjectSnapsOfThePrimitiveUnderAMarker) {
   VxGeMatrix3d placed = VxGeMatrix3d::translation({5, 5, 0}) * VxGeMatrix3d::scaling(2);
   std::vector<VxGePoint3d> points;
   std::vector<int> ids;
-  plan->snapPoints(placed, kOsModeCen, kCircle, {}, {}, identity, points, ids);
+  EXPECT_EQ(Vexo::eOk, plan->snapPoints(placed, kOsModeCen, kCircle, {}, {}, identity, points, ids));
   expectPoints(points, {{105, 55, 0}});
 }
 

@@ -39,7 +39,7 @@ inline constexpr std::intptr_t kBand = 1974, kPolyline = 1975, kCircle = 1976, k
 inline void square(ZT_File& f, int x1, int y1, int x2, int y2) {
   std::vector<ZT_Logical_Point> points = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
   ZT_Polygon polygon(4, points.data(), true);
-  polygon.write(f);
+  EXPECT_EQ(ZT_Result::Ok, polygon.write(f));
 }
 
 inline std::vector<std::uint8_t> planStream() {
@@ -49,7 +49,7 @@ inline std::vector<std::uint8_t> planStream() {
     setColor(f, kBlack);
     polyline(f, {{0, 0}, {1000, 0}, {1000, 500}});
     ZT_Outline_Ellipse circle({500, 250}, 100, 100, 0, 65536);
-    circle.write(f);
+    EXPECT_EQ(ZT_Result::Ok, circle.write(f));
     setLayer(f, 1, u"Red");
     setColor(f, kRed);
     square(f, 100, 100, 400, 400);

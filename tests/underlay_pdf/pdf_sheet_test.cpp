@@ -271,7 +271,7 @@ TEST_F(PdfSheetTest, SnapsFindALinesEndAndACirclesCentre) {
     for (std::intptr_t marker = kTvqFirstMarker; marker < kTvqFirstMarker + 64 && !found; ++marker) {
       std::vector<VxGePoint3d> points;
       std::vector<int> ids;
-      s.snapPoints(identity, c.mode, marker, c.expected, {}, identity, points, ids);
+      EXPECT_EQ(Vexo::eOk, s.snapPoints(identity, c.mode, marker, c.expected, {}, identity, points, ids));
       for (const VxGePoint3d& p : points) found = found || p.distanceTo(c.expected) < 2e-4;
     }
     EXPECT_TRUE(found);
@@ -303,7 +303,7 @@ TEST_F(PdfSheetTest, TheMeasureOriginIsCountedOnce) {
   for (std::intptr_t marker = kTvqFirstMarker; marker < kTvqFirstMarker + 8 && !found; ++marker) {
     std::vector<VxGePoint3d> points;
     std::vector<int> ids;
-    s.snapPoints(identity, kOsModeEnd, marker, end, {}, identity, points, ids);
+    EXPECT_EQ(Vexo::eOk, s.snapPoints(identity, kOsModeEnd, marker, end, {}, identity, points, ids));
     for (const VxGePoint3d& p : points) found = found || p.distanceTo(end) < 1e-4;
   }
   EXPECT_TRUE(found);

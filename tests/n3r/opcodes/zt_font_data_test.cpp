@@ -41,8 +41,8 @@ TEST(ZtFontData, GoldenOpcodes) {
   auto extension = [](const char* a, const char* b) {
     return [a, b](ZT_File& f) {
       ZT_Font_Extension e;
-      e.first_string = str(a);
-      e.second_string = str(b);
+      EXPECT_EQ(ZT_Result::Ok, e.first_string = str(a));
+      EXPECT_EQ(ZT_Result::Ok, e.second_string = str(b));
       return e.write(f);
     };
   };
@@ -87,8 +87,8 @@ TEST(ZtFontData, ReadBackInEveryChunking) {
     SCOPED_TRACE(binary ? "binary" : "ascii");
     const std::string bytes = zt_write_stream(binary, [](ZT_File& f) {
       ZT_Font_Extension e;
-      e.first_string = str("one two");
-      e.second_string = str("x");
+      EXPECT_EQ(ZT_Result::Ok, e.first_string = str("one two"));
+      EXPECT_EQ(ZT_Result::Ok, e.second_string = str("x"));
       EXPECT_EQ(e.sync(f), ZT_Result::Ok);
       EXPECT_EQ(e.sync(f), ZT_Result::Ok);  // equal now: nothing
       ZT_Code_Page c;

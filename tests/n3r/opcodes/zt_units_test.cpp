@@ -67,7 +67,7 @@ TEST(ZtUnits, MatrixFixedFormAndOddRotation) {
             "00000000000 00000000000 00000000000 00000000001))");
   file.heuristics().transform.rotation = 45;
   const std::string before = stream.bytes;
-  EXPECT_THROW(named("m").write_units(file), ZT_Result);
+  EXPECT_THROW(EXPECT_EQ(ZT_Result::Ok, named("m").write_units(file)), ZT_Result);
   EXPECT_EQ(stream.bytes, before);  // nothing of the opcode was written
 }
 

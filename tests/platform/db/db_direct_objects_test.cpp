@@ -66,12 +66,12 @@ TEST(VxDbObjectsDirect, EachOpenIsClosedOnceAndModesStack) {
   EXPECT_FALSE(r1->isWriteEnabled());
   ASSERT_EQ(vxdbOpenObject(w, id, VxDb::kForWrite), Vexo::eOk);
   EXPECT_TRUE(w->isWriteEnabled());
-  w->close();
+  EXPECT_EQ(Vexo::eOk, w->close());
   EXPECT_FALSE(r1->isWriteEnabled());
   EXPECT_TRUE(r1->isReadEnabled());
-  r1->close();
+  EXPECT_EQ(Vexo::eOk, r1->close());
   EXPECT_TRUE(r2->isReadEnabled());
-  r2->close();
+  EXPECT_EQ(Vexo::eOk, r2->close());
   EXPECT_FALSE(r2->isReadEnabled());
   EXPECT_EQ(r2->close(), Vexo::eOk) << "a close too many changes nothing";
   EXPECT_FALSE(r2->isReadEnabled());
@@ -83,7 +83,7 @@ TEST(VxDbObjectsDirect, EachOpenIsClosedOnceAndModesStack) {
   ASSERT_EQ(r1->downgradeOpen(), Vexo::eOk);
   EXPECT_FALSE(r1->isWriteEnabled());
   EXPECT_TRUE(r1->isReadEnabled());
-  r1->close();
+  EXPECT_EQ(Vexo::eOk, r1->close());
   EXPECT_FALSE(r1->isReadEnabled());
   // An object in no database counts as open for write and its close is harmless.
   VxDbLine loose;
@@ -184,12 +184,12 @@ TEST(VxDbObjectsDirect, AbortPutsBackTheLookupsByNameAndKey) {
   std::unique_ptr<VxDbObject> d1 = std::make_unique<VxDbDictionary>();
   VxDbObject* raw = d1.get();
   ASSERT_EQ(nod->setAt(u"VEXO_TEST", d1, first), Vexo::eOk);
-  raw->close();  // the add left it open for write
+  EXPECT_EQ(Vexo::eOk, raw->close());  // the add left it open for write
   db.startTransaction();
   std::unique_ptr<VxDbObject> d2 = std::make_unique<VxDbDictionary>();
   raw = d2.get();
   ASSERT_EQ(nod->setAt(u"vexo_test", d2, second), Vexo::eOk);
-  raw->close();
+  EXPECT_EQ(Vexo::eOk, raw->close());
   EXPECT_TRUE(first.isErased()) << "the object it replaced is erased";
   ASSERT_EQ(db.abortTransaction(), Vexo::eOk);
   VxDbObjectId now;
@@ -211,12 +211,12 @@ TEST(VxDbObjectsDirect, AnInnerAbortKeepsWhatTheOuterTransactionDid) {
   db.startTransaction();
   {
     VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
-    l->setEndPoint({5, 0, 0});
+    EXPECT_EQ(Vexo::eOk, l->setEndPoint({5, 0, 0}));
   }
   db.startTransaction();
   {
     VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
-    l->setEndPoint({9, 0, 0});
+    EXPECT_EQ(Vexo::eOk, l->setEndPoint({9, 0, 0}));
   }
   VxDbObjectId inner = addLine(db, 2);
   ASSERT_EQ(db.abortTransaction(), Vexo::eOk);

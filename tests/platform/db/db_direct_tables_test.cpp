@@ -98,7 +98,7 @@ TEST(VxDbTablesDirect, LookupsOfErasedRenamedAndWrongRecords) {
     VxDbLayerTableRecord* rec = nullptr;
     ASSERT_EQ(it->getRecord(rec, VxDb::kForRead), Vexo::eOk);
     names.push_back(rec->getName());
-    rec->close();
+    EXPECT_EQ(Vexo::eOk, rec->close());
   }
   EXPECT_EQ(names, (std::vector<VxString>{u"0", u"Gates", u"Windows"}));
   EXPECT_EQ(layers->recordIds(true).size(), 4u);
@@ -130,7 +130,9 @@ TEST(VxDbTablesDirect, EveryTableTakesOnlyItsOwnRecords) {
   EXPECT_EQ(addRecord<VxDbTextStyleTableRecord>(styles, u"Notes", id), Vexo::eOk);
   EXPECT_EQ(addRecord<VxDbTextStyleTableRecord>(styles, u"standard", id), Vexo::eDuplicateRecordName);
   EXPECT_EQ(addRecord<VxDbBlockTableRecord>(styles, u"Block", id), Vexo::eInvalidInput);
-  blocks->close(), linetypes->close(), styles->close();
+  EXPECT_EQ(Vexo::eOk, blocks->close());
+  EXPECT_EQ(Vexo::eOk, linetypes->close());
+  EXPECT_EQ(Vexo::eOk, styles->close());
   EXPECT_FALSE(db.blockId(u"door").isNull());
   EXPECT_FALSE(db.linetypeId(u"DASHED").isNull());
   VxDbObjectId standard;
@@ -146,7 +148,9 @@ TEST(VxDbDictionaryDirect, KeysEntriesAndOwners) {
     std::unique_ptr<VxDbObject> obj = std::make_unique<VxDbDictionary>();
     VxDbObject* raw = obj.get();
     const Vexo::ErrorStatus es = nod->setAt(key, obj, id);
-    if (es == Vexo::eOk) raw->close();
+    if (es == Vexo::eOk) {
+      EXPECT_EQ(Vexo::eOk, raw->close());
+    }
     return es;
   };
   VxDbObjectId b, a, star, id;

@@ -16,8 +16,10 @@ inline VxDbObjectId addLine(VxDbDatabase& db, VxGePoint3d a, VxGePoint3d b) {
   VxDbObjectId id;
   std::unique_ptr<VxDbEntity> e(line.release());
   EXPECT_EQ(ms->appendVxDbEntity(id, e), Vexo::eOk);
-  if (!e) raw->close();
-  ms->close();
+  if (!e) {
+    EXPECT_EQ(Vexo::eOk, raw->close());
+  }
+  EXPECT_EQ(Vexo::eOk, ms->close());
   return id;
 }
 
@@ -29,6 +31,8 @@ Vexo::ErrorStatus addRecord(VxDbSymbolTable* table, const VxString& name, VxDbOb
   std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
   VxDbSymbolTableRecord* raw = r.get();
   const Vexo::ErrorStatus es = table->add(id, r);
-  if (es == Vexo::eOk) raw->close();
+  if (es == Vexo::eOk) {
+    EXPECT_EQ(Vexo::eOk, raw->close());
+  }
   return es;
 }

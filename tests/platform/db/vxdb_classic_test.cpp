@@ -10,18 +10,19 @@ using Vertex = VxDb2dPolyline::Vertex;
 
 VxDb2dPolyline openPolyline(bool closed) {
   VxDb2dPolyline pl;
-  pl.appendVertex({VxGePoint2d(0, 0), 0.5, 0.1, 0.2, 0});
-  pl.appendVertex({VxGePoint2d(4, 0), 0, 0.3, 0.4, 0});
-  pl.appendVertex({VxGePoint2d(4, 3), -1, 0.5, 0.6, 0});
+  EXPECT_EQ(Vexo::eOk, pl.appendVertex({VxGePoint2d(0, 0), 0.5, 0.1, 0.2, 0}));
+  EXPECT_EQ(Vexo::eOk, pl.appendVertex({VxGePoint2d(4, 0), 0, 0.3, 0.4, 0}));
+  EXPECT_EQ(Vexo::eOk, pl.appendVertex({VxGePoint2d(4, 3), -1, 0.5, 0.6, 0}));
   pl.setClosed(closed);
-  pl.setElevation(1.5);
+  EXPECT_EQ(Vexo::eOk, pl.setElevation(1.5));
   return pl;
 }
 
 // Points along the whole path, start to end.
 std::vector<VxGePoint3d> pathPoints(const VxDbCurve& c) {
   double s = 0, e = 0;
-  c.getStartParam(s), c.getEndParam(e);
+  EXPECT_EQ(Vexo::eOk, c.getStartParam(s));
+  EXPECT_EQ(Vexo::eOk, c.getEndParam(e));
   std::vector<VxGePoint3d> out;
   for (int k = 0; k <= 24; ++k) {
     VxGePoint3d p;
@@ -74,7 +75,7 @@ TEST(VxDbClassic, PolylinesTransformAndExplodeLikeTheirPaths) {
 
   VxDb3dPolyline p3;
   for (const VxGePoint3d& p : {VxGePoint3d(0, 0, 0), VxGePoint3d(2, 0, 2), VxGePoint3d(2, 2, 4)})
-    p3.appendVertex(p);
+    EXPECT_EQ(Vexo::eOk, p3.appendVertex(p));
   EXPECT_EQ(p3.appendVertex(VxGePoint3d(NAN, 0, 0)), Vexo::eInvalidInput);
   p3.setClosed(true);
   VxGePoint3d at;
@@ -88,8 +89,8 @@ TEST(VxDbClassic, PolylinesTransformAndExplodeLikeTheirPaths) {
 
 TEST(VxDbClassic, TextKeepsItsPlacementUnderTransforms) {
   VxDbText t(VxGePoint3d(1, 2, 0), u"Door", 2.0, 0);
-  t.setHorizontalMode(VxDbText::kCenter);
-  t.setAlignmentPoint(VxGePoint3d(3, 2, 0));
+  EXPECT_EQ(Vexo::eOk, t.setHorizontalMode(VxDbText::kCenter));
+  EXPECT_EQ(Vexo::eOk, t.setAlignmentPoint(VxGePoint3d(3, 2, 0)));
   EXPECT_EQ(t.setHeight(0), Vexo::eInvalidInput);
   EXPECT_EQ(t.setHorizontalMode(6), Vexo::eInvalidInput);
   ASSERT_EQ(t.transformBy(VxGeMatrix3d::rotation(M_PI / 2, VxGeVector3d::kZAxis)), Vexo::eOk);

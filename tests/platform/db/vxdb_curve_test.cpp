@@ -10,10 +10,10 @@ namespace {
 VxDbPolyline roundedSquare() {
   // A 2 x 2 square whose first side bulges out (down, counterclockwise) as a half circle.
   VxDbPolyline pl;
-  pl.addVertexAt(0, {0, 0}, 1);
-  pl.addVertexAt(1, {2, 0});
-  pl.addVertexAt(2, {2, 2});
-  pl.addVertexAt(3, {0, 2});
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(0, {0, 0}, 1));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(1, {2, 0}));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(2, {2, 2}));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(3, {0, 2}));
   pl.setClosed(true);
   return pl;
 }
@@ -25,17 +25,17 @@ TEST(VxDbPolyline, ParametersDistancesAndAreaFollowTheBulges) {
   EXPECT_NEAR(p.x, 1, 1e-12);
   EXPECT_NEAR(p.y, -1, 1e-12);
   double end = 0, dist = 0, area = 0;
-  pl.getEndParam(end);
+  EXPECT_EQ(Vexo::eOk, pl.getEndParam(end));
   EXPECT_EQ(end, 4);
-  pl.getDistAtParam(end, dist);
+  EXPECT_EQ(Vexo::eOk, pl.getDistAtParam(end, dist));
   EXPECT_NEAR(dist, M_PI + 6, 1e-9);
-  pl.getArea(area);
+  EXPECT_EQ(Vexo::eOk, pl.getArea(area));
   EXPECT_NEAR(area, 4 + M_PI / 2, 1e-9);
   double at = 0;
   ASSERT_EQ(pl.getDistAtPoint(VxGePoint3d(2, 1, 0), at), Vexo::eOk);
   EXPECT_NEAR(at, M_PI + 1, 1e-6);
   VxDbExtents ext;
-  pl.getGeomExtents(ext);
+  EXPECT_EQ(Vexo::eOk, pl.getGeomExtents(ext));
   EXPECT_NEAR(ext.minPoint().y, -1, 1e-6);
   EXPECT_EQ(pl.segType(0), VxDbPolyline::kArc);
   EXPECT_EQ(pl.addVertexAt(9, {0, 0}), Vexo::eIndexOutOfRange);
@@ -45,14 +45,15 @@ TEST(VxDbPolyline, ReverseRunsTheSamePathBackwards) {
   for (bool closed : {false, true}) {
     VxDbPolyline pl = roundedSquare();
     pl.setClosed(closed);
-    pl.setWidthsAt(1, 0.1, 0.2);
+    EXPECT_EQ(Vexo::eOk, pl.setWidthsAt(1, 0.1, 0.2));
     VxDbPolyline rev = pl;
-    rev.reverseCurve();
+    EXPECT_EQ(Vexo::eOk, rev.reverseCurve());
     double e0 = 0;
-    pl.getEndParam(e0);
+    EXPECT_EQ(Vexo::eOk, pl.getEndParam(e0));
     for (double t = 0; t <= e0; t += 0.25) {
       VxGePoint3d a, b;
-      pl.getPointAtParam(t, a), rev.getPointAtParam(e0 - t, b);
+      EXPECT_EQ(Vexo::eOk, pl.getPointAtParam(t, a));
+      EXPECT_EQ(Vexo::eOk, rev.getPointAtParam(e0 - t, b));
       EXPECT_TRUE(a.isEqualTo(b, VxGeTol(1e-9, 1e-9))) << closed << " t=" << t;
     }
   }
@@ -61,11 +62,13 @@ TEST(VxDbPolyline, ReverseRunsTheSamePathBackwards) {
 TEST(VxDbCurves, ArcReverseAndTransforms) {
   VxDbArc arc(VxGePoint3d(1, 1, 0), VxGeVector3d::kZAxis, 2, 0, M_PI / 2);
   VxGePoint3d s0, e0;
-  arc.getStartPoint(s0), arc.getEndPoint(e0);
+  EXPECT_EQ(Vexo::eOk, arc.getStartPoint(s0));
+  EXPECT_EQ(Vexo::eOk, arc.getEndPoint(e0));
   VxDbArc rev = arc;
-  rev.reverseCurve();
+  EXPECT_EQ(Vexo::eOk, rev.reverseCurve());
   VxGePoint3d s1, e1;
-  rev.getStartPoint(s1), rev.getEndPoint(e1);
+  EXPECT_EQ(Vexo::eOk, rev.getStartPoint(s1));
+  EXPECT_EQ(Vexo::eOk, rev.getEndPoint(e1));
   EXPECT_TRUE(s1.isEqualTo(e0, VxGeTol(1e-9, 1e-9)));
   EXPECT_TRUE(e1.isEqualTo(s0, VxGeTol(1e-9, 1e-9)));
   EXPECT_TRUE(rev.normal().isCodirectionalTo(-VxGeVector3d::kZAxis, VxGeTol(0.01, 0.01)));
@@ -77,7 +80,7 @@ TEST(VxDbCurves, ArcReverseAndTransforms) {
       Vexo::eOk);
   EXPECT_NEAR(moved.radius(), 4, 1e-12);
   VxGePoint3d ms;
-  moved.getStartPoint(ms);
+  EXPECT_EQ(Vexo::eOk, moved.getStartPoint(ms));
   EXPECT_TRUE(ms.isEqualTo(VxGePoint3d(-2, 6, 0), VxGeTol(1e-9, 1e-9)));
   VxGeMatrix3d stretch;
   stretch.entry[0][0] = 3;
@@ -88,7 +91,8 @@ TEST(VxDbCurves, ArcReverseAndTransforms) {
   auto ell = VxDbEllipse::cast(copy.get());
   ASSERT_NE(ell, nullptr);
   VxGePoint3d es, ee;
-  ell->getStartPoint(es), ell->getEndPoint(ee);
+  EXPECT_EQ(Vexo::eOk, ell->getStartPoint(es));
+  EXPECT_EQ(Vexo::eOk, ell->getEndPoint(ee));
   EXPECT_TRUE(es.isEqualTo(stretch * s0, VxGeTol(1e-9, 1e-9)));
   EXPECT_TRUE(ee.isEqualTo(stretch * e0, VxGeTol(1e-9, 1e-9)));
   // A mirror keeps the arc's points.
@@ -96,16 +100,17 @@ TEST(VxDbCurves, ArcReverseAndTransforms) {
   ASSERT_EQ(mirrored.transformBy(VxGeMatrix3d::mirroring(VxGePoint3d::kOrigin, VxGeVector3d::kXAxis)),
             Vexo::eOk);
   VxGePoint3d mid0, mid1;
-  arc.getPointAtParam(M_PI / 4, mid0);
+  EXPECT_EQ(Vexo::eOk, arc.getPointAtParam(M_PI / 4, mid0));
   double ms0 = 0, me0 = 0;
-  mirrored.getStartParam(ms0), mirrored.getEndParam(me0);
-  mirrored.getPointAtParam((ms0 + me0) / 2, mid1);
+  EXPECT_EQ(Vexo::eOk, mirrored.getStartParam(ms0));
+  EXPECT_EQ(Vexo::eOk, mirrored.getEndParam(me0));
+  EXPECT_EQ(Vexo::eOk, mirrored.getPointAtParam((ms0 + me0) / 2, mid1));
   EXPECT_TRUE(mid1.isEqualTo(VxGePoint3d(-mid0.x, mid0.y, 0), VxGeTol(1e-9, 1e-9)));
 }
 
 TEST(VxDbCurves, ConversionToPolylineKeepsTheShape) {
   VxDbArc arc(VxGePoint3d(0, 0, 0), VxGeVector3d::kZAxis, 1, 0, 1.5 * M_PI);
-  arc.setColorIndex(4);
+  EXPECT_EQ(Vexo::eOk, arc.setColorIndex(4));
   VxDbCircle circle(VxGePoint3d(5, 0, 0), VxGeVector3d::kZAxis, 2);
   VxDbEllipse ellipse(VxGePoint3d(0, 0, 0), VxGeVector3d::kZAxis, VxGeVector3d(3, 0, 0), 0.5);
   VxDbLine line(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 1, 0));
@@ -116,14 +121,16 @@ TEST(VxDbCurves, ConversionToPolylineKeepsTheShape) {
     EXPECT_EQ(pl->isClosed(), c->isClosed()) << c->className();
     EXPECT_EQ(pl->colorIndex(), c->colorIndex());
     double len0 = 0, len1 = 0, t0 = 0, t1 = 0;
-    c->getEndParam(t0), pl->getEndParam(t1);
-    c->getDistAtParam(t0, len0), pl->getDistAtParam(t1, len1);
+    EXPECT_EQ(Vexo::eOk, c->getEndParam(t0));
+    EXPECT_EQ(Vexo::eOk, pl->getEndParam(t1));
+    EXPECT_EQ(Vexo::eOk, c->getDistAtParam(t0, len0));
+    EXPECT_EQ(Vexo::eOk, pl->getDistAtParam(t1, len1));
     EXPECT_NEAR(len0, len1, len0 * 1e-5) << c->className();
     std::vector<VxGePoint3d> pts;
     c->getSamplePoints(1e-3, pts);
     for (const auto& p : pts) {
       VxGePoint3d q;
-      pl->getClosestPointTo(p, q);
+      EXPECT_EQ(Vexo::eOk, pl->getClosestPointTo(p, q));
       EXPECT_LT(p.distanceTo(q), 1e-5) << c->className();
     }
   }
@@ -164,13 +171,13 @@ TEST(VxDbCurves, ExplodeAndIntersect) {
     ASSERT_EQ(r.a->intersectWith(r.b.get(), VxDb::kOnBothOperands, pts), Vexo::eOk) << r.name;
     EXPECT_EQ(pts.size(), r.hits) << r.name;
     std::vector<VxGePoint3d> back;
-    r.b->intersectWith(r.a.get(), VxDb::kOnBothOperands, back);
+    EXPECT_EQ(Vexo::eOk, r.b->intersectWith(r.a.get(), VxDb::kOnBothOperands, back));
     EXPECT_EQ(back.size(), r.hits) << r.name;
   }
   std::vector<VxGePoint3d> pts;
   VxDbLine shortLine(VxGePoint3d(-5, 0, 0), VxGePoint3d(-4, 0, 0));
   VxDbCircle unit(VxGePoint3d(0, 0, 0), VxGeVector3d::kZAxis, 1);
-  shortLine.intersectWith(&unit, VxDb::kExtendThis, pts);
+  EXPECT_EQ(Vexo::eOk, shortLine.intersectWith(&unit, VxDb::kExtendThis, pts));
   EXPECT_EQ(pts.size(), 2u);
 }
 
@@ -180,7 +187,7 @@ TEST(VxDbSpline, EvaluatesWeightsAndMakesPolylines) {
   VxDbSpline sp(2, true, false, false, ctrl, {0, 0, 0, 1, 1, 1}, {1, M_SQRT1_2, 1});
   for (double t = 0; t <= 1; t += 0.125) {
     VxGePoint3d p;
-    sp.getPointAtParam(t, p);
+    EXPECT_EQ(Vexo::eOk, sp.getPointAtParam(t, p));
     EXPECT_NEAR(p.asVector().length(), 1, 1e-12);
   }
   std::unique_ptr<VxDbPolyline> pl;
@@ -206,18 +213,18 @@ TEST(VxDbEntities, RuntimeClassesFollowTheClassTree) {
 TEST(VxDbEntities, PropertiesCopyAndPendingLayersResolveOnAppend) {
   VxDbDatabase db;
   VxDbLine line(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 0));
-  line.setColorIndex(2);
-  line.setLineWeight(VxDb::kLnWt030);
-  line.setTransparency(VxCmTransparency(0.5));
+  EXPECT_EQ(Vexo::eOk, line.setColorIndex(2));
+  EXPECT_EQ(Vexo::eOk, line.setLineWeight(VxDb::kLnWt030));
+  EXPECT_EQ(Vexo::eOk, line.setTransparency(VxCmTransparency(0.5)));
   EXPECT_EQ(line.setLineWeight(static_cast<VxDb::LineWeight>(31)), Vexo::eInvalidInput);
   auto arc = std::make_unique<VxDbArc>(VxGePoint3d(0, 0, 0), 1, 0, 1);
-  arc->setPropertiesFrom(&line);
+  EXPECT_EQ(Vexo::eOk, arc->setPropertiesFrom(&line));
   EXPECT_EQ(arc->colorIndex(), 2);
   EXPECT_EQ(arc->lineWeight(), VxDb::kLnWt030);
   EXPECT_EQ(arc->transparency().alpha(), 128);
   EXPECT_EQ(VxDbLine().lineWeight(), VxDb::kLnWtByLayer);
   EXPECT_EQ(VxDbLayerTableRecord().lineWeight(), VxDb::kLnWtByLwDefault);
-  arc->setLayer(u"Missing layer");
+  EXPECT_EQ(Vexo::eOk, arc->setLayer(u"Missing layer"));
   VxDbObjectPointer<VxDbBlockTableRecord> ms(db.modelSpaceId(), VxDb::kForWrite);
   VxDbObjectId id;
   VxDbEntity* raw = arc.get();
@@ -226,7 +233,7 @@ TEST(VxDbEntities, PropertiesCopyAndPendingLayersResolveOnAppend) {
   EXPECT_EQ(raw->layerId(), db.clayer());
   EXPECT_EQ(raw->linetypeId(), db.byLayerLinetype());
   EXPECT_EQ(raw->setLayer(u"Missing layer"), Vexo::eInvalidInput);
-  raw->close();
+  EXPECT_EQ(Vexo::eOk, raw->close());
 }
 
 }  // namespace
@@ -235,8 +242,8 @@ namespace {
 
 TEST(VxDbJoin, PolylinesTakeTouchingCurvesInEitherDirection) {
   VxDbPolyline primary;
-  primary.addVertexAt(0, {0, 0});
-  primary.addVertexAt(1, {1, 0});
+  EXPECT_EQ(Vexo::eOk, primary.addVertexAt(0, {0, 0}));
+  EXPECT_EQ(Vexo::eOk, primary.addVertexAt(1, {1, 0}));
   VxDbLine after(VxGePoint3d(2, 0, 0), VxGePoint3d(1, 1e-9, 0));  // reversed, within tolerance
   VxDbArc before(VxGePoint3d(-1, 0, 0), 1, 0, M_PI);              // ends at (-2,0), starts at (0,0)
   VxDbLine apart(VxGePoint3d(5, 5, 0), VxGePoint3d(6, 6, 0));
@@ -248,11 +255,13 @@ TEST(VxDbJoin, PolylinesTakeTouchingCurvesInEitherDirection) {
   ASSERT_EQ(pe->joinEntities(&primary, others, joined, VxGeTol(1e-6, 1e-6)), Vexo::eOk);
   EXPECT_EQ(joined, (std::vector<int>{0, 1, 3}));
   VxGePoint3d s, e;
-  primary.getStartPoint(s), primary.getEndPoint(e);
+  EXPECT_EQ(Vexo::eOk, primary.getStartPoint(s));
+  EXPECT_EQ(Vexo::eOk, primary.getEndPoint(e));
   EXPECT_TRUE(s.isEqualTo(VxGePoint3d(-2, 0, 0), VxGeTol(1e-9, 1e-9)));
   EXPECT_TRUE(e.isEqualTo(VxGePoint3d(2, 3, 0), VxGeTol(1e-9, 1e-9)));
   double len = 0, t = 0;
-  primary.getEndParam(t), primary.getDistAtParam(t, len);
+  EXPECT_EQ(Vexo::eOk, primary.getEndParam(t));
+  EXPECT_EQ(Vexo::eOk, primary.getDistAtParam(t, len));
   EXPECT_NEAR(len, M_PI + 1 + 1 + 3, 1e-6);
   EXPECT_EQ(VxDbJoinEntityPE::forEntity(&before), nullptr);
 }
@@ -262,8 +271,8 @@ TEST(VxDbJoin, LinesTakeCollinearLinesThatTouch) {
   VxDbLine overlap(VxGePoint3d(0.5, 0, 0), VxGePoint3d(3, 0, 0)),
       gap(VxGePoint3d(4, 0, 0), VxGePoint3d(5, 0, 0)), skew(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 1, 0));
   std::vector<int> joined;
-  VxDbJoinEntityPE::forEntity(&primary)->joinEntities(&primary, {&gap, &skew, &overlap}, joined,
-                                                      VxGeTol(1e-6, 1e-6));
+  EXPECT_EQ(Vexo::eOk, VxDbJoinEntityPE::forEntity(&primary)->joinEntities(&primary, {&gap, &skew, &overlap},
+                                                                           joined, VxGeTol(1e-6, 1e-6)));
   EXPECT_EQ(joined, (std::vector<int>{2}));
   EXPECT_TRUE(primary.endPoint().isEqualTo(VxGePoint3d(3, 0, 0)));
 }

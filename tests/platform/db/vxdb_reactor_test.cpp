@@ -47,14 +47,14 @@ VxDbObjectId addLine(VxDbDatabase& db) {
   VxDbObjectId id;
   std::unique_ptr<VxDbEntity> e(line.release());
   EXPECT_EQ(ms->appendVxDbEntity(id, e), Vexo::eOk);
-  raw->close();
+  EXPECT_EQ(Vexo::eOk, raw->close());
   return id;
 }
 
 void setColour(VxDbObjectId id, uint16_t colour) {
   VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForWrite);
   ASSERT_TRUE(e);
-  e->setColorIndex(colour);
+  EXPECT_EQ(Vexo::eOk, e->setColorIndex(colour));
 }
 
 const std::string kLine = " VxDbLine", kSpace = " VxDbBlockTableRecord";
@@ -73,8 +73,8 @@ TEST(VxDbDatabaseReactor, EachChangeSendsItsEventsAtTheRightMoment) {
       {"modify: opened for modify at the first change only, modified at close",
        [](VxDbDatabase&, VxDbObjectId line) {
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
-         l->setColorIndex(1);
-         l->setEndPoint({5, 5, 0});
+         EXPECT_EQ(Vexo::eOk, l->setColorIndex(1));
+         EXPECT_EQ(Vexo::eOk, l->setEndPoint({5, 5, 0}));
        },
        {"openedForModify" + kLine, "modified" + kLine}},
       {"open for write and close without a change: nothing",
@@ -93,7 +93,7 @@ TEST(VxDbDatabaseReactor, EachChangeSendsItsEventsAtTheRightMoment) {
       {"erase",
        [](VxDbDatabase&, VxDbObjectId line) {
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
-         l->erase();
+         EXPECT_EQ(Vexo::eOk, l->erase());
        },
        {"openedForModify" + kLine, "erased 1" + kLine, "modified" + kLine}},
       {"marked modified for redisplay",
@@ -106,8 +106,8 @@ TEST(VxDbDatabaseReactor, EachChangeSendsItsEventsAtTheRightMoment) {
        [](VxDbDatabase&, VxDbObjectId line) {
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForRead);
          ASSERT_EQ(l->upgradeOpen(), Vexo::eOk);
-         l->setColorIndex(4);
-         l->downgradeOpen();
+         EXPECT_EQ(Vexo::eOk, l->setColorIndex(4));
+         EXPECT_EQ(Vexo::eOk, l->downgradeOpen());
        },
        {"openedForModify" + kLine, "modified" + kLine}},
       {"transaction ended: objects it opened are modified at its end",
@@ -115,8 +115,8 @@ TEST(VxDbDatabaseReactor, EachChangeSendsItsEventsAtTheRightMoment) {
          db.startTransaction();
          VxDbObject* o = nullptr;
          ASSERT_EQ(db.transactionManager()->getObject(o, line, VxDb::kForWrite), Vexo::eOk);
-         VxDbEntity::cast(o)->setColorIndex(5);
-         db.endTransaction();
+         EXPECT_EQ(Vexo::eOk, VxDbEntity::cast(o)->setColorIndex(5));
+         EXPECT_EQ(Vexo::eOk, db.endTransaction());
        },
        {"openedForModify" + kLine, "modified" + kLine}},
       {"transaction aborted with the object still open: its state comes back, told once",
@@ -124,22 +124,22 @@ TEST(VxDbDatabaseReactor, EachChangeSendsItsEventsAtTheRightMoment) {
          db.startTransaction();
          VxDbObject* o = nullptr;
          ASSERT_EQ(db.transactionManager()->getObject(o, line, VxDb::kForWrite), Vexo::eOk);
-         VxDbEntity::cast(o)->setColorIndex(5);
-         db.abortTransaction();
+         EXPECT_EQ(Vexo::eOk, VxDbEntity::cast(o)->setColorIndex(5));
+         EXPECT_EQ(Vexo::eOk, db.abortTransaction());
        },
        {"openedForModify" + kLine, "modified" + kLine}},
       {"transaction aborted after a modify and close: modified, then modified by the restore",
        [](VxDbDatabase& db, VxDbObjectId line) {
          db.startTransaction();
          setColour(line, 6);
-         db.abortTransaction();
+         EXPECT_EQ(Vexo::eOk, db.abortTransaction());
        },
        {"openedForModify" + kLine, "modified" + kLine, "modified" + kLine}},
       {"transaction aborted after an append: unappended, the space restored",
        [](VxDbDatabase& db, VxDbObjectId) {
          db.startTransaction();
          addLine(db);
-         db.abortTransaction();
+         EXPECT_EQ(Vexo::eOk, db.abortTransaction());
        },
        {"openedForModify" + kSpace, "appended" + kLine, "modified" + kSpace, "modified" + kSpace,
         "unappended" + kLine}},
@@ -148,16 +148,17 @@ TEST(VxDbDatabaseReactor, EachChangeSendsItsEventsAtTheRightMoment) {
          db.startTransaction();
          {
            VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
-           l->erase();
+           EXPECT_EQ(Vexo::eOk, l->erase());
          }
-         db.abortTransaction();
+         EXPECT_EQ(Vexo::eOk, db.abortTransaction());
        },
        {"openedForModify" + kLine, "erased 1" + kLine, "modified" + kLine, "erased 0" + kLine}},
       {"current layer and text style are header variables",
        [](VxDbDatabase& db, VxDbObjectId) {
-         db.setClayer(db.layerZero());
-         db.setTextstyle(db.textstyle());
-         db.setClayer(db.modelSpaceId());  // not a layer: refused, nothing sent
+         EXPECT_EQ(Vexo::eOk, db.setClayer(db.layerZero()));
+         EXPECT_EQ(Vexo::eOk, db.setTextstyle(db.textstyle()));
+         // Not a layer: refused, nothing sent.
+         EXPECT_EQ(Vexo::eInvalidInput, db.setClayer(db.modelSpaceId()));
        },
        {"willChange CLAYER", "changed CLAYER 1", "willChange TEXTSTYLE", "changed TEXTSTYLE 1"}},
   };
@@ -192,7 +193,7 @@ TEST(VxDbDatabaseReactor, AddedTwiceIsToldOnceAndNothingIsSentWithoutReactors) {
   setColour(line, 2);
   // An object changed while no reactor listened is not announced to one added before its close.
   VxDbObjectPointer<VxDbLine> open(line, VxDb::kForWrite);
-  open->setColorIndex(3);
+  EXPECT_EQ(Vexo::eOk, open->setColorIndex(3));
   db.addReactor(&r);
   open.reset();
   EXPECT_EQ(log.size(), 2u);
@@ -231,7 +232,7 @@ TEST(VxDbDatabaseReactor, RemovalWhileBeingToldIsSafe) {
     addLine(db);
     db.addReactor(&self);
     db.addReactor(&watcher);
-    db.abortTransaction();
+    EXPECT_EQ(Vexo::eOk, db.abortTransaction());
     EXPECT_EQ(mine, (Log{"modified" + kSpace, "unappended" + kLine}));
     EXPECT_EQ(other, (Log{"modified" + kSpace, "unappended" + kLine, "unappended" + kLine}));
     db.removeReactor(&watcher);

@@ -26,7 +26,7 @@ std::string snapshot(VxDbDatabase& db) {
   for (VxDbObjectId id : ms->entityIds()) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
     VxDbExtents ext;
-    e->getGeomExtents(ext);
+    EXPECT_EQ(Vexo::eOk, e->getGeomExtents(ext));
     s += std::string(e->className()) + ":" + e->layer().toUtf8() + ":" + std::to_string(e->colorIndex()) +
          ":" + std::to_string(ext.minPoint().x) + ":" + std::to_string(ext.maxPoint().x) + ";";
   }
@@ -49,14 +49,14 @@ TEST(VxDbTransaction, AbortRestoresTheDrawingExactly) {
       {"modify an entity",
        [](VxDbDatabase&, VxDbObjectId line) {
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
-         l->setEndPoint({50, 0, 0});
-         l->setColorIndex(1);
+         EXPECT_EQ(Vexo::eOk, l->setEndPoint({50, 0, 0}));
+         EXPECT_EQ(Vexo::eOk, l->setColorIndex(1));
        }},
       {"modify after upgradeOpen",
        [](VxDbDatabase&, VxDbObjectId line) {
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForRead);
          ASSERT_EQ(l->upgradeOpen(), Vexo::eOk);
-         l->transformBy(VxGeMatrix3d::scaling(3));
+         EXPECT_EQ(Vexo::eOk, l->transformBy(VxGeMatrix3d::scaling(3)));
        }},
       {"erase an entity",
        [](VxDbDatabase&, VxDbObjectId line) {
@@ -67,12 +67,12 @@ TEST(VxDbTransaction, AbortRestoresTheDrawingExactly) {
        [](VxDbDatabase& db, VxDbObjectId line) {
          VxDbObjectPointer<VxDbLayerTable> t(db.layerTableId(), VxDb::kForWrite);
          auto rec = std::make_unique<VxDbLayerTableRecord>();
-         rec->setName(u"New");
+         EXPECT_EQ(Vexo::eOk, rec->setName(u"New"));
          VxDbObjectId id;
          std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
          VxDbSymbolTableRecord* raw = r.get();
          ASSERT_EQ(t->add(id, r), Vexo::eOk);
-         raw->close();
+         EXPECT_EQ(Vexo::eOk, raw->close());
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
          ASSERT_EQ(l->setLayer(u"New"), Vexo::eOk);
        }},
@@ -93,15 +93,15 @@ TEST(VxDbTransaction, AbortRestoresTheDrawingExactly) {
          db.startTransaction();
          addLine(db, {1, 1, 0}, {2, 2, 0});
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
-         l->erase();
+         EXPECT_EQ(Vexo::eOk, l->erase());
          ASSERT_EQ(db.endTransaction(), Vexo::eOk);
        }},
       {"erase then unerase then modify",
        [](VxDbDatabase&, VxDbObjectId line) {
          VxDbObjectPointer<VxDbLine> l(line, VxDb::kForWrite);
-         l->erase();
-         l->erase(false);
-         l->setStartPoint({-5, 0, 0});
+         EXPECT_EQ(Vexo::eOk, l->erase());
+         EXPECT_EQ(Vexo::eOk, l->erase(false));
+         EXPECT_EQ(Vexo::eOk, l->setStartPoint({-5, 0, 0}));
        }},
   };
   for (const Case& c : cases) {
@@ -110,12 +110,12 @@ TEST(VxDbTransaction, AbortRestoresTheDrawingExactly) {
     {
       VxDbObjectPointer<VxDbLayerTable> t(db.layerTableId(), VxDb::kForWrite);
       auto rec = std::make_unique<VxDbLayerTableRecord>();
-      rec->setName(u"Walls");
+      EXPECT_EQ(Vexo::eOk, rec->setName(u"Walls"));
       std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
       VxDbSymbolTableRecord* raw = r.get();
       VxDbObjectId id;
-      t->add(id, r);
-      raw->close();
+      EXPECT_EQ(Vexo::eOk, t->add(id, r));
+      EXPECT_EQ(Vexo::eOk, raw->close());
     }
     std::string before = snapshot(db);
     db.startTransaction();
@@ -140,9 +140,9 @@ TEST(VxDbTransaction, CreatedObjectsAreErasedAfterAbortAndAnOuterAbortUndoesAnEn
   db.startTransaction();
   db.startTransaction();
   VxDbObjectId inner = addLine(db, {0, 0, 0}, {1, 0, 0});
-  db.endTransaction();
+  EXPECT_EQ(Vexo::eOk, db.endTransaction());
   EXPECT_FALSE(inner.isErased());
-  db.abortTransaction();
+  EXPECT_EQ(Vexo::eOk, db.abortTransaction());
   EXPECT_TRUE(inner.isErased());
   VxDbObject* obj = nullptr;
   EXPECT_EQ(vxdbOpenObject(obj, inner, VxDb::kForRead), Vexo::eInvalidInput);
@@ -157,7 +157,7 @@ TEST(VxDbTransaction, ObjectsOpenedThroughATransactionCloseAtItsEnd) {
   VxDbObject* obj = nullptr;
   ASSERT_EQ(t->getObject(obj, line, VxDb::kForWrite), Vexo::eOk);
   EXPECT_TRUE(obj->isWriteEnabled());
-  db.endTransaction();
+  EXPECT_EQ(Vexo::eOk, db.endTransaction());
   EXPECT_FALSE(obj->isWriteEnabled());
 }
 
@@ -172,14 +172,14 @@ TEST(VxDbObjects, OpenRulesForErasedObjectsAndLockedLayers) {
   EXPECT_EQ(vxdbOpenObject(ent, line, VxDb::kForWrite), Vexo::eInvalidInput);
   ASSERT_EQ(vxdbOpenObject(ent, line, VxDb::kForRead), Vexo::eOk);
   EXPECT_EQ(ent->upgradeOpen(), Vexo::eInvalidInput);
-  ent->close();
+  EXPECT_EQ(Vexo::eOk, ent->close());
   ASSERT_EQ(vxdbOpenObjectOnLockedLayerForWrite(ent, line), Vexo::eOk);
   EXPECT_EQ(ent->erase(), Vexo::eOk);
-  ent->close();
+  EXPECT_EQ(Vexo::eOk, ent->close());
   EXPECT_TRUE(line.isErased());
   EXPECT_EQ(vxdbOpenObject(ent, line, VxDb::kForRead), Vexo::eInvalidInput);
   EXPECT_EQ(vxdbOpenObject(ent, line, VxDb::kForRead, true), Vexo::eOk);
-  ent->close();
+  EXPECT_EQ(Vexo::eOk, ent->close());
   // Wrong class: nothing opened.
   VxDbArc* arc = nullptr;
   EXPECT_EQ(vxdbOpenObject(arc, line, VxDb::kForRead, true), Vexo::eInvalidInput);
@@ -218,7 +218,7 @@ TEST(VxDbTables, NamesAreCheckedAndLookedUpWithoutRegardToCase) {
   EXPECT_EQ(t->getAt(u"DOORS", found), Vexo::eOk);
   EXPECT_EQ(found, id);
   auto dup = std::make_unique<VxDbLayerTableRecord>();
-  dup->setName(u"doors");
+  EXPECT_EQ(Vexo::eOk, dup->setName(u"doors"));
   std::unique_ptr<VxDbSymbolTableRecord> d(dup.release());
   EXPECT_EQ(t->add(found, d), Vexo::eDuplicateRecordName);
   EXPECT_NE(d, nullptr);  // stays the caller's
@@ -232,7 +232,7 @@ TEST(VxDbDatabases, SeveralLiveAtOnceAndKeepTheirObjectsApart) {
   EXPECT_EQ(lb.database(), &b);
   a.startTransaction();
   addLine(a, {0, 0, 0}, {3, 0, 0});
-  a.abortTransaction();
+  EXPECT_EQ(Vexo::eOk, a.abortTransaction());
   VxDbObjectPointer<VxDbBlockTableRecord> msb(b.modelSpaceId(), VxDb::kForRead);
   EXPECT_EQ(msb->entityIds().size(), 1u);
   // An entity of one database cannot take a layer of another.
@@ -245,13 +245,13 @@ TEST(VxDbSortents, MoveToBottomKeepsTheRestInOrder) {
   VxDbObjectId l1 = addLine(db, {0, 0, 0}, {1, 0, 0}), l2 = addLine(db, {0, 0, 0}, {2, 0, 0}),
                l3 = addLine(db, {0, 0, 0}, {3, 0, 0});
   VxDbSortentsTable sort;
-  sort.setBlockId(db.modelSpaceId());
-  sort.moveToBottom({l3});
+  EXPECT_EQ(Vexo::eOk, sort.setBlockId(db.modelSpaceId()));
+  EXPECT_EQ(Vexo::eOk, sort.moveToBottom({l3}));
   std::vector<VxDbObjectId> order;
-  sort.getFullDrawOrder(order);
+  EXPECT_EQ(Vexo::eOk, sort.getFullDrawOrder(order));
   EXPECT_EQ(order, (std::vector<VxDbObjectId>{l3, l1, l2}));
-  sort.moveToTop({l1});
-  sort.getFullDrawOrder(order);
+  EXPECT_EQ(Vexo::eOk, sort.moveToTop({l1}));
+  EXPECT_EQ(Vexo::eOk, sort.getFullDrawOrder(order));
   EXPECT_EQ(order, (std::vector<VxDbObjectId>{l3, l2, l1}));
 }
 

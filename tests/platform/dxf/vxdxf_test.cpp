@@ -56,12 +56,13 @@ TEST_F(DxfTest, ReadingBackGivesAnEqualDrawing) {
   VxDbBlockTableRecord* ms = nullptr;
   ASSERT_EQ(vxdbOpenObject(ms, back.modelSpaceId(), VxDb::kForRead), Vexo::eOk);
   std::vector<VxDbObjectId> ids = ms->entityIds();
-  ms->close();
+  EXPECT_EQ(Vexo::eOk, ms->close());
   ASSERT_EQ(ids.size(), 17u);
   VxDbObjectPointer<VxDbPolyline> pl(ids[1], VxDb::kForRead);
   ASSERT_TRUE(pl);
   double b = 0, sw = 0, ew = 0;
-  pl->getBulgeAt(0, b), pl->getWidthsAt(1, sw, ew);
+  EXPECT_EQ(Vexo::eOk, pl->getBulgeAt(0, b));
+  EXPECT_EQ(Vexo::eOk, pl->getWidthsAt(1, sw, ew));
   EXPECT_EQ(b, 0.5);
   EXPECT_EQ(ew, 0.3);
   EXPECT_EQ(pl->layer(), VxString(u"0"));
@@ -94,10 +95,10 @@ TEST_F(DxfTest, ReadsDrawingsWrittenByAnotherProgram) {
       if (auto sp = VxDbSpline::cast(id.stub()->object.get())) {
         VxGePoint3d p;
         double end = 0;
-        sp->getEndParam(end);
-        sp->getPointAtParam(1.0, p);
+        EXPECT_EQ(Vexo::eOk, sp->getEndParam(end));
+        EXPECT_EQ(Vexo::eOk, sp->getPointAtParam(1.0, p));
         EXPECT_TRUE(p.isEqualTo(VxGePoint3d(1, 2, 0), VxGeTol(1e-9, 1e-9))) << version;
-        sp->getPointAtParam(end, p);
+        EXPECT_EQ(Vexo::eOk, sp->getPointAtParam(end, p));
         EXPECT_TRUE(p.isEqualTo(VxGePoint3d(4, 0, 0), VxGeTol(1e-9, 1e-9))) << version;
       }
     fs::path back = dir / (std::string("back_") + version + ".dxf");
@@ -234,22 +235,22 @@ TEST(DxfText, OutsideStringsCannotBreakTheLineFramingAndReadBackUnchanged) {
   {
     VxDbObjectPointer<VxDbBlockTable> t(db.blockTableId(), VxDb::kForWrite);
     auto rec = std::make_unique<VxDbBlockTableRecord>();
-    rec->setName(u"000a");
-    rec->setComments(VxString(nasty));
+    EXPECT_EQ(Vexo::eOk, rec->setName(u"000a"));
+    EXPECT_EQ(Vexo::eOk, rec->setComments(VxString(nasty)));
     std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
     VxDbSymbolTableRecord* raw = r.get();
     VxDbObjectId id;
     ASSERT_EQ(t->add(id, r), Vexo::eOk);
-    raw->close();
+    EXPECT_EQ(Vexo::eOk, raw->close());
   }
   auto mt = std::make_unique<VxDbMText>();
-  mt->setContents(VxString(nasty));
+  EXPECT_EQ(Vexo::eOk, mt->setContents(VxString(nasty)));
   VxDbBlockTableRecord* ms = nullptr;
-  vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite);
+  EXPECT_EQ(Vexo::eOk, vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite));
   VxDbObjectId id;
   std::unique_ptr<VxDbEntity> e(mt.release());
-  ms->appendVxDbEntity(id, e);
-  ms->close();
+  EXPECT_EQ(Vexo::eOk, ms->appendVxDbEntity(id, e));
+  EXPECT_EQ(Vexo::eOk, ms->close());
   std::string out = text(db);
   VxDbDatabase back(false);
   VxString error;
@@ -345,7 +346,7 @@ TEST_F(DxfTest, HugeNormalsKeepTheirDirection) {
   VxDbObjectId id;
   std::unique_ptr<VxDbEntity> e(circle.release());
   ASSERT_EQ(ms->appendVxDbEntity(id, e), Vexo::eOk);
-  ms->close();
+  EXPECT_EQ(Vexo::eOk, ms->close());
   std::string written = text(db);
   size_t at = written.find("\n210\n");
   ASSERT_NE(at, std::string::npos);
@@ -444,13 +445,13 @@ TEST(DxfRegions, RegionsAreWrittenAsTheirRingsUnderFreshHandles) {
   VxDbRegion::Area a;
   a.outer = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
   a.holes = {{{1, 1}, {2, 1}, {2, 2}}};
-  region->setAreas({a, a});
+  EXPECT_EQ(Vexo::eOk, region->setAreas({a, a}));
   VxDbObjectPointer<VxDbBlockTableRecord> ms(db.modelSpaceId(), VxDb::kForWrite);
   VxDbObjectId id;
   VxDbEntity* raw = region.get();
   std::unique_ptr<VxDbEntity> e(region.release());
   ASSERT_EQ(ms->appendVxDbEntity(id, e), Vexo::eOk);
-  raw->close();
+  EXPECT_EQ(Vexo::eOk, raw->close());
   ms.reset();
   std::string out;
   ASSERT_EQ(vxdxfWriteString(&db, out), Vexo::eOk);

@@ -57,9 +57,9 @@ TEST(VxEdCommandStack, RefusesBadAndDuplicateCommands) {
 
 TEST(VxEdCommandStack, RemovingAGroupRemovesItsCommandsOnly) {
   VxEdCommandStack stack;
-  stack.addCommand(u"One", u"A", u"", 0, countRun);
-  stack.addCommand(u"One", u"B", u"", 0, countRun);
-  stack.addCommand(u"Two", u"C", u"", 0, countRun);
+  EXPECT_EQ(Vexo::eOk, stack.addCommand(u"One", u"A", u"", 0, countRun));
+  EXPECT_EQ(Vexo::eOk, stack.addCommand(u"One", u"B", u"", 0, countRun));
+  EXPECT_EQ(Vexo::eOk, stack.addCommand(u"Two", u"C", u"", 0, countRun));
   EXPECT_EQ(stack.removeGroup(u"One"), Vexo::eOk);
   EXPECT_EQ(stack.lookupCmd(u"A"), nullptr);
   EXPECT_EQ(stack.lookupCmd(u"B"), nullptr);
@@ -69,10 +69,10 @@ TEST(VxEdCommandStack, RemovingAGroupRemovesItsCommandsOnly) {
 
 TEST(VxEdCommandStack, RunReportsTheOutcome) {
   VxEdCommandStack stack;
-  stack.addCommand(u"G", u"OK", u"", 0, countRun);
-  stack.addCommand(u"G", u"FAIL", u"", 0, failRun);
-  stack.addCommand(u"G", u"CANCEL", u"", 0, cancelRun);
-  stack.addCommand(u"G", u"THROW", u"", 0, throwRun);
+  EXPECT_EQ(Vexo::eOk, stack.addCommand(u"G", u"OK", u"", 0, countRun));
+  EXPECT_EQ(Vexo::eOk, stack.addCommand(u"G", u"FAIL", u"", 0, failRun));
+  EXPECT_EQ(Vexo::eOk, stack.addCommand(u"G", u"CANCEL", u"", 0, cancelRun));
+  EXPECT_EQ(Vexo::eOk, stack.addCommand(u"G", u"THROW", u"", 0, throwRun));
   struct Case {
     const char16_t* name;
     VxEdCommandOutcome outcome;
@@ -103,7 +103,7 @@ TEST(VxEdCommandStack, HostCommandsRegisterStatically) {
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->localName(), VxString(u"RXTESTHOSTCMD"));
   g_runs = 0;
-  vxedCommandStack()->runCommand(command);
+  EXPECT_EQ(vxedCommandStack()->runCommand(command), VxEdCommandOutcome::completed);
   EXPECT_EQ(g_runs, 1);
-  vxedCommandStack()->removeGroup(u"VEXO_HOST");
+  EXPECT_EQ(Vexo::eOk, vxedCommandStack()->removeGroup(u"VEXO_HOST"));
 }

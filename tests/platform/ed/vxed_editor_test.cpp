@@ -60,13 +60,13 @@ TEST(VxEditorTest, ReactorsHearHowEachCommandEnded) {
   reactor.removeSelfOnEnd = true;
   {
     ScriptedSession session("1\n");
-    vxedRunCommand(stack->lookupCmd(u"ASK"));
+    EXPECT_EQ(vxedRunCommand(stack->lookupCmd(u"ASK")), VxEdCommandOutcome::completed);
   }
   EXPECT_EQ(vxedEditor()->reactorCount(), 0u);
   const std::vector<std::string> expected = {"start ASK",   "ended ASK",    "start ASK", "cancelled ASK",
                                              "start THROW", "failed THROW", "start ASK", "ended ASK"};
   EXPECT_EQ(reactor.events, expected);
-  stack->removeGroup(u"EDTEST");
+  EXPECT_EQ(Vexo::eOk, stack->removeGroup(u"EDTEST"));
 }
 
 struct Monitor : VxEdInputPointMonitor {

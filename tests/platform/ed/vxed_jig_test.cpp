@@ -122,7 +122,7 @@ TEST(VxEdJigTest, KeywordsGiveTheirNumbersAndEnterNeedsItsControl) {
   jig.setKeywordList(u"Polygon Whole SEttings");
   jig.setDispPrompt(u"First corner: ");
   VxGePoint3d p;
-  jig.acquirePoint(p);
+  EXPECT_EQ(jig.acquirePoint(p), VxEdJig::kNormal);
   EXPECT_NE(shown.output().find("First corner [Polygon/Whole/SEttings]: "), std::string::npos)
       << shown.output();
 }

@@ -21,13 +21,14 @@ protected:
   void SetUp() override {
     VxRxVariablesDictionary::get()->resetToDefaults();
     vxdbHostApplicationServices()->setWorkingDatabase(&m_db);
-    vxedGetCurrentView(m_savedView);
-    vxedZoomWindow(VxGePoint3d(-10, -10, 0), VxGePoint3d(70, 50, 0));
+    EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(m_savedView));
+    EXPECT_EQ(Vexo::eOk, vxedZoomWindow(VxGePoint3d(-10, -10, 0), VxGePoint3d(70, 50, 0)));
     line = append(std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(10, 0, 0)));
     diagonal = append(std::make_unique<VxDbLine>(VxGePoint3d(20, 20, 0), VxGePoint3d(30, 30, 0)));
     auto square = std::make_unique<VxDbPolyline>();
     const double corners[4][2] = {{40, 0}, {50, 0}, {50, 10}, {40, 10}};
-    for (unsigned i = 0; i < 4; ++i) square->addVertexAt(i, VxGePoint2d(corners[i][0], corners[i][1]));
+    for (unsigned i = 0; i < 4; ++i)
+      EXPECT_EQ(Vexo::eOk, square->addVertexAt(i, VxGePoint2d(corners[i][0], corners[i][1])));
     square->setClosed(true);
     this->square = append(std::move(square));
     circle = append(std::make_unique<VxDbCircle>(VxGePoint3d(5, 20, 0), VxGeVector3d(0, 0, 1), 2));
@@ -36,18 +37,18 @@ protected:
     ASSERT_EQ(m_db.getLayerTable(layers, VxDb::kForWrite), Vexo::eOk);
     std::unique_ptr<VxDbSymbolTableRecord> record = std::make_unique<VxDbLayerTableRecord>();
     VxDbLayerTableRecord* layer = static_cast<VxDbLayerTableRecord*>(record.get());
-    layer->setName(u"LOCKED");
+    EXPECT_EQ(Vexo::eOk, layer->setName(u"LOCKED"));
     layer->setIsLocked(true);
     VxDbObjectId layerId;
     ASSERT_EQ(layers->add(layerId, record), Vexo::eOk);
-    layer->close();
-    layers->close();
+    EXPECT_EQ(Vexo::eOk, layer->close());
+    EXPECT_EQ(Vexo::eOk, layers->close());
     auto onLocked = std::make_unique<VxDbLine>(VxGePoint3d(0, 40, 0), VxGePoint3d(10, 40, 0));
-    onLocked->setLayer(u"LOCKED");
+    EXPECT_EQ(Vexo::eOk, onLocked->setLayer(u"LOCKED"));
     locked = append(std::move(onLocked));
   }
   void TearDown() override {
-    vxedSetCurrentView(m_savedView);
+    EXPECT_EQ(Vexo::eOk, vxedSetCurrentView(m_savedView));
     vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
     vxedClearPickFirst();
   }
@@ -57,7 +58,7 @@ protected:
     VxDbEntity* raw = entity.get();
     VxDbObjectId id;
     EXPECT_EQ(space->appendVxDbEntity(id, entity), Vexo::eOk);
-    raw->close();
+    EXPECT_EQ(Vexo::eOk, raw->close());
     return id;
   }
 
@@ -174,10 +175,10 @@ TEST_F(SelectionTest, PickFirstSetIsFilteredAndClearedAfterTheNextCommand) {
       vxedCommandStack()->addCommand(u"SELTEST", u"USEFIRST", u"USEFIRST", VXRX_CMD_USEPICKSET, usePickFirst),
       Vexo::eOk);
   g_pickFirstSeen = 0;
-  vxedRunCommand(vxedCommandStack()->lookupCmd(u"USEFIRST"));
+  EXPECT_EQ(vxedRunCommand(vxedCommandStack()->lookupCmd(u"USEFIRST")), VxEdCommandOutcome::completed);
   EXPECT_EQ(g_pickFirstSeen, 1u);
   EXPECT_TRUE(vxedPickFirst().isEmpty());
-  vxedCommandStack()->removeGroup(u"SELTEST");
+  EXPECT_EQ(Vexo::eOk, vxedCommandStack()->removeGroup(u"SELTEST"));
 }
 
 struct CountingCallback : VxEdPromptSelection::KeywordCallback {
@@ -244,7 +245,7 @@ TEST_F(SelectionTest, ZoomExtentsShowsTheWholeDrawing) {
   vxedSetViewportWindowSize(800, 600);
   ASSERT_EQ(vxedZoomExtents(), Vexo::eOk);
   VxEdView view;
-  vxedGetCurrentView(view);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(view));
   // Everything lies in x 0..50 and y 0..40 (the locked line at y 40): 50 wide, 40 high,
   // widened to 4:3 and then by 5 %.
   EXPECT_DOUBLE_EQ(view.centerPoint.x, 25);

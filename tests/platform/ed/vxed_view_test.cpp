@@ -25,11 +25,11 @@ void expectPoint(const double p[3], double x, double y, double z, const char* wh
 class ViewTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    vxedGetCurrentView(m_saved);
+    EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(m_saved));
     VxRxVariablesDictionary::get()->resetToDefaults();
   }
   void TearDown() override {
-    vxedSetCurrentView(m_saved);
+    EXPECT_EQ(Vexo::eOk, vxedSetCurrentView(m_saved));
     VxRxVariablesDictionary::get()->resetToDefaults();
   }
   VxEdView m_saved;
@@ -56,7 +56,7 @@ TEST_F(ViewTest, SetViewRefusesBadValuesAndTellsReactors) {
   view.height = 30;
   ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);
   VxEdView back;
-  vxedGetCurrentView(back);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(back));
   EXPECT_EQ(back.centerPoint.x, 5);
   EXPECT_EQ(back.width, 40);
   EXPECT_EQ(counter.changes, 1);
@@ -67,7 +67,7 @@ TEST_F(ViewTest, ZoomWindowCentresAndKeepsTheWindowsProportions) {
   vxedSetViewportWindowSize(800, 600);
   ASSERT_EQ(vxedZoomWindow(VxGePoint3d(0, 0, 0), VxGePoint3d(100, 10, 0)), Vexo::eOk);
   VxEdView view;
-  vxedGetCurrentView(view);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(view));
   EXPECT_DOUBLE_EQ(view.centerPoint.x, 50);
   EXPECT_DOUBLE_EQ(view.centerPoint.y, 5);
   EXPECT_DOUBLE_EQ(view.width, 100);
@@ -99,7 +99,7 @@ TEST_F(ViewTest, TranslationsBetweenWorldUcsAndDisplay) {
 
   // The display: target (10, 0, 0), twisted a quarter turn.
   VxEdView view;
-  vxedGetCurrentView(view);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(view));
   view.target = VxGePoint3d(10, 0, 0);
   view.viewTwist = std::numbers::pi / 2;
   ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);

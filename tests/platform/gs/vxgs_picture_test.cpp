@@ -61,7 +61,7 @@ VxDbObjectId append(VxDbDatabase& db, VxDbObjectId block, std::unique_ptr<VxDbEn
   VxDbObjectId id;
   VxDbEntity* raw = e.get();
   EXPECT_EQ(b->appendVxDbEntity(id, e), Vexo::eOk);
-  raw->close();
+  EXPECT_EQ(Vexo::eOk, raw->close());
   return id;
 }
 
@@ -69,12 +69,12 @@ VxDbObjectId addLayer(VxDbDatabase& db, const char16_t* name, uint16_t color, bo
   VxDbObjectPointer<VxDbLayerTable> t(db.layerTableId(), VxDb::kForWrite);
   std::unique_ptr<VxDbSymbolTableRecord> rec = std::make_unique<VxDbLayerTableRecord>();
   auto* layer = static_cast<VxDbLayerTableRecord*>(rec.get());
-  layer->setName(name);
+  EXPECT_EQ(Vexo::eOk, layer->setName(name));
   layer->setColor(VxCmColor::fromIndex(color));
   layer->setIsOff(off);
   VxDbObjectId id;
   EXPECT_EQ(t->add(id, rec), Vexo::eOk);
-  layer->close();
+  EXPECT_EQ(Vexo::eOk, layer->close());
   return id;
 }
 
@@ -90,16 +90,16 @@ TEST(VxGsPicture, EachKindPaintsWhereItShould) {
       {"line in colour 1",
        [](VxDbDatabase&) {
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(1, 5.05, 0), VxGePoint3d(9, 5.05, 0));
-         l->setColorIndex(1);
+         EXPECT_EQ(Vexo::eOk, l->setColorIndex(1));
          return l;
        },
        {{{5, 5.05}, red}, {{5, 7}, white}}},
       {"colour 7 is black ink, ByLayer takes the layer's",
        [](VxDbDatabase& db) {
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(1, 5.05, 0), VxGePoint3d(9, 5.05, 0));
-         l->setLayer(addLayer(db, u"Green", 3, false));
+         EXPECT_EQ(Vexo::eOk, l->setLayer(addLayer(db, u"Green", 3, false)));
          auto c = std::make_unique<VxDbCircle>(VxGePoint3d(5, 5, 0), VxGeVector3d::kZAxis, 3);
-         c->setColorIndex(7);
+         EXPECT_EQ(Vexo::eOk, c->setColorIndex(7));
          append(db, db.modelSpaceId(), std::move(c));
          return l;
        },
@@ -109,52 +109,55 @@ TEST(VxGsPicture, EachKindPaintsWhereItShould) {
          VxDbObjectPointer<VxDbLinetypeTable> t(db.linetypeTableId(), VxDb::kForWrite);
          std::unique_ptr<VxDbSymbolTableRecord> rec = std::make_unique<VxDbLinetypeTableRecord>();
          auto* lt = static_cast<VxDbLinetypeTableRecord*>(rec.get());
-         lt->setName(u"Dash");
-         lt->setNumDashes(2);
-         lt->setDashLengthAt(0, 0.5);
-         lt->setDashLengthAt(1, -0.5);
-         lt->setPatternLength(1);
+         EXPECT_EQ(Vexo::eOk, lt->setName(u"Dash"));
+         EXPECT_EQ(Vexo::eOk, lt->setNumDashes(2));
+         EXPECT_EQ(Vexo::eOk, lt->setDashLengthAt(0, 0.5));
+         EXPECT_EQ(Vexo::eOk, lt->setDashLengthAt(1, -0.5));
+         EXPECT_EQ(Vexo::eOk, lt->setPatternLength(1));
          VxDbObjectId ltId;
          EXPECT_EQ(t->add(ltId, rec), Vexo::eOk);
-         lt->close();
+         EXPECT_EQ(Vexo::eOk, lt->close());
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(0.5, 5.05, 0), VxGePoint3d(9.5, 5.05, 0));
-         l->setColorIndex(1);
-         l->setLinetype(ltId);
-         l->setLinetypeScale(2);  // dashes and gaps of 1
+         EXPECT_EQ(Vexo::eOk, l->setColorIndex(1));
+         EXPECT_EQ(Vexo::eOk, l->setLinetype(ltId));
+         EXPECT_EQ(Vexo::eOk, l->setLinetypeScale(2));  // dashes and gaps of 1
          return l;
        },
        {{{1.05, 5.05}, red}, {{2.05, 5.05}, white}, {{3.05, 5.05}, red}}},
       {"entity on a layer that is off",
        [](VxDbDatabase& db) {
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(1, 5.05, 0), VxGePoint3d(9, 5.05, 0));
-         l->setLayer(addLayer(db, u"Hidden", 1, true));
+         EXPECT_EQ(Vexo::eOk, l->setLayer(addLayer(db, u"Hidden", 1, true)));
          return l;
        },
        {{{5, 5.05}, white}}},
       {"polyline with width covers its band",
        [](VxDbDatabase&) {
          auto p = std::make_unique<VxDbPolyline>();
-         p->addVertexAt(0, {1, 5}, 0, 2, 2);
-         p->addVertexAt(1, {9, 5}, 0, 2, 2);
-         p->setColorIndex(5);
+         EXPECT_EQ(Vexo::eOk, p->addVertexAt(0, {1, 5}, 0, 2, 2));
+         EXPECT_EQ(Vexo::eOk, p->addVertexAt(1, {9, 5}, 0, 2, 2));
+         EXPECT_EQ(Vexo::eOk, p->setColorIndex(5));
          return p;
        },
        {{{5, 5.8}, blue}, {{5, 4.2}, blue}, {{5, 6.3}, white}}},
       {"bulge makes a half circle through its top",
        [](VxDbDatabase&) {
          auto p = std::make_unique<VxDbPolyline>();
-         p->addVertexAt(0, {9, 5}, 1);  // counter-clockwise from (9,5) to (1,5): the upper half
-         p->addVertexAt(1, {1, 5});
-         p->setColorIndex(1);
+         EXPECT_EQ(Vexo::eOk,
+                   p->addVertexAt(0, {9, 5}, 1));  // counter-clockwise from (9,5) to (1,5): the upper half
+         EXPECT_EQ(Vexo::eOk, p->addVertexAt(1, {1, 5}));
+         EXPECT_EQ(Vexo::eOk, p->setColorIndex(1));
          return p;
        },
        {{{5.05, 8.95}, red}, {{5, 1.05}, white}}},
       {"solid hatch with a hole",
        [](VxDbDatabase&) {
          auto h = std::make_unique<VxDbHatch>();
-         h->appendLoop(VxDbHatch::kExternal, std::vector<VxGePoint2d>{{1, 1}, {9, 1}, {9, 9}, {1, 9}}, {});
-         h->appendLoop(VxDbHatch::kDefault, std::vector<VxGePoint2d>{{4, 4}, {6, 4}, {6, 6}, {4, 6}}, {});
-         h->setColorIndex(1);
+         EXPECT_EQ(Vexo::eOk, h->appendLoop(VxDbHatch::kExternal,
+                                            std::vector<VxGePoint2d>{{1, 1}, {9, 1}, {9, 9}, {1, 9}}, {}));
+         EXPECT_EQ(Vexo::eOk, h->appendLoop(VxDbHatch::kDefault,
+                                            std::vector<VxGePoint2d>{{4, 4}, {6, 4}, {6, 6}, {4, 6}}, {}));
+         EXPECT_EQ(Vexo::eOk, h->setColorIndex(1));
          return h;
        },
        {{{2, 2}, red}, {{5, 5}, white}}},
@@ -162,7 +165,7 @@ TEST(VxGsPicture, EachKindPaintsWhereItShould) {
        [](VxDbDatabase&) {
          auto s = std::make_unique<VxDbSolid>(VxGePoint3d(1, 1, 0), VxGePoint3d(9, 1, 0),
                                               VxGePoint3d(1, 9, 0), VxGePoint3d(9, 9, 0));
-         s->setColorIndex(3);
+         EXPECT_EQ(Vexo::eOk, s->setColorIndex(3));
          return s;
        },
        {{{5, 5}, green}, {{0.5, 0.5}, white}}},
@@ -173,16 +176,16 @@ TEST(VxGsPicture, EachKindPaintsWhereItShould) {
            VxDbObjectPointer<VxDbBlockTable> t(db.blockTableId(), VxDb::kForWrite);
            std::unique_ptr<VxDbSymbolTableRecord> rec = std::make_unique<VxDbBlockTableRecord>();
            VxDbSymbolTableRecord* raw = rec.get();
-           raw->setName(u"Bar");
+           EXPECT_EQ(Vexo::eOk, raw->setName(u"Bar"));
            EXPECT_EQ(t->add(block, rec), Vexo::eOk);
-           raw->close();
+           EXPECT_EQ(Vexo::eOk, raw->close());
          }
          auto l = std::make_unique<VxDbLine>(VxGePoint3d(0, 0.025, 0), VxGePoint3d(4, 0.025, 0));
-         l->setColorIndex(0);
+         EXPECT_EQ(Vexo::eOk, l->setColorIndex(0));
          append(db, block, std::move(l));
          auto r = std::make_unique<VxDbBlockReference>(VxGePoint3d(1, 5, 0), block);
-         r->setScaleFactors(VxGeScale3d(2));
-         r->setColorIndex(5);
+         EXPECT_EQ(Vexo::eOk, r->setScaleFactors(VxGeScale3d(2)));
+         EXPECT_EQ(Vexo::eOk, r->setColorIndex(5));
          return r;
        },
        {{{5, 5.05}, blue}, {{9.5, 5.05}, white}}},
@@ -205,10 +208,10 @@ TEST(VxGsPicture, EachKindPaintsWhereItShould) {
 TEST(VxGsPicture, TextInksItsBoxAndNothingElse) {
   VxDbDatabase db;
   auto t = std::make_unique<VxDbMText>();
-  t->setLocation({1, 6, 0});
-  t->setTextHeight(2);
-  t->setContents(u"HH");
-  t->setAttachment(VxDbMText::kTopLeft);
+  EXPECT_EQ(Vexo::eOk, t->setLocation({1, 6, 0}));
+  EXPECT_EQ(Vexo::eOk, t->setTextHeight(2));
+  EXPECT_EQ(Vexo::eOk, t->setContents(u"HH"));
+  EXPECT_EQ(Vexo::eOk, t->setAttachment(VxDbMText::kTopLeft));
   VxDbObjectId id = append(db, db.modelSpaceId(), std::move(t));
   Picture picture;
   VxDbObjectPointer<VxDbMText> text(id, VxDb::kForRead);
@@ -300,7 +303,7 @@ namespace {
 
 TEST(VxGsDisplay, LogicalCoordinatesAreTheWindowsPixelsWithDepth) {
   VxEdView saved;
-  vxedGetCurrentView(saved);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(saved));
   VxEdView view = saved;
   view.centerPoint = {5, 5};
   view.width = 20, view.height = 15;
@@ -317,7 +320,7 @@ TEST(VxGsDisplay, LogicalCoordinatesAreTheWindowsPixelsWithDepth) {
   VxGePoint3d logical;
   EXPECT_TRUE(vxedTranformWorldToLogicalCommon(2, {1, 1, 0}, logical));
   EXPECT_FALSE(vxedTranformWorldToLogicalCommon(7, {1, 1, 0}, logical));  // no such viewport
-  vxedSetCurrentView(saved);
+  EXPECT_EQ(Vexo::eOk, vxedSetCurrentView(saved));
 }
 
 }  // namespace
@@ -333,7 +336,7 @@ TEST(VxGsDisplay, PaintsInTheOrderOfTheSortTable) {
   auto square = [&](uint16_t color) {
     auto s = std::make_unique<VxDbSolid>(VxGePoint3d(0, 0, 0), VxGePoint3d(4, 0, 0), VxGePoint3d(0, 4, 0),
                                          VxGePoint3d(4, 4, 0));
-    s->setColorIndex(color);
+    EXPECT_EQ(Vexo::eOk, s->setColorIndex(color));
     return append(db, db.modelSpaceId(), std::move(s));
   };
   VxDbObjectId red = square(1);
@@ -356,16 +359,16 @@ TEST(VxGsDisplay, PaintsInTheOrderOfTheSortTable) {
     ASSERT_EQ(space->createExtensionDictionary(), Vexo::eOk);
     VxDbObjectPointer<VxDbDictionary> dictionary(space->extensionDictionary(), VxDb::kForWrite);
     auto table = std::make_unique<VxDbSortentsTable>();
-    table->setBlockId(db.modelSpaceId());
+    EXPECT_EQ(Vexo::eOk, table->setBlockId(db.modelSpaceId()));
     VxDbObjectId added;
     ASSERT_EQ(dictionary->setAt(u"VEXO_SORTENTS", table.get(), added), Vexo::eOk);
     VxDbSortentsTable* resident = table.release();
-    resident->moveToTop({red});
-    resident->close();
+    EXPECT_EQ(Vexo::eOk, resident->moveToTop({red}));
+    EXPECT_EQ(Vexo::eOk, resident->close());
   }
   EXPECT_EQ(centre(), 0xFF0000u);
   services->setWorkingDatabase(previous);
-  vxedRegen();
+  EXPECT_EQ(Vexo::eOk, vxedRegen());
 }
 
 }  // namespace

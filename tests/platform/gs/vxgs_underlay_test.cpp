@@ -174,7 +174,7 @@ protected:
   }
   void TearDown() override {
     vxdbUnloadUnderlay({});
-    vxedRegen();  // lets go of the owner draws of this test's drawing
+    EXPECT_EQ(Vexo::eOk, vxedRegen());  // lets go of the owner draws of this test's drawing
     vxdbHostApplicationServices()->setWorkingDatabase(nullptr);
     vxdbSetCurrentTvqHost(m_previous);
     fs::remove_all(m_dir);
@@ -240,7 +240,7 @@ TEST_F(UnderlayCommands, TvqAttachZoomExtentsAndPngOutShowTheSheetAndSurviveSave
   EXPECT_EQ(run(u"ZOOM", "W -100,-100 -90,-90\n"), VxEdCommandOutcome::completed);
   EXPECT_EQ(run(u"ZOOM", "E\n"), VxEdCommandOutcome::completed);
   VxEdView view;
-  vxedGetCurrentView(view);
+  EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(view));
   EXPECT_NEAR(view.height, 6 * 1.05, 1e-9);  // the 8 x 6 sheet with the zoom's margin
   EXPECT_NEAR(view.centerPoint.x, 14, 1e-9);
   fs::remove(png);
@@ -315,13 +315,13 @@ TEST_F(UnderlayCommands, TheSheetSeesTheReferencesSettingsLayersAndClip) {
   ASSERT_EQ(vxdbAttachUnderlay(m_db.get(), a, id), Vexo::eOk);
   {
     VxDbObjectPointer<VxDbUnderlayReference> ref(id, VxDb::kForWrite);
-    ref->setFade(40);
-    ref->setContrast(70);
+    EXPECT_EQ(Vexo::eOk, ref->setFade(40));
+    EXPECT_EQ(Vexo::eOk, ref->setContrast(70));
     VxDbUnderlaySettings s;
     s.monochrome = true;
     s.layers = {{u"Walls", VxUnderlayLayer::kOff}, {u"Doors", VxUnderlayLayer::kOn}};
     ref->setSettings(s);
-    ref->setClipBoundary({{1, 1}, {3, 2}});
+    EXPECT_EQ(Vexo::eOk, ref->setClipBoundary({{1, 1}, {3, 2}}));
   }
   ASSERT_EQ(vxedRegen(), Vexo::eOk);
   EXPECT_EQ(g_seen.context.fade, 40);

@@ -55,16 +55,16 @@ inline VxGeMatrix3d viewTransform() {
 inline std::vector<std::uint8_t> n3rStream(const std::function<void(ZT_File&)>& body) {
   N3r_Memory_Stream stream;
   ZT_File file;
-  n3r_open_writer(file, stream, true);
+  EXPECT_EQ(ZT_Result::Ok, n3r_open_writer(file, stream, true));
   body(file);
-  file.close();
+  EXPECT_EQ(ZT_Result::Ok, file.close());
   return std::vector<std::uint8_t>(stream.bytes.begin(), stream.bytes.end());
 }
 
 inline void polyline(ZT_File& file, std::vector<ZT_Logical_Point> points) {
   ZT_Polyline line(static_cast<int32_t>(points.size()), points.data(), true);
-  line.write(file);
-  file.flush_pending_drawable();
+  EXPECT_EQ(ZT_Result::Ok, line.write(file));
+  EXPECT_EQ(ZT_Result::Ok, file.flush_pending_drawable());
 }
 
 inline void setLayer(ZT_File& file, int32_t number, const char16_t* name) {
@@ -82,12 +82,12 @@ inline std::vector<std::uint8_t> groundFloorStream() {
     polyline(f, {{0, 0}, {1000, 0}, {1000, 500}});
     setColor(f, kGreen);
     ZT_Outline_Ellipse circle({700, 250}, 100, 100, 0, 65536);
-    circle.write(f);
+    EXPECT_EQ(ZT_Result::Ok, circle.write(f));
     setLayer(f, 2, u"Furniture");
     setColor(f, kBlue);
     std::vector<ZT_Logical_Point> triangle = {{100, 100}, {300, 100}, {200, 300}};
     ZT_Polygon polygon(3, triangle.data(), true);
-    polygon.write(f);
+    EXPECT_EQ(ZT_Result::Ok, polygon.write(f));
   });
 }
 
@@ -107,7 +107,7 @@ inline std::vector<std::uint8_t> sheetThreeStream() {
     image.first_corner = {0, 0};
     image.second_corner = {200, 100};
     image.set_data(static_cast<int32_t>(bytes.size()), bytes.data());
-    image.write(f);
+    EXPECT_EQ(ZT_Result::Ok, image.write(f));
     setLayer(f, 1, u"Doors");
     setColor(f, kBlack);
     polyline(f, {{10, 10}, {190, 90}});
@@ -128,8 +128,8 @@ inline std::vector<std::uint8_t> textStream() {
     f.target_rendition().font().height().value = 40;
     ZT_Text text;
     text.position = {0, 0};
-    text.string.set_from_unicode(6, u"Site 7");
-    text.write(f);
+    EXPECT_EQ(ZT_Result::Ok, text.string.set_from_unicode(6, u"Site 7"));
+    EXPECT_EQ(ZT_Result::Ok, text.write(f));
   });
 }
 

@@ -152,7 +152,7 @@ TEST(PrinterRaster, AContourSetInsideAnotherLeavesAHole) {
                static const int32_t counts[2] = {4, 4};
                ZT_Contour_Set ring;
                ring.set(f.take_stamp(), 2, counts, 8, points, false);
-               ring.write(f);
+               EXPECT_EQ(ZT_Result::Ok, ring.write(f));
              }));
   auto toolkit = CKyPrinterToolkit::Create();
   ASSERT_EQ(toolkit->openPackage(VxString::fromUtf8(folder.path("ring.n3r")), nullptr), RNZ::kKyOk);

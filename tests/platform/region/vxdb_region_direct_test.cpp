@@ -9,10 +9,10 @@ namespace {
 
 VxDbPolyline square(double x0, double y0, double size) {
   VxDbPolyline pl;
-  pl.addVertexAt(0, {x0, y0});
-  pl.addVertexAt(1, {x0 + size, y0});
-  pl.addVertexAt(2, {x0 + size, y0 + size});
-  pl.addVertexAt(3, {x0, y0 + size});
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(0, {x0, y0}));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(1, {x0 + size, y0}));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(2, {x0 + size, y0 + size}));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(3, {x0, y0 + size}));
   pl.setClosed(true);
   return pl;
 }
@@ -131,7 +131,7 @@ TEST(VxDbRegionDirect, ContainmentAtHolesAndBoundaries) {
   for (const auto& c : cases) EXPECT_EQ(r->contains(c.p), c.inside) << c.p.x << "," << c.p.y;
   EXPECT_TRUE(r->contains({4.0000001, 2, 0}, 1e-6));
   double perimeter = 0;
-  r->getPerimeter(perimeter);
+  EXPECT_EQ(Vexo::eOk, r->getPerimeter(perimeter));
   EXPECT_NEAR(perimeter, 16 + 8, 1e-9);
   VxDbRegion none;
   EXPECT_FALSE(none.contains(VxGePoint3d::kOrigin));
@@ -149,7 +149,9 @@ TEST(VxDbRegionDirect, CurvesThatMakeNoRegion) {
   std::vector<std::unique_ptr<VxDbRegion>> regions;
   // A closed polyline with every vertex on one line encloses nothing.
   VxDbPolyline flat;
-  for (double x : {0.0, 1.0, 2.0}) flat.addVertexAt(flat.numVerts(), {x, 0});
+  for (double x : {0.0, 1.0, 2.0}) {
+    EXPECT_EQ(Vexo::eOk, flat.addVertexAt(flat.numVerts(), {x, 0}));
+  }
   flat.setClosed(true);
   EXPECT_EQ(VxDbRegion::createFromCurves({&flat}, regions), Vexo::eInvalidInput);
   EXPECT_EQ(VxDbRegion::createFromCurves({}, regions), Vexo::eInvalidInput);
@@ -184,9 +186,10 @@ TEST(VxDbRegionDirect, TransformsMoveTheRingsAndThePlane) {
 
 TEST(VxDbRegionDirect, HatchLoopsCombineEvenOdd) {
   VxDbHatch hatch;
-  hatch.appendLoop(VxDbHatch::kExternal, {{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {});
-  hatch.appendLoop(VxDbHatch::kDefault, {{1, 1}, {5, 1}, {5, 5}, {1, 5}}, {});
-  hatch.appendLoop(VxDbHatch::kDefault, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}, {});  // an island in the hole
+  EXPECT_EQ(Vexo::eOk, hatch.appendLoop(VxDbHatch::kExternal, {{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {}));
+  EXPECT_EQ(Vexo::eOk, hatch.appendLoop(VxDbHatch::kDefault, {{1, 1}, {5, 1}, {5, 5}, {1, 5}}, {}));
+  EXPECT_EQ(Vexo::eOk, hatch.appendLoop(VxDbHatch::kDefault, {{2, 2}, {4, 2}, {4, 4}, {2, 4}},
+                                        {}));  // an island in the hole
   auto region = hatch.getRegionArea();
   ASSERT_TRUE(region);
   EXPECT_NEAR(areaOf(*region), 36 - 16 + 4, 1e-9);

@@ -8,10 +8,10 @@ namespace {
 
 VxDbPolyline rect(double x0, double y0, double x1, double y1) {
   VxDbPolyline pl;
-  pl.addVertexAt(0, {x0, y0});
-  pl.addVertexAt(1, {x1, y0});
-  pl.addVertexAt(2, {x1, y1});
-  pl.addVertexAt(3, {x0, y1});
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(0, {x0, y0}));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(1, {x1, y0}));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(2, {x1, y1}));
+  EXPECT_EQ(Vexo::eOk, pl.addVertexAt(3, {x0, y1}));
   pl.setClosed(true);
   return pl;
 }
@@ -28,14 +28,14 @@ TEST(VxDbRegion, UnionAndIntersectionOfClosedCurves) {
   VxDbCircle c(VxGePoint3d(0, 0, 0), VxGeVector3d::kZAxis, 1);
   auto ra = regionOf(a), rb = regionOf(b), rc = regionOf(c);
   double area = 0;
-  rc->getArea(area);
+  EXPECT_EQ(Vexo::eOk, rc->getArea(area));
   EXPECT_NEAR(area, M_PI, 1e-4);
   ASSERT_EQ(ra->booleanOper(VxDbRegion::kBoolUnite, rb.get()), Vexo::eOk);
-  ra->getArea(area);
+  EXPECT_EQ(Vexo::eOk, ra->getArea(area));
   EXPECT_NEAR(area, 7, 1e-9);
   EXPECT_TRUE(rb->isNull());
   ASSERT_EQ(ra->booleanOper(VxDbRegion::kBoolIntersect, rc.get()), Vexo::eOk);
-  ra->getArea(area);
+  EXPECT_EQ(Vexo::eOk, ra->getArea(area));
   EXPECT_NEAR(area, M_PI / 4, 1e-5);
   // Disjoint intersection: an empty region, still a success.
   auto far1 = regionOf(rect(10, 10, 11, 11));
@@ -51,11 +51,11 @@ TEST(VxDbRegion, OpenCurvesChainIntoLoopsAndSolidsMakeRegions) {
   ASSERT_EQ(VxDbRegion::createFromCurves({&l1, &l2, &l3}, regions), Vexo::eOk);
   ASSERT_EQ(regions.size(), 1u);
   double area = 0;
-  regions[0]->getArea(area);
+  EXPECT_EQ(Vexo::eOk, regions[0]->getArea(area));
   EXPECT_NEAR(area, 1, 1e-12);
   VxDbSolid quad(VxGePoint3d(0, 0, 0), VxGePoint3d(2, 0, 0), VxGePoint3d(0, 2, 0), VxGePoint3d(2, 2, 0));
   auto rq = regionOf(quad);
-  rq->getArea(area);
+  EXPECT_EQ(Vexo::eOk, rq->getArea(area));
   EXPECT_NEAR(area, 4, 1e-12);  // crosswise corners make a square, not a bow tie
   VxDbLine open(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 0, 0));
   EXPECT_EQ(VxDbRegion::createFromCurves({&open}, regions), Vexo::eInvalidInput);
@@ -70,9 +70,9 @@ TEST(VxDbRegion, CurvePiecesKeepTheirKind) {
     const char* inKind;
   };
   VxDbPolyline zig;
-  zig.addVertexAt(0, {-1, 1});
-  zig.addVertexAt(1, {1, 1}, 0.5);
-  zig.addVertexAt(2, {3, 1});
+  EXPECT_EQ(Vexo::eOk, zig.addVertexAt(0, {-1, 1}));
+  EXPECT_EQ(Vexo::eOk, zig.addVertexAt(1, {1, 1}, 0.5));
+  EXPECT_EQ(Vexo::eOk, zig.addVertexAt(2, {3, 1}));
   Row rows[] = {
       {"line across", std::make_unique<VxDbLine>(VxGePoint3d(-1, 1, 0), VxGePoint3d(3, 1, 0)), 1, 2,
        "VxDbLine"},
@@ -92,18 +92,20 @@ TEST(VxDbRegion, CurvePiecesKeepTheirKind) {
     EXPECT_EQ(in.size(), row.in) << row.name;
     EXPECT_EQ(out.size(), row.out) << row.name;
     double total = 0, t = 0, d = 0;
-    row.curve->getEndParam(t), row.curve->getDistAtParam(t, d);
+    EXPECT_EQ(Vexo::eOk, row.curve->getEndParam(t));
+    EXPECT_EQ(Vexo::eOk, row.curve->getDistAtParam(t, d));
     for (auto* list : {&in, &out})
       for (const auto& p : *list) {
         auto c = VxDbCurve::cast(p.get());
         ASSERT_NE(c, nullptr);
         double e = 0, len = 0;
-        c->getEndParam(e), c->getDistAtParam(e, len);
+        EXPECT_EQ(Vexo::eOk, c->getEndParam(e));
+        EXPECT_EQ(Vexo::eOk, c->getDistAtParam(e, len));
         total += len;
         VxGePoint3d mid;
         double s0 = 0;
-        c->getStartParam(s0);
-        c->getPointAtParam((s0 + e) / 2, mid);
+        EXPECT_EQ(Vexo::eOk, c->getStartParam(s0));
+        EXPECT_EQ(Vexo::eOk, c->getPointAtParam((s0 + e) / 2, mid));
         EXPECT_EQ(r->contains(mid, 1e-9), list == &in) << row.name;
       }
     EXPECT_NEAR(total, d, d * 1e-4) << row.name;
@@ -120,12 +122,12 @@ TEST(VxDbRegion, CurvePiecesKeepTheirKind) {
 
 TEST(VxDbRegion, HatchToRegionAndBack) {
   VxDbHatch h;
-  h.appendLoop(VxDbHatch::kExternal, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {});
-  h.appendLoop(VxDbHatch::kDefault, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {});
+  EXPECT_EQ(Vexo::eOk, h.appendLoop(VxDbHatch::kExternal, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {}));
+  EXPECT_EQ(Vexo::eOk, h.appendLoop(VxDbHatch::kDefault, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {}));
   std::unique_ptr<VxDbRegion> r = h.getRegionArea();
   ASSERT_NE(r, nullptr);
   double area = 0;
-  r->getArea(area);
+  EXPECT_EQ(Vexo::eOk, r->getArea(area));
   EXPECT_NEAR(area, 12, 1e-9);  // the inner loop is a hole
   VxDbHatch back;
   ASSERT_EQ(r->appendToHatch(&back), Vexo::eOk);

@@ -13,7 +13,8 @@ extern "C" int vxrxEntryPoint(int message, void* packet) {
   VxRxVariable* seen = VxRxVariablesDictionary::get()->add(u"RXTESTMESSAGES", vxrbShort(0));
   resbuf value;
   seen->getValue(value);
-  seen->setValue(vxrbShort(static_cast<short>(value.resval.rint * 10 + message)));
+  // The value is in the variable's range.
+  static_cast<void>(seen->setValue(vxrbShort(static_cast<short>(value.resval.rint * 10 + message))));
   VxRxDynamicLinker* linker = vxrxDynamicLinker();
   if (message == kInitAppMsg) {
     linker->registerAppMdiAware(packet);
