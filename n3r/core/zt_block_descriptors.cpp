@@ -119,10 +119,10 @@ ZT_Result ZT_Password::write(ZT_File& file) {
   ZT_TRY(file.dump_pending_drawable());
   if (password[0] == 0) std::memset(password, 0, sizeof password);
   if (file.heuristics().allow_binary_data)
-    return file.write_extended_binary(0x014B, [&] { return file.write(sizeof password, password); });
+    return file.write_extended_binary(0x014B, [&] { return file.write_bytes(sizeof password, password); });
   ZT_TRY(file.write_geometry_line_start());
   ZT_TRY(file.write_text("(Psswd '"));
-  ZT_TRY(file.write(sizeof password, password));
+  ZT_TRY(file.write_bytes(sizeof password, password));
   return file.write_text("')");
 }
 
@@ -173,7 +173,7 @@ ZT_Result ZT_Guid::write(ZT_File& file) {
       ZT_TRY(file.write_int32(static_cast<int32_t>(data1)));
       ZT_TRY(file.write_uint16(data2));
       ZT_TRY(file.write_uint16(data3));
-      return file.write(sizeof data4, data4);
+      return file.write_bytes(sizeof data4, data4);
     });
   }
   char text[64];

@@ -464,7 +464,7 @@ ZT_Result ZT_BlockRef::write_field(ZT_File& file, int n) {
     if (binary) {
       uint8_t raw[8];
       put_double(raw, v);
-      return file.write(8, raw);
+      return file.write_bytes(8, raw);
     }
     ZT_TRY(write_padded_real(file, v));
     return with_blank ? blank() : ZT_Result(ZT_Result::Ok);
@@ -520,7 +520,7 @@ ZT_Result ZT_BlockRef::write_field(ZT_File& file, int n) {
       if (binary) {
         uint8_t raw[128];
         for (int i = 0; i < 16; ++i) put_double(raw + 8 * i, matrix_35.values[i]);
-        return file.write(sizeof raw, raw);
+        return file.write_bytes(sizeof raw, raw);
       }
       return nested([&] { return ZT_Matrix_IO(matrix_35).write_fixed(file); });
   }

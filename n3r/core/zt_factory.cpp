@@ -23,12 +23,31 @@ enum class Key {
   None,
 };
 
-std::unique_ptr<ZT_Object> make(Key key, int32_t code) {
+static_assert(static_cast<int>(Key::None) <= ZT_Object_Store::slots, "a store slot per class");
+
+// Classes are made with their default constructor; the two whose opcode code chooses a form
+// take the code.
+template <class T>
+std::unique_ptr<ZT_Object> make_one(ZT_Object_Store& store, int slot, int32_t) {
+  return store.make<T>(slot);
+}
+template <>
+std::unique_ptr<ZT_Object> make_one<ZT_BlockRef>(ZT_Object_Store& store, int slot, int32_t code) {
+  return store.make<ZT_BlockRef>(slot, code);
+}
+template <>
+std::unique_ptr<ZT_Object> make_one<ZT_Compressed_Data_Moniker>(ZT_Object_Store& store, int slot,
+                                                                int32_t code) {
+  return store.make<ZT_Compressed_Data_Moniker>(slot, code);
+}
+
+std::unique_ptr<ZT_Object> make(ZT_Object_Store& store, Key key, int32_t code) {
+  const int slot = static_cast<int>(key);
   switch (key) {
 #define ZT_CLASS_MAKE(name, id, type) \
   case Key::name:                     \
-    return std::unique_ptr<ZT_Object>(new (std::nothrow) name());
-    ZT_ACTION_CLASSES(ZT_CLASS_MAKE)
+    return make_one<name>(store, slot, code);
+      ZT_ACTION_CLASSES(ZT_CLASS_MAKE)
 #undef ZT_CLASS_MAKE
     default:
       return nullptr;
@@ -308,11 +327,6 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
     default:
       break;
   }
-  if (key == Key::ZT_Compressed_Data_Moniker)
-    object.reset(new (std::nothrow) ZT_Compressed_Data_Moniker(code));
-  else if (key == Key::ZT_BlockRef)
-    object.reset(new (std::nothrow) ZT_BlockRef(code));
-  else
-    object = make(key, code);
+  object = make(file.object_store(), key, code);
   return object ? ZT_Result::Ok : ZT_Result::Out_Of_Memory;
 }

@@ -121,6 +121,7 @@ ZT_Result ZT_File::open() {
   m_header_seen = false;
   m_opcode.reset();
   reset_read_state();
+  m_own_steps = typeid(*this) == typeid(ZT_File);
   ZT_TRY(m_open(*this));
   if (m_mode == 2 || m_mode == 3) {
     ZT_TVQ_Header header;
@@ -313,6 +314,7 @@ ZT_Result ZT_File::close() {
     m_rendition = make_or_throw<ZT_Rendition>();
   }
   m_target_rendition.changed = ~0u;
+  m_blockref_settled = false;
   m_target_rendition.rendering_options().changed = 0x1Fu;
   m_heuristics.allow_compression = saved_compression;
   m_compression_opcode = 0;
@@ -366,7 +368,7 @@ ZT_Logical_Point ZT_File::to_relative(const ZT_Logical_Point& point) {
 }
 
 void ZT_File::points_to_absolute(int32_t count, ZT_Logical_Point* points) {
-  if (typeid(*this) != typeid(ZT_File)) {
+  if (!m_own_steps) {
     for (int32_t i = 0; i < count; ++i) points[i] = to_absolute(points[i]);
     return;
   }
@@ -380,7 +382,7 @@ void ZT_File::points_to_absolute(int32_t count, ZT_Logical_Point* points) {
 }
 
 void ZT_File::points_to_relative(int32_t count, ZT_Logical_Point* points) {
-  if (typeid(*this) != typeid(ZT_File)) {
+  if (!m_own_steps) {
     for (int32_t i = 0; i < count; ++i) points[i] = to_relative(points[i]);
     return;
   }
@@ -428,6 +430,15 @@ ZT_Result ZT_File::dump_pending_drawable() {
 
 ZT_Result ZT_File::write_prologue() {
   ZT_TRY(dump_pending_drawable());
+  constexpr uint32_t blockref_bit = 0x40000u;
+  // Both block references change only through their renditions' mutable accessors, which set
+  // the bit: with neither set since they were last found equal there is nothing to compare.
+  if (m_blockref_settled && !(m_target_rendition.changed & blockref_bit) &&
+      !(rendition().changed & blockref_bit))
+    return m_target_rendition.sync(*this, 0);
   (void)m_target_rendition.blockref();
-  return m_target_rendition.sync(*this, 0x40000u);
+  const ZT_Result r = m_target_rendition.sync(*this, blockref_bit);
+  rendition().changed &= ~blockref_bit;
+  m_blockref_settled = r == ZT_Result::Ok;
+  return r;
 }

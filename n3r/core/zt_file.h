@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "n3r/core/zt_classes.h"
 #include "n3r/core/zt_fifo.h"
 #include "n3r/core/zt_geometry.h"
 #include "n3r/core/zt_object.h"
+#include "n3r/core/zt_object_store.h"
 #include "n3r/core/zt_opcode.h"
 #include "n3r/core/zt_rendition.h"
 #include "n3r/core/zt_result.h"
@@ -109,6 +111,16 @@ public:
   // The one output path: through the compressor while allow_compression is on, switching
   // compressed blocks on and off as the heuristic changes.
   virtual ZT_Result write(int32_t count, const void* bytes);
+  // What write does, with the common case (plain output into a piece with room, in a file
+  // whose write is this class's own) served here without a call.
+  ZT_Result write_bytes(int32_t count, const void* bytes) {
+    if (plain_room(count)) {
+      std::memcpy(m_output_piece.get() + m_output_held, bytes, static_cast<size_t>(count));
+      m_output_held += count;
+      return ZT_Result::Ok;
+    }
+    return write(count, bytes);
+  }
   virtual ZT_Logical_Point to_absolute(const ZT_Logical_Point& delta);
   // Writes out and deletes the pending drawable, then hands every byte written so far to the
   // write callback; Ok with nothing to do.
@@ -127,6 +139,10 @@ public:
   // A whole point list in place, in order, as to_absolute / to_relative would take each point;
   // a derived file that replaces those gets them called for every point.
   void points_to_absolute(int32_t count, ZT_Logical_Point* points);
+  // True when to_absolute and to_relative are this class's own (a ZT_File itself, opened), so
+  // a writer may move the current point itself and set it with set_current_point.
+  bool own_point_steps() const { return m_own_steps; }
+  void set_current_point(const ZT_Logical_Point& point) { m_current_point = point; }
   void points_to_relative(int32_t count, ZT_Logical_Point* points);
 
   // ---- setup ----
@@ -204,7 +220,13 @@ public:
 #undef ZT_DECLARE_ACTION_ACCESS
 
   // ---- operand writers (binary and ASCII forms); the first failing write is returned ----
-  ZT_Result write_byte(uint8_t value);
+  ZT_Result write_byte(uint8_t value) {
+    if (plain_room(1)) {
+      m_output_piece[static_cast<size_t>(m_output_held++)] = value;
+      return ZT_Result::Ok;
+    }
+    return write(1, &value);
+  }
   ZT_Result write_uint16(uint16_t value);
   ZT_Result write_int32(int32_t value);
   // 1..255 as one byte, else 0 and uint16 (n - 256); callers write counts of 1 to 65,791.
@@ -371,6 +393,10 @@ public:
   int32_t& last_node_number() {
     return m_last_node_number;
   }
+  // Where the factory makes the objects the read loop reads.
+  ZT_Object_Store& object_store() {
+    return m_object_store;
+  }
   ZT_Directory& directory() {
     return *m_directory;
   }
@@ -390,6 +416,12 @@ public:
   }
 
 private:
+  // True when `count` bytes go straight into the output piece: nothing is being measured, no
+  // compressor is running or wanted, and the piece has room.
+  bool plain_room(int32_t count) const {
+    return m_own_steps && count > 0 && !m_measuring && !m_heuristics.allow_compression &&
+           !m_compressor && m_output_piece && count <= output_piece_size - m_output_held;
+  }
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   ZT_Result read_source(int32_t count, void* buffer);
   // The next byte when the read-ahead holds it and no skip is pending (false otherwise), and
@@ -439,6 +471,8 @@ private:
   ZT_Rendition m_target_rendition;
   std::unique_ptr<ZT_Rendition> m_rendition;
   ZT_Opcode m_opcode;
+  // Declared before the current object, which may stand in its storage.
+  ZT_Object_Store m_object_store;
   std::unique_ptr<ZT_Object> m_current_object;
   std::unique_ptr<ZT_Layer_List> m_layer_list;
   std::unique_ptr<ZT_Object_Node_List> m_object_node_list;
@@ -499,4 +533,9 @@ private:
   int32_t m_hex_whitespace = 0;
   int32_t m_brace_stage = 0;  // skip_to_closing_paren inside a "{" block: 1 at its size, 2 past twice that
   int32_t m_brace_size = 0;
+  // Set at open when the file is a ZT_File itself, so write, to_absolute and to_relative are
+  // this class's own and their work may be done in place (a derived file gets every call).
+  bool m_own_steps = false;
+  // The target and current block references were equal at the last prologue (write_prologue).
+  bool m_blockref_settled = false;
 };

@@ -65,23 +65,19 @@ ZT_Result ZT_File::tell_output(int32_t& position) {
 }
 
 ZT_Result ZT_File::write_text(const char* text) {
-  return write(static_cast<int32_t>(std::strlen(text)), text);
-}
-
-ZT_Result ZT_File::write_byte(uint8_t value) {
-  return write(1, &value);
+  return write_bytes(static_cast<int32_t>(std::strlen(text)), text);
 }
 
 ZT_Result ZT_File::write_uint16(uint16_t value) {
   uint8_t b[2];
   zt_put_u16(b, value);
-  return write(2, b);
+  return write_bytes(2, b);
 }
 
 ZT_Result ZT_File::write_int32(int32_t value) {
   uint8_t b[4];
   zt_put_u32(b, static_cast<uint32_t>(value));
-  return write(4, b);
+  return write_bytes(4, b);
 }
 
 ZT_Result ZT_File::write_count(int32_t count) {
@@ -90,7 +86,7 @@ ZT_Result ZT_File::write_count(int32_t count) {
   if (count < 256) return write_byte(static_cast<uint8_t>(count));
   uint8_t b[3] = {0};
   zt_put_u16(b + 1, static_cast<uint16_t>(count - 256));
-  return write(3, b);
+  return write_bytes(3, b);
 }
 
 ZT_Result ZT_File::write_rgba(uint32_t bgra) {
@@ -98,11 +94,11 @@ ZT_Result ZT_File::write_rgba(uint32_t bgra) {
   if (target_version() < 33) {
     uint8_t old[4];
     zt_put_u32(old, bgra);
-    return write(4, old);
+    return write_bytes(4, old);
   }
   const uint8_t b[4] = {static_cast<uint8_t>(bgra >> 16), static_cast<uint8_t>(bgra >> 8),
                         static_cast<uint8_t>(bgra), static_cast<uint8_t>(bgra >> 24)};
-  return write(4, b);
+  return write_bytes(4, b);
 }
 
 ZT_Result ZT_File::write_ascii_rgba(uint32_t bgra) {
@@ -172,7 +168,7 @@ ZT_Result ZT_File::write_hex(int32_t count, const uint8_t* bytes) {
     }
     const uint8_t pair[2] = {static_cast<uint8_t>(hex_digits[bytes[i] >> 4]),
                              static_cast<uint8_t>(hex_digits[bytes[i] & 0xF])};
-    ZT_TRY(write(2, pair));
+    ZT_TRY(write_bytes(2, pair));
   }
   return ZT_Result::Ok;
 }
@@ -210,7 +206,7 @@ ZT_Result ZT_File::write_unicode_string(const char16_t* units) {
         static_cast<uint8_t>(hex_digits[(units[i] >> 4) & 0xF]),
         static_cast<uint8_t>(hex_digits[units[i] & 0xF]),
     };
-    ZT_TRY(write(4, digits));
+    ZT_TRY(write_bytes(4, digits));
   }
   return write_byte('"');
 }

@@ -111,7 +111,7 @@ ZT_Result ZT_SignData::write(ZT_File& file) {
     ZT_TRY(file.write_text(with_guids ? "1" : "0"));
     if (with_guids) ZT_TRY(guids.write_opcode(file));
     ZT_TRY(file.write_int32(size));
-    if (size > 0) ZT_TRY(file.write(size, m_data));
+    if (size > 0) ZT_TRY(file.write_bytes(size, m_data));
     return file.write_byte('}');
   }
   ZT_TRY(file.write_line_start());

@@ -177,7 +177,7 @@ ZT_Result ZT_Embedded_Font::write(ZT_File& file) {
     ZT_TRY(file.write_text(" "));
     ZT_TRY(file.write_ascii_int(b->length));
     ZT_TRY(file.write_text(" "));
-    ZT_TRY(file.write(b->length, b->bytes));
+    ZT_TRY(file.write_bytes(b->length, b->bytes));
   }
   ZT_TRY(file.write_text(" ("));
   ZT_TRY(file.write_ascii_int(data_block.length));
@@ -192,7 +192,7 @@ ZT_Result ZT_Embedded_Font::write_operands(ZT_File& file) {
   ZT_TRY(file.write_byte(second_selector));
   for (const Block* b : {&first_block, &second_block, &data_block}) {
     ZT_TRY(file.write_int32(b->length));
-    ZT_TRY(file.write(b->length, b->bytes));
+    ZT_TRY(file.write_bytes(b->length, b->bytes));
   }
   return ZT_Result::Ok;
 }

@@ -55,7 +55,7 @@ ZT_Result ZT_Line_Weight::write(ZT_File& file) {
   if (file.heuristics().allow_binary_data && file.target_version() >= 37) {
     uint8_t bytes[5] = {0x17};
     zt_put_u32(bytes + 1, static_cast<uint32_t>(weight));
-    return file.write(5, bytes);
+    return file.write_bytes(5, bytes);
   }
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text("(LineWeight "));

@@ -51,6 +51,11 @@ protected:
   std::unique_ptr<ZT_Logical_Point[]> m_owned;
   bool m_transformed = false;
   bool m_relative = false;
+
+private:
+  // Owned points of small sets stand in the object itself, without a heap allocation.
+  static constexpr int32_t inline_slots = 8;
+  ZT_Logical_Point m_inline[inline_slots];
 };
 
 class ZT_Point_Set : public ZT_Point_Set_Data {

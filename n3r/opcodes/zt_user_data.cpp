@@ -52,7 +52,7 @@ ZT_Result ZT_UserData::write(ZT_File& file) {
   return file.write_extended_binary(0x0162, [&]() -> ZT_Result {
     ZT_TRY(file.write_quoted_string(text.get(), true));
     ZT_TRY(file.write_int32(size));
-    return size > 0 ? file.write(size, m_data) : ZT_Result(ZT_Result::Ok);
+    return size > 0 ? file.write_bytes(size, m_data) : ZT_Result(ZT_Result::Ok);
   });
 }
 
