@@ -1,8 +1,10 @@
 // The object factory: the one place where opcodes map to classes (single bytes by value, some by
 // the stream version or the current fill; extended ASCII opcodes by their whole name; extended
 // binary opcodes by their code), and where every opcode is counted in the file's statistics.
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "n3r/core/zt_file.h"
 #include "n3r/opcodes/zt_all_classes.h"
@@ -138,6 +140,21 @@ const Named ascii_opcodes[] = {
     {"(View", Key::ZT_View, 291},
     {"(Viewport", Key::ZT_Viewport, 290},
 };
+
+// The row of a whole token, by binary search over the rows in name order.
+const Named* find_ascii_opcode(const char* token) {
+  static const std::vector<const Named*> by_name = [] {
+    std::vector<const Named*> rows;
+    for (const Named& row : ascii_opcodes) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [](const Named* a, const Named* b) { return std::strcmp(a->name, b->name) < 0; });
+    return rows;
+  }();
+  const auto at = std::lower_bound(by_name.begin(), by_name.end(), token, [](const Named* row, const char* t) {
+    return std::strcmp(row->name, t) < 0;
+  });
+  return at != by_name.end() && std::strcmp((*at)->name, token) == 0 ? *at : nullptr;
+}
 
 // "(Comment" matches every token that begins with it.
 constexpr Named comment_opcode = {"(Comment", Key::ZT_Comments, 262};
@@ -277,12 +294,10 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
     case Extended_ASCII: {
       key = Key::ZT_Unknown;
       kind = 292;
-      for (const Named& row : ascii_opcodes)
-        if (std::strcmp(text(), row.name) == 0) {
-          key = row.key;
-          kind = row.kind;
-          break;
-        }
+      if (const Named* row = find_ascii_opcode(text())) {
+        key = row->key;
+        kind = row->kind;
+      }
       if (key == Key::ZT_Unknown && std::strncmp(text(), comment_opcode.name, 8) == 0) {
         key = comment_opcode.key;
         kind = comment_opcode.kind;

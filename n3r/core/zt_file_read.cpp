@@ -331,6 +331,28 @@ ZT_Result ZT_File::read_hex(int32_t count, uint8_t* bytes) {
 // at 2^32, beyond every integer operand of the format.
 ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
   uint8_t byte = 0;
+  if (m_integer_stage == 0) {
+    // The whole number and the byte after it held in one run: read in place. Otherwise (or
+    // beyond 32 bits) nothing is taken here and the stages below do the work.
+    const uint8_t* run = nullptr;
+    const int32_t n = held_run(run);
+    int32_t k = 0;
+    while (k < n && is_blank(run[k])) ++k;
+    int32_t sign = 1;
+    if (has_sign && k < n && (run[k] == '-' || run[k] == '+')) {
+      sign = run[k++] == '-' ? -1 : 1;
+      while (k < n && is_blank(run[k])) ++k;
+    }
+    if (k < n && is_digit(run[k])) {
+      int64_t v = 0;
+      while (k < n && is_digit(run[k]) && v <= 0xFFFFFFFFll) v = v * 10 + (run[k++] - '0');
+      if (k < n && v <= 0xFFFFFFFFll) {
+        take_held(k);
+        value = sign * v;
+        return ZT_Result::Ok;
+      }
+    }
+  }
   switch (m_integer_stage) {
     case 0:
       ZT_TRY(skip_blanks());
@@ -625,6 +647,23 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
   };
   if (m_gathering.count() == 0 && !m_in_quote && !m_escape) ZT_TRY(skip_blanks());
   for (;;) {
+    // A run of plain characters held in the read-ahead is taken at once; the byte that ends
+    // it goes the byte-by-byte way below.
+    const uint8_t* run = nullptr;
+    const int32_t held = m_escape ? 0 : held_run(run);
+    int32_t plain = 0;
+    while (plain < held) {
+      const uint8_t b = run[plain];
+      if (b == '\\' || b == '"' || b == '\'' || (!m_in_quote && (is_blank(b) || b == ')' || b == '(' || b == '{')))
+        break;
+      ++plain;
+    }
+    if (plain > 0) {
+      ZT_TRY(m_gathering.add(plain, run));
+      take_held(plain);
+      if (m_gathering.count() > maximum) return ZT_Result::Corrupt_Data;
+      continue;
+    }
     uint8_t byte = 0;
     ZT_TRY(read(1, &byte));
     if (m_escape) {
