@@ -133,26 +133,9 @@ ZT_Result ZT_Object_Node::read(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Object_Node::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() == ZT_Opcode::Extended_ASCII) {
-    ZT_TRY(opcode.skip_to_closing_paren(file));
-  } else if (opcode.form() == ZT_Opcode::Single_Byte) {
-    switch (opcode.token()[0]) {
-      case 0x0E:
-        break;
-      case 'N':
-        ZT_TRY(file.skip(4));
-        break;
-      case 'n':
-        ZT_TRY(file.skip(2));
-        break;
-      default:
-        return ZT_Result::Wrong_Opcode_Form;
-    }
-  } else {
-    return ZT_Result::Wrong_Opcode_Form;
-  }
-  read_complete = true;
-  return ZT_Result::Ok;
+  // A node passed over still moves the number later short forms count from, so it is read
+  // (its operands are a few bytes); only processing it is left out.
+  return read(opcode, file);
 }
 
 bool ZT_Object_Node::compare(const ZT_Attribute& other_attribute) const {
