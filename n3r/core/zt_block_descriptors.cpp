@@ -41,15 +41,15 @@ ZT_Result expect_byte(ZT_File& file, uint8_t expected) {
 
 }  // namespace
 
-#define ZT_DEFINE_SHAPE(name, token, code, table, keeps, refuses)                                    \
+#define ZT_DEFINE_SHAPE(name, token, code, table, keeps)                                  \
   const ZT_Enumerated_Descriptor::Shape& name::shape() const {                                       \
-    static const Shape s = {token, code, table, static_cast<int>(std::size(table)), keeps, refuses}; \
+    static const Shape s = {token, code, table, static_cast<int>(std::size(table)), keeps}; \
     return s;                                                                                        \
   }
-ZT_DEFINE_SHAPE(ZT_Block_Meaning, "(BlockMeaning ", 0x0142, block_meanings, true, false)
-ZT_DEFINE_SHAPE(ZT_Encryption, "(Encryption ", 0x0143, encryptions, false, false)
-ZT_DEFINE_SHAPE(ZT_Orientation, "(Orientation ", 0x0145, orientations, false, false)
-ZT_DEFINE_SHAPE(ZT_Alignment, "(Alignment ", 0x0147, alignments, false, true)
+ZT_DEFINE_SHAPE(ZT_Block_Meaning, "(BlockMeaning ", 0x0142, block_meanings, true)
+ZT_DEFINE_SHAPE(ZT_Encryption, "(Encryption ", 0x0143, encryptions, false)
+ZT_DEFINE_SHAPE(ZT_Orientation, "(Orientation ", 0x0145, orientations, false)
+ZT_DEFINE_SHAPE(ZT_Alignment, "(Alignment ", 0x0147, alignments, false)
 #undef ZT_DEFINE_SHAPE
 
 // ---- enumerated descriptors ----
@@ -57,6 +57,8 @@ ZT_DEFINE_SHAPE(ZT_Alignment, "(Alignment ", 0x0147, alignments, false, true)
 ZT_Result ZT_Enumerated_Descriptor::write(ZT_File& file) {
   ZT_TRY(file.dump_pending_drawable());
   const Shape& s = shape();
+  // Both forms carry 16 bits; a larger value is refused before anything is written.
+  if (value > 0xFFFFu) return ZT_Result::Not_Supported;
   if (file.heuristics().allow_binary_data)
     return file.write_extended_binary(s.code,
                                       [&] { return file.write_uint16(static_cast<uint16_t>(value)); });
@@ -70,9 +72,27 @@ ZT_Result ZT_Enumerated_Descriptor::write(ZT_File& file) {
       return file.write_text(")");
     }
   }
-  if (s.refuses_unknown_value) return ZT_Result::Internal_Error;
+  // A value outside the table goes out as its decimal number, which the reader takes back.
+  ZT_TRY(file.write_ascii_int(static_cast<int32_t>(value)));
   return file.write_text(")");
 }
+
+namespace {
+
+// The value of a word of decimal digits that fits 16 bits; false for any other word.
+bool decimal_value(const char* word, uint32_t& value) {
+  uint32_t v = 0;
+  int digits = 0;
+  for (; *word; ++word, ++digits) {
+    if (*word < '0' || *word > '9' || digits >= 5) return false;
+    v = v * 10 + static_cast<uint32_t>(*word - '0');
+  }
+  if (digits == 0 || v > 0xFFFFu) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
 
 ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
   const Shape& s = shape();
@@ -88,6 +108,7 @@ ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
           matched = true;
         }
       }
+      if (!matched) matched = decimal_value(keyword.get(), value);
       if (!matched && !s.keeps_unknown_keyword) return ZT_Result::Internal_Error;
       m_read_stage = 3;
     }
@@ -100,11 +121,8 @@ ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
   if (m_read_stage == 1) {
     uint8_t bytes[2];
     ZT_TRY(file.read(2, bytes));
-    const uint32_t read_value = bytes[0] | (bytes[1] << 8);
-    bool known = false;
-    for (int i = 0; i < s.count; ++i) known = known || s.keywords[i].value == read_value;
-    if (!known) return ZT_Result::Internal_Error;
-    value = read_value;
+    // Every 16-bit value is taken, as the writer writes every one.
+    value = bytes[0] | (bytes[1] << 8);
     m_read_stage = 2;
   }
   if (m_read_stage != 2) return ZT_Result::Internal_Error;
@@ -117,12 +135,14 @@ ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Password::write(ZT_File& file) {
   ZT_TRY(file.dump_pending_drawable());
-  if (password[0] == 0) std::memset(password, 0, sizeof password);
+  // An empty password (first byte 0) goes out as 32 zero bytes; the object keeps its bytes.
+  static constexpr uint8_t empty[sizeof password] = {};
+  const uint8_t* const bytes = password[0] == 0 ? empty : password;
   if (file.heuristics().allow_binary_data)
-    return file.write_extended_binary(0x014B, [&] { return file.write_bytes(sizeof password, password); });
+    return file.write_extended_binary(0x014B, [&] { return file.write_bytes(sizeof password, bytes); });
   ZT_TRY(file.write_geometry_line_start());
   ZT_TRY(file.write_text("(Psswd '"));
-  ZT_TRY(file.write_bytes(sizeof password, password));
+  ZT_TRY(file.write_bytes(sizeof password, bytes));
   return file.write_text("')");
 }
 

@@ -29,17 +29,6 @@ ZT_Result write_format(ZT_File& file, const char* format, uint32_t value) {
   return file.write_text(text);
 }
 
-// "%011g" where it gives the value back exactly, else the fewest further digits that do: the
-// text still depends on the value alone, so a rewrite in place takes the same bytes.
-ZT_Result write_padded_real(ZT_File& file, double value) {
-  char text[40];
-  for (int precision = 6; precision <= 17; ++precision) {
-    if (zt_sprintf(text, sizeof text, "%011.*g", precision, value) < 0) return ZT_Result::Internal_Error;
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return file.write_text(text);
-}
-
 double get_double(const uint8_t* in) {
   const uint64_t bits =
       static_cast<uint64_t>(zt_get_u32(in)) | (static_cast<uint64_t>(zt_get_u32(in + 4)) << 32);
@@ -466,7 +455,7 @@ ZT_Result ZT_BlockRef::write_field(ZT_File& file, int n) {
       put_double(raw, v);
       return file.write_bytes(8, raw);
     }
-    ZT_TRY(write_padded_real(file, v));
+    ZT_TRY(file.write_padded_ascii_double(v));
     return with_blank ? blank() : ZT_Result(ZT_Result::Ok);
   };
   switch (f.kind) {

@@ -237,6 +237,8 @@ public:
   ZT_Result write_ascii_int(int32_t value);
   ZT_Result write_padded_ascii_int(int32_t value);
   ZT_Result write_ascii_int16(int16_t value);
+  // "%011g" where it gives the value back exactly, else the fewest further digits that do: the
+  // text depends on the value alone, so a rewrite in place takes the same bytes.
   ZT_Result write_padded_ascii_double(double value);
   ZT_Result write_ascii_double(double value);
   ZT_Result write_ascii_points(int32_t count, const ZT_Logical_Point* points);
@@ -423,6 +425,9 @@ private:
            !m_compressor && m_output_piece && count <= output_piece_size - m_output_held;
   }
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
+  // The characters of the number read_ascii_double is reading, and its value from them.
+  void keep_double_character(uint8_t byte);
+  double exact_double(int32_t exponent) const;
   ZT_Result read_source(int32_t count, void* buffer);
   // The next byte when the read-ahead holds it and no skip is pending (false otherwise), and
   // consuming it: the text readers look at a byte in place instead of reading and putting back.
@@ -515,6 +520,8 @@ private:
   double m_double_sign = 1;
   double m_double_step = 0;
   int32_t m_double_exponent = 0;
+  char m_double_text[40] = {};
+  int32_t m_double_length = 0;  // -1: too long to keep
   ZT_Logical_Point m_point_value;
   int32_t m_color_value[4] = {0, 0, 0, 0};
   ZT_Logical_Point m_box_first;

@@ -3,6 +3,7 @@
 // a stream that arrives in pieces is read exactly as one that arrives at once. Every count, size
 // and number read is bounded before it is used.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -454,6 +455,27 @@ ZT_Result ZT_File::read_ascii_uint16(uint16_t& value) {
   return ZT_Result::Ok;
 }
 
+void ZT_File::keep_double_character(uint8_t byte) {
+  // A number longer than the text holds keeps only the value summed up digit by digit.
+  if (m_double_length >= 0 && m_double_length < static_cast<int32_t>(sizeof m_double_text))
+    m_double_text[m_double_length++] = static_cast<char>(byte);
+  else
+    m_double_length = -1;
+}
+
+double ZT_File::exact_double(int32_t exponent) const {
+  // The digits kept are converted as a whole (correctly rounded, whatever the locale); the sum
+  // of the digits stands in for a number too long to keep.
+  if (m_double_length <= 0) return m_double_value;
+  char text[sizeof m_double_text + 16];
+  std::memcpy(text, m_double_text, static_cast<size_t>(m_double_length));
+  int32_t length = m_double_length;
+  if (exponent != 0) length += zt_sprintf(text + length, sizeof text - static_cast<size_t>(length), "e%d", exponent);
+  double parsed = 0;
+  const auto [end, error] = std::from_chars(text, text + length, parsed);
+  return error == std::errc() && end == text + length ? parsed : m_double_value;
+}
+
 ZT_Result ZT_File::read_ascii_double(double& value) {
   uint8_t byte = 0;
   switch (m_double_stage) {
@@ -464,6 +486,7 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
     case 1:
       ZT_TRY(read(1, &byte));
       m_double_sign = byte == '-' ? -1.0 : 1.0;
+      m_double_length = 0;
       if (byte != '-' && byte != '+') ZT_TRY(unread(byte));
       m_double_stage = 2;
       [[fallthrough]];
@@ -479,6 +502,7 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
       }
       if (!is_digit(byte)) return ZT_Result::Corrupt_Data;
       m_double_value = byte - '0';
+      keep_double_character(byte);
       m_double_stage = 4;
       [[fallthrough]];
     case 4:
@@ -486,16 +510,18 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
         ZT_TRY(read(1, &byte));
         if (!is_digit(byte)) break;
         m_double_value = m_double_value * 10 + (byte - '0');
+        keep_double_character(byte);
       }
       if (byte == ',' || byte == '.') {
         m_double_step = 0.1;
+        keep_double_character('.');
       } else if (byte == 'E' || byte == 'e') {
         ZT_TRY(unread(byte));
         m_double_step = 0.1;
       } else {
         ZT_TRY(unread(byte));
         m_double_stage = 0;
-        value = m_double_sign * m_double_value;
+        value = m_double_sign * exact_double(0);
         return ZT_Result::Ok;
       }
       m_double_stage = 5;
@@ -506,11 +532,12 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
         if (!is_digit(byte)) break;
         m_double_value += (byte - '0') * m_double_step;
         m_double_step *= 0.1;
+        keep_double_character(byte);
       }
       if (byte != 'E' && byte != 'e') {
         ZT_TRY(unread(byte));
         m_double_stage = 0;
-        value = m_double_sign * m_double_value;
+        value = m_double_sign * exact_double(0);
         return ZT_Result::Ok;
       }
       m_double_stage = 6;
@@ -520,7 +547,7 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
       ZT_TRY(read_ascii_int32(exponent));
       m_double_value *= std::pow(10.0, exponent);
       m_double_stage = 0;
-      value = m_double_sign * m_double_value;
+      value = m_double_sign * exact_double(exponent);
       return ZT_Result::Ok;
     }
     default:

@@ -1,6 +1,7 @@
 // The operand writers of ZT_File: the one output path (with compressed blocks switched by the
 // heuristic), little-endian integers, counts, colours, ASCII numbers in bounded buffers, strings,
 // hex dumps and line starts.
+#include <cstdlib>
 #include <cstring>
 
 #include "n3r/core/zt_compression.h"
@@ -128,8 +129,12 @@ ZT_Result ZT_File::write_ascii_int16(int16_t value) {
 }
 
 ZT_Result ZT_File::write_padded_ascii_double(double value) {
-  char text[512];
-  if (zt_sprintf(text, sizeof text, "%011g", value) < 0) return ZT_Result::Internal_Error;
+  // "%011g" when its six digits give the value back, else the fewest digits that do.
+  char text[40];
+  for (int precision = 6; precision <= 17; ++precision) {
+    if (zt_sprintf(text, sizeof text, "%011.*g", precision, value) < 0) return ZT_Result::Internal_Error;
+    if (std::strtod(text, nullptr) == value) break;
+  }
   return write_text(text);
 }
 

@@ -31,7 +31,7 @@ public:
   // "((a b c d)(...)(...)(...))" in the file's number format ("," becomes "."); in ASCII streams
   // each row starts a line after two TABs.
   ZT_Result write(ZT_File& file) const;
-  // The same form with every value printed by "%011g".
+  // The same form with every value padded to 11 characters (ZT_File::write_padded_ascii_double).
   ZT_Result write_fixed(ZT_File& file) const;
   // Resumable reader of the 4x4 form; Corrupt_Data when a "(" is missing.
   ZT_Result read(ZT_File& file);
