@@ -143,3 +143,20 @@ TEST(ZtFillPattern, SkipsLandOnTheNextOpcode) {
   for (const char* first : {"(FillPattern Solid (FillPatternScale 3))", "(Projection normal)"})
     zt_expect_skip_lands_on_the_next_opcode(first);
 }
+
+TEST(ZtFillPattern, AScaleLeftOutAsUnchangedReadsBackUnchanged) {
+  // The second pattern's scale equals the stream's, so the writer leaves it out; a pattern
+  // without a scale leaves it too. The reader must end where the writer did.
+  const std::string bytes = zt_write_stream(false, [](ZT_File& f) {
+    EXPECT_EQ(scaled(ZT_Fill_Pattern::Diamonds, 2.5).write(f), ZT_Result::Ok);
+    EXPECT_EQ(scaled(ZT_Fill_Pattern::Solid, 2.5).write(f), ZT_Result::Ok);
+    ZT_Fill_Pattern plain;
+    plain.pattern_id = ZT_Fill_Pattern::Crosshatch;
+    EXPECT_EQ(plain.write(f), ZT_Result::Ok);
+    EXPECT_EQ(f.rendition().fill_pattern().scale.value, 2.5);
+  });
+  EXPECT_EQ(bytes.find("(FillPatternScale", bytes.find("Solid")), std::string::npos);
+  const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+  EXPECT_EQ(read.objects, (std::vector<std::string>{read.objects.at(0), "21 4 mask 1 scale 2.5",
+                                                    "21 1 mask 1 scale 2.5", "21 3 mask 1 scale 2.5"}));
+}
