@@ -217,6 +217,13 @@ ZT_Result ZT_File::skip_blanks() {
   }
 }
 
+namespace {
+
+// The size field of an extended binary opcode counts its uint16 code and closing "}" at least.
+constexpr int32_t smallest_binary_opcode_size = 3;
+
+}  // namespace
+
 ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
   uint8_t byte = 0;
   if (m_brace_stage == 0) {
@@ -226,9 +233,10 @@ ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
   for (;;) {
     if (m_brace_stage != 0) {
       // Inside a "{" block: a binary opcode ends with "}" after its size; a UTF-16 string of
-      // that many units goes on for as many bytes again and then ends with "}".
+      // that many units goes on for as many bytes again and then ends with "}". A size below
+      // that of the smallest binary opcode (its code and "}") can only be a string's.
       ZT_TRY(read(1, &byte));
-      if (m_brace_stage == 1 && byte != '}') {
+      if (m_brace_stage == 1 && (byte != '}' || m_brace_size < smallest_binary_opcode_size)) {
         if (m_brace_size > (INT32_MAX - 1) / 2) return ZT_Result::Corrupt_Data;
         ZT_TRY(skip(m_brace_size));
         m_brace_stage = 2;

@@ -142,6 +142,14 @@ TEST(ZtFillPattern, ReadBackInEveryChunking) {
 TEST(ZtFillPattern, SkipsLandOnTheNextOpcode) {
   for (const char* first : {"(FillPattern Solid (FillPatternScale 3))", "(Projection normal)"})
     zt_expect_skip_lands_on_the_next_opcode(first);
+  // UTF-16 strings inside a text opcode; a count below 3 cannot be a binary opcode's size, so
+  // a unit whose low byte is "}" is still inside the string (its high byte ")" or "'" too).
+  for (const std::u16string& units : {std::u16string(u"\u297D"), std::u16string(u"\u277D"),
+                                      std::u16string(u"A\u297D"), std::u16string(u"\u297D\u297D")}) {
+    std::string string = "{" + zt_le32(static_cast<int64_t>(units.size()));
+    for (char16_t u : units) string += zt_le16(u);
+    zt_expect_skip_lands_on_the_next_opcode("(FillPattern " + string + "})");
+  }
 }
 
 TEST(ZtFillPattern, AScaleLeftOutAsUnchangedReadsBackUnchanged) {
