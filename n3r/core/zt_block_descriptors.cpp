@@ -119,10 +119,10 @@ ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() != ZT_Opcode::Extended_Binary) return ZT_Result::Wrong_Opcode_Form;
   if (m_read_stage == 0) m_read_stage = 1;
   if (m_read_stage == 1) {
-    uint8_t bytes[2];
-    ZT_TRY(file.read(2, bytes));
     // Every 16-bit value is taken, as the writer writes every one.
-    value = bytes[0] | (bytes[1] << 8);
+    uint16_t read_value = 0;
+    ZT_TRY(file.read_uint16(read_value));
+    value = read_value;
     m_read_stage = 2;
   }
   if (m_read_stage != 2) return ZT_Result::Internal_Error;
@@ -227,24 +227,11 @@ ZT_Result ZT_Guid::read(ZT_Opcode& opcode, ZT_File& file) {
     }
   }
   if (opcode.form() != ZT_Opcode::Extended_Binary) return ZT_Result::Wrong_Opcode_Form;
-  uint8_t bytes[4];
   if (m_read_stage == 0) m_read_stage = 1;
   switch (m_read_stage) {
-    case 1:
-      ZT_TRY(file.read(4, bytes));
-      data1 = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-      m_read_stage = 2;
-      [[fallthrough]];
-    case 2:
-      ZT_TRY(file.read(2, bytes));
-      data2 = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-      m_read_stage = 3;
-      [[fallthrough]];
-    case 3:
-      ZT_TRY(file.read(2, bytes));
-      data3 = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-      m_read_stage = 4;
-      [[fallthrough]];
+    ZT_STAGE(m_read_stage, 1, file.read_uint32(data1))
+    ZT_STAGE(m_read_stage, 2, file.read_uint16(data2))
+    ZT_STAGE(m_read_stage, 3, file.read_uint16(data3))
       ZT_STAGE(m_read_stage, 4, file.read(sizeof data4, data4))
     case 5:
       ZT_TRY(expect_byte(file, '}'));

@@ -136,19 +136,10 @@ ZT_Result ZT_FileTime::read(ZT_Opcode& opcode, ZT_File& file) {
         break;
     }
   } else if (opcode.form() == ZT_Opcode::Extended_Binary) {
-    uint8_t raw[4];
     switch (m_read_stage) {
-      case 0:
-        ZT_TRY(file.read(4, raw));
-        first_half = zt_get_u32(raw);
-        m_read_stage = 1;
-        [[fallthrough]];
-      case 1:
-        ZT_TRY(file.read(4, raw));
-        second_half = zt_get_u32(raw);
-        m_read_stage = 2;
-        [[fallthrough]];
-        ZT_STAGE(m_read_stage, 2, expect_byte(file, '}'))
+      ZT_STAGE(m_read_stage, 0, file.read_uint32(first_half))
+      ZT_STAGE(m_read_stage, 1, file.read_uint32(second_half))
+      ZT_STAGE(m_read_stage, 2, expect_byte(file, '}'))
       default:
         break;
     }

@@ -13,6 +13,7 @@
 #include "n3r/core/zt_classes.h"
 #include "n3r/core/zt_fifo.h"
 #include "n3r/core/zt_geometry.h"
+#include "n3r/core/zt_numbers.h"
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_object_store.h"
 #include "n3r/core/zt_opcode.h"
@@ -328,6 +329,31 @@ public:
     }
     return read_source(count, buffer);
   }
+  // Little-endian binary integers: all their bytes or none, as read delivers them.
+  ZT_Result read_uint16(uint16_t& value) {
+    uint8_t raw[2];
+    ZT_TRY(read(2, raw));
+    value = zt_get_u16(raw);
+    return ZT_Result::Ok;
+  }
+  ZT_Result read_int16(int16_t& value) {
+    uint16_t bits = 0;
+    ZT_TRY(read_uint16(bits));
+    value = static_cast<int16_t>(bits);
+    return ZT_Result::Ok;
+  }
+  ZT_Result read_uint32(uint32_t& value) {
+    uint8_t raw[4];
+    ZT_TRY(read(4, raw));
+    value = zt_get_u32(raw);
+    return ZT_Result::Ok;
+  }
+  ZT_Result read_int32(int32_t& value) {
+    uint32_t bits = 0;
+    ZT_TRY(read_uint32(bits));
+    value = static_cast<int32_t>(bits);
+    return ZT_Result::Ok;
+  }
   ZT_Result read_rgba(uint32_t& bgra);
   // The byte becomes the next byte read.
   ZT_Result unread(uint8_t byte);
@@ -425,6 +451,9 @@ private:
            !m_compressor && m_output_piece && count <= output_piece_size - m_output_held;
   }
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
+  // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
+  template <class T>
+  ZT_Result read_ascii_in_range(T& value, bool has_sign, int64_t lowest, int64_t highest);
   // The characters of the number read_ascii_double is reading, and its value from them.
   void keep_double_character(uint8_t byte);
   double exact_double(int32_t exponent) const;

@@ -432,35 +432,29 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
   }
 }
 
-ZT_Result ZT_File::read_ascii_int32(int32_t& value) {
+template <class T>
+ZT_Result ZT_File::read_ascii_in_range(T& value, bool has_sign, int64_t lowest, int64_t highest) {
   int64_t v = 0;
-  ZT_TRY(read_ascii_integer(v, true));
-  if (v < INT32_MIN || v > INT32_MAX) return ZT_Result::Corrupt_Data;
-  value = static_cast<int32_t>(v);
+  ZT_TRY(read_ascii_integer(v, has_sign));
+  if (v < lowest || v > highest) return ZT_Result::Corrupt_Data;
+  value = static_cast<T>(v);
   return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::read_ascii_int32(int32_t& value) {
+  return read_ascii_in_range(value, true, INT32_MIN, INT32_MAX);
 }
 
 ZT_Result ZT_File::read_ascii_uint32(uint32_t& value) {
-  int64_t v = 0;
-  ZT_TRY(read_ascii_integer(v, false));
-  value = static_cast<uint32_t>(v);
-  return ZT_Result::Ok;
+  return read_ascii_in_range(value, false, 0, UINT32_MAX);
 }
 
 ZT_Result ZT_File::read_ascii_int16(int16_t& value) {
-  int64_t v = 0;
-  ZT_TRY(read_ascii_integer(v, true));
-  if (v < -32767 || v > 32767) return ZT_Result::Corrupt_Data;
-  value = static_cast<int16_t>(v);
-  return ZT_Result::Ok;
+  return read_ascii_in_range(value, true, -32767, 32767);
 }
 
 ZT_Result ZT_File::read_ascii_uint16(uint16_t& value) {
-  int64_t v = 0;
-  ZT_TRY(read_ascii_integer(v, true));
-  if (v < 0 || v > 65535) return ZT_Result::Corrupt_Data;
-  value = static_cast<uint16_t>(v);
-  return ZT_Result::Ok;
+  return read_ascii_in_range(value, true, 0, 65535);
 }
 
 void ZT_File::keep_double_character(uint8_t byte) {

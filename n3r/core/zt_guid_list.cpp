@@ -155,8 +155,7 @@ ZT_Result ZT_SignData::read(ZT_Opcode& opcode, ZT_File& file) {
   }
   if (m_read_stage == 3) {
     if (binary) {
-      ZT_TRY(file.read(4, raw));
-      data_size = zt_get_i32(raw);
+      ZT_TRY(file.read_int32(data_size));
       if (data_size < 0 || data_size > opcode.binary_size()) return ZT_Result::Corrupt_Data;
     } else {
       ZT_TRY(file.read_ascii_int32(data_size));

@@ -200,9 +200,7 @@ ZT_Result ZT_String::read(ZT_File& file) {
         m_stage = 3;
         [[fallthrough]];
       case 3: {
-        uint8_t raw[4];
-        ZT_TRY(file.read(4, raw));
-        m_pending_length = zt_get_i32(raw);
+        ZT_TRY(file.read_int32(m_pending_length));
         if (m_pending_length < 0 || m_pending_length > max_length) {
           m_stage = 0;
           return ZT_Result::Corrupt_Data;

@@ -489,9 +489,7 @@ ZT_Result ZT_Font::read_text(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Font::read_binary(ZT_File& file) {
   if (m_read_stage == 0) {
-    uint8_t raw[2];
-    ZT_TRY(file.read(2, raw));
-    fields = zt_get_u16(raw);
+    ZT_TRY(file.read_uint16(fields));
     m_current_option = 1;
     m_read_stage = 1;
   }

@@ -355,9 +355,7 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         break;
       }
       case 33: {
-        uint8_t b[4];
-        ZT_TRY(file.read(4, b));
-        identifier = zt_get_i32(b);
+        ZT_TRY(file.read_int32(identifier));
         m_read_stage = 36;
         if (carries_map(format)) {
           std::unique_ptr<ZT_Color_Map> map;

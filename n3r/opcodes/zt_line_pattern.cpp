@@ -23,9 +23,7 @@ ZT_Result ZT_Line_Weight::read(ZT_Opcode& opcode, ZT_File& file) {
   switch (opcode.form()) {
     case ZT_Opcode::Single_Byte: {
       if (opcode.token()[0] != 0x17) return ZT_Result::Wrong_Opcode_Form;
-      uint8_t raw[4];
-      ZT_TRY(file.read(4, raw));
-      weight = zt_get_i32(raw);
+      ZT_TRY(file.read_int32(weight));
       break;
     }
     case ZT_Opcode::Extended_ASCII:

@@ -90,9 +90,7 @@ ZT_Result ZT_UserData::read(ZT_Opcode& opcode, ZT_File& file) {
       [[fallthrough]];
     case 2:
       if (binary) {
-        uint8_t raw[4];
-        ZT_TRY(file.read(4, raw));
-        data_size = zt_get_i32(raw);
+        ZT_TRY(file.read_int32(data_size));
         if (data_size < 0 || data_size > opcode.binary_size()) return ZT_Result::Corrupt_Data;
       } else {
         if (!m_blanks_skipped) {
