@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "n3r/core/zt_classes.h"
 #include "n3r/core/zt_fifo.h"
 #include "n3r/core/zt_geometry.h"
-#include "n3r/core/zt_numbers.h"
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_object_store.h"
 #include "n3r/core/zt_opcode.h"
@@ -330,30 +330,20 @@ public:
     return read_source(count, buffer);
   }
   // Little-endian binary integers: all their bytes or none, as read delivers them.
-  ZT_Result read_uint16(uint16_t& value) {
-    uint8_t raw[2];
-    ZT_TRY(read(2, raw));
-    value = zt_get_u16(raw);
+  template <class T>
+  ZT_Result read_little_endian(T& value) {
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+    uint8_t raw[sizeof(T)];
+    ZT_TRY(read(static_cast<int32_t>(sizeof(T)), raw));
+    uint64_t bits = 0;
+    for (size_t i = sizeof(T); i-- > 0;) bits = bits << 8 | raw[i];
+    value = static_cast<T>(bits);
     return ZT_Result::Ok;
   }
-  ZT_Result read_int16(int16_t& value) {
-    uint16_t bits = 0;
-    ZT_TRY(read_uint16(bits));
-    value = static_cast<int16_t>(bits);
-    return ZT_Result::Ok;
-  }
-  ZT_Result read_uint32(uint32_t& value) {
-    uint8_t raw[4];
-    ZT_TRY(read(4, raw));
-    value = zt_get_u32(raw);
-    return ZT_Result::Ok;
-  }
-  ZT_Result read_int32(int32_t& value) {
-    uint32_t bits = 0;
-    ZT_TRY(read_uint32(bits));
-    value = static_cast<int32_t>(bits);
-    return ZT_Result::Ok;
-  }
+  ZT_Result read_uint16(uint16_t& value) { return read_little_endian(value); }
+  ZT_Result read_int16(int16_t& value) { return read_little_endian(value); }
+  ZT_Result read_uint32(uint32_t& value) { return read_little_endian(value); }
+  ZT_Result read_int32(int32_t& value) { return read_little_endian(value); }
   ZT_Result read_rgba(uint32_t& bgra);
   // The byte becomes the next byte read.
   ZT_Result unread(uint8_t byte);
