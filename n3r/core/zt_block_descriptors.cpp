@@ -41,10 +41,10 @@ ZT_Result expect_byte(ZT_File& file, uint8_t expected) {
 
 }  // namespace
 
-#define ZT_DEFINE_SHAPE(name, token, code, table, keeps)                                  \
-  const ZT_Enumerated_Descriptor::Shape& name::shape() const {                                       \
+#define ZT_DEFINE_SHAPE(name, token, code, table, keeps)                                    \
+  const ZT_Enumerated_Descriptor::Shape& name::shape() const {                              \
     static const Shape s = {token, code, table, static_cast<int>(std::size(table)), keeps}; \
-    return s;                                                                                        \
+    return s;                                                                               \
   }
 ZT_DEFINE_SHAPE(ZT_Block_Meaning, "(BlockMeaning ", 0x0142, block_meanings, true)
 ZT_DEFINE_SHAPE(ZT_Encryption, "(Encryption ", 0x0143, encryptions, false)
@@ -232,7 +232,7 @@ ZT_Result ZT_Guid::read(ZT_Opcode& opcode, ZT_File& file) {
     ZT_STAGE(m_read_stage, 1, file.read_uint32(data1))
     ZT_STAGE(m_read_stage, 2, file.read_uint16(data2))
     ZT_STAGE(m_read_stage, 3, file.read_uint16(data3))
-      ZT_STAGE(m_read_stage, 4, file.read(sizeof data4, data4))
+    ZT_STAGE(m_read_stage, 4, file.read(sizeof data4, data4))
     case 5:
       ZT_TRY(expect_byte(file, '}'));
       read_complete = true;

@@ -49,7 +49,7 @@ std::unique_ptr<ZT_Object> make(ZT_Object_Store& store, Key key, int32_t code) {
 #define ZT_CLASS_MAKE(name, id, type) \
   case Key::name:                     \
     return make_one<name>(store, slot, code);
-      ZT_ACTION_CLASSES(ZT_CLASS_MAKE)
+    ZT_ACTION_CLASSES(ZT_CLASS_MAKE)
 #undef ZT_CLASS_MAKE
     default:
       return nullptr;
@@ -150,9 +150,9 @@ const Named* find_ascii_opcode(const char* token) {
               [](const Named* a, const Named* b) { return std::strcmp(a->name, b->name) < 0; });
     return rows;
   }();
-  const auto at = std::lower_bound(by_name.begin(), by_name.end(), token, [](const Named* row, const char* t) {
-    return std::strcmp(row->name, t) < 0;
-  });
+  const auto at =
+      std::lower_bound(by_name.begin(), by_name.end(), token,
+                       [](const Named* row, const char* t) { return std::strcmp(row->name, t) < 0; });
   return at != by_name.end() && std::strcmp((*at)->name, token) == 0 ? *at : nullptr;
 }
 

@@ -75,7 +75,7 @@ ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_TYPE)
 class ZT_File {
 public:
   // A closed file (mode 0) with the stdio callbacks, default heuristics (target version 601) and
-  // default renditions. Throws ZT_Result 5 when memory runs out.
+  // default renditions. Throws ZT_Result::Out_Of_Memory when memory runs out.
   ZT_File();
   ZT_File(const ZT_File&) = delete;
   ZT_File& operator=(const ZT_File&) = delete;
@@ -85,10 +85,11 @@ public:
   // Finishes a written stream (pending drawable, directory, end of compression, end marker,
   // block-reference patching), closes it and resets the file for another stream. The first
   // failure is returned; the reset happens all the same. Version_Too_Old (stream left open) for
-  // modes 3-5 with a target version below 55.
+  // the directory modes (Write_With_Directory, Read_Through_Directory, Append) with a target
+  // version below 55.
   virtual ZT_Result close();
-  // Opens the stream named by the file name in the file's mode; writes the header in modes 2
-  // and 3, prepares reading in the others.
+  // Opens the stream named by the file name in the file's mode; writes the header in the write
+  // modes, prepares reading in the others.
   virtual ZT_Result open();
   virtual int major_version() const { return 6; }
   virtual int minor_version() const { return 1; }
@@ -147,9 +148,18 @@ public:
   void points_to_relative(int32_t count, ZT_Logical_Point* points);
 
   // ---- setup ----
-  // Keeps the name for the next open (8-bit when every unit is below 0x80). Throws ZT_Result 5.
+  // Keeps the name for the next open (8-bit when every unit is below 0x80). Throws ZT_Result::Out_Of_Memory.
   void set_filename(const char16_t* name);
   const ZT_String& filename() const { return m_filename; }
+  // The file modes (set_file_mode takes one of them as a number).
+  enum Mode : int32_t {
+    Closed = 0,
+    Read = 1,
+    Write = 2,
+    Write_With_Directory = 3,  // for target versions from 0.55 on
+    Read_Through_Directory = 4,
+    Append = 5,
+  };
   void set_file_mode(int32_t mode) { m_mode = mode; }
   int32_t file_mode() const { return m_mode; }
   ZT_File_Heuristics& heuristics() { return m_heuristics; }
@@ -340,10 +350,18 @@ public:
     value = static_cast<T>(bits);
     return ZT_Result::Ok;
   }
-  ZT_Result read_uint16(uint16_t& value) { return read_little_endian(value); }
-  ZT_Result read_int16(int16_t& value) { return read_little_endian(value); }
-  ZT_Result read_uint32(uint32_t& value) { return read_little_endian(value); }
-  ZT_Result read_int32(int32_t& value) { return read_little_endian(value); }
+  ZT_Result read_uint16(uint16_t& value) {
+    return read_little_endian(value);
+  }
+  ZT_Result read_int16(int16_t& value) {
+    return read_little_endian(value);
+  }
+  ZT_Result read_uint32(uint32_t& value) {
+    return read_little_endian(value);
+  }
+  ZT_Result read_int32(int32_t& value) {
+    return read_little_endian(value);
+  }
   ZT_Result read_rgba(uint32_t& bgra);
   // The byte becomes the next byte read.
   ZT_Result unread(uint8_t byte);
@@ -437,8 +455,8 @@ private:
   // True when `count` bytes go straight into the output piece: nothing is being measured, no
   // compressor is running or wanted, and the piece has room.
   bool plain_room(int32_t count) const {
-    return m_own_steps && count > 0 && !m_measuring && !m_heuristics.allow_compression &&
-           !m_compressor && m_output_piece && count <= output_piece_size - m_output_held;
+    return m_own_steps && count > 0 && !m_measuring && !m_heuristics.allow_compression && !m_compressor &&
+           m_output_piece && count <= output_piece_size - m_output_held;
   }
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
@@ -490,7 +508,7 @@ private:
   ZT_Stream_Tell m_tell;
   ZT_Stream_Write m_write;
   ZT_String m_filename;
-  int32_t m_mode = 0;
+  int32_t m_mode = Closed;
   ZT_File_Heuristics m_heuristics;
   ZT_Rendition m_target_rendition;
   std::unique_ptr<ZT_Rendition> m_rendition;

@@ -47,15 +47,15 @@ ZT_Result ZT_File::default_open(ZT_File& file) {
   if (file.client_data() != nullptr) return ZT_Result::Already_Open;
   const char* mode = nullptr;
   switch (file.file_mode()) {
-    case 1:
-    case 4:
+    case ZT_File::Read:
+    case ZT_File::Read_Through_Directory:
       mode = "rb";
       break;
-    case 2:
-    case 3:
+    case ZT_File::Write:
+    case ZT_File::Write_With_Directory:
       mode = file.heuristics().allow_binary_data ? "wb" : "w";
       break;
-    case 5:
+    case ZT_File::Append:
       mode = "r+b";
       break;
     default:

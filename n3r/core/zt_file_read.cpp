@@ -64,7 +64,7 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
   const int32_t held = m_read_ahead.count();
   if (count <= held) {
     m_read_ahead.pop(count, out);
-  } else if (m_mode == 1 && count - held < read_ahead_size) {
+  } else if (m_mode == Read && count - held < read_ahead_size) {
     // A plain sequential read takes the source in large pieces and serves small requests from
     // the read-ahead; a compressed block that begins takes the bytes held (see
     // set_compression_opcode).
@@ -472,7 +472,8 @@ double ZT_File::exact_double(int32_t exponent) const {
   char text[sizeof m_double_text + 16];
   std::memcpy(text, m_double_text, static_cast<size_t>(m_double_length));
   int32_t length = m_double_length;
-  if (exponent != 0) length += zt_sprintf(text + length, sizeof text - static_cast<size_t>(length), "e%d", exponent);
+  if (exponent != 0)
+    length += zt_sprintf(text + length, sizeof text - static_cast<size_t>(length), "e%d", exponent);
   double parsed = 0;
   const auto [end, error] = std::from_chars(text, text + length, parsed);
   return error == std::errc() && end == text + length ? parsed : m_double_value;
@@ -683,7 +684,8 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
     int32_t plain = 0;
     while (plain < held) {
       const uint8_t b = run[plain];
-      if (b == '\\' || b == '"' || b == '\'' || (!m_in_quote && (is_blank(b) || b == ')' || b == '(' || b == '{')))
+      if (b == '\\' || b == '"' || b == '\'' ||
+          (!m_in_quote && (is_blank(b) || b == ')' || b == '(' || b == '{')))
         break;
       ++plain;
     }

@@ -217,7 +217,8 @@ ZT_Result ZT_String::read(ZT_File& file) {
         if (length * 2 > static_cast<int32_t>(sizeof small))
           large.reset(new (std::nothrow) uint8_t[static_cast<size_t>(length) * 2]);
         uint8_t* const raw = large ? large.get() : small;
-        if (!wide || (length * 2 > static_cast<int32_t>(sizeof small) && !large)) return ZT_Result::Out_Of_Memory;
+        if (!wide || (length * 2 > static_cast<int32_t>(sizeof small) && !large))
+          return ZT_Result::Out_Of_Memory;
         ZT_TRY(file.read(length * 2, raw));
         for (int32_t i = 0; i < length; ++i) wide[i] = static_cast<char16_t>(zt_get_u16(raw + 2 * i));
         wide[length] = 0;

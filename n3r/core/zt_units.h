@@ -79,7 +79,7 @@ public:
   ZT_Result write(ZT_File& file) override;
   // The "(Units ...)" opcode alone, in text whatever the stream's form: the transform is scaled
   // and offset when the file applies its transform, and rotated with it when the file's units
-  // rotation is on (a rotation other than 0, 90, 180, 270 throws ZT_Result 10).
+  // rotation is on (a rotation other than 0, 90, 180, 270 throws ZT_Result::Internal_Error).
   ZT_Result write_units(ZT_File& file) const;
 
   // Stores the units in the current rendition's drawing information (change bit 0x400).

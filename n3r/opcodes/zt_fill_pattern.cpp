@@ -121,8 +121,8 @@ ZT_Result ZT_Fill_Pattern::write(ZT_File& file) {
 ZT_Result ZT_Fill_Pattern::sync(ZT_File& file) {
   // A pattern that carries no scale asks nothing of the stream's scale.
   const ZT_Fill_Pattern& reached = file.rendition().fill_pattern();
-  const bool scale_reached =
-      !(field_mask & Scale_Field) || ((reached.field_mask & Scale_Field) && scale.value == reached.scale.value);
+  const bool scale_reached = !(field_mask & Scale_Field) ||
+                             ((reached.field_mask & Scale_Field) && scale.value == reached.scale.value);
   if (pattern_id == reached.pattern_id && scale_reached) return ZT_Result::Ok;
   return write(file);
 }

@@ -27,7 +27,7 @@ public:
   virtual ZT_Result to_absolute(ZT_File& file);
   virtual ZT_Result to_relative(ZT_File& file);
   // Clamps count to max_count and clears both flags. With `copy` the points are copied into an
-  // owned array with 3 spare slots for later merges (throws ZT_Result 5 without memory);
+  // owned array with 3 spare slots for later merges (throws ZT_Result::Out_Of_Memory without memory);
   // otherwise the caller's array is adopted and never freed or grown in place.
   virtual void set(int32_t count, const ZT_Logical_Point* points, bool copy);
   virtual ZT_Result transform(const ZT_Transform& transform);

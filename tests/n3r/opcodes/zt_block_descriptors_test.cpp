@@ -68,7 +68,8 @@ TEST(ZtBlockDescriptors, ValuesOutsideTheTablesRoundTrip) {
       EXPECT_EQ(enumerated<ZT_Alignment>(2048)(f), ZT_Result::Ok);
     });
     const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
-    EXPECT_EQ(read.objects, (std::vector<std::string>{read.objects.at(0), "89 3", "90 0", "91 65535", "92 2048"}));
+    EXPECT_EQ(read.objects,
+              (std::vector<std::string>{read.objects.at(0), "89 3", "90 0", "91 65535", "92 2048"}));
   }
 }
 

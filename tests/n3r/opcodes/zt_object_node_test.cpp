@@ -252,8 +252,8 @@ TEST(ZtOverpost, MembersActAsTheyAreRead) {
 TEST(ZtObjectNode, ASkippedNodeStillMovesTheBaseOfTheShortForms) {
   // Nodes 9, 10 (one step), 6 (four back), 70000 (whole), 70001 (one step): whichever of them a
   // reader passes over, the nodes it does read come back as written.
-  const std::string body = "(Node 9 Nine)" + n3r_bytes({0x0E}) + "n" + zt_le16(-4) + "N" + zt_le32(70000) +
-                           n3r_bytes({0x0E});
+  const std::string body =
+      "(Node 9 Nine)" + n3r_bytes({0x0E}) + "n" + zt_le16(-4) + "N" + zt_le32(70000) + n3r_bytes({0x0E});
   const std::vector<int32_t> written = {9, 10, 6, 70000, 70001};
   for (size_t skipped = 0; skipped + 1 < written.size(); ++skipped) {
     SCOPED_TRACE(skipped);
