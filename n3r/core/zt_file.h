@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "n3r/core/zt_classes.h"
 #include "n3r/core/zt_fifo.h"
@@ -17,6 +18,7 @@
 #include "n3r/core/zt_object.h"
 #include "n3r/core/zt_object_store.h"
 #include "n3r/core/zt_opcode.h"
+#include "n3r/core/zt_output_pieces.h"
 #include "n3r/core/zt_rendition.h"
 #include "n3r/core/zt_result.h"
 #include "n3r/core/zt_string.h"
@@ -65,6 +67,43 @@ using ZT_Stream_Read = ZT_Result (*)(ZT_File& file, int32_t wanted, int32_t& got
 using ZT_Stream_Seek = ZT_Result (*)(ZT_File& file, int32_t distance, int32_t& moved);
 using ZT_Stream_Tell = ZT_Result (*)(ZT_File& file, int32_t& position);
 using ZT_Stream_Write = ZT_Result (*)(ZT_File& file, int32_t count, const void* bytes);
+
+// The bytes a zlib decompressor read past its block, served to the reader before the stream's
+// own: while any are held the file's read, seek and end-seek callbacks are the leftover ones,
+// and the stream's own are kept here until they are put back.
+class ZT_Leftover_Source {
+public:
+  int32_t count() const { return m_bytes.count(); }
+  // The bytes go in front of those held (they were read before them).
+  ZT_Result add_front(int32_t count, const uint8_t* bytes) { return m_bytes.add_front(count, bytes); }
+  void pop(int32_t count, uint8_t* out) { m_bytes.pop(count, out); }
+  void remove(int32_t count) { m_bytes.remove(count); }
+  void clear() { m_bytes.clear(); }
+  // Forgets the bytes and gives their memory back.
+  void release() { m_bytes.release(); }
+  // Puts the leftover callbacks in place of the stream's own, which are kept (nothing happens
+  // while they are in place already).
+  void install(ZT_Stream_Read& read, ZT_Stream_Seek& seek, ZT_Stream_Action& end_seek,
+               ZT_Stream_Read own_read, ZT_Stream_Seek own_seek, ZT_Stream_Action own_end_seek) {
+    if (m_saved_read != nullptr) return;
+    m_saved_read = std::exchange(read, own_read);
+    m_saved_seek = std::exchange(seek, own_seek);
+    m_saved_end_seek = std::exchange(end_seek, own_end_seek);
+  }
+  // Puts the stream's own callbacks back (nothing happens when they are in place).
+  void restore(ZT_Stream_Read& read, ZT_Stream_Seek& seek, ZT_Stream_Action& end_seek) {
+    if (m_saved_read == nullptr) return;
+    read = std::exchange(m_saved_read, nullptr);
+    seek = std::exchange(m_saved_seek, nullptr);
+    end_seek = std::exchange(m_saved_end_seek, nullptr);
+  }
+
+private:
+  ZT_FIFO<uint8_t> m_bytes;
+  ZT_Stream_Read m_saved_read = nullptr;
+  ZT_Stream_Seek m_saved_seek = nullptr;
+  ZT_Stream_Action m_saved_end_seek = nullptr;
+};
 
 // One action callback type per class: ZT_Color_Action is ZT_Result (*)(ZT_Color&, ZT_File&).
 #define ZT_DECLARE_ACTION_TYPE(name, id, type) \
@@ -116,11 +155,7 @@ public:
   // What write does, with the common case (plain output into a piece with room, in a file
   // whose write is this class's own) served here without a call.
   ZT_Result write_bytes(int32_t count, const void* bytes) {
-    if (plain_room(count)) {
-      std::memcpy(m_output_piece.get() + m_output_held, bytes, static_cast<size_t>(count));
-      m_output_held += count;
-      return ZT_Result::Ok;
-    }
+    if (plain_output() && m_output.take(count, bytes)) return ZT_Result::Ok;
     return write(count, bytes);
   }
   virtual ZT_Logical_Point to_absolute(const ZT_Logical_Point& delta);
@@ -131,7 +166,7 @@ public:
   // first step of the writers.
   ZT_Result dump_pending_drawable();
   // The bytes past the compressor (compressed or not) are gathered into pieces of
-  // output_piece_size and handed to the write callback a piece at a time, in order. Opening,
+  // ZT_Output_Pieces::piece_size and handed to the write callback a piece at a time, in order. Opening,
   // flush_pending_drawable, close and every look at the stream position hand over what is held.
   ZT_Result write_output(int32_t count, const void* bytes);
   ZT_Result flush_output();
@@ -232,11 +267,7 @@ public:
 
   // ---- operand writers (binary and ASCII forms); the first failing write is returned ----
   ZT_Result write_byte(uint8_t value) {
-    if (plain_room(1)) {
-      m_output_piece[static_cast<size_t>(m_output_held++)] = value;
-      return ZT_Result::Ok;
-    }
-    return write(1, &value);
+    return write_bytes(1, &value);
   }
   ZT_Result write_uint16(uint16_t value);
   ZT_Result write_int32(int32_t value);
@@ -452,11 +483,10 @@ public:
   }
 
 private:
-  // True when `count` bytes go straight into the output piece: nothing is being measured, no
-  // compressor is running or wanted, and the piece has room.
-  bool plain_room(int32_t count) const {
-    return m_own_steps && count > 0 && !m_measuring && !m_heuristics.allow_compression && !m_compressor &&
-           m_output_piece && count <= output_piece_size - m_output_held;
+  // True when bytes may go straight into the output pieces: nothing is being measured, no
+  // compressor is running or wanted, and write is this class's own.
+  bool plain_output() const {
+    return m_own_steps && !m_measuring && !m_heuristics.allow_compression && !m_compressor;
   }
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
@@ -497,9 +527,6 @@ private:
 #define ZT_DECLARE_ACTION_FIELD(name, id, type) name##_Action m_action_##name;
   ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_FIELD)
 #undef ZT_DECLARE_ACTION_FIELD
-  ZT_Stream_Action m_saved_end_seek = nullptr;
-  ZT_Stream_Read m_saved_read = nullptr;
-  ZT_Stream_Seek m_saved_seek = nullptr;
   ZT_Stream_Action m_close;
   ZT_Stream_Action m_end_seek;
   ZT_Stream_Action m_open;
@@ -532,13 +559,11 @@ private:
   bool m_in_quote = false;
   bool m_escape = false;
   ZT_FIFO<uint8_t> m_gathering;
-  static constexpr int32_t output_piece_size = 16384;
-  std::unique_ptr<uint8_t[]> m_output_piece;
-  int32_t m_output_held = 0;
+  ZT_Output_Pieces m_output;
   std::unique_ptr<ZT_Compressor> m_compressor;
   std::unique_ptr<ZT_DeCompressor> m_decompressor;
   int32_t m_compression_opcode = 0;
-  ZT_FIFO<uint8_t> m_leftover;
+  ZT_Leftover_Source m_leftover;
   std::unique_ptr<ZT_Drawable> m_pending_drawable;
   bool m_flushing = false;
   bool m_measuring = false;  // writes are counted into m_measured, not written

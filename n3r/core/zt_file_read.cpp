@@ -113,9 +113,8 @@ ZT_Result ZT_File::set_compression_opcode(int32_t code) {
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(held)]);
   if (!bytes) return ZT_Result::Out_Of_Memory;
   m_read_ahead.peek(held, 0, bytes.get());
-  ZT_TRY(m_leftover.add_front(held, bytes.get()));
+  ZT_TRY(serve_leftover(held, bytes.get()));
   m_read_ahead.clear();
-  install_leftover_callbacks();
   return ZT_Result::Ok;
 }
 

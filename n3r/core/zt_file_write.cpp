@@ -3,6 +3,7 @@
 // hex dumps and line starts.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "n3r/core/zt_compression.h"
 #include "n3r/core/zt_file.h"
@@ -37,27 +38,35 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
   return write_output(count, bytes);
 }
 
-ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
-  if (count <= 0) return m_write(*this, count, bytes);
-  if (!m_output_piece) {
-    m_output_piece.reset(new (std::nothrow) uint8_t[output_piece_size]);
-    if (!m_output_piece)
-      return m_write(*this, count, bytes);  // without a piece every write goes straight through
+ZT_Result ZT_Output_Pieces::put(ZT_File& file, int32_t count, const void* bytes) {
+  if (count <= 0) return file.write_callback()(file, count, bytes);
+  if (!m_piece) {
+    m_piece.reset(new (std::nothrow) uint8_t[piece_size]);
+    if (!m_piece)
+      return file.write_callback()(file, count, bytes);  // without a piece every write goes straight through
   }
-  if (count > output_piece_size - m_output_held) {
-    ZT_TRY(flush_output());
-    if (count >= output_piece_size) return m_write(*this, count, bytes);
+  if (count > piece_size - m_held) {
+    ZT_TRY(flush(file));
+    if (count >= piece_size) return file.write_callback()(file, count, bytes);
   }
-  std::memcpy(m_output_piece.get() + m_output_held, bytes, static_cast<size_t>(count));
-  m_output_held += count;
+  std::memcpy(m_piece.get() + m_held, bytes, static_cast<size_t>(count));
+  m_held += count;
   return ZT_Result::Ok;
 }
 
+ZT_Result ZT_Output_Pieces::flush(ZT_File& file) {
+  if (m_held == 0) return ZT_Result::Ok;
+  const int32_t held = m_held;
+  m_held = 0;  // a failed hand-over is reported once; the bytes are not offered again
+  return file.write_callback()(file, held, m_piece.get());
+}
+
+ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
+  return m_output.put(*this, count, bytes);
+}
+
 ZT_Result ZT_File::flush_output() {
-  if (m_output_held == 0) return ZT_Result::Ok;
-  const int32_t held = m_output_held;
-  m_output_held = 0;  // a failed hand-over is reported once; the bytes are not offered again
-  return m_write(*this, held, m_output_piece.get());
+  return m_output.flush(*this);
 }
 
 ZT_Result ZT_File::tell_output(int32_t& position) {
