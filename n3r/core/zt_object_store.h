@@ -48,8 +48,8 @@ public:
   // deleted otherwise (a caller's object, or one made before another).
   void recycle(std::unique_ptr<ZT_Object>& object) {
     ZT_Object* const made = std::exchange(m_made, nullptr);
-    if (!object || object.get() != made || typeid(*object) != *m_made_type || m_made_slot < 0 ||
-        m_made_slot >= slots || m_kept[m_made_slot]) {
+    if (!object || object.get() != made || !same_type(*made) || m_made_slot < 0 || m_made_slot >= slots ||
+        m_kept[m_made_slot]) {
       object.reset();
       return;
     }
@@ -58,6 +58,8 @@ public:
   }
 
 private:
+  bool same_type(const ZT_Object& object) const { return typeid(object) == *m_made_type; }
+
   void* m_kept[slots] = {};
   ZT_Object* m_made = nullptr;
   const std::type_info* m_made_type = nullptr;
