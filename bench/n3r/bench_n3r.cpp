@@ -339,5 +339,28 @@ void BM_MixedStream(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedStream)->Arg(3'000'000)->Unit(benchmark::kSecond)->Iterations(1);
 
+// One phase of the mixed stream at a time, for profiling (range 1: 0 binary write, 1 binary
+// read, 2 text read, 3 compressed write, 4 compressed read).
+void BM_MixedPhase(benchmark::State& state) {
+  const int64_t objects = state.range(0);
+  const int64_t phase = state.range(1);
+  std::string stream;
+  Sink keep;
+  keep.keep = &stream;
+  if (phase != 0 && phase != 3) write_mixed(keep, objects, phase != 2, phase == 4);
+  for (auto _ : state) {
+    if (phase == 0 || phase == 3) {
+      Sink counter;
+      write_mixed(counter, objects, true, phase == 3);
+    } else if (!read_stream(stream)) {
+      state.SkipWithError("stream did not read to its end");
+    }
+  }
+}
+BENCHMARK(BM_MixedPhase)
+    ->ArgsProduct({{1'000'000}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace
 BENCHMARK_MAIN();

@@ -41,15 +41,15 @@ ZT_Result expect_byte(ZT_File& file, uint8_t expected) {
 
 }  // namespace
 
-#define ZT_DEFINE_SHAPE(name, token, code, table, keeps, refuses)                                    \
-  const ZT_Enumerated_Descriptor::Shape& name::shape() const {                                       \
-    static const Shape s = {token, code, table, static_cast<int>(std::size(table)), keeps, refuses}; \
-    return s;                                                                                        \
+#define ZT_DEFINE_SHAPE(name, token, code, table, keeps)                                    \
+  const ZT_Enumerated_Descriptor::Shape& name::shape() const {                              \
+    static const Shape s = {token, code, table, static_cast<int>(std::size(table)), keeps}; \
+    return s;                                                                               \
   }
-ZT_DEFINE_SHAPE(ZT_Block_Meaning, "(BlockMeaning ", 0x0142, block_meanings, true, false)
-ZT_DEFINE_SHAPE(ZT_Encryption, "(Encryption ", 0x0143, encryptions, false, false)
-ZT_DEFINE_SHAPE(ZT_Orientation, "(Orientation ", 0x0145, orientations, false, false)
-ZT_DEFINE_SHAPE(ZT_Alignment, "(Alignment ", 0x0147, alignments, false, true)
+ZT_DEFINE_SHAPE(ZT_Block_Meaning, "(BlockMeaning ", 0x0142, block_meanings, true)
+ZT_DEFINE_SHAPE(ZT_Encryption, "(Encryption ", 0x0143, encryptions, false)
+ZT_DEFINE_SHAPE(ZT_Orientation, "(Orientation ", 0x0145, orientations, false)
+ZT_DEFINE_SHAPE(ZT_Alignment, "(Alignment ", 0x0147, alignments, false)
 #undef ZT_DEFINE_SHAPE
 
 // ---- enumerated descriptors ----
@@ -57,6 +57,8 @@ ZT_DEFINE_SHAPE(ZT_Alignment, "(Alignment ", 0x0147, alignments, false, true)
 ZT_Result ZT_Enumerated_Descriptor::write(ZT_File& file) {
   ZT_TRY(file.dump_pending_drawable());
   const Shape& s = shape();
+  // Both forms carry 16 bits; a larger value is refused before anything is written.
+  if (value > 0xFFFFu) return ZT_Result::Not_Supported;
   if (file.heuristics().allow_binary_data)
     return file.write_extended_binary(s.code,
                                       [&] { return file.write_uint16(static_cast<uint16_t>(value)); });
@@ -70,9 +72,27 @@ ZT_Result ZT_Enumerated_Descriptor::write(ZT_File& file) {
       return file.write_text(")");
     }
   }
-  if (s.refuses_unknown_value) return ZT_Result::Internal_Error;
+  // A value outside the table goes out as its decimal number, which the reader takes back.
+  ZT_TRY(file.write_ascii_int(static_cast<int32_t>(value)));
   return file.write_text(")");
 }
+
+namespace {
+
+// The value of a word of decimal digits that fits 16 bits; false for any other word.
+bool decimal_value(const char* word, uint32_t& value) {
+  uint32_t v = 0;
+  int digits = 0;
+  for (; *word; ++word, ++digits) {
+    if (*word < '0' || *word > '9' || digits >= 5) return false;
+    v = v * 10 + static_cast<uint32_t>(*word - '0');
+  }
+  if (digits == 0 || v > 0xFFFFu) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
 
 ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
   const Shape& s = shape();
@@ -88,6 +108,7 @@ ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
           matched = true;
         }
       }
+      if (!matched) matched = decimal_value(keyword.get(), value);
       if (!matched && !s.keeps_unknown_keyword) return ZT_Result::Internal_Error;
       m_read_stage = 3;
     }
@@ -98,12 +119,9 @@ ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() != ZT_Opcode::Extended_Binary) return ZT_Result::Wrong_Opcode_Form;
   if (m_read_stage == 0) m_read_stage = 1;
   if (m_read_stage == 1) {
-    uint8_t bytes[2];
-    ZT_TRY(file.read(2, bytes));
-    const uint32_t read_value = bytes[0] | (bytes[1] << 8);
-    bool known = false;
-    for (int i = 0; i < s.count; ++i) known = known || s.keywords[i].value == read_value;
-    if (!known) return ZT_Result::Internal_Error;
+    // Every 16-bit value is taken, as the writer writes every one.
+    uint16_t read_value = 0;
+    ZT_TRY(file.read_uint16(read_value));
     value = read_value;
     m_read_stage = 2;
   }
@@ -117,12 +135,14 @@ ZT_Result ZT_Enumerated_Descriptor::read(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Password::write(ZT_File& file) {
   ZT_TRY(file.dump_pending_drawable());
-  if (password[0] == 0) std::memset(password, 0, sizeof password);
+  // An empty password (first byte 0) goes out as 32 zero bytes; the object keeps its bytes.
+  static constexpr uint8_t empty[sizeof password] = {};
+  const uint8_t* const bytes = password[0] == 0 ? empty : password;
   if (file.heuristics().allow_binary_data)
-    return file.write_extended_binary(0x014B, [&] { return file.write(sizeof password, password); });
+    return file.write_extended_binary(0x014B, [&] { return file.write_bytes(sizeof password, bytes); });
   ZT_TRY(file.write_geometry_line_start());
   ZT_TRY(file.write_text("(Psswd '"));
-  ZT_TRY(file.write(sizeof password, password));
+  ZT_TRY(file.write_bytes(sizeof password, bytes));
   return file.write_text("')");
 }
 
@@ -173,7 +193,7 @@ ZT_Result ZT_Guid::write(ZT_File& file) {
       ZT_TRY(file.write_int32(static_cast<int32_t>(data1)));
       ZT_TRY(file.write_uint16(data2));
       ZT_TRY(file.write_uint16(data3));
-      return file.write(sizeof data4, data4);
+      return file.write_bytes(sizeof data4, data4);
     });
   }
   char text[64];
@@ -207,25 +227,12 @@ ZT_Result ZT_Guid::read(ZT_Opcode& opcode, ZT_File& file) {
     }
   }
   if (opcode.form() != ZT_Opcode::Extended_Binary) return ZT_Result::Wrong_Opcode_Form;
-  uint8_t bytes[4];
   if (m_read_stage == 0) m_read_stage = 1;
   switch (m_read_stage) {
-    case 1:
-      ZT_TRY(file.read(4, bytes));
-      data1 = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-      m_read_stage = 2;
-      [[fallthrough]];
-    case 2:
-      ZT_TRY(file.read(2, bytes));
-      data2 = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-      m_read_stage = 3;
-      [[fallthrough]];
-    case 3:
-      ZT_TRY(file.read(2, bytes));
-      data3 = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-      m_read_stage = 4;
-      [[fallthrough]];
-      ZT_STAGE(m_read_stage, 4, file.read(sizeof data4, data4))
+    ZT_STAGE(m_read_stage, 1, file.read_uint32(data1))
+    ZT_STAGE(m_read_stage, 2, file.read_uint16(data2))
+    ZT_STAGE(m_read_stage, 3, file.read_uint16(data3))
+    ZT_STAGE(m_read_stage, 4, file.read(sizeof data4, data4))
     case 5:
       ZT_TRY(expect_byte(file, '}'));
       read_complete = true;

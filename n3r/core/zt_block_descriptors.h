@@ -20,10 +20,12 @@ struct ZT_Descriptor_Keyword {
 class ZT_Enumerated_Descriptor : public ZT_Object {
 public:
   Object_Type object_type() const override { return Definition; }
-  // Text: one keyword compared exactly; binary: a uint16 of the table and "}". Resumable.
+  // Text: one keyword compared exactly, or the decimal number of a value outside the table;
+  // binary: a uint16 and "}". Resumable.
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;
   // Flushes the pending drawable, then "{" 5 code value "}" in binary streams, or
-  // "(Token 'keyword')" after the geometry line start in text streams.
+  // "(Token 'keyword')" after the geometry line start in text streams ("(Token 37)" for a value
+  // outside the table). Not_Supported, with nothing written, for a value above 16 bits.
   ZT_Result write(ZT_File& file) override;
   // The operands are consumed as read consumes them.
   ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
@@ -37,7 +39,6 @@ protected:
     const ZT_Descriptor_Keyword* keywords;
     int count;
     bool keeps_unknown_keyword;  // an unknown keyword read leaves the value (else Internal_Error)
-    bool refuses_unknown_value;  // a value outside the table is not written as text
   };
   virtual const Shape& shape() const = 0;
 
@@ -63,8 +64,8 @@ ZT_DECLARE_ENUMERATED_DESCRIPTOR(ZT_Alignment, 1024u)
 // 32 opaque bytes, carried unchanged; a first byte of 0 marks the password empty.
 class ZT_Password : public ZT_Object_Of<ZT_Password, ZT_Id::ZT_Password, ZT_Object::Definition> {
 public:
-  // "(Psswd '" 32 bytes "')" or "{" 35 0x014B 32 bytes "}"; an empty password is first set to
-  // 32 zero bytes.
+  // "(Psswd '" 32 bytes "')" or "{" 35 0x014B 32 bytes "}"; an empty password goes out as 32
+  // zero bytes (the object is left as it is).
   ZT_Result write(ZT_File& file) override;
   // Resumable (the bytes of a text form are not read again after a wait).
   ZT_Result read(ZT_Opcode& opcode, ZT_File& file) override;

@@ -29,17 +29,6 @@ ZT_Result write_format(ZT_File& file, const char* format, uint32_t value) {
   return file.write_text(text);
 }
 
-// "%011g" where it gives the value back exactly, else the fewest further digits that do: the
-// text still depends on the value alone, so a rewrite in place takes the same bytes.
-ZT_Result write_padded_real(ZT_File& file, double value) {
-  char text[40];
-  for (int precision = 6; precision <= 17; ++precision) {
-    if (zt_sprintf(text, sizeof text, "%011.*g", precision, value) < 0) return ZT_Result::Internal_Error;
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return file.write_text(text);
-}
-
 double get_double(const uint8_t* in) {
   const uint64_t bits =
       static_cast<uint64_t>(zt_get_u32(in)) | (static_cast<uint64_t>(zt_get_u32(in + 4)) << 32);
@@ -147,19 +136,10 @@ ZT_Result ZT_FileTime::read(ZT_Opcode& opcode, ZT_File& file) {
         break;
     }
   } else if (opcode.form() == ZT_Opcode::Extended_Binary) {
-    uint8_t raw[4];
     switch (m_read_stage) {
-      case 0:
-        ZT_TRY(file.read(4, raw));
-        first_half = zt_get_u32(raw);
-        m_read_stage = 1;
-        [[fallthrough]];
-      case 1:
-        ZT_TRY(file.read(4, raw));
-        second_half = zt_get_u32(raw);
-        m_read_stage = 2;
-        [[fallthrough]];
-        ZT_STAGE(m_read_stage, 2, expect_byte(file, '}'))
+      ZT_STAGE(m_read_stage, 0, file.read_uint32(first_half))
+      ZT_STAGE(m_read_stage, 1, file.read_uint32(second_half))
+      ZT_STAGE(m_read_stage, 2, expect_byte(file, '}'))
       default:
         break;
     }
@@ -464,9 +444,9 @@ ZT_Result ZT_BlockRef::write_field(ZT_File& file, int n) {
     if (binary) {
       uint8_t raw[8];
       put_double(raw, v);
-      return file.write(8, raw);
+      return file.write_bytes(8, raw);
     }
-    ZT_TRY(write_padded_real(file, v));
+    ZT_TRY(file.write_padded_ascii_double(v));
     return with_blank ? blank() : ZT_Result(ZT_Result::Ok);
   };
   switch (f.kind) {
@@ -520,7 +500,7 @@ ZT_Result ZT_BlockRef::write_field(ZT_File& file, int n) {
       if (binary) {
         uint8_t raw[128];
         for (int i = 0; i < 16; ++i) put_double(raw + 8 * i, matrix_35.values[i]);
-        return file.write(sizeof raw, raw);
+        return file.write_bytes(sizeof raw, raw);
       }
       return nested([&] { return ZT_Matrix_IO(matrix_35).write_fixed(file); });
   }

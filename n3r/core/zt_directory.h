@@ -1,8 +1,8 @@
 // ZT_Directory: the table of contents of a multi-block stream (target versions 55 to 599), a
 // copy of every block reference with its offset and size, followed by the directory's own
 // offset. ZT_File::close writes it as the last opcode before the end marker, so a reader in
-// mode 4 finds it from the tail of the stream; the file's own directory collects every block
-// reference written or read.
+// Read_Through_Directory mode finds it from the tail of the stream; the file's own directory collects every
+// block reference written or read.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ public:
 
   ZT_Directory() = default;
   // Empties this directory, then takes the other's offset and a copy of each entry in order.
-  // A copy that fails is thrown as a ZT_Result 5 (the entries copied so far stay).
+  // A copy that fails is thrown as a ZT_Result::Out_Of_Memory (the entries copied so far stay).
   ZT_Directory& operator=(const ZT_Directory& other);
 
   // Appends a copy at the tail; Out_Of_Memory when it cannot be made.

@@ -48,13 +48,13 @@ private:
   X(ZT_Subject, "Subject", subject, 0x4000u)                        \
   X(ZT_Title, "Title", title, 0x2000u)
 
-#define ZT_DECLARE_INFORMATIONAL(name, token, member, bit)                                          \
-  class name : public ZT_Object_Of<name, ZT_Id::name, ZT_Object::Informational, ZT_Informational> { \
-  public:                                                                                           \
-    ZT_Result write(ZT_File& file) override { return write_opcode(file, token); }                   \
-    /* Copies the text into the current rendition's drawing information (ZT_Result 5 thrown         \
-       when it cannot), then runs the creator check. */                                             \
-    static ZT_Result default_action(name& object, ZT_File& file);                                   \
+#define ZT_DECLARE_INFORMATIONAL(name, token, member, bit)                                               \
+  class name : public ZT_Object_Of<name, ZT_Id::name, ZT_Object::Informational, ZT_Informational> {      \
+  public:                                                                                                \
+    ZT_Result write(ZT_File& file) override { return write_opcode(file, token); }                        \
+    /* Copies the text into the current rendition's drawing information (ZT_Result::Out_Of_Memory thrown \
+       when it cannot), then runs the creator check. */                                                  \
+    static ZT_Result default_action(name& object, ZT_File& file);                                        \
   };
 ZT_INFORMATIONAL_CLASSES(ZT_DECLARE_INFORMATIONAL)
 #undef ZT_DECLARE_INFORMATIONAL

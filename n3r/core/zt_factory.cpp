@@ -1,8 +1,10 @@
 // The object factory: the one place where opcodes map to classes (single bytes by value, some by
 // the stream version or the current fill; extended ASCII opcodes by their whole name; extended
 // binary opcodes by their code), and where every opcode is counted in the file's statistics.
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/zt_file.h"
 #include "opcodes/zt_all_classes.h"
@@ -23,11 +25,30 @@ enum class Key {
   None,
 };
 
-std::unique_ptr<ZT_Object> make(Key key, int32_t code) {
+static_assert(static_cast<int>(Key::None) <= ZT_Object_Store::slots, "a store slot per class");
+
+// Classes are made with their default constructor; the two whose opcode code chooses a form
+// take the code.
+template <class T>
+std::unique_ptr<ZT_Object> make_one(ZT_Object_Store& store, int slot, int32_t) {
+  return store.make<T>(slot);
+}
+template <>
+std::unique_ptr<ZT_Object> make_one<ZT_BlockRef>(ZT_Object_Store& store, int slot, int32_t code) {
+  return store.make<ZT_BlockRef>(slot, code);
+}
+template <>
+std::unique_ptr<ZT_Object> make_one<ZT_Compressed_Data_Moniker>(ZT_Object_Store& store, int slot,
+                                                                int32_t code) {
+  return store.make<ZT_Compressed_Data_Moniker>(slot, code);
+}
+
+std::unique_ptr<ZT_Object> make(ZT_Object_Store& store, Key key, int32_t code) {
+  const int slot = static_cast<int>(key);
   switch (key) {
 #define ZT_CLASS_MAKE(name, id, type) \
   case Key::name:                     \
-    return std::unique_ptr<ZT_Object>(new (std::nothrow) name());
+    return make_one<name>(store, slot, code);
     ZT_ACTION_CLASSES(ZT_CLASS_MAKE)
 #undef ZT_CLASS_MAKE
     default:
@@ -119,6 +140,21 @@ const Named ascii_opcodes[] = {
     {"(View", Key::ZT_View, 291},
     {"(Viewport", Key::ZT_Viewport, 290},
 };
+
+// The row of a whole token, by binary search over the rows in name order.
+const Named* find_ascii_opcode(const char* token) {
+  static const std::vector<const Named*> by_name = [] {
+    std::vector<const Named*> rows;
+    for (const Named& row : ascii_opcodes) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [](const Named* a, const Named* b) { return std::strcmp(a->name, b->name) < 0; });
+    return rows;
+  }();
+  const auto at =
+      std::lower_bound(by_name.begin(), by_name.end(), token,
+                       [](const Named* row, const char* t) { return std::strcmp(row->name, t) < 0; });
+  return at != by_name.end() && std::strcmp((*at)->name, token) == 0 ? *at : nullptr;
+}
 
 // "(Comment" matches every token that begins with it.
 constexpr Named comment_opcode = {"(Comment", Key::ZT_Comments, 262};
@@ -258,12 +294,10 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
     case Extended_ASCII: {
       key = Key::ZT_Unknown;
       kind = 292;
-      for (const Named& row : ascii_opcodes)
-        if (std::strcmp(text(), row.name) == 0) {
-          key = row.key;
-          kind = row.kind;
-          break;
-        }
+      if (const Named* row = find_ascii_opcode(text())) {
+        key = row->key;
+        kind = row->kind;
+      }
       if (key == Key::ZT_Unknown && std::strncmp(text(), comment_opcode.name, 8) == 0) {
         key = comment_opcode.key;
         kind = comment_opcode.kind;
@@ -308,11 +342,6 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
     default:
       break;
   }
-  if (key == Key::ZT_Compressed_Data_Moniker)
-    object.reset(new (std::nothrow) ZT_Compressed_Data_Moniker(code));
-  else if (key == Key::ZT_BlockRef)
-    object.reset(new (std::nothrow) ZT_BlockRef(code));
-  else
-    object = make(key, code);
+  object = make(file.object_store(), key, code);
   return object ? ZT_Result::Ok : ZT_Result::Out_Of_Memory;
 }

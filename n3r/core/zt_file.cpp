@@ -59,8 +59,8 @@ ZT_File::ZT_File()
 
 ZT_File::~ZT_File() {
   if (close() == ZT_Result::Version_Too_Old) {
-    // The stream is closed all the same: a written one is finished as mode 2 finishes it.
-    m_mode = m_mode == 4 ? 1 : 2;
+    // The stream is closed all the same: a written one is finished as Write finishes it.
+    m_mode = m_mode == Read_Through_Directory ? Read : Write;
     static_cast<void>(close());  // a destructor has no one to tell
   }
   if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
@@ -121,19 +121,20 @@ ZT_Result ZT_File::open() {
   m_header_seen = false;
   m_opcode.reset();
   reset_read_state();
+  m_own_steps = typeid(*this) == typeid(ZT_File);
   ZT_TRY(m_open(*this));
-  if (m_mode == 2 || m_mode == 3) {
+  if (m_mode == Write || m_mode == Write_With_Directory) {
     ZT_TVQ_Header header;
     return header.write(*this);
   }
   m_statistics.reset(new (std::nothrow) ZT_File_Stats(*this));
   if (!m_statistics) return ZT_Result::Out_Of_Memory;
-  if (m_mode == 4) return read_directory();
-  if (m_mode == 5) {
+  if (m_mode == Read_Through_Directory) return read_directory();
+  if (m_mode == Append) {
     ZT_Result r = open_for_append();
     if (r != ZT_Result::Ok) {
       // A failed append leaves the stream as it was: closed without writing an end marker.
-      m_mode = 1;
+      m_mode = Read;
       static_cast<void>(close());  // the caller hears the append's failure
     }
     return r;
@@ -269,16 +270,18 @@ ZT_Result ZT_File::seek_to_saved_position() {
 }
 
 ZT_Result ZT_File::close() {
-  if (m_stream_handle == nullptr || m_mode == 0) return ZT_Result::Ok;
+  if (m_stream_handle == nullptr || m_mode == Closed) return ZT_Result::Ok;
   const bool saved_compression = m_heuristics.allow_compression;
-  if ((m_mode == 3 || m_mode == 4 || m_mode == 5) && target_version() < 55) return ZT_Result::Version_Too_Old;
+  const bool directory_mode =
+      m_mode == Write_With_Directory || m_mode == Read_Through_Directory || m_mode == Append;
+  if (directory_mode && target_version() < 55) return ZT_Result::Version_Too_Old;
   ZT_Result first = ZT_Result::Ok;
   // Keeps the first failure for the caller; true when this step succeeded.
   auto note = [&first](ZT_Result r) {
     if (first == ZT_Result::Ok && r != ZT_Result::Ok) first = r;
     return r.ok();
   };
-  if (m_mode == 2 || m_mode == 3 || m_mode == 5) {
+  if (m_mode == Write || m_mode == Write_With_Directory || m_mode == Append) {
     note(flush_pending_drawable());
     if (target_version() >= 55 && target_version() < 600) note(m_directory->write(*this));
     m_heuristics.allow_compression = false;
@@ -294,7 +297,7 @@ ZT_Result ZT_File::close() {
     note(patch_block_refs());
   }
   note(m_close(*this));
-  m_mode = 0;
+  m_mode = Closed;
   m_bytes_read = m_bytes_read_at_object_start = 0;
   m_source_position = 0;
   m_parenthesis_depth = 0;
@@ -314,6 +317,7 @@ ZT_Result ZT_File::close() {
     m_rendition = make_or_throw<ZT_Rendition>();
   }
   m_target_rendition.changed = ~0u;
+  m_blockref_settled = false;
   m_target_rendition.rendering_options().changed = 0x1Fu;
   m_heuristics.allow_compression = saved_compression;
   m_compression_opcode = 0;
@@ -367,7 +371,7 @@ ZT_Logical_Point ZT_File::to_relative(const ZT_Logical_Point& point) {
 }
 
 void ZT_File::points_to_absolute(int32_t count, ZT_Logical_Point* points) {
-  if (typeid(*this) != typeid(ZT_File)) {
+  if (!m_own_steps) {
     for (int32_t i = 0; i < count; ++i) points[i] = to_absolute(points[i]);
     return;
   }
@@ -381,7 +385,7 @@ void ZT_File::points_to_absolute(int32_t count, ZT_Logical_Point* points) {
 }
 
 void ZT_File::points_to_relative(int32_t count, ZT_Logical_Point* points) {
-  if (typeid(*this) != typeid(ZT_File)) {
+  if (!m_own_steps) {
     for (int32_t i = 0; i < count; ++i) points[i] = to_relative(points[i]);
     return;
   }
@@ -429,6 +433,15 @@ ZT_Result ZT_File::dump_pending_drawable() {
 
 ZT_Result ZT_File::write_prologue() {
   ZT_TRY(dump_pending_drawable());
+  constexpr uint32_t blockref_bit = 0x40000u;
+  // Both block references change only through their renditions' mutable accessors, which set
+  // the bit: with neither set since they were last found equal there is nothing to compare.
+  if (m_blockref_settled && !(m_target_rendition.changed & blockref_bit) &&
+      !(rendition().changed & blockref_bit))
+    return m_target_rendition.sync(*this, 0);
   (void)m_target_rendition.blockref();
-  return m_target_rendition.sync(*this, 0x40000u);
+  const ZT_Result r = m_target_rendition.sync(*this, blockref_bit);
+  rendition().changed &= ~blockref_bit;
+  m_blockref_settled = r == ZT_Result::Ok;
+  return r;
 }

@@ -7,13 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "core/zt_classes.h"
 #include "core/zt_fifo.h"
 #include "core/zt_geometry.h"
 #include "core/zt_object.h"
+#include "core/zt_object_store.h"
 #include "core/zt_opcode.h"
+#include "core/zt_output_pieces.h"
 #include "core/zt_rendition.h"
 #include "core/zt_result.h"
 #include "core/zt_string.h"
@@ -63,6 +68,43 @@ using ZT_Stream_Seek = ZT_Result (*)(ZT_File& file, int32_t distance, int32_t& m
 using ZT_Stream_Tell = ZT_Result (*)(ZT_File& file, int32_t& position);
 using ZT_Stream_Write = ZT_Result (*)(ZT_File& file, int32_t count, const void* bytes);
 
+// The bytes a zlib decompressor read past its block, served to the reader before the stream's
+// own: while any are held the file's read, seek and end-seek callbacks are the leftover ones,
+// and the stream's own are kept here until they are put back.
+class ZT_Leftover_Source {
+public:
+  int32_t count() const { return m_bytes.count(); }
+  // The bytes go in front of those held (they were read before them).
+  ZT_Result add_front(int32_t count, const uint8_t* bytes) { return m_bytes.add_front(count, bytes); }
+  void pop(int32_t count, uint8_t* out) { m_bytes.pop(count, out); }
+  void remove(int32_t count) { m_bytes.remove(count); }
+  void clear() { m_bytes.clear(); }
+  // Forgets the bytes and gives their memory back.
+  void release() { m_bytes.release(); }
+  // Puts the leftover callbacks in place of the stream's own, which are kept (nothing happens
+  // while they are in place already).
+  void install(ZT_Stream_Read& read, ZT_Stream_Seek& seek, ZT_Stream_Action& end_seek,
+               ZT_Stream_Read own_read, ZT_Stream_Seek own_seek, ZT_Stream_Action own_end_seek) {
+    if (m_saved_read != nullptr) return;
+    m_saved_read = std::exchange(read, own_read);
+    m_saved_seek = std::exchange(seek, own_seek);
+    m_saved_end_seek = std::exchange(end_seek, own_end_seek);
+  }
+  // Puts the stream's own callbacks back (nothing happens when they are in place).
+  void restore(ZT_Stream_Read& read, ZT_Stream_Seek& seek, ZT_Stream_Action& end_seek) {
+    if (m_saved_read == nullptr) return;
+    read = std::exchange(m_saved_read, nullptr);
+    seek = std::exchange(m_saved_seek, nullptr);
+    end_seek = std::exchange(m_saved_end_seek, nullptr);
+  }
+
+private:
+  ZT_FIFO<uint8_t> m_bytes;
+  ZT_Stream_Read m_saved_read = nullptr;
+  ZT_Stream_Seek m_saved_seek = nullptr;
+  ZT_Stream_Action m_saved_end_seek = nullptr;
+};
+
 // One action callback type per class: ZT_Color_Action is ZT_Result (*)(ZT_Color&, ZT_File&).
 #define ZT_DECLARE_ACTION_TYPE(name, id, type) \
   using name##_Action = ZT_Result (*)(name & object, ZT_File & file);
@@ -72,7 +114,7 @@ ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_TYPE)
 class ZT_File {
 public:
   // A closed file (mode 0) with the stdio callbacks, default heuristics (target version 601) and
-  // default renditions. Throws ZT_Result 5 when memory runs out.
+  // default renditions. Throws ZT_Result::Out_Of_Memory when memory runs out.
   ZT_File();
   ZT_File(const ZT_File&) = delete;
   ZT_File& operator=(const ZT_File&) = delete;
@@ -82,10 +124,11 @@ public:
   // Finishes a written stream (pending drawable, directory, end of compression, end marker,
   // block-reference patching), closes it and resets the file for another stream. The first
   // failure is returned; the reset happens all the same. Version_Too_Old (stream left open) for
-  // modes 3-5 with a target version below 55.
+  // the directory modes (Write_With_Directory, Read_Through_Directory, Append) with a target
+  // version below 55.
   virtual ZT_Result close();
-  // Opens the stream named by the file name in the file's mode; writes the header in modes 2
-  // and 3, prepares reading in the others.
+  // Opens the stream named by the file name in the file's mode; writes the header in the write
+  // modes, prepares reading in the others.
   virtual ZT_Result open();
   virtual int major_version() const { return 6; }
   virtual int minor_version() const { return 1; }
@@ -109,6 +152,12 @@ public:
   // The one output path: through the compressor while allow_compression is on, switching
   // compressed blocks on and off as the heuristic changes.
   virtual ZT_Result write(int32_t count, const void* bytes);
+  // What write does, with the common case (plain output into a piece with room, in a file
+  // whose write is this class's own) served here without a call.
+  ZT_Result write_bytes(int32_t count, const void* bytes) {
+    if (plain_output() && m_output.take(count, bytes)) return ZT_Result::Ok;
+    return write(count, bytes);
+  }
   virtual ZT_Logical_Point to_absolute(const ZT_Logical_Point& delta);
   // Writes out and deletes the pending drawable, then hands every byte written so far to the
   // write callback; Ok with nothing to do.
@@ -117,7 +166,7 @@ public:
   // first step of the writers.
   ZT_Result dump_pending_drawable();
   // The bytes past the compressor (compressed or not) are gathered into pieces of
-  // output_piece_size and handed to the write callback a piece at a time, in order. Opening,
+  // ZT_Output_Pieces::piece_size and handed to the write callback a piece at a time, in order. Opening,
   // flush_pending_drawable, close and every look at the stream position hand over what is held.
   ZT_Result write_output(int32_t count, const void* bytes);
   ZT_Result flush_output();
@@ -127,12 +176,25 @@ public:
   // A whole point list in place, in order, as to_absolute / to_relative would take each point;
   // a derived file that replaces those gets them called for every point.
   void points_to_absolute(int32_t count, ZT_Logical_Point* points);
+  // True when to_absolute and to_relative are this class's own (a ZT_File itself, opened), so
+  // a writer may move the current point itself and set it with set_current_point.
+  bool own_point_steps() const { return m_own_steps; }
+  void set_current_point(const ZT_Logical_Point& point) { m_current_point = point; }
   void points_to_relative(int32_t count, ZT_Logical_Point* points);
 
   // ---- setup ----
-  // Keeps the name for the next open (8-bit when every unit is below 0x80). Throws ZT_Result 5.
+  // Keeps the name for the next open (8-bit when every unit is below 0x80). Throws ZT_Result::Out_Of_Memory.
   void set_filename(const char16_t* name);
   const ZT_String& filename() const { return m_filename; }
+  // The file modes (set_file_mode takes one of them as a number).
+  enum Mode : int32_t {
+    Closed = 0,
+    Read = 1,
+    Write = 2,
+    Write_With_Directory = 3,  // for target versions from 0.55 on
+    Read_Through_Directory = 4,
+    Append = 5,
+  };
   void set_file_mode(int32_t mode) { m_mode = mode; }
   int32_t file_mode() const { return m_mode; }
   ZT_File_Heuristics& heuristics() { return m_heuristics; }
@@ -204,7 +266,9 @@ public:
 #undef ZT_DECLARE_ACTION_ACCESS
 
   // ---- operand writers (binary and ASCII forms); the first failing write is returned ----
-  ZT_Result write_byte(uint8_t value);
+  ZT_Result write_byte(uint8_t value) {
+    return write_bytes(1, &value);
+  }
   ZT_Result write_uint16(uint16_t value);
   ZT_Result write_int32(int32_t value);
   // 1..255 as one byte, else 0 and uint16 (n - 256); callers write counts of 1 to 65,791.
@@ -215,6 +279,8 @@ public:
   ZT_Result write_ascii_int(int32_t value);
   ZT_Result write_padded_ascii_int(int32_t value);
   ZT_Result write_ascii_int16(int16_t value);
+  // "%011g" where it gives the value back exactly, else the fewest further digits that do: the
+  // text depends on the value alone, so a rewrite in place takes the same bytes.
   ZT_Result write_padded_ascii_double(double value);
   ZT_Result write_ascii_double(double value);
   ZT_Result write_ascii_points(int32_t count, const ZT_Logical_Point* points);
@@ -304,6 +370,29 @@ public:
     }
     return read_source(count, buffer);
   }
+  // Little-endian binary integers: all their bytes or none, as read delivers them.
+  template <class T>
+  ZT_Result read_little_endian(T& value) {
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+    uint8_t raw[sizeof(T)];
+    ZT_TRY(read(static_cast<int32_t>(sizeof(T)), raw));
+    uint64_t bits = 0;
+    for (size_t i = sizeof(T); i-- > 0;) bits = bits << 8 | raw[i];
+    value = static_cast<T>(bits);
+    return ZT_Result::Ok;
+  }
+  ZT_Result read_uint16(uint16_t& value) {
+    return read_little_endian(value);
+  }
+  ZT_Result read_int16(int16_t& value) {
+    return read_little_endian(value);
+  }
+  ZT_Result read_uint32(uint32_t& value) {
+    return read_little_endian(value);
+  }
+  ZT_Result read_int32(int32_t& value) {
+    return read_little_endian(value);
+  }
   ZT_Result read_rgba(uint32_t& bgra);
   // The byte becomes the next byte read.
   ZT_Result unread(uint8_t byte);
@@ -371,6 +460,10 @@ public:
   int32_t& last_node_number() {
     return m_last_node_number;
   }
+  // Where the factory makes the objects the read loop reads.
+  ZT_Object_Store& object_store() {
+    return m_object_store;
+  }
   ZT_Directory& directory() {
     return *m_directory;
   }
@@ -390,7 +483,18 @@ public:
   }
 
 private:
+  // True when bytes may go straight into the output pieces: nothing is being measured, no
+  // compressor is running or wanted, and write is this class's own.
+  bool plain_output() const {
+    return m_own_steps && !m_measuring && !m_heuristics.allow_compression && !m_compressor;
+  }
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
+  // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
+  template <class T>
+  ZT_Result read_ascii_in_range(T& value, bool has_sign, int64_t lowest, int64_t highest);
+  // The characters of the number read_ascii_double is reading, and its value from them.
+  void keep_double_character(uint8_t byte);
+  double exact_double(int32_t exponent) const;
   ZT_Result read_source(int32_t count, void* buffer);
   // The next byte when the read-ahead holds it and no skip is pending (false otherwise), and
   // consuming it: the text readers look at a byte in place instead of reading and putting back.
@@ -423,9 +527,6 @@ private:
 #define ZT_DECLARE_ACTION_FIELD(name, id, type) name##_Action m_action_##name;
   ZT_ACTION_CLASSES(ZT_DECLARE_ACTION_FIELD)
 #undef ZT_DECLARE_ACTION_FIELD
-  ZT_Stream_Action m_saved_end_seek = nullptr;
-  ZT_Stream_Read m_saved_read = nullptr;
-  ZT_Stream_Seek m_saved_seek = nullptr;
   ZT_Stream_Action m_close;
   ZT_Stream_Action m_end_seek;
   ZT_Stream_Action m_open;
@@ -434,11 +535,13 @@ private:
   ZT_Stream_Tell m_tell;
   ZT_Stream_Write m_write;
   ZT_String m_filename;
-  int32_t m_mode = 0;
+  int32_t m_mode = Closed;
   ZT_File_Heuristics m_heuristics;
   ZT_Rendition m_target_rendition;
   std::unique_ptr<ZT_Rendition> m_rendition;
   ZT_Opcode m_opcode;
+  // Declared before the current object, which may stand in its storage.
+  ZT_Object_Store m_object_store;
   std::unique_ptr<ZT_Object> m_current_object;
   std::unique_ptr<ZT_Layer_List> m_layer_list;
   std::unique_ptr<ZT_Object_Node_List> m_object_node_list;
@@ -456,13 +559,11 @@ private:
   bool m_in_quote = false;
   bool m_escape = false;
   ZT_FIFO<uint8_t> m_gathering;
-  static constexpr int32_t output_piece_size = 16384;
-  std::unique_ptr<uint8_t[]> m_output_piece;
-  int32_t m_output_held = 0;
+  ZT_Output_Pieces m_output;
   std::unique_ptr<ZT_Compressor> m_compressor;
   std::unique_ptr<ZT_DeCompressor> m_decompressor;
   int32_t m_compression_opcode = 0;
-  ZT_FIFO<uint8_t> m_leftover;
+  ZT_Leftover_Source m_leftover;
   std::unique_ptr<ZT_Drawable> m_pending_drawable;
   bool m_flushing = false;
   bool m_measuring = false;  // writes are counted into m_measured, not written
@@ -481,6 +582,8 @@ private:
   double m_double_sign = 1;
   double m_double_step = 0;
   int32_t m_double_exponent = 0;
+  char m_double_text[40] = {};
+  int32_t m_double_length = 0;  // -1: too long to keep
   ZT_Logical_Point m_point_value;
   int32_t m_color_value[4] = {0, 0, 0, 0};
   ZT_Logical_Point m_box_first;
@@ -499,4 +602,9 @@ private:
   int32_t m_hex_whitespace = 0;
   int32_t m_brace_stage = 0;  // skip_to_closing_paren inside a "{" block: 1 at its size, 2 past twice that
   int32_t m_brace_size = 0;
+  // Set at open when the file is a ZT_File itself, so write, to_absolute and to_relative are
+  // this class's own and their work may be done in place (a derived file gets every call).
+  bool m_own_steps = false;
+  // The target and current block references were equal at the last prologue (write_prologue).
+  bool m_blockref_settled = false;
 };

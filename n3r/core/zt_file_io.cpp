@@ -20,15 +20,15 @@ ZT_Result ZT_File::default_open(ZT_File& file) {
   if (file.client_data() != nullptr) return ZT_Result::Already_Open;
   const char* mode = nullptr;
   switch (file.file_mode()) {
-    case 1:
-    case 4:
+    case ZT_File::Read:
+    case ZT_File::Read_Through_Directory:
       mode = "rb";
       break;
-    case 2:
-    case 3:
+    case ZT_File::Write:
+    case ZT_File::Write_With_Directory:
       mode = file.heuristics().allow_binary_data ? "wb" : "w";
       break;
-    case 5:
+    case ZT_File::Append:
       mode = "r+b";
       break;
     default:
@@ -107,13 +107,7 @@ ZT_Result ZT_File::serve_leftover(int32_t count, const uint8_t* bytes) {
 }
 
 void ZT_File::install_leftover_callbacks() {
-  if (m_saved_read != nullptr) return;
-  m_saved_read = m_read;
-  m_saved_seek = m_seek;
-  m_saved_end_seek = m_end_seek;
-  m_read = &leftover_read;
-  m_seek = &leftover_seek;
-  m_end_seek = &leftover_end_seek;
+  m_leftover.install(m_read, m_seek, m_end_seek, &leftover_read, &leftover_seek, &leftover_end_seek);
 }
 
 ZT_Result ZT_File::leftover_read(ZT_File& file, int32_t wanted, int32_t& got, void* buffer) {
@@ -152,11 +146,5 @@ ZT_Result ZT_File::leftover_end_seek(ZT_File& file) {
 }
 
 void ZT_File::restore_own_callbacks() {
-  if (m_saved_read == nullptr) return;
-  m_read = m_saved_read;
-  m_seek = m_saved_seek;
-  m_end_seek = m_saved_end_seek;
-  m_saved_read = nullptr;
-  m_saved_seek = nullptr;
-  m_saved_end_seek = nullptr;
+  m_leftover.restore(m_read, m_seek, m_end_seek);
 }

@@ -3,6 +3,7 @@
 // a stream that arrives in pieces is read exactly as one that arrives at once. Every count, size
 // and number read is bounded before it is used.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -63,7 +64,7 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
   const int32_t held = m_read_ahead.count();
   if (count <= held) {
     m_read_ahead.pop(count, out);
-  } else if (m_mode == 1 && count - held < read_ahead_size) {
+  } else if (m_mode == Read && count - held < read_ahead_size) {
     // A plain sequential read takes the source in large pieces and serves small requests from
     // the read-ahead; a compressed block that begins takes the bytes held (see
     // set_compression_opcode).
@@ -112,9 +113,8 @@ ZT_Result ZT_File::set_compression_opcode(int32_t code) {
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(held)]);
   if (!bytes) return ZT_Result::Out_Of_Memory;
   m_read_ahead.peek(held, 0, bytes.get());
-  ZT_TRY(m_leftover.add_front(held, bytes.get()));
+  ZT_TRY(serve_leftover(held, bytes.get()));
   m_read_ahead.clear();
-  install_leftover_callbacks();
   return ZT_Result::Ok;
 }
 
@@ -216,6 +216,13 @@ ZT_Result ZT_File::skip_blanks() {
   }
 }
 
+namespace {
+
+// The size field of an extended binary opcode counts its uint16 code and closing "}" at least.
+constexpr int32_t smallest_binary_opcode_size = 3;
+
+}  // namespace
+
 ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
   uint8_t byte = 0;
   if (m_brace_stage == 0) {
@@ -225,9 +232,10 @@ ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
   for (;;) {
     if (m_brace_stage != 0) {
       // Inside a "{" block: a binary opcode ends with "}" after its size; a UTF-16 string of
-      // that many units goes on for as many bytes again and then ends with "}".
+      // that many units goes on for as many bytes again and then ends with "}". A size below
+      // that of the smallest binary opcode (its code and "}") can only be a string's.
       ZT_TRY(read(1, &byte));
-      if (m_brace_stage == 1 && byte != '}') {
+      if (m_brace_stage == 1 && (byte != '}' || m_brace_size < smallest_binary_opcode_size)) {
         if (m_brace_size > (INT32_MAX - 1) / 2) return ZT_Result::Corrupt_Data;
         ZT_TRY(skip(m_brace_size));
         m_brace_stage = 2;
@@ -331,6 +339,28 @@ ZT_Result ZT_File::read_hex(int32_t count, uint8_t* bytes) {
 // at 2^32, beyond every integer operand of the format.
 ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
   uint8_t byte = 0;
+  if (m_integer_stage == 0) {
+    // The whole number and the byte after it held in one run: read in place. Otherwise (or
+    // beyond 32 bits) nothing is taken here and the stages below do the work.
+    const uint8_t* run = nullptr;
+    const int32_t n = held_run(run);
+    int32_t k = 0;
+    while (k < n && is_blank(run[k])) ++k;
+    int32_t sign = 1;
+    if (has_sign && k < n && (run[k] == '-' || run[k] == '+')) {
+      sign = run[k++] == '-' ? -1 : 1;
+      while (k < n && is_blank(run[k])) ++k;
+    }
+    if (k < n && is_digit(run[k])) {
+      int64_t v = 0;
+      while (k < n && is_digit(run[k]) && v <= 0xFFFFFFFFll) v = v * 10 + (run[k++] - '0');
+      if (k < n && v <= 0xFFFFFFFFll) {
+        take_held(k);
+        value = sign * v;
+        return ZT_Result::Ok;
+      }
+    }
+  }
   switch (m_integer_stage) {
     case 0:
       ZT_TRY(skip_blanks());
@@ -401,35 +431,51 @@ ZT_Result ZT_File::read_ascii_integer(int64_t& value, bool has_sign) {
   }
 }
 
-ZT_Result ZT_File::read_ascii_int32(int32_t& value) {
+template <class T>
+ZT_Result ZT_File::read_ascii_in_range(T& value, bool has_sign, int64_t lowest, int64_t highest) {
   int64_t v = 0;
-  ZT_TRY(read_ascii_integer(v, true));
-  if (v < INT32_MIN || v > INT32_MAX) return ZT_Result::Corrupt_Data;
-  value = static_cast<int32_t>(v);
+  ZT_TRY(read_ascii_integer(v, has_sign));
+  if (v < lowest || v > highest) return ZT_Result::Corrupt_Data;
+  value = static_cast<T>(v);
   return ZT_Result::Ok;
+}
+
+ZT_Result ZT_File::read_ascii_int32(int32_t& value) {
+  return read_ascii_in_range(value, true, INT32_MIN, INT32_MAX);
 }
 
 ZT_Result ZT_File::read_ascii_uint32(uint32_t& value) {
-  int64_t v = 0;
-  ZT_TRY(read_ascii_integer(v, false));
-  value = static_cast<uint32_t>(v);
-  return ZT_Result::Ok;
+  return read_ascii_in_range(value, false, 0, UINT32_MAX);
 }
 
 ZT_Result ZT_File::read_ascii_int16(int16_t& value) {
-  int64_t v = 0;
-  ZT_TRY(read_ascii_integer(v, true));
-  if (v < -32767 || v > 32767) return ZT_Result::Corrupt_Data;
-  value = static_cast<int16_t>(v);
-  return ZT_Result::Ok;
+  return read_ascii_in_range(value, true, -32767, 32767);
 }
 
 ZT_Result ZT_File::read_ascii_uint16(uint16_t& value) {
-  int64_t v = 0;
-  ZT_TRY(read_ascii_integer(v, true));
-  if (v < 0 || v > 65535) return ZT_Result::Corrupt_Data;
-  value = static_cast<uint16_t>(v);
-  return ZT_Result::Ok;
+  return read_ascii_in_range(value, true, 0, 65535);
+}
+
+void ZT_File::keep_double_character(uint8_t byte) {
+  // A number longer than the text holds keeps only the value summed up digit by digit.
+  if (m_double_length >= 0 && m_double_length < static_cast<int32_t>(sizeof m_double_text))
+    m_double_text[m_double_length++] = static_cast<char>(byte);
+  else
+    m_double_length = -1;
+}
+
+double ZT_File::exact_double(int32_t exponent) const {
+  // The digits kept are converted as a whole (correctly rounded, whatever the locale); the sum
+  // of the digits stands in for a number too long to keep.
+  if (m_double_length <= 0) return m_double_value;
+  char text[sizeof m_double_text + 16];
+  std::memcpy(text, m_double_text, static_cast<size_t>(m_double_length));
+  int32_t length = m_double_length;
+  if (exponent != 0)
+    length += zt_sprintf(text + length, sizeof text - static_cast<size_t>(length), "e%d", exponent);
+  double parsed = 0;
+  const auto [end, error] = std::from_chars(text, text + length, parsed);
+  return error == std::errc() && end == text + length ? parsed : m_double_value;
 }
 
 ZT_Result ZT_File::read_ascii_double(double& value) {
@@ -442,6 +488,7 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
     case 1:
       ZT_TRY(read(1, &byte));
       m_double_sign = byte == '-' ? -1.0 : 1.0;
+      m_double_length = 0;
       if (byte != '-' && byte != '+') ZT_TRY(unread(byte));
       m_double_stage = 2;
       [[fallthrough]];
@@ -457,6 +504,7 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
       }
       if (!is_digit(byte)) return ZT_Result::Corrupt_Data;
       m_double_value = byte - '0';
+      keep_double_character(byte);
       m_double_stage = 4;
       [[fallthrough]];
     case 4:
@@ -464,16 +512,18 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
         ZT_TRY(read(1, &byte));
         if (!is_digit(byte)) break;
         m_double_value = m_double_value * 10 + (byte - '0');
+        keep_double_character(byte);
       }
       if (byte == ',' || byte == '.') {
         m_double_step = 0.1;
+        keep_double_character('.');
       } else if (byte == 'E' || byte == 'e') {
         ZT_TRY(unread(byte));
         m_double_step = 0.1;
       } else {
         ZT_TRY(unread(byte));
         m_double_stage = 0;
-        value = m_double_sign * m_double_value;
+        value = m_double_sign * exact_double(0);
         return ZT_Result::Ok;
       }
       m_double_stage = 5;
@@ -484,11 +534,12 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
         if (!is_digit(byte)) break;
         m_double_value += (byte - '0') * m_double_step;
         m_double_step *= 0.1;
+        keep_double_character(byte);
       }
       if (byte != 'E' && byte != 'e') {
         ZT_TRY(unread(byte));
         m_double_stage = 0;
-        value = m_double_sign * m_double_value;
+        value = m_double_sign * exact_double(0);
         return ZT_Result::Ok;
       }
       m_double_stage = 6;
@@ -498,7 +549,7 @@ ZT_Result ZT_File::read_ascii_double(double& value) {
       ZT_TRY(read_ascii_int32(exponent));
       m_double_value *= std::pow(10.0, exponent);
       m_double_stage = 0;
-      value = m_double_sign * m_double_value;
+      value = m_double_sign * exact_double(exponent);
       return ZT_Result::Ok;
     }
     default:
@@ -625,6 +676,24 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
   };
   if (m_gathering.count() == 0 && !m_in_quote && !m_escape) ZT_TRY(skip_blanks());
   for (;;) {
+    // A run of plain characters held in the read-ahead is taken at once; the byte that ends
+    // it goes the byte-by-byte way below.
+    const uint8_t* run = nullptr;
+    const int32_t held = m_escape ? 0 : held_run(run);
+    int32_t plain = 0;
+    while (plain < held) {
+      const uint8_t b = run[plain];
+      if (b == '\\' || b == '"' || b == '\'' ||
+          (!m_in_quote && (is_blank(b) || b == ')' || b == '(' || b == '{')))
+        break;
+      ++plain;
+    }
+    if (plain > 0) {
+      ZT_TRY(m_gathering.add(plain, run));
+      take_held(plain);
+      if (m_gathering.count() > maximum) return ZT_Result::Corrupt_Data;
+      continue;
+    }
     uint8_t byte = 0;
     ZT_TRY(read(1, &byte));
     if (m_escape) {

@@ -1,7 +1,9 @@
 // The operand writers of ZT_File: the one output path (with compressed blocks switched by the
 // heuristic), little-endian integers, counts, colours, ASCII numbers in bounded buffers, strings,
 // hex dumps and line starts.
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/zt_compression.h"
 #include "core/zt_file.h"
@@ -36,27 +38,35 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
   return write_output(count, bytes);
 }
 
-ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
-  if (count <= 0) return m_write(*this, count, bytes);
-  if (!m_output_piece) {
-    m_output_piece.reset(new (std::nothrow) uint8_t[output_piece_size]);
-    if (!m_output_piece)
-      return m_write(*this, count, bytes);  // without a piece every write goes straight through
+ZT_Result ZT_Output_Pieces::put(ZT_File& file, int32_t count, const void* bytes) {
+  if (count <= 0) return file.write_callback()(file, count, bytes);
+  if (!m_piece) {
+    m_piece.reset(new (std::nothrow) uint8_t[piece_size]);
+    if (!m_piece)
+      return file.write_callback()(file, count, bytes);  // without a piece every write goes straight through
   }
-  if (count > output_piece_size - m_output_held) {
-    ZT_TRY(flush_output());
-    if (count >= output_piece_size) return m_write(*this, count, bytes);
+  if (count > piece_size - m_held) {
+    ZT_TRY(flush(file));
+    if (count >= piece_size) return file.write_callback()(file, count, bytes);
   }
-  std::memcpy(m_output_piece.get() + m_output_held, bytes, static_cast<size_t>(count));
-  m_output_held += count;
+  std::memcpy(m_piece.get() + m_held, bytes, static_cast<size_t>(count));
+  m_held += count;
   return ZT_Result::Ok;
 }
 
+ZT_Result ZT_Output_Pieces::flush(ZT_File& file) {
+  if (m_held == 0) return ZT_Result::Ok;
+  const int32_t held = m_held;
+  m_held = 0;  // a failed hand-over is reported once; the bytes are not offered again
+  return file.write_callback()(file, held, m_piece.get());
+}
+
+ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
+  return m_output.put(*this, count, bytes);
+}
+
 ZT_Result ZT_File::flush_output() {
-  if (m_output_held == 0) return ZT_Result::Ok;
-  const int32_t held = m_output_held;
-  m_output_held = 0;  // a failed hand-over is reported once; the bytes are not offered again
-  return m_write(*this, held, m_output_piece.get());
+  return m_output.flush(*this);
 }
 
 ZT_Result ZT_File::tell_output(int32_t& position) {
@@ -65,23 +75,19 @@ ZT_Result ZT_File::tell_output(int32_t& position) {
 }
 
 ZT_Result ZT_File::write_text(const char* text) {
-  return write(static_cast<int32_t>(std::strlen(text)), text);
-}
-
-ZT_Result ZT_File::write_byte(uint8_t value) {
-  return write(1, &value);
+  return write_bytes(static_cast<int32_t>(std::strlen(text)), text);
 }
 
 ZT_Result ZT_File::write_uint16(uint16_t value) {
   uint8_t b[2];
   zt_put_u16(b, value);
-  return write(2, b);
+  return write_bytes(2, b);
 }
 
 ZT_Result ZT_File::write_int32(int32_t value) {
   uint8_t b[4];
   zt_put_u32(b, static_cast<uint32_t>(value));
-  return write(4, b);
+  return write_bytes(4, b);
 }
 
 ZT_Result ZT_File::write_count(int32_t count) {
@@ -90,7 +96,7 @@ ZT_Result ZT_File::write_count(int32_t count) {
   if (count < 256) return write_byte(static_cast<uint8_t>(count));
   uint8_t b[3] = {0};
   zt_put_u16(b + 1, static_cast<uint16_t>(count - 256));
-  return write(3, b);
+  return write_bytes(3, b);
 }
 
 ZT_Result ZT_File::write_rgba(uint32_t bgra) {
@@ -98,11 +104,11 @@ ZT_Result ZT_File::write_rgba(uint32_t bgra) {
   if (target_version() < 33) {
     uint8_t old[4];
     zt_put_u32(old, bgra);
-    return write(4, old);
+    return write_bytes(4, old);
   }
   const uint8_t b[4] = {static_cast<uint8_t>(bgra >> 16), static_cast<uint8_t>(bgra >> 8),
                         static_cast<uint8_t>(bgra), static_cast<uint8_t>(bgra >> 24)};
-  return write(4, b);
+  return write_bytes(4, b);
 }
 
 ZT_Result ZT_File::write_ascii_rgba(uint32_t bgra) {
@@ -132,8 +138,12 @@ ZT_Result ZT_File::write_ascii_int16(int16_t value) {
 }
 
 ZT_Result ZT_File::write_padded_ascii_double(double value) {
-  char text[512];
-  if (zt_sprintf(text, sizeof text, "%011g", value) < 0) return ZT_Result::Internal_Error;
+  // "%011g" when its six digits give the value back, else the fewest digits that do.
+  char text[40];
+  for (int precision = 6; precision <= 17; ++precision) {
+    if (zt_sprintf(text, sizeof text, "%011.*g", precision, value) < 0) return ZT_Result::Internal_Error;
+    if (std::strtod(text, nullptr) == value) break;
+  }
   return write_text(text);
 }
 
@@ -172,7 +182,7 @@ ZT_Result ZT_File::write_hex(int32_t count, const uint8_t* bytes) {
     }
     const uint8_t pair[2] = {static_cast<uint8_t>(hex_digits[bytes[i] >> 4]),
                              static_cast<uint8_t>(hex_digits[bytes[i] & 0xF])};
-    ZT_TRY(write(2, pair));
+    ZT_TRY(write_bytes(2, pair));
   }
   return ZT_Result::Ok;
 }
@@ -210,7 +220,7 @@ ZT_Result ZT_File::write_unicode_string(const char16_t* units) {
         static_cast<uint8_t>(hex_digits[(units[i] >> 4) & 0xF]),
         static_cast<uint8_t>(hex_digits[units[i] & 0xF]),
     };
-    ZT_TRY(write(4, digits));
+    ZT_TRY(write_bytes(4, digits));
   }
   return write_byte('"');
 }

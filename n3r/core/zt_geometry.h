@@ -24,7 +24,7 @@ public:
 
   // Maps a point through the transform: trunc(x * scale + offset) per axis, clamped to int32,
   // then rotated about the corner 0x7FFFFFFF. A rotation other than 0, 90, 180 or 270 throws
-  // ZT_Result 10.
+  // ZT_Result::Internal_Error.
   static ZT_Logical_Point transform(const ZT_Logical_Point& point, const ZT_Transform& transform);
 };
 

@@ -111,7 +111,7 @@ ZT_Result ZT_SignData::write(ZT_File& file) {
     ZT_TRY(file.write_text(with_guids ? "1" : "0"));
     if (with_guids) ZT_TRY(guids.write_opcode(file));
     ZT_TRY(file.write_int32(size));
-    if (size > 0) ZT_TRY(file.write(size, m_data));
+    if (size > 0) ZT_TRY(file.write_bytes(size, m_data));
     return file.write_byte('}');
   }
   ZT_TRY(file.write_line_start());
@@ -155,8 +155,7 @@ ZT_Result ZT_SignData::read(ZT_Opcode& opcode, ZT_File& file) {
   }
   if (m_read_stage == 3) {
     if (binary) {
-      ZT_TRY(file.read(4, raw));
-      data_size = zt_get_i32(raw);
+      ZT_TRY(file.read_int32(data_size));
       if (data_size < 0 || data_size > opcode.binary_size()) return ZT_Result::Corrupt_Data;
     } else {
       ZT_TRY(file.read_ascii_int32(data_size));

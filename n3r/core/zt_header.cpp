@@ -70,7 +70,7 @@ ZT_Result ZT_TVQ_Header::write(ZT_File& file) {
   text[11] = ')';
   text[12] = 0;
   // The header reaches the stream at once: the stream is known as N3R from the start.
-  ZT_TRY(file.write(12, text));
+  ZT_TRY(file.write_bytes(12, text));
   return file.flush_output();
 }
 

@@ -16,7 +16,7 @@ public:
   static constexpr int32_t max_literals = 270;
   static constexpr int32_t max_match = 273;
 
-  // Allocates the history at full size once; throws ZT_Result 5 without memory.
+  // Allocates the history at full size once; throws ZT_Result::Out_Of_Memory without memory.
   explicit ZT_LZ_Compressor(ZT_File& file);
   ZT_Result start() override;
   ZT_Result compress(int32_t count, const void* bytes) override;

@@ -15,9 +15,9 @@ class ZT_Named_View : public ZT_Item,
                       public ZT_Object_Of<ZT_Named_View, ZT_Id::ZT_Named_View, ZT_Object::Definition> {
 public:
   ZT_Named_View() = default;
-  // A view of `box` called `name`; throws ZT_Result 5 when the name cannot be copied.
+  // A view of `box` called `name`; throws ZT_Result::Out_Of_Memory when the name cannot be copied.
   ZT_Named_View(const ZT_Logical_Box& box, const ZT_String& name);
-  // Copies the box and the name, not `written`; a failed name copy throws ZT_Result 5.
+  // Copies the box and the name, not `written`; a failed name copy throws ZT_Result::Out_Of_Memory.
   ZT_Named_View(const ZT_Named_View& other);
   ZT_Named_View& operator=(const ZT_Named_View&) = delete;
 
@@ -71,7 +71,7 @@ public:
 class ZT_Plot_Info : public ZT_Object_Of<ZT_Plot_Info, ZT_Id::ZT_Plot_Info, ZT_Object::Definition> {
 public:
   ZT_Plot_Info();
-  // Copies every member; a failed copy of the work string throws ZT_Result 5.
+  // Copies every member; a failed copy of the work string throws ZT_Result::Out_Of_Memory.
   ZT_Plot_Info(const ZT_Plot_Info& other) : ZT_Object_Of(other) { *this = other; }
   ZT_Plot_Info& operator=(const ZT_Plot_Info& other);
 

@@ -23,9 +23,7 @@ ZT_Result zt_read_nested_opcode(ZT_File& file, std::unique_ptr<ZT_Opcode>& opcod
 
 ZT_Result zt_read_list_count(ZT_File& file, bool binary, int32_t limit, int32_t& count) {
   if (binary) {
-    uint8_t raw[4];
-    ZT_TRY(file.read(4, raw));
-    count = zt_get_i32(raw);
+    ZT_TRY(file.read_int32(count));
   } else {
     ZT_TRY(file.read_ascii_int32(count));
   }

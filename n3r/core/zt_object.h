@@ -63,7 +63,7 @@ public:
   // Writes the opcode of a drawable that waited in the pending slot (base: Internal_Error).
   virtual ZT_Result dump(ZT_File& file) { return ZT_Result::Internal_Error; }
   // Appends `other`'s geometry to this one and returns true, or false when it cannot.
-  // The base throws ZT_Result 10: only classes that use the pending slot are asked.
+  // The base throws ZT_Result::Internal_Error: only classes that use the pending slot are asked.
   virtual bool merge(const ZT_Drawable& other) { throw ZT_Result(ZT_Result::Internal_Error); }
   virtual void update_bounds(ZT_File& file) {}
 

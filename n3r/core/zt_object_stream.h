@@ -24,7 +24,7 @@ public:
   ZT_Result write(ZT_File&) override { return ZT_Result::Not_Supported; }
 
   // Appends the object, which the stream now holds; the array grows by 5 slots (throws
-  // ZT_Result 5 when it cannot).
+  // ZT_Result::Out_Of_Memory when it cannot).
   virtual ZT_Result add_object(std::unique_ptr<ZT_Object> object);
   // Nothing for an empty stream; else "(", each member's write, ")". The first error is returned;
   // Not_Supported (nothing written) for lists nested deeper than max_nesting_depth.

@@ -11,7 +11,7 @@ ZT_Result ZT_File::fetch_next_object() {
   if (m_current_object && !m_heuristics.caller_owns_objects) {
     if (!m_current_object->read_complete)
       ZT_TRY(end_inside_object(m_current_object->skip_operands(m_opcode, *this)));
-    m_current_object.reset();
+    m_object_store.recycle(m_current_object);
   }
   if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
   m_bytes_read_at_object_start = m_bytes_read;

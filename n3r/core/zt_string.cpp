@@ -200,9 +200,7 @@ ZT_Result ZT_String::read(ZT_File& file) {
         m_stage = 3;
         [[fallthrough]];
       case 3: {
-        uint8_t raw[4];
-        ZT_TRY(file.read(4, raw));
-        m_pending_length = zt_get_i32(raw);
+        ZT_TRY(file.read_int32(m_pending_length));
         if (m_pending_length < 0 || m_pending_length > max_length) {
           m_stage = 0;
           return ZT_Result::Corrupt_Data;
@@ -213,10 +211,16 @@ ZT_Result ZT_String::read(ZT_File& file) {
       case 4: {
         const int32_t length = m_pending_length;
         auto wide = allocate<char16_t>(length + 1);
-        std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[static_cast<size_t>(length) * 2 + 1]);
-        if (!wide || !raw) return ZT_Result::Out_Of_Memory;
-        ZT_TRY(file.read(length * 2, raw.get()));
-        for (int32_t i = 0; i < length; ++i) wide[i] = static_cast<char16_t>(zt_get_u16(raw.get() + 2 * i));
+        // Short strings are read through a buffer on the stack.
+        uint8_t small[256];
+        std::unique_ptr<uint8_t[]> large;
+        if (length * 2 > static_cast<int32_t>(sizeof small))
+          large.reset(new (std::nothrow) uint8_t[static_cast<size_t>(length) * 2]);
+        uint8_t* const raw = large ? large.get() : small;
+        if (!wide || (length * 2 > static_cast<int32_t>(sizeof small) && !large))
+          return ZT_Result::Out_Of_Memory;
+        ZT_TRY(file.read(length * 2, raw));
+        for (int32_t i = 0; i < length; ++i) wide[i] = static_cast<char16_t>(zt_get_u16(raw + 2 * i));
         wide[length] = 0;
         m_narrow.reset();
         m_wide = std::move(wide);

@@ -15,7 +15,7 @@ public:
   enum Encoding : uint32_t { Empty = 0, Ascii = 1, Unicode = 2 };
 
   ZT_String() = default;
-  // Throws ZT_Result 5 when the copy cannot be allocated.
+  // Throws ZT_Result::Out_Of_Memory when the copy cannot be allocated.
   ZT_String(const ZT_String& other);
   ~ZT_String() = default;
 
@@ -35,11 +35,11 @@ public:
   const char16_t* unicode() const;
 
   bool equals(const ZT_String& other, bool exact) const;
-  // Compares with a C string, ignoring the case of A-Z. Throws ZT_Result 5.
+  // Compares with a C string, ignoring the case of A-Z. Throws ZT_Result::Out_Of_Memory.
   bool operator==(const char* text) const;
 
   // New caller-owned buffers of length + 1 with a terminator; null for length 0 or no input.
-  // Throw ZT_Result 5 when they cannot allocate.
+  // Throw ZT_Result::Out_Of_Memory when they cannot allocate.
   static std::unique_ptr<char[]> to_ascii(int32_t length, const char16_t* units);
   static std::unique_ptr<char16_t[]> to_unicode(int32_t length, const char* text);
 

@@ -17,7 +17,7 @@ ZT_Result zt_write_metadata_opening(ZT_File& file, const char* token);
 class ZT_Timestamp : public ZT_Object {
 public:
   ZT_Timestamp() = default;
-  // Copies both texts and the time; a failed text copy throws ZT_Result 5.
+  // Copies both texts and the time; a failed text copy throws ZT_Result::Out_Of_Memory.
   ZT_Timestamp(const ZT_Timestamp& other) : ZT_Object(other) { *this = other; }
   ZT_Timestamp& operator=(const ZT_Timestamp& other);
 

@@ -31,7 +31,7 @@ public:
   // "((a b c d)(...)(...)(...))" in the file's number format ("," becomes "."); in ASCII streams
   // each row starts a line after two TABs.
   ZT_Result write(ZT_File& file) const;
-  // The same form with every value printed by "%011g".
+  // The same form with every value padded to 11 characters (ZT_File::write_padded_ascii_double).
   ZT_Result write_fixed(ZT_File& file) const;
   // Resumable reader of the 4x4 form; Corrupt_Data when a "(" is missing.
   ZT_Result read(ZT_File& file);
@@ -79,7 +79,7 @@ public:
   ZT_Result write(ZT_File& file) override;
   // The "(Units ...)" opcode alone, in text whatever the stream's form: the transform is scaled
   // and offset when the file applies its transform, and rotated with it when the file's units
-  // rotation is on (a rotation other than 0, 90, 180, 270 throws ZT_Result 10).
+  // rotation is on (a rotation other than 0, 90, 180, 270 throws ZT_Result::Internal_Error).
   ZT_Result write_units(ZT_File& file) const;
 
   // Stores the units in the current rendition's drawing information (change bit 0x400).

@@ -39,7 +39,7 @@ public:
 class ZT_View : public ZT_Attribute_Of<ZT_View, ZT_Id::ZT_View> {
 public:
   ZT_View() = default;
-  // Copies box, name, named flag and read state; a failed name copy throws ZT_Result 5.
+  // Copies box, name, named flag and read state; a failed name copy throws ZT_Result::Out_Of_Memory.
   ZT_View(const ZT_View& other) : ZT_Attribute_Of(other) { *this = other; }
   ZT_View& operator=(const ZT_View& other);
 

@@ -139,7 +139,7 @@ ZT_Result ZT_Color::write(ZT_File& file) {
       return file.write_ascii_int(chosen);
     }
     const uint8_t bytes[2] = {'c', static_cast<uint8_t>(chosen)};
-    return file.write(2, bytes);
+    return file.write_bytes(2, bytes);
   }
   if (!file.heuristics().allow_binary_data) {
     ZT_TRY(file.write_line_start());

@@ -24,7 +24,8 @@ public:
   // Opaque white, no index, no mapping.
   ZT_Color() = default;
   explicit ZT_Color(uint32_t bgra) : rgba(bgra) {}
-  // Entry `index` of `map`, keeping the index; throws ZT_Result 18 when the map has no such entry.
+  // Entry `index` of `map`, keeping the index; throws ZT_Result::Not_Supported when the map has no such
+  // entry.
   ZT_Color(int32_t index, const ZT_Color_Map& map);
 
   // 0x03 R G B A, 'C' text index, 'c' byte index, "(Color" text channels or index.
@@ -55,7 +56,7 @@ class ZT_Color_Map
     : public ZT_Object_Of<ZT_Color_Map, ZT_Id::ZT_Color_Map, ZT_Object::Attribute, ZT_Attribute> {
 public:
   // 256 entries: the default palette from stream version 38 on, the legacy one below.
-  // Throws ZT_Result 5 when memory runs out (also the copies).
+  // Throws ZT_Result::Out_Of_Memory when memory runs out (also the copies).
   explicit ZT_Color_Map(int32_t version = 38);
   ZT_Color_Map(const ZT_Color_Map& other);
   ZT_Color_Map& operator=(const ZT_Color_Map& other);

@@ -216,11 +216,11 @@ ZT_Result ZT_Contour_Set::write(ZT_File& file, bool nested) {
     }
     used += size;
     if (used + size > static_cast<int32_t>(sizeof buffer)) {
-      ZT_TRY(file.write(used, buffer));
+      ZT_TRY(file.write_bytes(used, buffer));
       used = 0;
     }
   }
-  return used > 0 ? file.write(used, buffer) : ZT_Result(ZT_Result::Ok);
+  return used > 0 ? file.write_bytes(used, buffer) : ZT_Result(ZT_Result::Ok);
 }
 
 ZT_Result ZT_Contour_Set::finish_read(ZT_File& file) {

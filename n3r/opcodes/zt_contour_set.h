@@ -19,14 +19,14 @@ public:
   // No contours, stamp -1.
   ZT_Contour_Set() = default;
   // One contour of min(count, 65791) copied points (zeros without points) and a fresh stamp.
-  // Throws ZT_Result 5.
+  // Throws ZT_Result::Out_Of_Memory.
   ZT_Contour_Set(ZT_File& file, int32_t count, const ZT_Logical_Point* points);
   // A copy with the other's stamp: owned copies with `copy`, else the other's arrays adopted.
   ZT_Contour_Set(const ZT_Contour_Set& other, bool copy);
   ZT_Contour_Set& operator=(const ZT_Contour_Set&) = delete;
 
   // Takes the given stamp and arrays (total clamped to 65791): copied and owned with `copy`
-  // (throws ZT_Result 5), else adopted and never freed.
+  // (throws ZT_Result::Out_Of_Memory), else adopted and never freed.
   void set(int32_t stamp, int32_t contour_count, const int32_t* counts, int32_t total,
            const ZT_Logical_Point* points, bool copy);
   std::unique_ptr<ZT_Contour_Set> copy(bool copy_flag) const;

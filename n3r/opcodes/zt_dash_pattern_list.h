@@ -12,7 +12,8 @@ class ZT_Dash_Pattern_List : public ZT_Item_List {
 public:
   // A new pattern with the number and a copy of the values of `pattern`, put at the head of the
   // list (so it is found before older definitions of its number) and returned. Throws
-  // ZT_Result 18 for an odd number of values (nothing added) and 5 without memory.
+  // ZT_Result::Not_Supported for an odd number of values (nothing added) and ZT_Result::Out_Of_Memory without
+  // memory.
   ZT_Dash_Pattern* add_pattern(const ZT_Dash_Pattern& pattern);
   // The most recently added pattern of `number`, or null.
   const ZT_Dash_Pattern* find(int32_t number) const;

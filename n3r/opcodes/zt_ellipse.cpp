@@ -109,7 +109,7 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
       b[n++] = 'r';
       put32(d.x), put32(d.y), put32(major);
     }
-    return file.write(n, b);
+    return file.write_bytes(n, b);
   }
   ZT_TRY(file.write_geometry_line_start());
   char text[160];

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/zt_file.h"
 #include "opcodes/zt_fill.h"
@@ -46,10 +47,16 @@ ZT_Result ZT_Fill_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() != ZT_Opcode::Extended_ASCII) return ZT_Result::Wrong_Opcode_Form;
   for (;;) {
     switch (read_stage) {
-      case 0:
+      case 0: {
+        // A fill pattern without a scale option leaves the stream's scale as it was (the
+        // writer leaves out a scale that has not changed): it starts from the current one.
+        const ZT_Fill_Pattern& current = std::as_const(file.rendition()).fill_pattern();
+        scale.value = current.scale.value;
+        field_mask = current.field_mask & Scale_Field;
         ZT_TRY(file.skip_blanks());
         read_stage = 1;
         break;
+      }
       case 1: {
         std::unique_ptr<char[]> name;
         ZT_TRY(file.read_string(name, max_word_bytes));
@@ -105,12 +112,18 @@ ZT_Result ZT_Fill_Pattern::write(ZT_File& file) {
     ZT_TRY(file.write_text(" "));
     ZT_TRY(scale.write_option(*this, file));
   }
-  reached = *this;
+  // Without the scale the stream's scale stays as it was, for the reader as here.
+  reached.pattern_id = pattern_id;
+  if (field_mask & Scale_Field) reached.scale.value = scale.value;
   return file.write_text(")");
 }
 
 ZT_Result ZT_Fill_Pattern::sync(ZT_File& file) {
-  if (same_value(file.rendition().fill_pattern())) return ZT_Result::Ok;
+  // A pattern that carries no scale asks nothing of the stream's scale.
+  const ZT_Fill_Pattern& reached = file.rendition().fill_pattern();
+  const bool scale_reached = !(field_mask & Scale_Field) ||
+                             ((reached.field_mask & Scale_Field) && scale.value == reached.scale.value);
+  if (pattern_id == reached.pattern_id && scale_reached) return ZT_Result::Ok;
   return write(file);
 }
 

@@ -152,11 +152,7 @@ ZT_Result ZT_Font_Number_Option<Derived, Id, T>::read_option(ZT_Optioncode& opti
 
 template <class Derived, int Id, class T>
 ZT_Result ZT_Font_Number_Option<Derived, Id, T>::read_value(ZT_File& file) {
-  uint8_t raw[sizeof(T)];
-  ZT_TRY(file.read(sizeof(T), raw));
-  uint32_t v = 0;
-  for (size_t i = sizeof(T); i-- > 0;) v = (v << 8) | raw[i];
-  value = static_cast<T>(v);
+  ZT_TRY(file.read_little_endian(value));
   static_cast<Derived&>(*this).value_read(file);
   read_complete = true;
   return ZT_Result::Ok;
@@ -489,9 +485,7 @@ ZT_Result ZT_Font::read_text(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Font::read_binary(ZT_File& file) {
   if (m_read_stage == 0) {
-    uint8_t raw[2];
-    ZT_TRY(file.read(2, raw));
-    fields = zt_get_u16(raw);
+    ZT_TRY(file.read_uint16(fields));
     m_current_option = 1;
     m_read_stage = 1;
   }

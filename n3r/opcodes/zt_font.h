@@ -42,7 +42,7 @@ public:
 
   ZT_String& name() { return m_name; }
   const ZT_String& name() const { return m_name; }
-  // Throws ZT_Result 5 when the copy fails.
+  // Throws ZT_Result::Out_Of_Memory when the copy fails.
   ZT_Font_Option_Font_Name& operator=(const ZT_String& value);
   // Exact comparison of the names.
   bool operator==(const ZT_Font_Option_Font_Name& other) const { return m_name.equals(other.m_name, true); }
@@ -205,13 +205,13 @@ public:
   };
   static constexpr int option_count = 11;
 
-  // "Arial", charset 1, variable pitch, roman, height 1000, empty mask. Throws ZT_Result 5.
+  // "Arial", charset 1, variable pitch, roman, height 1000, empty mask. Throws ZT_Result::Out_Of_Memory.
   ZT_Font();
   // The given name, charset, pitch and family 0, height 1024, mask 0xFFFF.
   explicit ZT_Font(ZT_String name);
   ZT_Font(const ZT_Font& other) = default;
   // Copies the options whose bit is set in the source's mask, then takes its mask. Throws
-  // ZT_Result 5 when a name cannot be copied.
+  // ZT_Result::Out_Of_Memory when a name cannot be copied.
   ZT_Font& operator=(const ZT_Font& source);
 
   // 0x06 and the mask with the binary options (or, before stream version 31, the legacy

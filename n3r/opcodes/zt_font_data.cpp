@@ -177,7 +177,7 @@ ZT_Result ZT_Embedded_Font::write(ZT_File& file) {
     ZT_TRY(file.write_text(" "));
     ZT_TRY(file.write_ascii_int(b->length));
     ZT_TRY(file.write_text(" "));
-    ZT_TRY(file.write(b->length, b->bytes));
+    ZT_TRY(file.write_bytes(b->length, b->bytes));
   }
   ZT_TRY(file.write_text(" ("));
   ZT_TRY(file.write_ascii_int(data_block.length));
@@ -192,7 +192,7 @@ ZT_Result ZT_Embedded_Font::write_operands(ZT_File& file) {
   ZT_TRY(file.write_byte(second_selector));
   for (const Block* b : {&first_block, &second_block, &data_block}) {
     ZT_TRY(file.write_int32(b->length));
-    ZT_TRY(file.write(b->length, b->bytes));
+    ZT_TRY(file.write_bytes(b->length, b->bytes));
   }
   return ZT_Result::Ok;
 }
@@ -216,8 +216,7 @@ ZT_Result ZT_Embedded_Font::read(ZT_Opcode& opcode, ZT_File& file) {
     // Stages 0-9; the opcode's size (code and "}" included) bounds the three blocks.
     switch (m_read_stage) {
       case 0:
-        ZT_TRY(file.read(4, raw));
-        flags = zt_get_u32(raw);
+        ZT_TRY(file.read_uint32(flags));
         m_remaining = opcode.binary_size() - 21;
         m_read_stage = 1;
         [[fallthrough]];
@@ -238,8 +237,7 @@ ZT_Result ZT_Embedded_Font::read(ZT_Opcode& opcode, ZT_File& file) {
         while (m_read_stage < 9) {
           Block& block = m_read_stage < 5 ? first_block : m_read_stage < 7 ? second_block : data_block;
           if (m_read_stage % 2 == 1) {
-            ZT_TRY(file.read(4, raw));
-            length = zt_get_i32(raw);
+            ZT_TRY(file.read_int32(length));
             ZT_TRY(allocate(block, length, m_remaining < 0 ? -1 : m_remaining));
             m_remaining -= length;
           } else {

@@ -16,9 +16,9 @@ class ZT_Font_Extension
     : public ZT_Object_Of<ZT_Font_Extension, ZT_Id::ZT_Font_Extension, ZT_Object::Attribute, ZT_Attribute> {
 public:
   ZT_Font_Extension() = default;
-  // Throws ZT_Result 5 when a string cannot be copied.
+  // Throws ZT_Result::Out_Of_Memory when a string cannot be copied.
   ZT_Font_Extension(const ZT_Font_Extension& other);
-  // Copies the second string, then the first. Throws ZT_Result 5.
+  // Copies the second string, then the first. Throws ZT_Result::Out_Of_Memory.
   ZT_Font_Extension& operator=(const ZT_Font_Extension& other);
 
   // "(FontExtension" first second ")"; resumable.
@@ -98,7 +98,7 @@ private:
 
 class ZT_Trusted_Font_Item : public ZT_Item {
 public:
-  // Throws ZT_Result 5 when the name cannot be copied.
+  // Throws ZT_Result::Out_Of_Memory when the name cannot be copied.
   explicit ZT_Trusted_Font_Item(const ZT_String& font_name);
   void delete_item(ZT_Item* item) override { delete item; }
   ZT_String name;
@@ -115,7 +115,7 @@ public:
   ZT_Result write(ZT_File& file) override;
   ZT_Result skip_operands(ZT_Opcode& opcode, ZT_File& file) override { return read(opcode, file); }
   static ZT_Result default_action(ZT_Trusted_Font_List&, ZT_File&) { return ZT_Result::Ok; }
-  // Appends a copy of the name. Throws ZT_Result 5.
+  // Appends a copy of the name. Throws ZT_Result::Out_Of_Memory.
   void add(const ZT_String& name);
 
 private:

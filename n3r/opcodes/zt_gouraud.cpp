@@ -121,11 +121,11 @@ ZT_Result ZT_Gouraud_Point_Set::write_points(ZT_File& file, const char* name, ui
     std::copy(rgba, rgba + 4, buffer + used);
     used += 4;
     if (used + 12 > static_cast<int32_t>(sizeof buffer)) {
-      ZT_TRY(file.write(used, buffer));
+      ZT_TRY(file.write_bytes(used, buffer));
       used = 0;
     }
   }
-  return used > 0 ? file.write(used, buffer) : ZT_Result(ZT_Result::Ok);
+  return used > 0 ? file.write_bytes(used, buffer) : ZT_Result(ZT_Result::Ok);
 }
 
 ZT_Result ZT_Gouraud_Polyline::write(ZT_File& file) {

@@ -17,7 +17,7 @@ public:
   // One colour per vertex, held as B, G, R, A in memory (as ZT_Color); null without vertices.
   const uint32_t* colors() const { return m_colors.get(); }
   // Copies `count` vertices and their colours (at most max_count; none without both arrays).
-  // Throws ZT_Result 5 without memory.
+  // Throws ZT_Result::Out_Of_Memory without memory.
   void set_vertices(int32_t count, const ZT_Logical_Point* points, const uint32_t* colors);
 
 protected:

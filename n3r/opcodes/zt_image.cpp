@@ -133,7 +133,7 @@ ZT_Result ZT_Image_Data::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Image_Data::write_binary_data(ZT_File& file) const {
   if (data_size <= 0 || data == nullptr) return ZT_Result::Ok;
-  if (format != RGBA) return file.write(data_size, data);
+  if (format != RGBA) return file.write_bytes(data_size, data);
   const int32_t pixels = rgba_pixels(rows, columns, data_size);
   uint8_t buffer[4096];
   int32_t used = 0;
@@ -145,14 +145,14 @@ ZT_Result ZT_Image_Data::write_binary_data(ZT_File& file) const {
     buffer[used + 3] = in[3];
     used += 4;
     if (used == static_cast<int32_t>(sizeof buffer)) {
-      ZT_TRY(file.write(used, buffer));
+      ZT_TRY(file.write_bytes(used, buffer));
       used = 0;
     }
   }
-  if (used > 0) ZT_TRY(file.write(used, buffer));
+  if (used > 0) ZT_TRY(file.write_bytes(used, buffer));
   // Bytes beyond the whole pixels go out as they are.
   const int32_t rest = data_size - 4 * pixels;
-  return rest > 0 ? file.write(rest, data + 4 * pixels) : ZT_Result(ZT_Result::Ok);
+  return rest > 0 ? file.write_bytes(rest, data + 4 * pixels) : ZT_Result(ZT_Result::Ok);
 }
 
 ZT_Result ZT_Image_Data::write_image(ZT_File& file, uint32_t mask) {
@@ -355,9 +355,7 @@ ZT_Result ZT_Image_Data::read_image(ZT_Opcode& opcode, ZT_File& file) {
         break;
       }
       case 33: {
-        uint8_t b[4];
-        ZT_TRY(file.read(4, b));
-        identifier = zt_get_i32(b);
+        ZT_TRY(file.read_int32(identifier));
         m_read_stage = 36;
         if (carries_map(format)) {
           std::unique_ptr<ZT_Color_Map> map;

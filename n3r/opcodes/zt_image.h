@@ -50,7 +50,7 @@ public:
   void to_relative(ZT_File& file);
   void to_absolute(ZT_File& file);
   // Maps both corners once, keeping their roles on the rotated picture; a rotation other than
-  // 0, 90, 180, 270 throws ZT_Result 10.
+  // 0, 90, 180, 270 throws ZT_Result::Internal_Error.
   void transform(const ZT_Transform& transform);
 
   // Images are never delayed: Internal_Error.

@@ -16,7 +16,7 @@ public:
   ZT_Layer() = default;
   // Number 1, a fresh stamp, the name "__SelectLayer".
   explicit ZT_Layer(ZT_File& file);
-  // The given number and name with a fresh stamp. Throws ZT_Result 5.
+  // The given number and name with a fresh stamp. Throws ZT_Result::Out_Of_Memory.
   ZT_Layer(int32_t number, const char16_t* name, ZT_File& file);
   // Copies stamp, number and name; a failed name copy is thrown as a ZT_Result.
   ZT_Layer(const ZT_Layer& other);
@@ -24,7 +24,7 @@ public:
 
   void delete_item(ZT_Item* item) override { delete item; }
 
-  // A fresh stamp and a new name; the number stays. Throws ZT_Result 5.
+  // A fresh stamp and a new name; the number stays. Throws ZT_Result::Out_Of_Memory.
   void set(const char16_t* name, ZT_File& file);
 
   // 0xAC with a count-coded number, or "(Layer" number [name] ")".

@@ -23,9 +23,7 @@ ZT_Result ZT_Line_Weight::read(ZT_Opcode& opcode, ZT_File& file) {
   switch (opcode.form()) {
     case ZT_Opcode::Single_Byte: {
       if (opcode.token()[0] != 0x17) return ZT_Result::Wrong_Opcode_Form;
-      uint8_t raw[4];
-      ZT_TRY(file.read(4, raw));
-      weight = zt_get_i32(raw);
+      ZT_TRY(file.read_int32(weight));
       break;
     }
     case ZT_Opcode::Extended_ASCII:
@@ -55,7 +53,7 @@ ZT_Result ZT_Line_Weight::write(ZT_File& file) {
   if (file.heuristics().allow_binary_data && file.target_version() >= 37) {
     uint8_t bytes[5] = {0x17};
     zt_put_u32(bytes + 1, static_cast<uint32_t>(weight));
-    return file.write(5, bytes);
+    return file.write_bytes(5, bytes);
   }
   ZT_TRY(file.write_line_start());
   ZT_TRY(file.write_text("(LineWeight "));

@@ -26,9 +26,7 @@ bool is_single(const ZT_Opcode& opcode, uint8_t byte) {
 template <class Derived, int Id>
 ZT_Result ZT_Size_Attribute<Derived, Id>::read(ZT_Opcode& opcode, ZT_File& file) {
   if (is_single(opcode, 's')) {
-    uint8_t b[4];
-    ZT_TRY(file.read(4, b));
-    this->m_value = zt_get_i32(b);
+    ZT_TRY(file.read_int32(this->m_value));
   } else if (is_single(opcode, 'S')) {
     ZT_TRY(file.read_ascii_int32(this->m_value));
   } else {

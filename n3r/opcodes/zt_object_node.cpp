@@ -107,17 +107,12 @@ ZT_Result ZT_Object_Node::read(ZT_Opcode& opcode, ZT_File& file) {
       case 0x0E:
         number = static_cast<int32_t>(static_cast<uint32_t>(current) + 1u);
         break;
-      case 'N': {
-        uint8_t b[4];
-        ZT_TRY(file.read(4, b));
-        number = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                                      uint32_t(b[3]) << 24);
+      case 'N':
+        ZT_TRY(file.read_int32(number));
         break;
-      }
       case 'n': {
-        uint8_t b[2];
-        ZT_TRY(file.read(2, b));
-        const int16_t step = static_cast<int16_t>(uint16_t(b[0]) | uint16_t(b[1]) << 8);
+        int16_t step = 0;
+        ZT_TRY(file.read_int16(step));
         number = static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(int32_t(step)));
         break;
       }
@@ -133,26 +128,9 @@ ZT_Result ZT_Object_Node::read(ZT_Opcode& opcode, ZT_File& file) {
 }
 
 ZT_Result ZT_Object_Node::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
-  if (opcode.form() == ZT_Opcode::Extended_ASCII) {
-    ZT_TRY(opcode.skip_to_closing_paren(file));
-  } else if (opcode.form() == ZT_Opcode::Single_Byte) {
-    switch (opcode.token()[0]) {
-      case 0x0E:
-        break;
-      case 'N':
-        ZT_TRY(file.skip(4));
-        break;
-      case 'n':
-        ZT_TRY(file.skip(2));
-        break;
-      default:
-        return ZT_Result::Wrong_Opcode_Form;
-    }
-  } else {
-    return ZT_Result::Wrong_Opcode_Form;
-  }
-  read_complete = true;
-  return ZT_Result::Ok;
+  // A node passed over still moves the number later short forms count from, so it is read
+  // (its operands are a few bytes); only processing it is left out.
+  return read(opcode, file);
 }
 
 bool ZT_Object_Node::compare(const ZT_Attribute& other_attribute) const {

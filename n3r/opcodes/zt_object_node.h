@@ -15,7 +15,7 @@ class ZT_Object_Node
 public:
   // Number 0, empty name, nothing written yet, stamp -1.
   ZT_Object_Node() = default;
-  // The given number and name (last written -1). Throws ZT_Result 5.
+  // The given number and name (last written -1). Throws ZT_Result::Out_Of_Memory.
   ZT_Object_Node(int32_t number, const char16_t* name, int32_t stamp = -1);
   // Copies stamp, number, name and last written number; a failed name copy is thrown.
   ZT_Object_Node(const ZT_Object_Node& other);

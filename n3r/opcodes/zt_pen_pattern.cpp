@@ -74,9 +74,7 @@ ZT_Result ZT_Pen_Pattern::read(ZT_Opcode& opcode, ZT_File& file) {
       case 1: {
         int32_t number = 0;
         if (binary) {
-          uint8_t raw[4];
-          ZT_TRY(file.read(4, raw));
-          number = zt_get_i32(raw);
+          ZT_TRY(file.read_int32(number));
         } else {
           ZT_TRY(file.read_ascii_int32(number));
         }

@@ -15,7 +15,7 @@ public:
   ZT_Pen_Pattern() = default;
   explicit ZT_Pen_Pattern(uint32_t number, uint32_t value = 0) : pattern_number(number), parameter(value) {}
   // Number and parameter; a map the other owns is copied (owned), a shared one stays shared.
-  // Throws ZT_Result 5 when the copy cannot be made.
+  // Throws ZT_Result::Out_Of_Memory when the copy cannot be made.
   ZT_Pen_Pattern(const ZT_Pen_Pattern& other) : ZT_Attribute_Of() { *this = other; }
   ZT_Pen_Pattern& operator=(const ZT_Pen_Pattern& other);
   void set_pattern_number(uint32_t number) { pattern_number = number; }

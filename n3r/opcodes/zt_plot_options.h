@@ -47,7 +47,7 @@ public:
   ZT_Inked_Area() = default;
   // The four corners, copied.
   explicit ZT_Inked_Area(const ZT_Logical_Point (&corners)[4]);
-  // Copies the points (none when the other has none); throws ZT_Result 5 without memory.
+  // Copies the points (none when the other has none); throws ZT_Result::Out_Of_Memory without memory.
   ZT_Inked_Area(const ZT_Inked_Area& other) : ZT_Attribute_Of() { *this = other; }
   ZT_Inked_Area& operator=(const ZT_Inked_Area& other);
 

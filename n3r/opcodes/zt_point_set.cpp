@@ -35,6 +35,13 @@ bool ZT_Point_Set_Data::compare(const ZT_Point_Set_Data& other) const {
 }
 
 ZT_Result ZT_Point_Set_Data::reallocate(int32_t slots, int32_t keep) {
+  if (slots <= inline_slots) {
+    if (keep > 0 && m_points != m_inline) std::copy(m_points, m_points + keep, m_inline);
+    m_owned.reset();
+    m_points = m_inline;
+    m_allocated = slots;
+    return ZT_Result::Ok;
+  }
   std::unique_ptr<ZT_Logical_Point[]> array(new (std::nothrow) ZT_Logical_Point[static_cast<size_t>(slots)]);
   if (!array) return ZT_Result::Out_Of_Memory;
   if (keep > 0) std::copy(m_points, m_points + keep, array.get());
@@ -83,13 +90,18 @@ void ZT_Point_Set_Data::set(int32_t count, const ZT_Logical_Point* points, bool 
   m_count = 0;
   if (points == nullptr || count == 0) return;
   if (copy) {
-    int32_t slots = count + 3 >= max_count ? count : count + 3;
-    std::unique_ptr<ZT_Logical_Point[]> array(new (std::nothrow)
-                                                  ZT_Logical_Point[static_cast<size_t>(slots)]);
-    if (!array) throw ZT_Result(ZT_Result::Out_Of_Memory);
-    std::copy(points, points + count, array.get());
-    m_owned = std::move(array);
-    m_points = m_owned.get();
+    const int32_t slots = count + 3 >= max_count ? count : count + 3;
+    if (slots <= inline_slots) {
+      if (points != m_inline) std::copy(points, points + count, m_inline);
+      m_points = m_inline;
+    } else {
+      std::unique_ptr<ZT_Logical_Point[]> array(new (std::nothrow)
+                                                    ZT_Logical_Point[static_cast<size_t>(slots)]);
+      if (!array) throw ZT_Result(ZT_Result::Out_Of_Memory);
+      std::copy(points, points + count, array.get());
+      m_owned = std::move(array);
+      m_points = m_owned.get();
+    }
     m_allocated = slots;
   } else {
     m_points = const_cast<ZT_Logical_Point*>(points);
@@ -228,23 +240,25 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   }
   // First the deltas the reader will add up, from a copy of the current point, to choose the
   // form; then the same deltas again through the file, which moves its current point.
-  auto wrap = [](int32_t a, int32_t b, bool add) {
-    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-    return static_cast<int32_t>(add ? ua + ub : ua - ub);
+  // The delta of point p from `at` (which moves on to p), as the reader adds it up.
+  auto step = [this](ZT_Logical_Point& at, const ZT_Logical_Point& p) {
+    auto wrap = [](int32_t a, int32_t b, bool add) {
+      const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+      return static_cast<int32_t>(add ? ua + ub : ua - ub);
+    };
+    if (m_relative) {
+      at = {wrap(at.x, p.x, true), wrap(at.y, p.y, true)};
+      return p;
+    }
+    const ZT_Logical_Point delta{wrap(p.x, at.x, false), wrap(p.y, at.y, false)};
+    at = p;
+    return delta;
   };
   ZT_Logical_Point at = file.current_point();
   ZT_Logical_Point first{}, first_delta{};
   bool deltas_fit = true;
   for (int32_t i = 0; i < m_count; ++i) {
-    const ZT_Logical_Point p = source(i);
-    ZT_Logical_Point delta;
-    if (m_relative) {
-      delta = p;
-      at = {wrap(at.x, p.x, true), wrap(at.y, p.y, true)};
-    } else {
-      delta = {wrap(p.x, at.x, false), wrap(p.y, at.y, false)};
-      at = p;
-    }
+    const ZT_Logical_Point delta = step(at, source(i));
     if (i == 0) {
       first = at;
       first_delta = delta;
@@ -268,9 +282,14 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   // Points go out in pieces of a bounded buffer.
   uint8_t buffer[4096];
   int32_t used = 0;
+  // The file's own steps are taken here, the current point set once at the end.
+  const bool in_place = file.own_point_steps();
+  ZT_Logical_Point current = file.current_point();
   for (int32_t i = 0; i < m_count; ++i) {
     ZT_Logical_Point delta;
-    if (m_relative) {
+    if (in_place) {
+      delta = step(current, source(i));
+    } else if (m_relative) {
       delta = source(i);
       (void)file.to_absolute(delta);
     } else {
@@ -286,9 +305,11 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     }
     used += size;
     if (used + size > static_cast<int32_t>(sizeof buffer)) {
-      ZT_TRY(file.write(used, buffer));
+      if (in_place) file.set_current_point(current);
+      ZT_TRY(file.write_bytes(used, buffer));
       used = 0;
     }
   }
-  return used > 0 ? file.write(used, buffer) : ZT_Result(ZT_Result::Ok);
+  if (in_place) file.set_current_point(current);
+  return used > 0 ? file.write_bytes(used, buffer) : ZT_Result(ZT_Result::Ok);
 }

@@ -27,7 +27,7 @@ public:
   virtual ZT_Result to_absolute(ZT_File& file);
   virtual ZT_Result to_relative(ZT_File& file);
   // Clamps count to max_count and clears both flags. With `copy` the points are copied into an
-  // owned array with 3 spare slots for later merges (throws ZT_Result 5 without memory);
+  // owned array with 3 spare slots for later merges (throws ZT_Result::Out_Of_Memory without memory);
   // otherwise the caller's array is adopted and never freed or grown in place.
   virtual void set(int32_t count, const ZT_Logical_Point* points, bool copy);
   virtual ZT_Result transform(const ZT_Transform& transform);
@@ -51,6 +51,11 @@ protected:
   std::unique_ptr<ZT_Logical_Point[]> m_owned;
   bool m_transformed = false;
   bool m_relative = false;
+
+private:
+  // Owned points of small sets stand in the object itself, without a heap allocation.
+  static constexpr int32_t inline_slots = 8;
+  ZT_Logical_Point m_inline[inline_slots];
 };
 
 class ZT_Point_Set : public ZT_Point_Set_Data {

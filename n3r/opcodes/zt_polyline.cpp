@@ -163,14 +163,14 @@ ZT_Result ZT_Polyline::dump(ZT_File& file) {
       zt_put_u16(bytes + 1 + 4 * i, static_cast<uint16_t>(m_points[i].x));
       zt_put_u16(bytes + 3 + 4 * i, static_cast<uint16_t>(m_points[i].y));
     }
-    return file.write(9, bytes);
+    return file.write_bytes(9, bytes);
   }
   bytes[0] = 'l';
   for (int i = 0; i < 2; ++i) {
     zt_put_u32(bytes + 1 + 8 * i, static_cast<uint32_t>(m_points[i].x));
     zt_put_u32(bytes + 5 + 8 * i, static_cast<uint32_t>(m_points[i].y));
   }
-  return file.write(17, bytes);
+  return file.write_bytes(17, bytes);
 }
 
 bool ZT_Polyline::merge(const ZT_Drawable& other_drawable) {
@@ -278,7 +278,7 @@ ZT_Result ZT_Origin::write_origin(ZT_File& file, bool make_current) {
   uint8_t bytes[9] = {'O'};
   zt_put_u32(bytes + 1, static_cast<uint32_t>(point.x));
   zt_put_u32(bytes + 5, static_cast<uint32_t>(point.y));
-  ZT_TRY(file.write(9, bytes));
+  ZT_TRY(file.write_bytes(9, bytes));
   if (make_current) file.to_relative(point);
   return ZT_Result::Ok;
 }

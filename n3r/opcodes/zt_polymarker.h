@@ -52,7 +52,7 @@ public:
   ZT_Result dump(ZT_File& file) override { return write_points(file, 'T', 't', 0x14); }
   ZT_Result delay(ZT_File& file) override;
   // Joins a strip that shares an edge with this one (the shared points once); a single
-  // triangle's vertices are reordered where that lets it attach. Throws ZT_Result 5 without
+  // triangle's vertices are reordered where that lets it attach. Throws ZT_Result::Out_Of_Memory without
   // memory for the joined strip.
   bool merge(const ZT_Drawable& other) override;
   void update_bounds(ZT_File& file) override { add_points_to_bounds(*this, m_points, m_count, &file); }

@@ -205,13 +205,11 @@ ZT_Result ZT_Text::read_legacy(bool with_options, ZT_File& file) {
   // underscore, rotation, height, position, eight bounds values. Both end with the UTF-16 units.
   uint8_t raw[32];
   auto read_u16 = [&](uint16_t& value) -> ZT_Result {
-    ZT_TRY(file.read(2, raw));
-    value = zt_get_u16(raw);
+    ZT_TRY(file.read_uint16(value));
     return ZT_Result::Ok;
   };
   auto read_i32 = [&](int32_t& value) -> ZT_Result {
-    ZT_TRY(file.read(4, raw));
-    value = zt_get_i32(raw);
+    ZT_TRY(file.read_int32(value));
     return ZT_Result::Ok;
   };
   for (;;) {

@@ -36,7 +36,7 @@ public:
   // relative flag.
   void to_absolute(ZT_File& file);
   void to_relative(ZT_File& file);
-  // The position and the bounds points through the transform, once. Throws ZT_Result 10 for a
+  // The position and the bounds points through the transform, once. Throws ZT_Result::Internal_Error for a
   // rotation that is not a multiple of 90 degrees.
   void transform(const ZT_Transform& transform);
 

@@ -60,15 +60,10 @@ ZT_Result zt_read_text_setting(const ZT_Text_Setting_Form& form, ZT_Opcode& opco
         value = byte < form.keyword_count ? byte : form.default_value;
         stage = offset ? 11 : 12;
         break;
-      case 11: {
-        uint8_t raw[4];
-        ZT_TRY(file.read(4, raw));
-        *offset =
-            static_cast<int32_t>(static_cast<uint32_t>(raw[0]) | static_cast<uint32_t>(raw[1]) << 8 |
-                                 static_cast<uint32_t>(raw[2]) << 16 | static_cast<uint32_t>(raw[3]) << 24);
+      case 11:
+        ZT_TRY(file.read_int32(*offset));
         stage = 12;
         break;
-      }
       case 12:
         ZT_TRY(file.read(1, &byte));
         stage = 0;

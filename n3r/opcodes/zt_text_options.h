@@ -85,7 +85,7 @@ public:
   // without points. The text's flags guard against a second application.
   virtual void to_absolute(ZT_File& file);
   virtual void to_relative(ZT_File& file);
-  // Throws ZT_Result 10 for a rotation other than a multiple of 90 degrees.
+  // Throws ZT_Result::Internal_Error for a rotation other than a multiple of 90 degrees.
   virtual void transform(const ZT_Transform& transform);
   // Copies four points, or removes them when `four` is null; Out_Of_Memory when they cannot be
   // stored.

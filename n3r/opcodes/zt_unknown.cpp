@@ -82,5 +82,5 @@ ZT_Result ZT_Unknown::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 ZT_Result ZT_Unknown::write(ZT_File& file) {
   ZT_TRY(file.dump_pending_drawable());
   ZT_Uncompressed_Section uncompressed(file);
-  return m_bytes.count() > 0 ? file.write(m_bytes.count(), m_bytes.bytes()) : ZT_Result(ZT_Result::Ok);
+  return m_bytes.count() > 0 ? file.write_bytes(m_bytes.count(), m_bytes.bytes()) : ZT_Result(ZT_Result::Ok);
 }

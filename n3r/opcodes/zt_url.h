@@ -12,7 +12,7 @@
 // One URL item: an index, an address and a friendly name.
 class ZT_URL_Item : public ZT_Item {
 public:
-  // Copies both strings; throws ZT_Result 5 when a copy fails.
+  // Copies both strings; throws ZT_Result::Out_Of_Memory when a copy fails.
   ZT_URL_Item(int32_t index, const ZT_String& address, const ZT_String& friendly_name);
   void delete_item(ZT_Item* item) override { delete item; }
 
@@ -37,10 +37,10 @@ public:
   // written, else as "(index address name)", which marks it written there.
   ZT_Result write(ZT_File& file) override;
 
-  // Appends a copy (written false) at the tail; throws ZT_Result 5.
+  // Appends a copy (written false) at the tail; throws ZT_Result::Out_Of_Memory.
   void add_item(int32_t index, const ZT_String& address, const ZT_String& friendly_name);
   void add_item(const ZT_URL_Item& item) { add_item(item.index, item.address, item.friendly_name); }
-  // Deletes every item, then appends copies of the other's; throws ZT_Result 5.
+  // Deletes every item, then appends copies of the other's; throws ZT_Result::Out_Of_Memory.
   void assign_items(const ZT_URL_List& other);
   // Same count and, in order, exactly equal addresses and friendly names.
   bool operator==(const ZT_URL_List& other) const;
@@ -71,7 +71,7 @@ class ZT_URL : public ZT_Object_Of<ZT_URL, ZT_Id::ZT_URL, ZT_Object::Attribute, 
                public ZT_URL_Reader {
 public:
   ZT_URL() = default;
-  // Copy items and stamp; throw ZT_Result 5.
+  // Copy items and stamp; throw ZT_Result::Out_Of_Memory.
   ZT_URL(const ZT_URL& other);
   ZT_URL& operator=(const ZT_URL& other);
 
@@ -100,7 +100,7 @@ class ZT_Attribute_URL
       public ZT_URL_Reader {
 public:
   ZT_Attribute_URL() = default;
-  // Copy items, stamp and attribute id; throw ZT_Result 5.
+  // Copy items, stamp and attribute id; throw ZT_Result::Out_Of_Memory.
   ZT_Attribute_URL(const ZT_Attribute_URL& other);
   ZT_Attribute_URL& operator=(const ZT_Attribute_URL& other);
 

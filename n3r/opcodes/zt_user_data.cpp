@@ -52,7 +52,7 @@ ZT_Result ZT_UserData::write(ZT_File& file) {
   return file.write_extended_binary(0x0162, [&]() -> ZT_Result {
     ZT_TRY(file.write_quoted_string(text.get(), true));
     ZT_TRY(file.write_int32(size));
-    return size > 0 ? file.write(size, m_data) : ZT_Result(ZT_Result::Ok);
+    return size > 0 ? file.write_bytes(size, m_data) : ZT_Result(ZT_Result::Ok);
   });
 }
 
@@ -90,9 +90,7 @@ ZT_Result ZT_UserData::read(ZT_Opcode& opcode, ZT_File& file) {
       [[fallthrough]];
     case 2:
       if (binary) {
-        uint8_t raw[4];
-        ZT_TRY(file.read(4, raw));
-        data_size = zt_get_i32(raw);
+        ZT_TRY(file.read_int32(data_size));
         if (data_size < 0 || data_size > opcode.binary_size()) return ZT_Result::Corrupt_Data;
       } else {
         if (!m_blanks_skipped) {

@@ -169,7 +169,7 @@ ZT_Result ZT_User_Fill_Pattern::write(ZT_File& file) {
       ZT_TRY(file.write_int32(fixed));
       ZT_TRY(file.write_int32(static_cast<int32_t>(fill_pattern->data_size)));
       if (fill_pattern->data_size > 0)
-        ZT_TRY(file.write(static_cast<int32_t>(fill_pattern->data_size), fill_pattern->data.get()));
+        ZT_TRY(file.write_bytes(static_cast<int32_t>(fill_pattern->data_size), fill_pattern->data.get()));
     }
     ZT_TRY(file.write_byte('}'));
   } else {

@@ -69,7 +69,7 @@ public:
   // The id, mask and scale, and a share of the bitmap.
   ZT_User_Fill_Pattern(const ZT_User_Fill_Pattern& other) : ZT_Attribute_Of() { *this = other; }
   ZT_User_Fill_Pattern& operator=(const ZT_User_Fill_Pattern& other);
-  // Makes a new bitmap and holds a share of it; throws ZT_Result 5 without memory.
+  // Makes a new bitmap and holds a share of it; throws ZT_Result::Out_Of_Memory without memory.
   void set_bitmap(uint16_t rows, uint16_t columns, uint32_t size, const uint8_t* bytes);
 
   // Text: "(UserFillPattern id columns,rows (FillPatternScale s) (size hex))", the scale only
@@ -109,7 +109,7 @@ public:
   // One shared hatch line definition: five parameters and optional dashes.
   class Hatch_Pattern : public TVQCore::TVQCountedObject {
   public:
-    // Throws ZT_Result 5 without memory for the dashes.
+    // Throws ZT_Result::Out_Of_Memory without memory for the dashes.
     Hatch_Pattern(const double (&parameters)[5], uint32_t count, const double* dash_values);
     bool operator==(const Hatch_Pattern& other) const;
 
@@ -122,10 +122,10 @@ public:
   static constexpr int32_t max_dashes = 1 << 20;
 
   ZT_User_Hatch_Pattern() = default;
-  // The id and values, and a share of every line. Throw ZT_Result 5 without memory.
+  // The id and values, and a share of every line. Throw ZT_Result::Out_Of_Memory without memory.
   ZT_User_Hatch_Pattern(const ZT_User_Hatch_Pattern& other) : ZT_Attribute_Of() { *this = other; }
   ZT_User_Hatch_Pattern& operator=(const ZT_User_Hatch_Pattern& other);
-  // Appends a new line definition; throws ZT_Result 5 without memory.
+  // Appends a new line definition; throws ZT_Result::Out_Of_Memory without memory.
   void add_line(const double (&parameters)[5], uint32_t count, const double* dash_values);
 
   ZT_Result write(ZT_File& file) override;

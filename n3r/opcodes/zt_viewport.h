@@ -37,7 +37,7 @@ public:
   // No contour, no name, no units option, stamp -1.
   ZT_Viewport();
   // A viewport for writing: the name, the clip contour (owned from now on) and, when given,
-  // units; a fresh stamp. Throws ZT_Result 5.
+  // units; a fresh stamp. Throws ZT_Result::Out_Of_Memory.
   ZT_Viewport(const char16_t* name, std::unique_ptr<ZT_Contour_Set> contour, const ZT_Units* units,
               ZT_File& file);
   ZT_Viewport(const ZT_Viewport&) = delete;
@@ -45,7 +45,7 @@ public:
   ~ZT_Viewport() override;
 
   // Becomes a copy of `other`: its stamp, name, contour (copied) and, when it carries one, its
-  // units option. Throws ZT_Result 5.
+  // units option. Throws ZT_Result::Out_Of_Memory.
   void assign(const ZT_Viewport& other);
 
   // "(Viewport" [name outline options] ")"; resumable.

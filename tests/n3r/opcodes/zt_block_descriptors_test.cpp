@@ -38,28 +38,47 @@ TEST(ZtBlockDescriptors, GoldenOpcodes) {
   zt_check_goldens({
       {"seal", false, enumerated<ZT_Block_Meaning>(2), geometry + "(BlockMeaning 'Seal     ')"},
       {"seal", true, enumerated<ZT_Block_Meaning>(2), "{" + zt_le32(5) + zt_le16(0x0142) + zt_le16(2) + "}"},
-      {"value outside the table", false, enumerated<ZT_Block_Meaning>(3), geometry + "(BlockMeaning )"},
+      {"value outside the table", false, enumerated<ZT_Block_Meaning>(3), geometry + "(BlockMeaning 3)"},
+      {"value outside the table", false, enumerated<ZT_Alignment>(3), geometry + "(Alignment 3)"},
+      {"value outside the table", true, enumerated<ZT_Alignment>(3),
+       "{" + zt_le32(5) + zt_le16(0x0147) + zt_le16(3) + "}"},
       {"encryption", false, enumerated<ZT_Encryption>(8), geometry + "(Encryption 'Reserved3')"},
       {"orientation", true, enumerated<ZT_Orientation>(4),
        "{" + zt_le32(5) + zt_le16(0x0145) + zt_le16(4) + "}"},
       {"orientation", false, enumerated<ZT_Orientation>(2), geometry + "(Orientation 'Always_Different')"},
       {"alignment", false, enumerated<ZT_Alignment>(1024), geometry + "(Alignment 'Align_None        ')"},
-      {"binary keeps the low 16 bits", true, enumerated<ZT_Alignment>(0x12345),
-       "{" + zt_le32(5) + zt_le16(0x0147) + zt_le16(0x2345) + "}"},
   });
-  N3r_Memory_Stream stream;
-  ZT_File file;
-  ASSERT_EQ(n3r_open_writer(file, stream, false), ZT_Result::Ok);
-  EXPECT_EQ(enumerated<ZT_Alignment>(3)(file), ZT_Result::Internal_Error);
-  EXPECT_EQ(n3r_body(stream), geometry + "(Alignment ");
+  // Neither form holds more than 16 bits: such a value is refused whole.
+  for (bool binary : {false, true}) {
+    N3r_Memory_Stream stream;
+    ZT_File file;
+    ASSERT_EQ(n3r_open_writer(file, stream, binary), ZT_Result::Ok);
+    EXPECT_EQ(enumerated<ZT_Alignment>(0x12345)(file), ZT_Result::Not_Supported);
+    EXPECT_EQ(n3r_body(stream), "");
+  }
+}
+
+TEST(ZtBlockDescriptors, ValuesOutsideTheTablesRoundTrip) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "ascii");
+    const std::string bytes = zt_write_stream(binary, [](ZT_File& f) {
+      EXPECT_EQ(enumerated<ZT_Block_Meaning>(3)(f), ZT_Result::Ok);
+      EXPECT_EQ(enumerated<ZT_Encryption>(0)(f), ZT_Result::Ok);
+      EXPECT_EQ(enumerated<ZT_Orientation>(65535)(f), ZT_Result::Ok);
+      EXPECT_EQ(enumerated<ZT_Alignment>(2048)(f), ZT_Result::Ok);
+    });
+    const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+    EXPECT_EQ(read.objects,
+              (std::vector<std::string>{read.objects.at(0), "89 3", "90 0", "91 65535", "92 2048"}));
+  }
 }
 
 TEST(ZtBlockDescriptors, PasswordAndGuidGoldens) {
   auto password = [](ZT_File& f) {
     ZT_Password p;
-    p.password[1] = 'x';  // an empty password: the later bytes are cleared
+    p.password[1] = 'x';  // an empty password: the later bytes are not written
     EXPECT_EQ(p.write(f), ZT_Result::Ok);
-    EXPECT_EQ(p.password[1], 0);
+    EXPECT_EQ(p.password[1], 'x');  // written as empty, kept as it was
     return ZT_Result(ZT_Result::Ok);
   };
   const std::string zeros(32, '\0');
@@ -119,8 +138,10 @@ TEST(ZtBlockDescriptors, ValuesAndKeywordsOutsideTheTables) {
   auto binary = [](int code, int value) { return "{" + zt_le32(5) + zt_le16(code) + zt_le16(value) + "}"; };
   EXPECT_EQ(read_body(binary(0x0147, 1024), &objects), ZT_Result::End_Of_Stream);
   EXPECT_EQ(objects[1], "92 1024");
-  EXPECT_EQ(read_body(binary(0x0147, 2048)), ZT_Result::Internal_Error);
-  EXPECT_EQ(read_body(binary(0x0142, 3)), ZT_Result::Internal_Error);
+  EXPECT_EQ(read_body(binary(0x0147, 2048), &objects), ZT_Result::End_Of_Stream);
+  EXPECT_EQ(objects[1], "92 2048");
+  for (const char* body : {"(Encryption 65536)", "(Orientation 12x)", "(Alignment -1)"})
+    EXPECT_EQ(read_body(body), ZT_Result::Internal_Error) << body;
   EXPECT_EQ(read_body("{" + zt_le32(5) + zt_le16(0x0142) + zt_le16(2) + "x"), ZT_Result::Corrupt_Data);
   EXPECT_EQ(read_body("(Psswd x" + std::string(32, 'a') + "')"), ZT_Result::Corrupt_Data);
   EXPECT_EQ(read_body("(Psswd '" + std::string(32, 'a') + "x)"), ZT_Result::Corrupt_Data);

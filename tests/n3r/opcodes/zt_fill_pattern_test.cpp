@@ -142,4 +142,29 @@ TEST(ZtFillPattern, ReadBackInEveryChunking) {
 TEST(ZtFillPattern, SkipsLandOnTheNextOpcode) {
   for (const char* first : {"(FillPattern Solid (FillPatternScale 3))", "(Projection normal)"})
     zt_expect_skip_lands_on_the_next_opcode(first);
+  // UTF-16 strings inside a text opcode; a count below 3 cannot be a binary opcode's size, so
+  // a unit whose low byte is "}" is still inside the string (its high byte ")" or "'" too).
+  for (const std::u16string& units : {std::u16string(u"\u297D"), std::u16string(u"\u277D"),
+                                      std::u16string(u"A\u297D"), std::u16string(u"\u297D\u297D")}) {
+    std::string string = "{" + zt_le32(static_cast<int64_t>(units.size()));
+    for (char16_t u : units) string += zt_le16(u);
+    zt_expect_skip_lands_on_the_next_opcode("(FillPattern " + string + "})");
+  }
+}
+
+TEST(ZtFillPattern, AScaleLeftOutAsUnchangedReadsBackUnchanged) {
+  // The second pattern's scale equals the stream's, so the writer leaves it out; a pattern
+  // without a scale leaves it too. The reader must end where the writer did.
+  const std::string bytes = zt_write_stream(false, [](ZT_File& f) {
+    EXPECT_EQ(scaled(ZT_Fill_Pattern::Diamonds, 2.5).write(f), ZT_Result::Ok);
+    EXPECT_EQ(scaled(ZT_Fill_Pattern::Solid, 2.5).write(f), ZT_Result::Ok);
+    ZT_Fill_Pattern plain;
+    plain.pattern_id = ZT_Fill_Pattern::Crosshatch;
+    EXPECT_EQ(plain.write(f), ZT_Result::Ok);
+    EXPECT_EQ(f.rendition().fill_pattern().scale.value, 2.5);
+  });
+  EXPECT_EQ(bytes.find("(FillPatternScale", bytes.find("Solid")), std::string::npos);
+  const N3r_Read_Result read = zt_read_in_every_chunking(bytes);
+  EXPECT_EQ(read.objects, (std::vector<std::string>{read.objects.at(0), "21 4 mask 1 scale 2.5",
+                                                    "21 1 mask 1 scale 2.5", "21 3 mask 1 scale 2.5"}));
 }

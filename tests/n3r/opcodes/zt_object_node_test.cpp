@@ -248,3 +248,28 @@ TEST(ZtOverpost, MembersActAsTheyAreRead) {
   // Delivered in pieces, the overpost reads like any other opcode.
   zt_read_in_every_chunking(bytes);
 }
+
+TEST(ZtObjectNode, ASkippedNodeStillMovesTheBaseOfTheShortForms) {
+  // Nodes 9, 10 (one step), 6 (four back), 70000 (whole), 70001 (one step): whichever of them a
+  // reader passes over, the nodes it does read come back as written.
+  const std::string body =
+      "(Node 9 Nine)" + n3r_bytes({0x0E}) + "n" + zt_le16(-4) + "N" + zt_le32(70000) + n3r_bytes({0x0E});
+  const std::vector<int32_t> written = {9, 10, 6, 70000, 70001};
+  for (size_t skipped = 0; skipped + 1 < written.size(); ++skipped) {
+    SCOPED_TRACE(skipped);
+    Zt_Reader reader("(N3R V06.00)" + body + "(EndOfTVQ)");
+    ZT_File& file = reader.file;
+    ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);  // header
+    for (size_t i = 0; i < written.size(); ++i) {
+      if (i == skipped) {
+        // Fetched, then passed over by the next fetch, which makes the node after it.
+        ASSERT_EQ(file.fetch_next_object(), ZT_Result::Ok);
+        ASSERT_EQ(file.fetch_next_object(), ZT_Result::Ok);
+        ++i;
+      }
+      ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
+      EXPECT_EQ(file.rendition().object_node().number, written[i]);
+    }
+    EXPECT_EQ(file.handle_next_object(), ZT_Result::End_Of_Stream);
+  }
+}

@@ -71,6 +71,24 @@ TEST(ZtUnits, MatrixFixedFormAndOddRotation) {
   EXPECT_EQ(stream.bytes, before);  // nothing of the opcode was written
 }
 
+TEST(ZtUnits, MatrixFixedFormKeepsEveryDigit) {
+  // The fixed form pads to 11 characters and widens where six digits would not give the value
+  // back; the reader takes each value as it was.
+  ZT_Matrix m;
+  const double values[] = {0.1, 1.0 / 3.0, 123456789.125, -2.5e-300};
+  for (int i = 0; i < 4; ++i) m.values[i] = values[i];
+  N3r_Memory_Stream stream;
+  ZT_File file;
+  ASSERT_EQ(n3r_open_writer(file, stream, true), ZT_Result::Ok);
+  ASSERT_EQ(ZT_Matrix_IO(m).write_fixed(file), ZT_Result::Ok);
+  const std::string body = n3r_body(stream);
+  EXPECT_EQ(body.substr(0, 14), "((000000000.1 ");
+  Zt_Reader reader(body);
+  ZT_Matrix_IO back;
+  ASSERT_EQ(back.read(reader.file), ZT_Result::Ok);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(back.values[i], m.values[i]) << i;
+}
+
 TEST(ZtUnits, Equality) {
   ZT_Units a = named("m"), b = named("M"), c = named("m");
   EXPECT_FALSE(a == b);
