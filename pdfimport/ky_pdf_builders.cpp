@@ -33,9 +33,7 @@ VxDbEntity* KyPdfToKrt::appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, 
     std::unique_ptr<VxDbEntity> copy;
     if (entity->getTransformedCopy(drawingTransform, copy) == Vexo::eOk && copy) entity = std::move(copy);
   }
-  noteCreated(entity.get(), paintSequence);
-  createdEntities.push_back(std::move(entity));
-  return createdEntities.back().get();
+  return m_results.adopt(std::move(entity), paintSequence);
 }
 
 VxDbEntity* KyPdfToKrt::finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFPathStyle& style,
@@ -154,11 +152,12 @@ void KyPdfToKrt::finishPendingArc(std::unique_ptr<VxDbArc> arc, bool merged) {
 }
 
 int KyPdfToKrt::moveCurveToFillOutlines() {
-  if (createdEntities.empty()) return 0;
-  VxDbEntity* last = createdEntities.back().get();
+  const std::vector<std::unique_ptr<VxDbEntity>>& created = m_results.createdEntities();
+  if (created.empty()) return 0;
+  VxDbEntity* last = created.back().get();
   std::unique_ptr<VxDbPolyline> outline;
   if (last->isKindOf<VxDbPolyline>()) {
-    outline.reset(static_cast<VxDbPolyline*>(createdEntities.back().release()));
+    // taken from the list below
   } else if (last->isKindOf<VxDbArc>() || last->isKindOf<VxDbEllipse>()) {
     if (vxdbConvertEntityToPolyline(last, outline) != Vexo::eOk || !outline) return 0;
     outline->setPropertiesFrom(last, true);
@@ -166,8 +165,9 @@ int KyPdfToKrt::moveCurveToFillOutlines() {
   } else {
     return 0;
   }
+  std::unique_ptr<VxDbEntity> taken = m_results.takeLastCreated();
+  if (!outline) outline.reset(static_cast<VxDbPolyline*>(taken.release()));
   fillOutlines.push_back(std::move(outline));
-  createdEntities.pop_back();
   forgetPathEntity(last);
   return 1;
 }

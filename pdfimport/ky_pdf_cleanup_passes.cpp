@@ -161,10 +161,8 @@ void KyPdfToKrt::applyLayerColors() {
 }
 
 void KyPdfToKrt::eraseSolidFills() {
-  purgeErasedIds(solidIds);
-  purgeErasedIds(hatchIds);
-  for (VxDbObjectId id : solidIds) eraseObject(id);
-  for (VxDbObjectId id : hatchIds) eraseObject(id);
+  for (VxDbObjectId id : m_results.purgedIds(KyPdfResultKind::kSolid)) eraseObject(id);
+  for (VxDbObjectId id : m_results.purgedIds(KyPdfResultKind::kHatch)) eraseObject(id);
   eraseEmptyCreatedLayers();
 }
 
@@ -185,11 +183,10 @@ void KyPdfToKrt::eraseEmptyCreatedLayers() {
 Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {
   SavedMessageState saved;
   suppressMessages(saved);
-  purgeErasedIds(hatchIds);
-  purgeErasedIds(solidIds);
-  solidFillGraph.clear(solidIds.size());
+  m_results.purgedIds(KyPdfResultKind::kHatch);
+  const std::vector<VxDbObjectId> solids = m_results.purgedIds(KyPdfResultKind::kSolid);
+  solidFillGraph.clear(solids.size());
   vxedSetStatusBarProgressMeter(loadText(kMsgProgressMerge).c_str(), 0, 1000);
-  const std::vector<VxDbObjectId> solids = solidIds;
   buildSolidFillGraph(solids);
   std::vector<std::vector<VxDbObjectId>> groups;
   if (!cancelled) solidFillGraph.collectGroups(groups);
@@ -230,8 +227,8 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& s
   bool haveProperties = false;
   std::vector<std::unique_ptr<VxDbRegion>> regions;
   // The merged fill is painted where the group's first solid was.
-  uint32_t sequence = kTextSequence;
-  for (VxDbObjectId id : solidIds) sequence = std::min(sequence, sequenceOf(id));
+  uint32_t sequence = KyPdfResultLists::kTextSequence;
+  for (VxDbObjectId id : solidIds) sequence = std::min(sequence, m_results.sequenceOf(id));
   for (VxDbObjectId id : solidIds) {
     VxDbObjectPointer<VxDbSolid> solid(id, VxDb::kForRead);
     if (!solid) continue;

@@ -92,7 +92,7 @@ void KyPdfToKrt::buildClipBoundary() {
   for (VxDbEntity* entity : pathEntities) {
     if (!entity) continue;
     classifyClipEntity(entity, curves, regions, hatchAreas);
-    if (std::unique_ptr<VxDbEntity> owned = unlinkCreatedEntity(entity))
+    if (std::unique_ptr<VxDbEntity> owned = m_results.unlinkCreatedEntity(entity))
       temporaries.push_back(std::move(owned));
   }
   bool rectangle = false;
@@ -165,7 +165,7 @@ void KyPdfToKrt::clipAndPostEntities() {
         postEntity(pieces);
       }
       if (target.id.isNull()) {
-        unlinkCreatedEntity(target.entity);
+        m_results.unlinkCreatedEntity(target.entity);
       } else {
         for (auto& pointer : opened)
           if (pointer->get() == target.entity) pointer->reset();
@@ -182,8 +182,7 @@ void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
   for (std::unique_ptr<VxDbEntity>& piece : pieces) {
     if (!piece) continue;
     if (!isFilledPath || !piece->isKindOf<VxDbRegion>()) {
-      noteCreated(piece.get(), paintSequence);
-      createdEntities.push_back(std::move(piece));
+      m_results.adopt(std::move(piece), paintSequence);
       continue;
     }
     const VxCmColor color = piece->color();

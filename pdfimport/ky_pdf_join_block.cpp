@@ -122,8 +122,7 @@ double endMagnitude(const VxDbCurve* curve) {
 }  // namespace
 
 void KyPdfToKrt::joinPass() {
-  purgeErasedIds(polylineIds);
-  const std::vector<VxDbObjectId> ids = polylineIds;
+  const std::vector<VxDbObjectId> ids = m_results.purgedIds(KyPdfResultKind::kPolyline);
   const VxString label = VxString::format(loadText(kMsgProgressJoin1).c_str(), static_cast<int>(ids.size()));
   vxedSetStatusBarProgressMeter(label.c_str(), 0, 100);
   std::vector<VxDbObjectId> primaries;
@@ -131,10 +130,9 @@ void KyPdfToKrt::joinPass() {
 }
 
 void KyPdfToKrt::joinPassTwoLists() {
-  purgeErasedIds(polylineIds);
-  purgeErasedIds(arcIds);
-  std::vector<VxDbObjectId> ids = polylineIds;
-  ids.insert(ids.end(), arcIds.begin(), arcIds.end());
+  std::vector<VxDbObjectId> ids = m_results.purgedIds(KyPdfResultKind::kPolyline);
+  const std::vector<VxDbObjectId>& arcs = m_results.purgedIds(KyPdfResultKind::kArc);
+  ids.insert(ids.end(), arcs.begin(), arcs.end());
   const VxString label = VxString::format(loadText(kMsgProgressJoin2).c_str(), static_cast<int>(ids.size()));
   vxedSetStatusBarProgressMeter(label.c_str(), 0, 100);
   std::vector<VxDbObjectId> primaries;
@@ -183,8 +181,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
       if (vxdbConvertEntityToPolyline(primary, converted) == Vexo::eOk) {
         posted = std::move(converted);
         if (postToCurrentSpace(db, posted, newId) == Vexo::eOk) {
-          otherIds.push_back(newId);
-          paintOrder.emplace_back(sequenceOf(chain[0]), newId);
+          m_results.file(KyPdfResultKind::kOther, newId, m_results.sequenceOf(chain[0]));
           // The arc lives on as the polyline, whether or not the join can go on.
           primary->erase();
           primary->close();
@@ -324,7 +321,7 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
   std::unique_ptr<VxDbEntity> reference = std::make_unique<VxDbBlockReference>(blockInsertionPoint, blockId);
   VxDbObjectId referenceId;
   if (postToCurrentSpace(db, reference, referenceId) != Vexo::eOk) return;
-  otherIds.push_back(referenceId);
+  m_results.file(KyPdfResultKind::kOther, referenceId, std::nullopt);
   const size_t step = std::max<size_t>(1, ids.size() / 25);
   size_t threshold = step;
   int position = 75;

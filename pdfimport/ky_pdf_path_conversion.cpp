@@ -47,8 +47,9 @@ bool outlineInside(const VxDbPolyline& inner, const VxDbPolyline& outer) {
 // Keeps the curves of a filled path as outlines: splines and full circles, which the builders'
 // outline step leaves behind, become bulged polyline outlines here; the rest goes to it.
 static void moveFilledCurve(KyPdfToKrt& k) {
-  if (k.createdEntities.empty()) return;
-  VxDbEntity* last = k.createdEntities.back().get();
+  const std::vector<std::unique_ptr<VxDbEntity>>& created = k.results().createdEntities();
+  if (created.empty()) return;
+  VxDbEntity* last = created.back().get();
   if (!last->isKindOf<VxDbSpline>() && !last->isKindOf<VxDbCircle>()) {
     k.moveCurveToFillOutlines();
     return;
@@ -59,7 +60,7 @@ static void moveFilledCurve(KyPdfToKrt& k) {
   k.fillHasConvertedCurves = true;
   k.fillOutlines.push_back(std::move(outline));
   k.forgetPathEntity(last);
-  k.createdEntities.pop_back();
+  k.results().takeLastCreated();
 }
 
 // The fills of one filled path. Outlines that do not change what the fill covers by its rule
@@ -449,7 +450,7 @@ void KyPdfToKrt::createPolyline(const std::vector<VxGePoint2d>& points) {
   }
   VxDbEntity* added = appendCreatedEntity(std::move(polyline), true);
   // A chain is painted where its first dash was, however late it is flushed.
-  if (added) noteCreated(added, run.chainSequence);
+  if (added) m_results.repaint(added, run.chainSequence);
   pathEntities.push_back(added);
 }
 

@@ -291,6 +291,5 @@ void KyPdfToKrt::createMText(const VxString& contents, const VxGePoint3d& locati
   mtext->setColor(color, true);
   assignLayer(mtext.get(), currentLayerName);
   mtext->transformBy(drawingTransform);
-  noteCreated(mtext.get(), kTextSequence);
-  createdEntities.push_back(std::move(mtext));
+  m_results.adopt(std::move(mtext), KyPdfResultLists::kTextSequence);
 }

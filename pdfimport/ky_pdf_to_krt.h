@@ -28,6 +28,7 @@
 #include "db/vxdb_database.h"
 #include "pdf/pdf_interop.h"
 #include "pdfimport/ky_pdf_clipping_tool.h"
+#include "pdfimport/ky_pdf_result_lists.h"
 #include "pdfimport/ky_pdf_solid_fill.h"
 
 namespace PDFI = Brenmoor::Quarnix::PDFInterop;
@@ -153,15 +154,18 @@ public:
   // Files one appended entity: its layer's list, then one result list by its class.
   void recordResultId(const VxDbEntity* entity, VxDbObjectId id);
   // The result lists, purged of erased ids, in the plain or the block order.
-  void collectResultIds(std::vector<VxDbObjectId>& ids, bool blockOrder);
+  void collectResultIds(std::vector<VxDbObjectId>& ids, bool blockOrder) {
+    m_results.collectResultIds(ids, blockOrder);
+  }
   // The extents of the result entities; pageExtents when there are none.
   void resultExtents(VxDbExtents& extents);
   // Polls the user break; a break sets cancelled. Returns cancelled.
   bool pollUserBreak();
   void suppressMessages(SavedMessageState& saved);
   void restoreMessages(const SavedMessageState& saved);
-  // Takes an entity out of createdEntities and hands it back (null when not there).
-  std::unique_ptr<VxDbEntity> unlinkCreatedEntity(VxDbEntity* entity);
+  // The entities made so far and the ids of those in the database.
+  KyPdfResultLists& results() { return m_results; }
+  const KyPdfResultLists& results() const { return m_results; }
   // Removes the entity from pathEntities (its first entry).
   void forgetPathEntity(VxDbEntity* entity);
 
@@ -261,13 +265,10 @@ public:
   // ---- data model, in declaration order
   PDFI::PDFDoc* document = nullptr;
   PDFI::PDFMatrix pageTransform;
-  std::vector<std::unique_ptr<VxDbEntity>> createdEntities;
-  std::vector<VxDbEntity*> pathEntities;  // entries of createdEntities
+  std::vector<VxDbEntity*> pathEntities;  // entities in memory of the current path
   std::vector<VxDbObjectId> pathEntityIds;
   std::vector<std::unique_ptr<VxDbArc>> pendingArcs;
   VxString currentLayerName;
-  std::vector<VxDbObjectId> mtextIds, polylineIds, arcIds, circleIds, ellipseIds, splineIds, hatchIds,
-      solidIds, leaderIds, rasterImageIds, otherIds;
   PathRunState run;
   CBylayerColorMap layerColorMap;
   std::map<VxString, VxDbObjectId> layerCache;
@@ -315,20 +316,14 @@ public:
   // entity, posted at once or appended at the end, the number of the element it came from
   // (texts, walked after the elements, come last; a merged fill takes its first solid's). The
   // drawing's draw order follows it once the passes have run (applyPaintOrder).
-  static constexpr uint32_t kTextSequence = UINT32_MAX;
   uint32_t paintSequence = 0;
-  bool appending = false;
   std::optional<uint32_t> sequenceOverride;
-  std::unordered_map<const VxDbEntity*, uint32_t> createdSequence;  // entities in memory
-  std::vector<std::pair<uint32_t, VxDbObjectId>> paintOrder;
-  // Files an entity made in memory under the current element.
-  void noteCreated(const VxDbEntity* entity, uint32_t sequence) { createdSequence[entity] = sequence; }
   // The result ids still alive in painting order, which also becomes the current space's draw
-  // order (imported entities above what the drawing held).
-  void applyPaintOrder(std::vector<VxDbObjectId>& ordered);
-  uint32_t sequenceOf(VxDbObjectId id) const;
-  mutable std::unordered_map<VxDbObjectId, uint32_t> sequenceIndex;
-  mutable size_t sequenceIndexed = 0;
+  // order.
+  void applyPaintOrder(std::vector<VxDbObjectId>& ordered) { m_results.applyPaintOrder(ordered); }
+
+private:
+  KyPdfResultLists m_results;
 };
 
 // ---- free helpers of the converter

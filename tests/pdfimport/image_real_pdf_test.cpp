@@ -39,7 +39,7 @@ TEST_F(ImportFixture, EveryImageOfEveryRealPdfBecomesAPngAndAPlacedImage) {
       if (p) p->getPageMatrix(k->pageTransform, false);
       p.reset();
       EXPECT_TRUE(k->translateToKrt(static_cast<int>(page)));
-      for (VxDbObjectId id : k->rasterImageIds) {
+      for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kRasterImage)) {
         VxDbObjectPointer<VxDbRasterImage> image(id, VxDb::kForRead);
         ASSERT_TRUE(image);
         VxDbObjectPointer<VxDbRasterImageDef> definition(image->imageDefId(), VxDb::kForRead);

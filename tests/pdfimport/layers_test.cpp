@@ -174,7 +174,7 @@ TEST_F(LayersTest, CreatedLayerTakesItsMostFrequentColour) {
     auto line = std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 1, 0));
     line->setColorIndex(index);
     k->assignLayer(line.get(), layer);
-    k->createdEntities.push_back(std::move(line));
+    k->results().adopt(std::move(line), 0);
   };
   for (uint16_t c : {5, 1, 1, 5, 1}) post(c, u"Mixed");
   for (uint16_t c : {5, 1, 1, 5}) post(c, u"Tie");
@@ -182,7 +182,7 @@ TEST_F(LayersTest, CreatedLayerTakesItsMostFrequentColour) {
   auto onZero = std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(2, 2, 0));
   onZero->setLayer(zero);
   k->layerColorMap.registerLayer(zero);
-  k->createdEntities.push_back(std::move(onZero));
+  k->results().adopt(std::move(onZero), 0);
   k->appendToTargetSpace();
   ASSERT_EQ(k->layerColorMap.layerIds.size(), 3u);
 

@@ -35,9 +35,9 @@ TEST_F(RealPdfTest, CirclesDrawnEitherWayAndQuarterArcs) {
   auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("paths.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 2);
-  ASSERT_EQ(k->circleIds.size(), 2u) << "the counterclockwise and the clockwise circle";
-  ASSERT_EQ(k->arcIds.size(), 2u);
-  VxDbObjectPointer<VxDbCircle> cw(k->circleIds[1], VxDb::kForRead);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kCircle).size(), 2u) << "the counterclockwise and the clockwise circle";
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kArc).size(), 2u);
+  VxDbObjectPointer<VxDbCircle> cw(k->results().ids(KyPdfResultKind::kCircle)[1], VxDb::kForRead);
   EXPECT_NEAR(cw->radius(), 40, 0.01);
   EXPECT_NEAR(cw->center().x, 160, 0.01);
   EXPECT_NEAR(cw->center().y, 100, 0.01);
@@ -51,7 +51,7 @@ TEST_F(RealPdfTest, LinesOfHiddenLayersAreLeftOut) {
   EXPECT_TRUE(k->hadImages);
   std::vector<VxString> layers;
   std::vector<double> ys;
-  for (VxDbObjectId id : k->polylineIds) {
+  for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kPolyline)) {
     VxDbObjectPointer<VxDbPolyline> pl(id, VxDb::kForRead);
     VxGePoint2d p;
     pl->getPointAt(0, p);
