@@ -67,7 +67,7 @@ bool KyPdfToKrt::appendToTargetSpace() {
     return true;
   };
   const auto filed = [this](const VxDbEntity* entity, VxDbObjectId id) {
-    layerColorMap.recordEntity(entity->layerId(), id);
+    m_layers.layerColorMap().recordEntity(entity->layerId(), id);
   };
   m_results.appendCreated(*space, sequenceOverride.value_or(paintSequence), keepGoing, filed);
   vxedSetStatusBarProgressMeterPos(static_cast<int>(n));
@@ -79,7 +79,7 @@ bool KyPdfToKrt::appendToTargetSpace() {
 
 void KyPdfToKrt::recordResultId(const VxDbEntity* entity, VxDbObjectId id) {
   if (!entity) return;
-  layerColorMap.recordEntity(entity->layerId(), id);
+  m_layers.layerColorMap().recordEntity(entity->layerId(), id);
   m_results.file(entity, id, sequenceOverride.value_or(paintSequence));
 }
 

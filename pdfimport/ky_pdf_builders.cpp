@@ -296,9 +296,10 @@ Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db,
   }
 
   const int layers = getPdfImportLayers();
-  if (layers == 1 || (layers == 0 && currentLayerName.isEmpty()))
+  if (layers == PdfImportLayers::kObjectTypeLayers ||
+      (layers == PdfImportLayers::kPdfLayers && currentLayerName.isEmpty()))
     assignLayer(hatch.get(), currentLayerName);
-  else if (layers == 2 || layers == 0)
+  else if (layers == PdfImportLayers::kCurrentLayer || layers == PdfImportLayers::kPdfLayers)
     hatch->setLayer(layerName, true);
   hatch->setColor(color, true);
   if (opacity > 0 && opacity < 1) hatch->setTransparency(VxCmTransparency(opacity), true);
@@ -323,7 +324,7 @@ Vexo::ErrorStatus KyPdfToKrt::createSolid(VxDbDatabase* db, const VxDbPolyline* 
                                                  VxGePoint3d(p[2]));
   solid->setPropertiesFrom(outline, true);
   solid->setNormal(outline->normal());
-  if (getPdfImportLayers() != 2) assignLayer(solid.get(), currentLayerName);
+  if (getPdfImportLayers() != PdfImportLayers::kCurrentLayer) assignLayer(solid.get(), currentLayerName);
   solid->setColor(color, true);
   solid->setTransparency(VxCmTransparency(kFillAlpha), true);
   if (opacity > 0 && opacity < 1) solid->setTransparency(VxCmTransparency(opacity), true);

@@ -78,7 +78,7 @@ Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& select
   vxedSetStatusBarProgressMeterPos(100);
   pollUserBreak();
   if (!cancelled) {
-    if (usedCurrentLayer) {
+    if (m_layers.usedCurrentLayer()) {
       VxDbDatabase* db = importWorkingDatabase();
       if (!db) return Vexo::eInvalidInput;
       VxDbObjectPointer<VxDbLayerTableRecord> layer(db->clayer(), VxDb::kForWrite);
@@ -129,7 +129,8 @@ void KyPdfToKrt::eraseOutsideSelection(const std::vector<VxDbObjectId>& selectio
 }
 
 void KyPdfToKrt::applyLayerColors() {
-  const size_t count = layerColorMap.layerIds.size();
+  const CBylayerColorMap& map = m_layers.layerColorMap();
+  const size_t count = map.layerIds().size();
   vxedSetStatusBarProgressMeter(loadText(kMsgProgressLayerColors).c_str(), 0, static_cast<int>(count));
   for (size_t i = 0; i < count; ++i) {
     vxedSetStatusBarProgressMeterPos(static_cast<int>(i));
@@ -138,13 +139,12 @@ void KyPdfToKrt::applyLayerColors() {
     // so a colour still equal to it means the map found none.
     const VxCmEntityColor start(0, 0, 0);
     VxCmEntityColor color = start;
-    layerColorMap.layerColor(i, color);
+    map.layerColor(i, color);
     if (color == start) continue;
     const unsigned method = color.colorMethod();
     if (method < 0xC2 || method > 0xC5) continue;
-    const VxDbObjectId layerId = layerColorMap.layerIds[i];
-    const std::vector<VxDbObjectId>& created = layerColorMap.createdLayerIds;
-    if (std::find(created.begin(), created.end(), layerId) != created.end()) {
+    const VxDbObjectId layerId = map.layerIds()[i];
+    if (map.isCreated(layerId)) {
       VxDbObjectPointer<VxDbLayerTableRecord> layer(layerId, VxDb::kForWrite);
       if (layer) {
         VxCmColor value;
@@ -155,7 +155,7 @@ void KyPdfToKrt::applyLayerColors() {
         layer->setColor(value);
       }
     }
-    layerColorMap.setByLayer(i, color, cancelled);
+    map.setByLayer(i, color, cancelled);
     if (cancelled) return;
   }
 }
@@ -168,13 +168,12 @@ void KyPdfToKrt::eraseSolidFills() {
 
 void KyPdfToKrt::eraseEmptyCreatedLayers() {
   const VxDbDatabase* db = importWorkingDatabase();
-  CBylayerColorMap& map = layerColorMap;
-  for (size_t i = 0; i < map.layerIds.size() && i < map.layerEntities.size(); ++i) {
-    const VxDbObjectId layerId = map.layerIds[i];
-    const std::vector<VxDbObjectId>& created = map.createdLayerIds;
-    if (std::find(created.begin(), created.end(), layerId) == created.end()) continue;
+  const CBylayerColorMap& map = m_layers.layerColorMap();
+  for (size_t i = 0; i < map.layerIds().size(); ++i) {
+    const VxDbObjectId layerId = map.layerIds()[i];
+    if (!map.isCreated(layerId)) continue;
     if (db && db->clayer() == layerId) continue;
-    const std::vector<VxDbObjectId>& ids = map.layerEntities[i];
+    const std::vector<VxDbObjectId>& ids = map.layerEntities(i);
     if (std::any_of(ids.begin(), ids.end(), [](const VxDbObjectId& id) { return !id.isErased(); })) continue;
     eraseObject(layerId);
   }

@@ -11,7 +11,7 @@
 using namespace PDFI;
 
 KyPdfToKrt::KyPdfToKrt(PDFDoc* doc, ImportOptions options, const VxRxResourceInstance& res)
-    : document(doc), importMode(options.mode), importFilter(options.filter), resources(res) {}
+    : document(doc), importMode(options.mode), importFilter(options.filter), resources(res), m_layers(res) {}
 
 KyPdfToKrt::~KyPdfToKrt() = default;
 

@@ -442,9 +442,9 @@ void KyPdfToKrt::createPolyline(const std::vector<VxGePoint2d>& points) {
       true);
   assignLayer(polyline.get(), run.chainLayerName);
   if (run.chainIsDashed) {
-    if (run.dashedLinetypeId.isNull()) getDashedLinetype();
-    if (!run.dashedLinetypeId.isNull()) {
-      polyline->setLinetype(run.dashedLinetypeId, true);
+    const VxDbObjectId dashed = m_layers.getDashedLinetype();
+    if (!dashed.isNull()) {
+      polyline->setLinetype(dashed, true);
       if (run.longestDash != 0) polyline->setLinetypeScale(run.longestDash, true);
     }
   }

@@ -201,7 +201,7 @@ void KyPdfToKrt::trianglesToSolids(const KyPdfTriangleChain& chain,
                                              VxGePoint3d(t->points[1].x, t->points[1].y, 0),
                                              VxGePoint3d(t->points[2].x, t->points[2].y, 0));
     solid->setNormal(VxGeVector3d::kZAxis);
-    assignLayer(solid.get(), layers == 2 ? t->layerName : currentLayerName);
+    assignLayer(solid.get(), layers == PdfImportLayers::kCurrentLayer ? t->layerName : currentLayerName);
     solid->setColor(t->color, true);
     solid->setTransparency(VxCmTransparency(kFillAlpha), true);
     entities.push_back(std::move(solid));

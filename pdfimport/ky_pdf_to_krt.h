@@ -28,32 +28,11 @@
 #include "db/vxdb_database.h"
 #include "pdf/pdf_interop.h"
 #include "pdfimport/ky_pdf_clipping_tool.h"
+#include "pdfimport/ky_pdf_layers.h"
 #include "pdfimport/ky_pdf_result_lists.h"
 #include "pdfimport/ky_pdf_solid_fill.h"
 
 namespace PDFI = Brenmoor::Quarnix::PDFInterop;
-
-// The layers an import put entities on, and the entities on each, for the layer-colour pass.
-class CBylayerColorMap {
-public:
-  CBylayerColorMap() = default;
-  virtual ~CBylayerColorMap() = default;
-
-  // Adds the layer when it is not known yet (with an empty entity list); idempotent.
-  void registerLayer(VxDbObjectId layerId);
-  // Files an appended entity under its layer (only while the two lists agree in length).
-  void recordEntity(VxDbObjectId layerId, VxDbObjectId entityId);
-  // The colour for layer i: for a created layer the most frequent entity colour (first seen wins
-  // a tie; left as it was when no entity can be read), else the layer record's own colour.
-  void layerColor(size_t index, VxCmEntityColor& color) const;
-  // Sets every entity of layer i whose colour equals the given one to ByLayer, polling the user
-  // break about a thousand times; a break sets cancelled and stops.
-  void setByLayer(size_t index, const VxCmEntityColor& color, bool& cancelled) const;
-
-  std::vector<VxDbObjectId> createdLayerIds;
-  std::vector<VxDbObjectId> layerIds;
-  std::vector<std::vector<VxDbObjectId>> layerEntities;
-};
 
 // The state of the path runs and the dash chain (path conversion).
 struct PathRunState {
@@ -66,7 +45,6 @@ struct PathRunState {
   VxString chainLayerName;
   bool chainIsDashed = false;
   double longestDash = 0.0;
-  VxDbObjectId dashedLinetypeId;
   bool runOpen = false;
   uint32_t chainSequence = 0;  // the painting number of the chain's first dash
 };
@@ -130,20 +108,20 @@ public:
   // A text of the resource module (empty when missing).
   VxString loadText(unsigned id) const;
 
-  // ---- layers, colours and linetype (ky_pdf_layers.cpp)
-  void resolveLayerPrefix();
-  // Puts the entity on its target layer by PDFIMPORTLAYERS (found or created once per name).
-  void assignLayer(VxDbEntity* entity, const VxString& pdfLayerName);
-  // Stroke colour, lineweight (when PDFIMPORTMODE bit 2) and layer of an entity from a path.
+  // ---- layers, colours and linetype (KyPdfLayers), for the element being converted
+  KyPdfLayers& layers() { return m_layers; }
+  const KyPdfLayers& layers() const { return m_layers; }
+  void resolveLayerPrefix() { m_layers.resolveLayerPrefix(); }
+  // Puts the entity on its target layer by PDFIMPORTLAYERS (the current layer in a clip path).
+  void assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
+    m_layers.assignLayer(entity, pdfLayerName, isClipPath);
+  }
+  // Stroke colour, lineweight, layer and dash-array linetype of an entity from the current path.
   void applyColor(VxDbEntity* entity, const PDFI::PDFPathStyle& style);
-  // The lineweight of the path's scaled line width.
-  int32_t lineweightFromWidth(const PDFI::PDFPathStyle& style) const;
-  // Finds or creates the dashed linetype; its id goes to dashedLinetypeId.
-  void getDashedLinetype();
-  // The linetype of a stroke's own dash array (found or made once per pattern); null when the
-  // array gives none.
-  VxDbObjectId dashArrayLinetype(const PDFI::PDFPathStyle& style);
-  std::map<VxString, VxDbObjectId> dashLinetypes;
+  // The lineweight of the current path's scaled line width.
+  int32_t lineweightFromWidth(const PDFI::PDFPathStyle& style) const {
+    return KyPdfLayers::lineweightFromWidth(style, widthScale);
+  }
 
   // ---- appending, result lists and shared operations (ky_pdf_append.cpp)
   // Appends createdEntities to the current space in one pass and files their ids. False when
@@ -270,17 +248,13 @@ public:
   std::vector<std::unique_ptr<VxDbArc>> pendingArcs;
   VxString currentLayerName;
   PathRunState run;
-  CBylayerColorMap layerColorMap;
-  std::map<VxString, VxDbObjectId> layerCache;
   VxGePoint3d blockInsertionPoint;
   VxGeMatrix3d drawingTransform;
   std::vector<VxGePoint3d> subAreaBoundary;
   VxDbExtents pageExtents;
   std::vector<VxString> excludedLayers;
-  bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false,
-       usedCurrentLayer = false, skipImages = false;
+  bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false, skipImages = false;
   int imagesNotFitted = 0;  // raster images left out because their pixels would not fit in memory
-  VxString layerPrefix;
   KyPdfTriangleChain triangleChain;
   KyPdfSolidFillGraph solidFillGraph;
   VxGeTol pointTol, joinTol;
@@ -324,6 +298,7 @@ public:
 
 private:
   KyPdfResultLists m_results;
+  KyPdfLayers m_layers;
 };
 
 // ---- free helpers of the converter

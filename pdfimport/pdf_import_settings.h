@@ -87,6 +87,10 @@ namespace PdfImportFilter {
 inline constexpr int kVectorGeometry = 1, kText = 2, kSolidFills = 4, kRasterImages = 8;
 inline constexpr int kDefault = 8;
 }  // namespace PdfImportFilter
+// The values of PDFIMPORTLAYERS: which layer an imported entity goes on.
+namespace PdfImportLayers {
+inline constexpr int kPdfLayers = 0, kObjectTypeLayers = 1, kCurrentLayer = 2;
+}  // namespace PdfImportLayers
 
 // PDFIMPORTMODE as a sign-extended 16-bit value; 6 when it is missing or unreadable.
 int getPdfImportMode();

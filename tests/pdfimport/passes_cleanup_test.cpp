@@ -95,10 +95,10 @@ TEST_F(CleanupTest, CreatedLayerTakesTheColourOfMostOfItsEntities) {
     k->results().adopt(std::move(p), 0);
   }
   k->appendToTargetSpace();
-  ASSERT_EQ(k->layerColorMap.createdLayerIds.size(), 1u);
+  ASSERT_EQ(k->layers().layerColorMap().createdLayerIds().size(), 1u);
   k->applyLayerColors();
   EXPECT_FALSE(k->cancelled);
-  VxDbObjectPointer<VxDbLayerTableRecord> layer(k->layerColorMap.createdLayerIds[0], VxDb::kForRead);
+  VxDbObjectPointer<VxDbLayerTableRecord> layer(k->layers().layerColorMap().createdLayerIds()[0], VxDb::kForRead);
   EXPECT_EQ(layer->color().colorIndex(), 1);
   int byLayer = 0, blue = 0;
   for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kPolyline)) {
