@@ -31,19 +31,6 @@ void classifyClipEntity(const VxDbEntity* entity, std::vector<const VxDbEntity*>
   }
 }
 
-// True when the region is one area without holes that fills its own extents: a rectangle
-// along the drawing's axes, the only boundary for which the extents test is exact.
-bool isAxisAlignedRectangle(const VxDbRegion& region) {
-  VxDbExtents extents;
-  double area = 0;
-  if (region.areas().size() != 1 || !region.areas().front().holes.empty() ||
-      region.getGeomExtents(extents) != Vexo::eOk || region.getArea(area) != Vexo::eOk || extents.isEmpty())
-    return false;
-  const double box =
-      (extents.maxPoint().x - extents.minPoint().x) * (extents.maxPoint().y - extents.minPoint().y);
-  return box > 0 && std::fabs(box - area) <= box * 1e-6;
-}
-
 // Erases a database object, even on a locked layer.
 void eraseResident(VxDbObjectId id) {
   VxDbEntity* entity = nullptr;
@@ -62,7 +49,7 @@ void KyPdfToKrt::processPath(const PDFPath* path, int& pathCount) {
     ++pathCount;
   } else {
     isClipPath = true;
-    resetClipState(nullptr, false);
+    m_clip.resetClipState(nullptr, false);
   }
   convertPathGeometry(path);
   if (!clip) {
@@ -74,13 +61,6 @@ void KyPdfToKrt::processPath(const PDFPath* path, int& pathCount) {
   pathEntities.clear();
   pathEntityIds.clear();
   inPath = false;
-}
-
-void KyPdfToKrt::resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle) {
-  moveClippedFillsToBottom();
-  clippingTool.reset();
-  clipBoundary = std::move(boundary);
-  clipIsRectangle = isRectangle;
 }
 
 void KyPdfToKrt::buildClipBoundary() {
@@ -125,7 +105,7 @@ void KyPdfToKrt::buildClipBoundary() {
       std::unique_ptr<VxDbObject> copy = region->clone();
       if (auto* r = VxDbRegion::cast(copy.get())) boundary->booleanOper(VxDbRegion::kBoolUnite, r);
     }
-    resetClipState(std::move(boundary), rectangle);
+    m_clip.resetClipState(std::move(boundary), rectangle);
   }
   opened.clear();
   // The clip path's fills that were posted at once leave the drawing by erasure.
@@ -133,7 +113,7 @@ void KyPdfToKrt::buildClipBoundary() {
 }
 
 void KyPdfToKrt::clipAndPostEntities() {
-  if (clipBoundary) {
+  if (m_clip.hasBoundary()) {
     struct Target {
       VxDbEntity* entity;
       VxDbObjectId id;  // null for an entity in memory
@@ -150,15 +130,12 @@ void KyPdfToKrt::clipAndPostEntities() {
         opened.pop_back();
     }
     for (const Target& target : targets) {
-      if (!clippingTool)
-        clippingTool = std::make_unique<KyPdfClippingTool>(
-            clipIsRectangle && isAxisAlignedRectangle(*clipBoundary), clipBoundary.get());
       usage.hasClipping = true;
-      if (!clipIsRectangle) usage.hasNonrectClipping = true;
+      if (!m_clip.isRectangle()) usage.hasNonrectClipping = true;
       bool fullyInside = false, fullyOutside = false, clippedInPlace = false;
       std::vector<std::unique_ptr<VxDbEntity>> pieces;
       const Vexo::ErrorStatus es =
-          clippingTool->clipEntity(target.entity, fullyInside, fullyOutside, clippedInPlace, pieces);
+          m_clip.clipEntity(target.entity, fullyInside, fullyOutside, clippedInPlace, pieces);
       if (fullyInside) continue;
       if (!fullyOutside && es == Vexo::eOk) {
         if (clippedInPlace) continue;
@@ -196,16 +173,8 @@ void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
     VxDbObjectId hatchId;
     if (createSolidHatch(db, nullptr, regionId, color, layerName, alpha, hatchId) == Vexo::eOk &&
         !hatchId.isNull()) {
-      clippedFillIds.push_back(hatchId);
+      m_clip.addClippedFill(hatchId);
       eraseResident(regionId);
     }
   }
-}
-
-void KyPdfToKrt::moveClippedFillsToBottom() {
-  // One move per batch: moving each cut fill on its own costs a sort of the whole draw order
-  // every time, and would stack the fills in the reverse of their page order.
-  if (clippedFillIds.empty()) return;
-  moveToBottomOfDrawOrder(importWorkingDatabase(), clippedFillIds);
-  clippedFillIds.clear();
 }

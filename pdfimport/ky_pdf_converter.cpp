@@ -84,7 +84,7 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   int pathCount = 0, imageCount = 0;
   ProcessElements(page.get(), pathCount, imageCount);
   if (!run.dashChain.empty()) flushDashChain();
-  moveClippedFillsToBottom();  // the fills cut at the last clip boundary go under the rest too
+  m_clip.moveClippedFillsToBottom();  // the fills cut at the last clip boundary go under the rest too
   if (imageCount != 0 && pathCount == 0) rasterOnly = true;
   restoreMessages(saved);
 
@@ -126,59 +126,15 @@ bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
   if (!fromUnderlay && !path->isVisible()) return true;
   if (!acceptElement(path->bounds())) return true;
   const std::vector<const PDFPath*>& clips = path->clipPaths();
-  if (clips != currentClipPaths) {
+  if (!m_clip.isCurrentStack(clips)) {
     if (!run.dashChain.empty()) flushDashChain();
-    enterClipStack(clips);
+    m_clip.enterClipStack(clips, [this](const PDFPath* clip) {
+      int clipCount = 0;
+      processPath(clip, clipCount);
+    });
   }
   processPath(path, pathCount);
   return true;
-}
-
-void KyPdfToKrt::enterClipStack(const std::vector<const PDFPath*>& clips) {
-  // The levels the new stack shares with the current one are kept; only the clips beyond them
-  // are converted, so a walk costs one conversion per clip however deep they nest.
-  size_t common = 0;
-  while (common < clips.size() && common < currentClipPaths.size() && common < clipLevels.size() &&
-         clips[common] == currentClipPaths[common])
-    ++common;
-  clipLevels.resize(common);
-  currentClipPaths = clips;
-  auto copyOf = [](const VxDbRegion* region) -> std::unique_ptr<VxDbRegion> {
-    if (!region) return nullptr;
-    std::unique_ptr<VxDbObject> copy = region->clone();
-    if (!VxDbRegion::cast(copy.get())) return nullptr;
-    return std::unique_ptr<VxDbRegion>(static_cast<VxDbRegion*>(copy.release()));
-  };
-  for (size_t depth = common; depth < clips.size(); ++depth) {
-    int clipCount = 0;
-    processPath(clips[depth], clipCount);  // leaves this clip's own region as the boundary
-    std::unique_ptr<VxDbRegion> own = std::move(clipBoundary);
-    const bool ownRectangle = clipIsRectangle;
-    resetClipState(nullptr, false);
-    // Nested clips intersect: what lies outside any of them is not on the page.
-    ClipLevel level;
-    if (depth > 0 && clipLevels[depth - 1].boundary) {
-      level.boundary = copyOf(clipLevels[depth - 1].boundary.get());
-      level.isRectangle = clipLevels[depth - 1].isRectangle;
-      if (level.boundary && own) {
-        level.isRectangle = level.isRectangle && ownRectangle;
-        // Should the intersection fail, the innermost clip bounds alone.
-        if (level.boundary->booleanOper(VxDbRegion::kBoolIntersect, own.get()) != Vexo::eOk) {
-          level.boundary = std::move(own);
-          level.isRectangle = ownRectangle;
-        }
-      }
-    } else {
-      level.boundary = std::move(own);
-      level.isRectangle = ownRectangle;
-    }
-    clipLevels.push_back(std::move(level));
-  }
-  if (clipLevels.empty()) {
-    resetClipState(nullptr, false);
-  } else {
-    resetClipState(copyOf(clipLevels.back().boundary.get()), clipLevels.back().isRectangle);
-  }
 }
 
 bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {

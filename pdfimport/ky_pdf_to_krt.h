@@ -27,7 +27,7 @@
 #include "common/vx_resource.h"
 #include "db/vxdb_database.h"
 #include "pdf/pdf_interop.h"
-#include "pdfimport/ky_pdf_clipping_tool.h"
+#include "pdfimport/ky_pdf_clip_state.h"
 #include "pdfimport/ky_pdf_layers.h"
 #include "pdfimport/ky_pdf_result_lists.h"
 #include "pdfimport/ky_pdf_solid_fill.h"
@@ -193,16 +193,14 @@ public:
   // ---- clip paths and clipping of converted paths
   // Converts one path as a drawn path (counted) or as a clip path.
   void processPath(const PDFI::PDFPath* path, int& pathCount);
-  // Makes the clip boundary of an element's clip stack (outermost first): the intersection of
-  // its clips, reusing the levels it shares with the current stack.
-  void enterClipStack(const std::vector<const PDFI::PDFPath*>& clips);
-  void resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle);
+  // Makes the current path's entities the clip boundary (they leave the result).
   void buildClipBoundary();
+  // Keeps, drops or cuts the current path's entities at the clip boundary.
   void clipAndPostEntities();
   void postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces);
-  // Moves the hatches cut from clipped fills so far to the bottom of the draw order, in the
-  // order they were made; called on every change of the clip boundary and after the walk.
-  void moveClippedFillsToBottom();
+  // The clip stack and boundary of the walk.
+  KyPdfClipState& clipState() { return m_clip; }
+  void moveClippedFillsToBottom() { m_clip.moveClippedFillsToBottom(); }
 
   // ---- solid-fill reconstruction
   int addFillTriangle(const PDFI::PDFPathStyle& style);
@@ -264,18 +262,6 @@ public:
        rasterModuleLoaded = false, hasSubAreaWindow = false;
   double subAreaWindow[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax (drawing space)
   bool cropIsMediaBox = false;
-  std::unique_ptr<KyPdfClippingTool> clippingTool;
-  std::unique_ptr<VxDbRegion> clipBoundary;
-  bool clipIsRectangle = false;
-  std::vector<const PDFI::PDFPath*> currentClipPaths;
-  // The boundary at each depth of currentClipPaths: the intersection of the clips down to it
-  // (null where no clip so far made a region).
-  struct ClipLevel {
-    std::unique_ptr<VxDbRegion> boundary;
-    bool isRectangle = false;
-  };
-  std::vector<ClipLevel> clipLevels;
-  std::vector<VxDbObjectId> clippedFillIds;  // hatches of clipped fills not yet moved to the bottom
   int32_t progressStep = 1;
   ImportUsageRecord usage;
   bool rotated = false;
@@ -299,6 +285,7 @@ public:
 private:
   KyPdfResultLists m_results;
   KyPdfLayers m_layers;
+  KyPdfClipState m_clip;
 };
 
 // ---- free helpers of the converter
