@@ -96,12 +96,12 @@ void KyPdfToKrt::resultExtents(VxDbExtents& extents) {
     VxDbExtents e;
     if (entity && quickExtents(entity.get(), e) == Vexo::eOk) extents.addExt(e);
   }
-  if (extents.isEmpty()) extents = pageExtents;
+  if (extents.isEmpty()) extents = m_pageExtents;
 }
 
 bool KyPdfToKrt::pollUserBreak() {
-  if (vxedUsrBrk()) cancelled = true;
-  return cancelled;
+  if (vxedUsrBrk()) m_cancelled = true;
+  return m_cancelled;
 }
 
 void KyPdfToKrt::suppressMessages(SavedMessageState& saved) {

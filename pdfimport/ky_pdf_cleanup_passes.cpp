@@ -55,29 +55,29 @@ Vexo::ErrorStatus KyPdfToKrt::clipToImportArea() {
   // selection tests the database's geometry directly, so there is nothing to queue here.
   vxedSetStatusBarProgressMeterPos(50);
   pollUserBreak();
-  if (cancelled) return Vexo::eOk;
+  if (m_cancelled) return Vexo::eOk;
   std::vector<VxDbObjectId> selection;
   const Vexo::ErrorStatus es = selectImportArea(selection);
   // A sub-area that holds nothing keeps nothing: the import then reports that it made nothing.
-  if (!cancelled && (es == Vexo::eOk || (selection.empty() && subAreaBoundary.size() >= 2)))
+  if (!m_cancelled && (es == Vexo::eOk || (selection.empty() && m_subAreaBoundary.size() >= 2)))
     eraseOutsideSelection(selection, ids);
-  return cancelled ? Vexo::eOk : es;
+  return m_cancelled ? Vexo::eOk : es;
 }
 
 Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& selection) {
-  if (subAreaBoundary.size() < 2) return Vexo::eInvalidInput;
+  if (m_subAreaBoundary.size() < 2) return Vexo::eInvalidInput;
   VxEdView savedView;
   bool zoomed = false;
   if (vxedGetCurrentView(savedView) == Vexo::eOk) {
     VxDbExtents viewExtents;
     // Selection only finds what is on screen: show the page first when it is not.
-    if (!currentViewExtents(savedView, viewExtents) || !liesInside(pageExtents, viewExtents))
-      zoomed = zoomToImportedExtents(pageExtents);
+    if (!currentViewExtents(savedView, viewExtents) || !liesInside(m_pageExtents, viewExtents))
+      zoomed = zoomToImportedExtents(m_pageExtents);
   }
   synchVexoDisplay(true);
   vxedSetStatusBarProgressMeterPos(100);
   pollUserBreak();
-  if (!cancelled) {
+  if (!m_cancelled) {
     if (m_layers.usedCurrentLayer()) {
       VxDbDatabase* db = importWorkingDatabase();
       if (!db) return Vexo::eInvalidInput;
@@ -87,15 +87,15 @@ Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& select
     }
     VxEdSelectionSet ss;
     int result = VXED_ERROR;
-    if (subAreaBoundary.size() == 2) {
-      result = vxedSSGet(u"_C", subAreaBoundary[0], subAreaBoundary[1], nullptr, ss);
+    if (m_subAreaBoundary.size() == 2) {
+      result = vxedSSGet(u"_C", m_subAreaBoundary[0], m_subAreaBoundary[1], nullptr, ss);
     } else {
       VxGeMatrix3d ucs;
       vxdbUcsMatrix(ucs);
       const bool identity = ucs.isIdentity();
       const VxGeMatrix3d toUcs = identity ? ucs : ucs.inverse();
       VxResBufList points;
-      for (const VxGePoint3d& p : subAreaBoundary) {
+      for (const VxGePoint3d& p : m_subAreaBoundary) {
         const VxGePoint3d q = identity ? p : toUcs * p;
         points.push_back(vxrbPoint(q.x, q.y, q.z));
       }
@@ -103,11 +103,11 @@ Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& select
     }
     vxedSetStatusBarProgressMeterPos(200);
     pollUserBreak();
-    if (!cancelled && result == VXED_NORMAL)
+    if (!m_cancelled && result == VXED_NORMAL)
       selection.insert(selection.end(), ss.ids().begin(), ss.ids().end());
     vxedSetStatusBarProgressMeterPos(300);
     pollUserBreak();
-    if (!cancelled && zoomed) vxedSetCurrentView(savedView);
+    if (!m_cancelled && zoomed) vxedSetCurrentView(savedView);
   }
   return selection.empty() ? Vexo::eInvalidInput : Vexo::eOk;
 }
@@ -123,7 +123,7 @@ void KyPdfToKrt::eraseOutsideSelection(const std::vector<VxDbObjectId>& selectio
       ++pos;
       if (pollUserBreak()) return;
     }
-    if (selected.count(ids[i]) || cropIsMediaBox) continue;
+    if (selected.count(ids[i]) || m_cropIsMediaBox) continue;
     eraseObject(ids[i]);
   }
 }
@@ -155,8 +155,8 @@ void KyPdfToKrt::applyLayerColors() {
         layer->setColor(value);
       }
     }
-    map.setByLayer(i, color, cancelled);
-    if (cancelled) return;
+    map.setByLayer(i, color, m_cancelled);
+    if (m_cancelled) return;
   }
 }
 
@@ -188,12 +188,12 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {
   vxedSetStatusBarProgressMeter(loadText(kMsgProgressMerge).c_str(), 0, 1000);
   buildSolidFillGraph(solids);
   std::vector<std::vector<VxDbObjectId>> groups;
-  if (!cancelled) solidFillGraph.collectGroups(groups);
+  if (!m_cancelled) solidFillGraph.collectGroups(groups);
 
   std::vector<VxDbObjectId> hatches;
   const size_t step = std::max<size_t>(1, groups.size() / 900);
   size_t pos = 100;
-  for (size_t i = 0; i < groups.size() && !cancelled; ++i) {
+  for (size_t i = 0; i < groups.size() && !m_cancelled; ++i) {
     if (pos <= i / step + 100) {
       vxedSetStatusBarProgressMeterPos(static_cast<int>(pos));
       ++pos;

@@ -130,8 +130,8 @@ void KyPdfToKrt::clipAndPostEntities() {
         opened.pop_back();
     }
     for (const Target& target : targets) {
-      usage.hasClipping = true;
-      if (!m_clip.isRectangle()) usage.hasNonrectClipping = true;
+      m_usage.hasClipping = true;
+      if (!m_clip.isRectangle()) m_usage.hasNonrectClipping = true;
       bool fullyInside = false, fullyOutside = false, clippedInPlace = false;
       std::vector<std::unique_ptr<VxDbEntity>> pieces;
       const Vexo::ErrorStatus es =

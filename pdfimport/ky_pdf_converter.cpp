@@ -26,7 +26,7 @@ VxString KyPdfToKrt::loadText(unsigned id) const {
 }
 
 void KyPdfToKrt::setSubAreaBoundary(const std::vector<VxGePoint3d>& points) {
-  subAreaBoundary = points;
+  m_subAreaBoundary = points;
   hasSubAreaWindow = points.size() == 2;
   if (hasSubAreaWindow) {
     subAreaWindow[0] = std::min(points[0].x, points[1].x);
@@ -38,7 +38,7 @@ void KyPdfToKrt::setSubAreaBoundary(const std::vector<VxGePoint3d>& points) {
 
 bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   if (!(importFilter & PdfImportFilter::kRasterImages) && !confirmImageFolder()) {
-    cancelled = true;
+    m_cancelled = true;
     return false;
   }
   resolveLayerPrefix();
@@ -49,13 +49,13 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   document->getPage(page, pageNumber);
   if (!page) return false;
 
-  usage.sourceApplication = VxString(document->creator());
-  usage.pdfProducer = VxString(document->producer());
-  usage.pageCount = count;
-  usage.isBinding = fromUnderlay;
-  usage.mode = importMode;
-  usage.filter = importFilter;
-  usage.layers = getPdfImportLayers();
+  m_usage.sourceApplication = VxString(document->creator());
+  m_usage.pdfProducer = VxString(document->producer());
+  m_usage.pageCount = count;
+  m_usage.isBinding = fromUnderlay;
+  m_usage.mode = importMode;
+  m_usage.filter = importFilter;
+  m_usage.layers = getPdfImportLayers();
 
   // The counting walk: paths plus images.
   int elements = 0;
@@ -67,7 +67,7 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
 
   const VxString label = VxString::format(loadText(kMsgProgressConverting).c_str(), elements);
   vxedSetStatusBarProgressMeter(label.c_str(), 1, elements);
-  progressStep = std::max(1, elements / 100);
+  m_progressStep = std::max(1, elements / 100);
 
   if (!fromUnderlay) excludeHiddenPdfLayers();
   const PDFMatrix walkTransform = pageTransform;
@@ -75,9 +75,9 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   PDFRect crop, media;
   page->getCropBox(crop);
   page->getMediaBox(media);
-  cropIsMediaBox = subAreaBoundary.empty() && crop == media;
-  usage.isCropped = !cropIsMediaBox;
-  if (subAreaBoundary.empty()) cropToSubArea(page.get(), walkTransform);
+  m_cropIsMediaBox = m_subAreaBoundary.empty() && crop == media;
+  m_usage.isCropped = !m_cropIsMediaBox;
+  if (m_subAreaBoundary.empty()) cropToSubArea(page.get(), walkTransform);
 
   SavedMessageState saved;
   suppressMessages(saved);
@@ -85,25 +85,25 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   ProcessElements(page.get(), pathCount, imageCount);
   if (!run.dashChain.empty()) flushDashChain();
   m_clip.moveClippedFillsToBottom();  // the fills cut at the last clip boundary go under the rest too
-  if (imageCount != 0 && pathCount == 0) rasterOnly = true;
+  if (imageCount != 0 && pathCount == 0) m_rasterOnly = true;
   restoreMessages(saved);
 
-  if (!cancelled) {
+  if (!m_cancelled) {
     const std::array<VxGePoint2d, 4> corners = transformRectCorners(media, pageTransform);
     double minX = corners[0].x, minY = corners[0].y, maxX = minX, maxY = minY;
     for (const VxGePoint2d& p : corners) {
       minX = std::min(minX, p.x), minY = std::min(minY, p.y);
       maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
     }
-    pageExtents.addPoint(VxGePoint3d(minX, minY, 0));
-    pageExtents.addPoint(VxGePoint3d(maxX, maxY, 0));
+    m_pageExtents.addPoint(VxGePoint3d(minX, minY, 0));
+    m_pageExtents.addPoint(VxGePoint3d(maxX, maxY, 0));
     walkPage = page.get();
     const int32_t texts = ProcessTextContent(page.get());
     walkPage = nullptr;
-    if (texts > 0 && !cancelled) rasterOnly = false;
+    if (texts > 0 && !m_cancelled) m_rasterOnly = false;
   }
   page.reset();
-  return !cancelled;
+  return !m_cancelled;
 }
 
 bool KyPdfToKrt::ProcessElements(PDFPage* page, int& pathCount, int& imageCount) {
@@ -147,26 +147,26 @@ bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {
   const bool wanted = !skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded();
   if (wanted && static_cast<uint64_t>(image->pixelWidth()) * static_cast<uint64_t>(image->pixelHeight()) >
                     kMaxImagePixels) {
-    ++imagesNotFitted;  // its pixels would not fit in memory: left out, and the command says so
+    ++m_imagesNotFitted;  // its pixels would not fit in memory: left out, and the command says so
   } else if (wanted) {
     VxString fullPath, fileName;
     if (saveImageFile(image, fullPath, fileName) == Vexo::eOk) createRasterImage(image, fullPath, fileName);
   }
-  hadImages = true;
+  m_hadImages = true;
   return true;
 }
 
 bool KyPdfToKrt::stepProgress() {
   ++elementCounter;
-  if (elementCounter % progressStep == 0) vxedSetStatusBarProgressMeterPos(elementCounter);
+  if (elementCounter % m_progressStep == 0) vxedSetStatusBarProgressMeterPos(elementCounter);
   if (elementCounter % 100 != 0) return true;
-  if (vxedUsrBrk()) cancelled = true;
-  return !cancelled;
+  if (vxedUsrBrk()) m_cancelled = true;
+  return !m_cancelled;
 }
 
 bool KyPdfToKrt::acceptElement(const std::optional<PDFRect>& bounds) const {
   if (isElementOutside(bounds)) return false;
-  return std::find(excludedLayers.begin(), excludedLayers.end(), currentLayerName) == excludedLayers.end();
+  return std::find(m_excludedLayers.begin(), m_excludedLayers.end(), currentLayerName) == m_excludedLayers.end();
 }
 
 bool KyPdfToKrt::isElementOutside(const std::optional<PDFRect>& bounds) const {
@@ -235,7 +235,7 @@ void KyPdfToKrt::excludeHiddenPdfLayers() {
     layer->getName(name);
     const VxString entry(name);
     if (std::find(shown.begin(), shown.end(), entry) == shown.end() &&
-        std::find(excludedLayers.begin(), excludedLayers.end(), entry) == excludedLayers.end())
-      excludedLayers.push_back(entry);
+        std::find(m_excludedLayers.begin(), m_excludedLayers.end(), entry) == m_excludedLayers.end())
+      m_excludedLayers.push_back(entry);
   }
 }

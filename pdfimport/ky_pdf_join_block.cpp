@@ -146,7 +146,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
   const VxGeTol& tol = mode == 0 ? pointTol : joinTol;
   std::vector<std::vector<VxDbObjectId>> chains;
   const auto progress = [](int position) { vxedSetStatusBarProgressMeterPos(position); };
-  if (!findCurveChains(curveIds, chains, tol.equalPoint(), progress, cancelled) || cancelled) return;
+  if (!findCurveChains(curveIds, chains, tol.equalPoint(), progress, m_cancelled) || m_cancelled) return;
 
   VxDbDatabase* db = importWorkingDatabase();
   size_t handled = 0;
@@ -282,7 +282,7 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
       else
         db->endTransaction();
     }
-  } transaction{db, cancelled};
+  } transaction{db, m_cancelled};
   db->startTransaction();
 
   VxDbObjectId blockId;

@@ -222,7 +222,7 @@ void KyPdfToKrt::buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds) 
       ++pos;
       pollUserBreak();
     }
-    if (cancelled) return;
+    if (m_cancelled) return;
     VxDbObjectPointer<VxDbSolid> solid(solidIds[i], VxDb::kForRead);
     if (!solid) return;
     VxGePoint3d corner[4];

@@ -31,6 +31,7 @@
 #include "pdfimport/ky_pdf_layers.h"
 #include "pdfimport/ky_pdf_result_lists.h"
 #include "pdfimport/ky_pdf_solid_fill.h"
+#include "pdfimport/pdf_import_settings.h"
 
 namespace PDFI = Brenmoor::Quarnix::PDFInterop;
 
@@ -68,8 +69,8 @@ class KyPdfToKrt {
 public:
   // {PDFIMPORTMODE, PDFIMPORTFILTER} as read by the caller.
   struct ImportOptions {
-    int32_t mode = 6;
-    int32_t filter = 8;
+    int32_t mode = PdfImportMode::kDefault;
+    int32_t filter = PdfImportFilter::kDefault;
   };
 
   // The document is not owned (the pipeline opens and closes it).
@@ -78,6 +79,46 @@ public:
   KyPdfToKrt& operator=(const KyPdfToKrt&) = delete;
   // Deletes everything still owned, entities not yet in the database included.
   virtual ~KyPdfToKrt();
+
+  // ---- the setup, given before translateToKrt
+  // PDF page space to import space: the page matrix combined with the import scale.
+  void setPageTransform(const PDFI::PDFMatrix& transform) { pageTransform = transform; }
+  // Import space to drawing space.
+  void setDrawingTransform(const VxGeMatrix3d& transform) { drawingTransform = transform; }
+  // Set when the drawing transform turns the page (the clip-rectangle test then allows any angle).
+  void setRotated(bool on) { rotated = on; }
+  // Where the block reference goes in block mode.
+  void setBlockInsertionPoint(const VxGePoint3d& point) { blockInsertionPoint = point; }
+  // The equal-point values of the two tolerances: the first join pass's and the other's.
+  void setTolerances(double pointEqual, double joinEqual) {
+    pointTol.setEqualPoint(pointEqual);
+    joinTol.setEqualPoint(joinEqual);
+  }
+  // An import from an underlay: the underlay has chosen the layers (no hidden-layer filter).
+  void setFromUnderlay(bool on) { fromUnderlay = on; }
+  // PDF layer names whose elements are not imported.
+  void setExcludedLayers(std::vector<VxString> names) { m_excludedLayers = std::move(names); }
+  // The page's media box in drawing space, which the walk finds (for passes run without one).
+  void setPageExtents(const VxDbExtents& extents) { m_pageExtents = extents; }
+
+  // ---- what the walk found
+  ImportOptions options() const { return {importMode, importFilter}; }
+  // The user broke off, or refused the import at the image-folder question.
+  bool cancelled() const { return m_cancelled; }
+  bool hadImages() const { return m_hadImages; }
+  // Images but no paths and no texts.
+  bool rasterOnly() const { return m_rasterOnly; }
+  // Raster images left out because their pixels would not fit in memory.
+  int imagesNotFitted() const { return m_imagesNotFitted; }
+  const ImportUsageRecord& usage() const { return m_usage; }
+  // The part of the page to import in drawing space (empty for the whole page).
+  const std::vector<VxGePoint3d>& subAreaBoundary() const { return m_subAreaBoundary; }
+  // True when no sub-area was given and the crop box is the media box.
+  bool cropIsMediaBox() const { return m_cropIsMediaBox; }
+  const VxDbExtents& pageExtents() const { return m_pageExtents; }
+  const std::vector<VxString>& excludedLayers() const { return m_excludedLayers; }
+  // Elements between two moves of the progress meter.
+  int32_t progressStep() const { return m_progressStep; }
 
   // ---- page walk (ky_pdf_converter.cpp)
   // Copies the sub-area (drawing space); two points also make the sub-area window.
@@ -238,39 +279,63 @@ public:
                        int mode);
   void createBlockFromImport(VxDbDatabase* db);
 
-  // ---- data model, in declaration order
-  PDFI::PDFDoc* document = nullptr;
-  PDFI::PDFMatrix pageTransform;
-  std::vector<VxDbEntity*> pathEntities;  // entities in memory of the current path
-  std::vector<VxDbObjectId> pathEntityIds;
-  std::vector<std::unique_ptr<VxDbArc>> pendingArcs;
-  VxString currentLayerName;
-  PathRunState run;
-  VxGePoint3d blockInsertionPoint;
-  VxGeMatrix3d drawingTransform;
-  std::vector<VxGePoint3d> subAreaBoundary;
-  VxDbExtents pageExtents;
-  std::vector<VxString> excludedLayers;
-  bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false, skipImages = false;
-  int imagesNotFitted = 0;  // raster images left out because their pixels would not fit in memory
-  KyPdfTriangleChain triangleChain;
-  KyPdfSolidFillGraph solidFillGraph;
-  VxGeTol pointTol, joinTol;
-  std::vector<std::unique_ptr<VxDbPolyline>> fillOutlines;
-  double widthScale = 1.0;
-  bool inPath = false, isClipPath = false, isFilledPath = false, fillHasConvertedCurves = false,
-       rasterModuleLoaded = false, hasSubAreaWindow = false;
-  double subAreaWindow[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax (drawing space)
-  bool cropIsMediaBox = false;
-  int32_t progressStep = 1;
-  ImportUsageRecord usage;
-  bool rotated = false;
-  int32_t importMode = 6, importFilter = 8;
-  VxRxResourceInstance resources;
+  // The result ids still alive in painting order, which also becomes the current space's draw
+  // order.
+  void applyPaintOrder(std::vector<VxDbObjectId>& ordered) { m_results.applyPaintOrder(ordered); }
 
-  // The page of the running walk (null outside translateToKrt) and the walk's element counter.
+private:
+  friend struct KyPdfToKrtProbe;  // the tests' view of the path state
+
+  // ---- path conversion helpers (ky_pdf_path_conversion.cpp)
+  // One pass over a path's operators, as a fill (filled) or as a stroke.
+  void convertOperators(const PDFI::PDFPath* path, const PDFI::PDFMatrix& matrix, bool filled);
+  // Keeps the last curve of a filled path as a fill outline.
+  void moveFilledCurve();
+  // The fills of one filled path from its outlines.
+  void createPathFills(const PDFI::PDFPathStyle& style, bool evenOdd);
+
+  // ---- the setup
+  PDFI::PDFDoc* document = nullptr;
+  int32_t importMode = PdfImportMode::kDefault, importFilter = PdfImportFilter::kDefault;
+  VxRxResourceInstance resources;
+  PDFI::PDFMatrix pageTransform;
+  VxGeMatrix3d drawingTransform;
+  VxGePoint3d blockInsertionPoint;
+  VxGeTol pointTol, joinTol;
+  bool fromUnderlay = false, rotated = false;
+  std::vector<VxString> m_excludedLayers;
+  std::vector<VxGePoint3d> m_subAreaBoundary;
+  bool hasSubAreaWindow = false;
+  double subAreaWindow[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax (drawing space)
+
+  // ---- what the walk found
+  bool m_cancelled = false, m_hadImages = false, m_rasterOnly = false, skipImages = false;
+  int m_imagesNotFitted = 0;
+  bool m_cropIsMediaBox = false;
+  VxDbExtents m_pageExtents;
+  ImportUsageRecord m_usage;
+  bool rasterModuleLoaded = false;
+
+  // ---- the walk: the page of the running walk (null outside translateToKrt), the element
+  // counter and progress step, the PDF layer of the element.
   PDFI::PDFPage* walkPage = nullptr;
   int elementCounter = 0;
+  int32_t m_progressStep = 1;
+  VxString currentLayerName;
+
+  // ---- the current path: its entities in memory and in the database, its arcs before the
+  // merge, its fill outlines, the point run and dash chain, and what kind of path it is.
+  std::vector<VxDbEntity*> pathEntities;
+  std::vector<VxDbObjectId> pathEntityIds;
+  std::vector<std::unique_ptr<VxDbArc>> pendingArcs;
+  std::vector<std::unique_ptr<VxDbPolyline>> fillOutlines;
+  PathRunState run;
+  KyPdfTriangleChain triangleChain;
+  double widthScale = 1.0;
+  bool inPath = false, isClipPath = false, isFilledPath = false, fillHasConvertedCurves = false;
+
+  // The fill graph of the merge pass.
+  KyPdfSolidFillGraph solidFillGraph;
 
   // The page's painting order. Each element of the walk takes the next number; each result
   // entity, posted at once or appended at the end, the number of the element it came from
@@ -278,11 +343,7 @@ public:
   // drawing's draw order follows it once the passes have run (applyPaintOrder).
   uint32_t paintSequence = 0;
   std::optional<uint32_t> sequenceOverride;
-  // The result ids still alive in painting order, which also becomes the current space's draw
-  // order.
-  void applyPaintOrder(std::vector<VxDbObjectId>& ordered) { m_results.applyPaintOrder(ordered); }
 
-private:
   KyPdfResultLists m_results;
   KyPdfLayers m_layers;
   KyPdfClipState m_clip;

@@ -53,20 +53,20 @@ VxGeMatrix3d drawingTransformOf(const PdfImportPlacement& placement, bool blockM
 
 // The clean-up passes in their fixed order, each skipped once the converter is cancelled.
 void runPasses(KyPdfToKrt& k) {
-  const int32_t mode = k.importMode;
-  const int32_t filter = k.importFilter;
-  if (!k.cancelled && !k.subAreaBoundary.empty() && !k.cropIsMediaBox) k.clipToImportArea();
-  if (!k.cancelled) k.applyLayerColors();
-  if (!k.cancelled && (mode & kModeJoin)) k.joinPass();
-  if (!k.cancelled) {
+  const int32_t mode = k.options().mode;
+  const int32_t filter = k.options().filter;
+  if (!k.cancelled() && !k.subAreaBoundary().empty() && !k.cropIsMediaBox()) k.clipToImportArea();
+  if (!k.cancelled()) k.applyLayerColors();
+  if (!k.cancelled() && (mode & kModeJoin)) k.joinPass();
+  if (!k.cancelled()) {
     // Erasing and merging fills exclude each other and run without a test between them.
     if (filter & kFilterSolidFills) k.eraseSolidFills();
     if ((mode & kModeMergeFills) && !(filter & kFilterSolidFills)) k.mergeSolidFills(importWorkingDatabase());
   }
-  if (!k.cancelled && (mode & kModeJoin)) k.joinPassTwoLists();
-  if (!k.cancelled && (mode & kModeBlock)) k.createBlockFromImport(importWorkingDatabase());
+  if (!k.cancelled() && (mode & kModeJoin)) k.joinPassTwoLists();
+  if (!k.cancelled() && (mode & kModeBlock)) k.createBlockFromImport(importWorkingDatabase());
   // The drawing is painted in the page's order (the block pass has put its content so).
-  if (!k.cancelled && !(mode & kModeBlock)) {
+  if (!k.cancelled() && !(mode & kModeBlock)) {
     std::vector<VxDbObjectId> ordered;
     k.applyPaintOrder(ordered);
   }
@@ -174,36 +174,35 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc*
   const double scaleY = placement.scaleY * unitScale;
 
   auto k = std::make_unique<KyPdfToKrt>(document, options, resources);
-  k->pointTol.setEqualPoint(scaleX * 1e-6);
-  k->joinTol.setEqualPoint(scaleX * 0.04);
-  k->fromUnderlay = fromUnderlay;
+  k->setTolerances(scaleX * 1e-6, scaleX * 0.04);
+  k->setFromUnderlay(fromUnderlay);
   k->setSubAreaBoundary(scope.subAreaBoundary);
-  k->excludedLayers = scope.hiddenLayerNames;
-  k->pageTransform = scaledPageTransform(*pdfPage, scaleX, scaleY);
+  k->setExcludedLayers(scope.hiddenLayerNames);
+  k->setPageTransform(scaledPageTransform(*pdfPage, scaleX, scaleY));
   const bool blockMode = (options.mode & kModeBlock) != 0;
-  k->drawingTransform = drawingTransformOf(placement, blockMode);
-  if (blockMode) k->blockInsertionPoint = placement.insertionPoint;
-  k->rotated = !(placement.rotation > -1e-6 && placement.rotation < 1e-6);
+  k->setDrawingTransform(drawingTransformOf(placement, blockMode));
+  if (blockMode) k->setBlockInsertionPoint(placement.insertionPoint);
+  k->setRotated(!(placement.rotation > -1e-6 && placement.rotation < 1e-6));
 
   // The whole import is one transaction: a break at any step (conversion, append, a pass)
   // undoes everything it did, so the drawing stays as it was.
   VxDbDatabase* db = importWorkingDatabase();
   if (db) db->startTransaction();
   const bool converted = k->translateToKrt(static_cast<int32_t>(page));
-  result.cancelled = k->cancelled;
+  result.cancelled = k->cancelled();
   if (converted) {
     // A target space that cannot be opened leaves nothing appended, so nothing to clean up.
     const bool appended = k->appendToTargetSpace();
-    result.cancelled = k->cancelled;
-    if (!k->cancelled) {
+    result.cancelled = k->cancelled();
+    if (!k->cancelled()) {
       if (appended) runPasses(*k);
-      result.cancelled = k->cancelled;
+      result.cancelled = k->cancelled();
       std::vector<VxDbObjectId> ids;
       k->collectResultIds(ids, false);
       result.ids.insert(result.ids.end(), ids.begin(), ids.end());
-      result.hadImages = k->hadImages;
-      result.imagesNotFitted = k->imagesNotFitted;
-      result.rasterOnly = k->rasterOnly;
+      result.hadImages = k->hadImages();
+      result.imagesNotFitted = k->imagesNotFitted();
+      result.rasterOnly = k->rasterOnly();
       if (!fromUnderlay && !result.ids.empty()) {
         VxDbExtents extents;
         k->resultExtents(extents);
@@ -220,7 +219,7 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc*
     }
   }
   vxedRestoreStatusBar();
-  sendUsageEvent(usage, k->usage);
+  sendUsageEvent(usage, k->usage());
   k.reset();
   pdfPage.reset();
 }

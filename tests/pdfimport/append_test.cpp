@@ -71,7 +71,7 @@ TEST_F(AppendTest, ImagesComeFirstInBlockOrderAndErasedResultsGiveThePage) {
   k->collectResultIds(block, true);
   ASSERT_EQ(block.size(), 1u);
   EXPECT_EQ(block[0], line0);
-  k->pageExtents.set(VxGePoint3d(0, 0, 0), VxGePoint3d(300, 200, 0));
+  k->setPageExtents(VxDbExtents(VxGePoint3d(0, 0, 0), VxGePoint3d(300, 200, 0)));
   {
     VxDbObjectPointer<VxDbEntity> e(block[0], VxDb::kForWrite);
     e->erase();
@@ -115,7 +115,7 @@ TEST_F(AppendTest, UserBreakIsPolledEveryStepAndKeepsWhatWasAppended) {
     for (int i = 0; i < c.entities; ++i) k->results().adopt(line(i), 0);
     vxedScheduleUserBreak(c.breakAtPoll);
     k->appendToTargetSpace();
-    EXPECT_TRUE(k->cancelled);
+    EXPECT_TRUE(k->cancelled());
     EXPECT_EQ(modelSpace().size(), c.appended);
     EXPECT_EQ(k->results().createdEntities().size(), static_cast<size_t>(c.entities) - c.appended);
   }

@@ -55,22 +55,22 @@ TEST_F(BuildersTest, ConicRunsBecomeCirclesArcsOrEllipses) {
     auto k = converter();
     for (int i = 0; i < 40; ++i) {
       const double t = c.from + (c.to - c.from) * i / 39;
-      k->run.pointRun.emplace_back(c.a * std::cos(t), c.b * std::sin(t));
+      KyPdfToKrtProbe::run(*k).pointRun.emplace_back(c.a * std::cos(t), c.b * std::sin(t));
     }
-    if (c.to == 2 * M_PI) k->run.pointRun.back() = k->run.pointRun.front();
+    if (c.to == 2 * M_PI) KyPdfToKrtProbe::run(*k).pointRun.back() = KyPdfToKrtProbe::run(*k).pointRun.front();
     ASSERT_TRUE(k->createConicEntity(style(255, 0, 0)));
     ASSERT_EQ(k->results().createdEntities().size(), 1u);
     EXPECT_STREQ(k->results().createdEntities()[0]->className(), c.kind);
     EXPECT_EQ(k->results().createdEntities()[0]->colorIndex(), 1);
-    EXPECT_EQ(k->pathEntities.size(), 1u);
+    EXPECT_EQ(KyPdfToKrtProbe::pathEntities(*k).size(), 1u);
   }
 }
 
 TEST_F(BuildersTest, ArcAnglesIncludeTheRotationOfTheFit) {
   auto k = converter();
-  k->drawingTransform = VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0));
+  k->setDrawingTransform(VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0)));
   for (int i = 0; i < 20; ++i)
-    k->run.pointRun.emplace_back(5 * std::cos(M_PI * i / 19), 5 * std::sin(M_PI * i / 19));
+    KyPdfToKrtProbe::run(*k).pointRun.emplace_back(5 * std::cos(M_PI * i / 19), 5 * std::sin(M_PI * i / 19));
   ASSERT_TRUE(k->createConicEntity(style(0, 0, 0)));
   auto* arc = VxDbArc::cast(k->results().createdEntities().at(0).get());
   ASSERT_NE(arc, nullptr);
@@ -87,9 +87,9 @@ TEST_F(BuildersTest, QuarterBeziersMergeIntoOneCircleInEitherDirection) {
       const auto c = quarter(60, 100, 40, dir * i * M_PI / 2, dir * M_PI / 2);
       ASSERT_TRUE(k->createArcFromBezier(c, c[0].distanceTo(c[3]) * 0.001, style(0, 0, 255)));
     }
-    EXPECT_EQ(k->pendingArcs.size(), 4u);
+    EXPECT_EQ(KyPdfToKrtProbe::pendingArcs(*k).size(), 4u);
     k->mergeArcs();
-    EXPECT_TRUE(k->pendingArcs.empty());
+    EXPECT_TRUE(KyPdfToKrtProbe::pendingArcs(*k).empty());
     ASSERT_EQ(k->results().createdEntities().size(), 1u);
     auto* circle = VxDbCircle::cast(k->results().createdEntities()[0].get());
     ASSERT_NE(circle, nullptr);
@@ -124,7 +124,7 @@ TEST_F(BuildersTest, StraightBezierIsNoArc) {
   auto k = converter();
   EXPECT_FALSE(k->createArcFromBezier(
       {VxGePoint2d(0, 0), VxGePoint2d(1, 0), VxGePoint2d(2, 0), VxGePoint2d(3, 0)}, 0.003, style(0, 0, 0)));
-  EXPECT_TRUE(k->pendingArcs.empty());
+  EXPECT_TRUE(KyPdfToKrtProbe::pendingArcs(*k).empty());
 }
 
 TEST_F(BuildersTest, TwoClosedTrianglesGiveTwoSolidsWithHalfAlpha) {
@@ -134,7 +134,7 @@ TEST_F(BuildersTest, TwoClosedTrianglesGiveTwoSolidsWithHalfAlpha) {
   outlines.push_back(outline({{20, 0}, {30, 0}, {20, 10}}));
   EXPECT_EQ(k->createFillEntities(outlines, style(0, 255, 0)), 1);
   ASSERT_EQ(k->results().ids(KyPdfResultKind::kSolid).size(), 2u);
-  EXPECT_EQ(k->pathEntityIds.size(), 2u);
+  EXPECT_EQ(KyPdfToKrtProbe::pathEntityIds(*k).size(), 2u);
   for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kSolid)) {
     VxDbObjectPointer<VxDbSolid> solid(id, VxDb::kForRead);
     ASSERT_TRUE(solid);
@@ -209,16 +209,16 @@ TEST_F(BuildersTest, ZeroAreaOutlineStaysAPolyline) {
 
 TEST_F(BuildersTest, FilledCircleBecomesOneHatchOfJoinedArcPolylines) {
   auto k = converter();
-  k->isFilledPath = true;
+  KyPdfToKrtProbe::isFilledPath(*k) = true;
   for (int i = 0; i < 4; ++i) {
     const auto c = quarter(0, 0, 10, i * M_PI / 2, M_PI / 2);
     ASSERT_TRUE(k->createArcFromBezier(c, c[0].distanceTo(c[3]) * 0.001, style(255, 255, 0)));
     EXPECT_EQ(k->moveCurveToFillOutlines(), 1);
   }
   EXPECT_TRUE(k->results().createdEntities().empty());
-  EXPECT_TRUE(k->fillHasConvertedCurves);
-  ASSERT_EQ(k->fillOutlines.size(), 4u);
-  EXPECT_EQ(k->createFillEntities(k->fillOutlines, style(255, 255, 0)), 1);
+  EXPECT_TRUE(KyPdfToKrtProbe::fillHasConvertedCurves(*k));
+  ASSERT_EQ(KyPdfToKrtProbe::fillOutlines(*k).size(), 4u);
+  EXPECT_EQ(k->createFillEntities(KyPdfToKrtProbe::fillOutlines(*k), style(255, 255, 0)), 1);
   ASSERT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
   VxDbObjectPointer<VxDbHatch> hatch(k->results().ids(KyPdfResultKind::kHatch)[0], VxDb::kForRead);
   ASSERT_TRUE(hatch);

@@ -120,10 +120,10 @@ protected:
     engine.addDocument(name, doc);
     m_docs.push_back(engine.openPDFDocument(name, std::u16string()));
     auto k = std::make_unique<KyPdfToKrt>(m_docs.back().get(), KyPdfToKrt::ImportOptions{6, filter}, texts());
-    k->joinTol = VxGeTol(0.04, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     if (rotation != 0) {
-      k->drawingTransform = VxGeMatrix3d::rotation(rotation, VxGeVector3d::kZAxis, VxGePoint3d::kOrigin);
-      k->rotated = true;
+      k->setDrawingTransform(VxGeMatrix3d::rotation(rotation, VxGeVector3d::kZAxis, VxGePoint3d::kOrigin));
+      k->setRotated(true);
     }
     EXPECT_TRUE(k->translateToKrt(1));
     k->appendToTargetSpace();
@@ -191,8 +191,8 @@ TEST_F(ClipPathTest, RectangularAndOtherClipsOnStraightAndTurnedImports) {
     page.paths = {pathOf({M, L}, {0, 0, 200, 200}), pathOf({M, L}, {300, 0, 400, 0})};
     page.paths[0].clips = page.paths[1].clips = {0};
     auto k = run(page, c.rotation);
-    EXPECT_TRUE(k->usage.hasClipping);
-    EXPECT_EQ(k->usage.hasNonrectClipping, c.nonRect);
+    EXPECT_TRUE(k->usage().hasClipping);
+    EXPECT_EQ(k->usage().hasNonrectClipping, c.nonRect);
     const auto made = runs(*k, c.rotation);
     ASSERT_EQ(made.size(), 1u) << "the line outside the clip is dropped, the clip outline never drawn";
     ASSERT_EQ(made[0].size(), 2u);
@@ -209,7 +209,7 @@ TEST_F(ClipPathTest, TurnedRectangleGetsNoExtentsShortcut) {
   page.paths = {pathOf({M, L}, {-10, 20, -5, 25}), pathOf({M, L}, {10, 10, 20, 20})};
   page.paths[0].clips = page.paths[1].clips = {0};
   auto k = run(page, M_PI / 6);
-  EXPECT_FALSE(k->usage.hasNonrectClipping);
+  EXPECT_FALSE(k->usage().hasNonrectClipping);
   ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 1u);
   EXPECT_TRUE(runs(*k, M_PI / 6)[0][0].isEqualTo({10, 10}, kNear));
 }
@@ -235,7 +235,7 @@ TEST_F(ClipPathTest, NestedClipPathsIntersectAndTheFilterStopsAll) {
   auto none = run(page, 0, 8 | 1);
   EXPECT_TRUE(none->results().createdEntities().empty());
   EXPECT_TRUE(none->results().ids(KyPdfResultKind::kPolyline).empty());
-  EXPECT_FALSE(none->usage.hasClipping);
+  EXPECT_FALSE(none->usage().hasClipping);
 }
 
 TEST_F(ClipPathTest, CutFillsBecomeHatchesAtTheBottomOfTheDrawOrder) {
@@ -281,7 +281,7 @@ TEST_F(ClipPathTest, AFilledClipPathLeavesNothingInTheDrawing) {
   EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSolid).empty());
   EXPECT_TRUE(k->results().ids(KyPdfResultKind::kHatch).empty());
   ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 1u);
-  EXPECT_TRUE(k->usage.hasClipping) << "the clip's 2D solid still bounds";
+  EXPECT_TRUE(k->usage().hasClipping) << "the clip's 2D solid still bounds";
   EXPECT_TRUE(runs(*k)[0][1].isEqualTo({100, 50}, kNear));
 }
 

@@ -95,10 +95,10 @@ TEST_F(SolidGraphTest, EdgeSharingSolidsOfOneColourGroupTogether) {
   const VxDbObjectId far = solid({{50, 0, 0}, {60, 0, 0}, {50, 10, 0}, {60, 10, 0}}, 1);
   auto k = converter();
   k->buildSolidFillGraph({a, b, blue, far});
-  ASSERT_EQ(k->solidFillGraph.nodes.size(), 4u);
-  EXPECT_EQ(k->solidFillGraph.nodes[2]->points.size(), 3u) << "equal last corners make a triangle";
+  ASSERT_EQ(KyPdfToKrtProbe::solidFillGraph(*k).nodes.size(), 4u);
+  EXPECT_EQ(KyPdfToKrtProbe::solidFillGraph(*k).nodes[2]->points.size(), 3u) << "equal last corners make a triangle";
   std::vector<std::vector<VxDbObjectId>> groups;
-  ASSERT_TRUE(k->solidFillGraph.collectGroups(groups));
+  ASSERT_TRUE(KyPdfToKrtProbe::solidFillGraph(*k).collectGroups(groups));
   const std::vector<std::vector<VxDbObjectId>> expected = {{a, b}, {blue}, {far}};
   EXPECT_EQ(groups, expected)
       << "the far solid's bottom edge lies on the same line but its extents are apart";
@@ -106,7 +106,7 @@ TEST_F(SolidGraphTest, EdgeSharingSolidsOfOneColourGroupTogether) {
   auto empty = converter();
   empty->buildSolidFillGraph({});
   std::vector<std::vector<VxDbObjectId>> none;
-  EXPECT_FALSE(empty->solidFillGraph.collectGroups(none));
+  EXPECT_FALSE(KyPdfToKrtProbe::solidFillGraph(*empty).collectGroups(none));
 }
 
 }  // namespace

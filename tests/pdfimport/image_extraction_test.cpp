@@ -119,11 +119,11 @@ TEST_F(ReadOnlyFolderTest, TheAnswerDecidesBetweenNoImagesAndCancelling) {
     bool converted = false;
     auto k = convert(c.filter, c.answer, converted);
     EXPECT_EQ(converted, c.converted) << c.what;
-    EXPECT_EQ(k->cancelled, !c.converted) << c.what;
-    EXPECT_EQ(k->skipImages, c.skipImages) << c.what;
+    EXPECT_EQ(k->cancelled(), !c.converted) << c.what;
+    EXPECT_EQ(KyPdfToKrtProbe::skipImages(*k), c.skipImages) << c.what;
     EXPECT_TRUE(k->results().ids(KyPdfResultKind::kRasterImage).empty()) << c.what;
     if (c.converted) {
-      EXPECT_TRUE(k->hadImages) << c.what << ": a skipped image still counts as seen";
+      EXPECT_TRUE(k->hadImages()) << c.what << ": a skipped image still counts as seen";
     }
   }
 }
@@ -143,11 +143,11 @@ TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
     std::unique_ptr<PDFI::PDFPage> page;
     doc->getPage(page, 1);
     ASSERT_TRUE(page);
-    page->getPageMatrix(k->pageTransform, false);
+    setPageMatrix(*page, *k);
   }
-  k->drawingTransform = VxGeMatrix3d::translation(VxGeVector3d(1000, 0, 0));
+  k->setDrawingTransform(VxGeMatrix3d::translation(VxGeVector3d(1000, 0, 0)));
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_TRUE(k->hadImages);
+  EXPECT_TRUE(k->hadImages());
   ASSERT_EQ(k->results().ids(KyPdfResultKind::kRasterImage).size(), 3u) << "the stencil mask is counted but not extracted";
 
   const fs::path png = dir / "pdf" / "png";
@@ -234,9 +234,9 @@ TEST_F(ImageTest, AnImageTooLargeForMemoryIsCountedAsNotFitted) {
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_EQ(k->imagesNotFitted, 1);
+  EXPECT_EQ(k->imagesNotFitted(), 1);
   EXPECT_TRUE(k->results().ids(KyPdfResultKind::kRasterImage).empty());
-  EXPECT_TRUE(k->hadImages);
+  EXPECT_TRUE(k->hadImages());
 }
 
 // A PDF whose file name holds a backslash (an ordinary character of a name here) gets its

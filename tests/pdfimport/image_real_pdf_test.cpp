@@ -36,7 +36,7 @@ TEST_F(ImportFixture, EveryImageOfEveryRealPdfBecomesAPngAndAPlacedImage) {
       auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, filter}, texts());
       std::unique_ptr<PDFI::PDFPage> p;
       doc->getPage(p, static_cast<int>(page));
-      if (p) p->getPageMatrix(k->pageTransform, false);
+      if (p) setPageMatrix(*p, *k);
       p.reset();
       EXPECT_TRUE(k->translateToKrt(static_cast<int>(page)));
       for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kRasterImage)) {

@@ -71,9 +71,9 @@ TEST_F(LayersTest, LineweightsComeFromTheTable) {
   EXPECT_EQ(weight(35.0), 35);
   EXPECT_EQ(weight(205.0), 200);
   EXPECT_EQ(weight(206.0), 211);
-  k->widthScale = 2;
+  KyPdfToKrtProbe::widthScale(*k) = 2;
   EXPECT_EQ(weight(20.0), 40) << "the path's width scale counts";
-  k->widthScale = 1;
+  KyPdfToKrtProbe::widthScale(*k) = 1;
 
   PDFI::PDFPathStyle s;
   s.lineWidth = 1;  // 35.3 hundredths

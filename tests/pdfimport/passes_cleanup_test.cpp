@@ -45,7 +45,7 @@ TEST_F(CleanupTest, SubAreaWindowKeepsWhatCrossesItAndRestoresTheView) {
   k->results().adopt(segment(4, 4, 20, 4), 0);     // crosses the edge
   k->results().adopt(segment(50, 50, 60, 60), 0);  // outside
   k->appendToTargetSpace();
-  k->pageExtents = VxDbExtents(VxGePoint3d(0, 0, 0), VxGePoint3d(100, 100, 0));
+  k->setPageExtents(VxDbExtents(VxGePoint3d(0, 0, 0), VxGePoint3d(100, 100, 0)));
   VxEdView far;
   vxedGetCurrentView(far);
   far.centerPoint = VxGePoint2d(5000, 5000);
@@ -77,7 +77,7 @@ TEST_F(CleanupTest, SubAreaPolygonIsTakenIntoATurnedUcs) {
   k->results().adopt(segment(20, 1, 21, 2), 0);    // inside the world polygon
   k->results().adopt(segment(-2, 20, -1, 21), 0);  // where the untransformed polygon would lie
   k->appendToTargetSpace();
-  k->pageExtents = VxDbExtents(VxGePoint3d(-30, -30, 0), VxGePoint3d(30, 30, 0));
+  k->setPageExtents(VxDbExtents(VxGePoint3d(-30, -30, 0), VxGePoint3d(30, 30, 0)));
   k->setSubAreaBoundary(
       {VxGePoint3d(15, 0, 0), VxGePoint3d(25, 0, 0), VxGePoint3d(25, 5, 0), VxGePoint3d(15, 5, 0)});
   EXPECT_EQ(k->clipToImportArea(), Vexo::eOk);
@@ -97,7 +97,7 @@ TEST_F(CleanupTest, CreatedLayerTakesTheColourOfMostOfItsEntities) {
   k->appendToTargetSpace();
   ASSERT_EQ(k->layers().layerColorMap().createdLayerIds().size(), 1u);
   k->applyLayerColors();
-  EXPECT_FALSE(k->cancelled);
+  EXPECT_FALSE(k->cancelled());
   VxDbObjectPointer<VxDbLayerTableRecord> layer(k->layers().layerColorMap().createdLayerIds()[0], VxDb::kForRead);
   EXPECT_EQ(layer->color().colorIndex(), 1);
   int byLayer = 0, blue = 0;
@@ -165,7 +165,7 @@ TEST_F(CleanupTest, BreakDuringTheMergeKeepsTheRestAsSolidsAndRestoresNomutt) {
   // The graph polls once per solid; the first group's poll passes, the second's breaks.
   vxedScheduleUserBreak(5);
   k->mergeSolidFills(db.get());
-  EXPECT_TRUE(k->cancelled);
+  EXPECT_TRUE(k->cancelled());
   EXPECT_EQ(getShort(u"NOMUTT"), 0);
   EXPECT_TRUE(quads[0].isErased());
   EXPECT_FALSE(quads[1].isErased());

@@ -138,7 +138,7 @@ TEST_F(JoinBlockTest, ResultMovesIntoABlockNamedAfterTheFileMadeUnique) {
     auto pdf = document(c.path);
     ASSERT_TRUE(pdf);
     auto k = std::make_unique<KyPdfToKrt>(pdf.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
-    k->blockInsertionPoint = VxGePoint3d(100, 50, 0);
+    k->setBlockInsertionPoint(VxGePoint3d(100, 50, 0));
     k->results().adopt(polyline({{0, 0}, {1, 1}}), 0);
     k->results().adopt(
         std::make_unique<VxDbCircle>(VxGePoint3d(3, 3, 0), VxGeVector3d::kZAxis, 1.0), 0);
@@ -168,7 +168,7 @@ TEST_F(JoinBlockTest, BlockPassWithoutResultOrWithABreakAddsNoReference) {
   k->appendToTargetSpace();
   vxedScheduleUserBreak(1);
   k->createBlockFromImport(db.get());
-  EXPECT_TRUE(k->cancelled);
+  EXPECT_TRUE(k->cancelled());
   EXPECT_TRUE(db->blockId(VxString(u"empty")).isNull());
   EXPECT_FALSE(k->results().ids(KyPdfResultKind::kPolyline)[0].isErased()) << "the source entities stay";
 }
@@ -189,7 +189,7 @@ TEST_F(JoinBlockTest, BreakDuringThePassUndoesItWhole) {
     vxedScheduleUserBreak(breakAt);
     k->createBlockFromImport(db.get());
     vxedScheduleUserBreak(0);
-    EXPECT_TRUE(k->cancelled);
+    EXPECT_TRUE(k->cancelled());
     EXPECT_TRUE(db->blockId(VxString(u"many")).isNull());
     size_t live = 0;
     for (VxDbObjectId id : modelSpace()) live += !id.isErased();

@@ -40,8 +40,7 @@ protected:
     engine.addDocument(name, doc);
     m_docs.push_back(engine.openPDFDocument(name, std::u16string()));
     auto k = std::make_unique<KyPdfToKrt>(m_docs.back().get(), KyPdfToKrt::ImportOptions{mode, 8}, texts());
-    k->joinTol = VxGeTol(0.04, 1e-12);
-    k->pointTol = VxGeTol(1e-6, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     EXPECT_TRUE(k->translateToKrt(1));
     return k;
   }

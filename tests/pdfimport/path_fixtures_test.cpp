@@ -15,10 +15,9 @@ protected:
     auto k = std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{mode, 8}, texts());
     std::unique_ptr<PDFI::PDFPage> page;
     doc->getPage(page, pageNumber);
-    if (page) page->getPageMatrix(k->pageTransform, false);
+    if (page) setPageMatrix(*page, *k);
     page.reset();
-    k->pointTol = VxGeTol(1e-6, 1e-12);
-    k->joinTol = VxGeTol(0.04, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     EXPECT_TRUE(k->translateToKrt(pageNumber));
     k->moveClippedFillsToBottom();
     EXPECT_TRUE(k->appendToTargetSpace());
@@ -95,8 +94,8 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
       }
     }
     if (c.page == 5) {
-      EXPECT_TRUE(k->usage.hasClipping);
-      EXPECT_TRUE(k->usage.hasNonrectClipping) << "the nested clip is a triangle";
+      EXPECT_TRUE(k->usage().hasClipping);
+      EXPECT_TRUE(k->usage().hasNonrectClipping) << "the nested clip is a triangle";
       auto diagonal = open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[0]);
       VxGePoint3d a, b;
       diagonal->getPointAt(0, a);

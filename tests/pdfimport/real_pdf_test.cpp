@@ -18,10 +18,9 @@ protected:
         std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{getShort(u"PDFIMPORTMODE"), 8}, texts());
     std::unique_ptr<PDFI::PDFPage> page;
     doc->getPage(page, pageNumber);
-    if (page) page->getPageMatrix(k->pageTransform, false);
+    if (page) setPageMatrix(*page, *k);
     page.reset();
-    k->pointTol = VxGeTol(1e-6, 1e-12);
-    k->joinTol = VxGeTol(0.04, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     if (k->translateToKrt(pageNumber)) {
       EXPECT_TRUE(k->appendToTargetSpace());
     }
@@ -48,7 +47,7 @@ TEST_F(RealPdfTest, LinesOfHiddenLayersAreLeftOut) {
   auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("layers.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 1);
-  EXPECT_TRUE(k->hadImages);
+  EXPECT_TRUE(k->hadImages());
   std::vector<VxString> layers;
   std::vector<double> ys;
   for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kPolyline)) {
@@ -68,8 +67,8 @@ TEST_F(RealPdfTest, CropBoxKeepsOnlyWhatItTouches) {
   auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("boxes.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 1);
-  EXPECT_FALSE(k->cropIsMediaBox);
-  EXPECT_EQ(k->subAreaBoundary.size(), 4u);
+  EXPECT_FALSE(k->cropIsMediaBox());
+  EXPECT_EQ(k->subAreaBoundary().size(), 4u);
   std::vector<VxDbObjectId> ids;
   k->collectResultIds(ids, false);
   EXPECT_EQ(ids.size(), 2u) << "both boxes reach into the crop box";
@@ -99,7 +98,7 @@ TEST_F(RealPdfTest, EveryPageOfEveryRealPdfConvertsAndItsDrawingPassesTheDxfChec
     size_t fileEntities = 0;
     for (uint32_t page = 1; page <= doc->pageCount(); ++page) {
       auto k = import(doc.get(), static_cast<int>(page));
-      EXPECT_FALSE(k->cancelled);
+      EXPECT_FALSE(k->cancelled());
       std::vector<VxDbObjectId> ids;
       k->collectResultIds(ids, false);
       fileEntities += ids.size();

@@ -123,7 +123,7 @@ TEST_F(TextWalkTest, EachRunBecomesOneMTextInAStyleNamedAfterItsFont) {
   auto k = walk(runs, 8, &counted);
   EXPECT_EQ(counted, 7) << "the invisible run is no text of the drawing";
   ASSERT_EQ(k->results().createdEntities().size(), 7u);
-  EXPECT_TRUE(k->pathEntities.empty()) << "texts are never clipped";
+  EXPECT_TRUE(KyPdfToKrtProbe::pathEntities(*k).empty()) << "texts are never clipped";
   const char16_t* styles[] = {u"PDF Helvetica Bold", u"PDF Times New Roman", u"PDF Arial Bold Italic",
                               u"PDF +Plus",          u"PDF Bold Bold",       u"PDF Helvetica"};
   for (size_t i = 0; i < 6; ++i) {
@@ -216,7 +216,7 @@ TEST_F(TextWalkTest, SubAreaWindowDecidesInsteadOfTheCropBox) {
   engine.addDocument(u"/fake/window.pdf", doc);
   auto document = engine.openPDFDocument(u"/fake/window.pdf", std::u16string());
   KyPdfToKrt k(document.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
-  k.drawingTransform = VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0));
+  k.setDrawingTransform(VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0)));
   k.setSubAreaBoundary({VxGePoint3d(100, 0, 0), VxGePoint3d(600, 50, 0)});
   std::unique_ptr<PDFI::PDFPage> p;
   document->getPage(p, 1);
@@ -231,7 +231,7 @@ TEST_F(TextWalkTest, UserBreakStopsTheWalkAndCancels) {
   auto k = walk({textRecord(u"a", u"Helvetica", 10, 10, 20), textRecord(u"b", u"Helvetica", 10, 10, 40),
                  textRecord(u"c", u"Helvetica", 10, 10, 60)},
                 8, &counted);
-  EXPECT_TRUE(k->cancelled);
+  EXPECT_TRUE(k->cancelled());
   EXPECT_EQ(counted, 1);
   EXPECT_EQ(k->results().createdEntities().size(), 1u);
 }
@@ -246,7 +246,7 @@ TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
   std::unique_ptr<PDFI::PDFPage> page;
   doc->getPage(page, 1);
   ASSERT_TRUE(page);
-  page->getPageMatrix(k->pageTransform, false);
+  setPageMatrix(*page, *k);
   EXPECT_EQ(k->ProcessTextContent(page.get()), 5);
   ASSERT_EQ(k->results().createdEntities().size(), 5u);
   struct Expected {
