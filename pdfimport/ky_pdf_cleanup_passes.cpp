@@ -17,6 +17,10 @@ namespace {
 // The host's status for "no region could be made" (it has no name in our status list).
 constexpr Vexo::ErrorStatus kNoRegion = static_cast<Vexo::ErrorStatus>(2);
 
+// The colour methods a layer colour is taken from: a true colour, or the methods up to kLastIndexMethod
+// whose colour index stands.
+constexpr unsigned kLastIndexMethod = 0xC5;
+
 // Erases one database-resident object; silent when it cannot be opened for write.
 void eraseObject(VxDbObjectId id) {
   VxDbObjectPointer<VxDbObject> object(id, VxDb::kForWrite);
@@ -142,13 +146,13 @@ void KyPdfToKrt::applyLayerColors() {
     map.layerColor(i, color);
     if (color == start) continue;
     const unsigned method = color.colorMethod();
-    if (method < 0xC2 || method > 0xC5) continue;
+    if (method < VxCmEntityColor::kByColor || method > kLastIndexMethod) continue;
     const VxDbObjectId layerId = map.layerIds()[i];
     if (map.isCreated(layerId)) {
       VxDbObjectPointer<VxDbLayerTableRecord> layer(layerId, VxDb::kForWrite);
       if (layer) {
         VxCmColor value;
-        if (method == 0xC2)
+        if (method == VxCmEntityColor::kByColor)
           value.setRGB(color.red(), color.green(), color.blue());
         else
           value.setColorIndex(color.colorIndex());

@@ -22,8 +22,8 @@ public:
   virtual ~KyPdfClippingTool() = default;
 
   // Clips one entity: sets fullyInside or fullyOutside, or cuts a region in place
-  // (clippedInPlace), or appends new pieces (owned by the caller). 3 for an entity that cannot
-  // be clipped. The flags are only ever set.
+  // (clippedInPlace), or appends new pieces (owned by the caller). eInvalidInput for an entity that
+  // cannot be clipped. The flags are only ever set.
   Vexo::ErrorStatus clipEntity(VxDbEntity* entity, bool& fullyInside, bool& fullyOutside,
                                bool& clippedInPlace, std::vector<std::unique_ptr<VxDbEntity>>& pieces);
 

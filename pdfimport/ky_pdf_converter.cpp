@@ -166,7 +166,8 @@ bool KyPdfToKrt::stepProgress() {
 
 bool KyPdfToKrt::acceptElement(const std::optional<PDFRect>& bounds) const {
   if (isElementOutside(bounds)) return false;
-  return std::find(m_excludedLayers.begin(), m_excludedLayers.end(), currentLayerName) == m_excludedLayers.end();
+  return std::find(m_excludedLayers.begin(), m_excludedLayers.end(), currentLayerName) ==
+         m_excludedLayers.end();
 }
 
 bool KyPdfToKrt::isElementOutside(const std::optional<PDFRect>& bounds) const {

@@ -1,12 +1,12 @@
 // Layers, colours and linetype of imported entities: the layer prefix, the target layer by
 // PDFIMPORTLAYERS (found or created once per name), symbol-name repair, the exact-colour table,
 // lineweights from line widths, the dashed linetype and the layer-colour bookkeeping.
+#include "pdfimport/ky_pdf_layers.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_layers.h"
-
 #include "pdfimport/ky_pdf_to_krt.h"
 #include "pdfimport/pdf_import_messages.h"
 #include "pdfimport/pdf_import_settings.h"
@@ -16,6 +16,8 @@ using namespace PDFI;
 namespace {
 
 constexpr size_t kMaxSymbolNameLength = 255;
+// The colour index that stands for ByLayer.
+constexpr uint16_t kByLayerIndex = 256;
 
 bool hostAcceptsName(const VxString& name) {
   return VxDbSymbolUtilities::validateSymbolName(name, false) == Vexo::eOk;
@@ -215,11 +217,13 @@ void KyPdfLayers::applyColor(VxDbEntity* entity, const PDFPathStyle& style, cons
   if (!entity) return;
   VxCmColor color;
   entity->setColor(rgbToCmColor(color, style.strokeColor), true);
-  const int32_t weight = (path.importMode & PdfImportMode::kLineweights) ? lineweightFromWidth(style, path.widthScale)
-                                                                         : VxDb::kLnWtByLwDefault;
+  const int32_t weight = (path.importMode & PdfImportMode::kLineweights)
+                             ? lineweightFromWidth(style, path.widthScale)
+                             : VxDb::kLnWtByLwDefault;
   entity->setLineWeight(static_cast<VxDb::LineWeight>(weight), true);
   assignLayer(entity, pdfLayerName, path.clip);
-  if ((path.importMode & PdfImportMode::kDashedLinetypes) && style.dashCount > 0 && !path.filled && !path.clip) {
+  if ((path.importMode & PdfImportMode::kDashedLinetypes) && style.dashCount > 0 && !path.filled &&
+      !path.clip) {
     // Dash lengths in drawing units: the path's width scale, then the page's scale.
     const VxDbObjectId linetype = dashArrayLinetype(style, path.widthScale * path.pageScale);
     if (!linetype.isNull()) entity->setLinetype(linetype, true);
@@ -317,7 +321,8 @@ const std::vector<VxDbObjectId>& CBylayerColorMap::layerEntities(size_t index) c
 void CBylayerColorMap::recordEntity(VxDbObjectId layerId, VxDbObjectId entityId) {
   if (m_layerIds.size() != m_layerEntities.size()) return;
   const auto it = std::find(m_layerIds.begin(), m_layerIds.end(), layerId);
-  if (it != m_layerIds.end()) m_layerEntities[static_cast<size_t>(it - m_layerIds.begin())].push_back(entityId);
+  if (it != m_layerIds.end())
+    m_layerEntities[static_cast<size_t>(it - m_layerIds.begin())].push_back(entityId);
 }
 
 void CBylayerColorMap::layerColor(size_t index, VxCmEntityColor& color) const {
@@ -356,6 +361,6 @@ void CBylayerColorMap::setByLayer(size_t index, const VxCmEntityColor& color, bo
     }
     VxDbObjectPointer<VxDbEntity> entity(ids[i], VxDb::kForWrite);
     if (!entity) continue;
-    if (entity->entityColor() == color) entity->setColorIndex(256, true);
+    if (entity->entityColor() == color) entity->setColorIndex(kByLayerIndex, true);
   }
 }

@@ -73,7 +73,7 @@ void KyPdfToKrt::createPathFills(const PDFPathStyle& style, bool evenOdd) {
   // Each outline is a whole subpath (a fill closes its subpaths) unless curves were cut out of
   // them, in which case the pieces only make rings together.
   const bool rings = !fillHasConvertedCurves || std::all_of(outlines.begin(), outlines.end(),
-                                                              [](const auto& o) { return o->isClosed(); });
+                                                            [](const auto& o) { return o->isClosed(); });
   if (n > 1 && n <= 2000 && rings) {
     // Nesting: the parent of an outline is the smallest outline around it.
     std::vector<int> parent(n, -1);
@@ -110,7 +110,7 @@ void KyPdfToKrt::createPathFills(const PDFPathStyle& style, bool evenOdd) {
       const VxString layerName = loops.empty() ? VxString() : loops.front()->layer();
       if (!loops.empty() &&
           createSolidHatch(importWorkingDatabase(), &loops, VxDbObjectId(), color, layerName, opacity,
-                             hatchId) == Vexo::eOk &&
+                           hatchId) == Vexo::eOk &&
           !hatchId.isNull()) {
         pathEntityIds.push_back(hatchId);
       } else if (!loops.empty()) {
@@ -145,7 +145,7 @@ void KyPdfToKrt::createPathFills(const PDFPathStyle& style, bool evenOdd) {
     one.push_back(std::move(outline));
     VxDbObjectId hatchId;
     if (createSolidHatch(importWorkingDatabase(), &one, VxDbObjectId(), color, layerName,
-                           pageFillOpacity(style), hatchId) == Vexo::eOk &&
+                         pageFillOpacity(style), hatchId) == Vexo::eOk &&
         !hatchId.isNull())
       pathEntityIds.push_back(hatchId);
     else

@@ -201,7 +201,7 @@ public:
   int createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines,
                          const PDFI::PDFPathStyle& style);
   // One SOLID hatch from outlines or, with outlines null, from the loop object; posted at once.
-  // 3 when nothing was made.
+  // eInvalidInput when nothing was made.
   Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db,
                                      const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
                                      VxDbObjectId loopObjectId, const VxCmColor& color,

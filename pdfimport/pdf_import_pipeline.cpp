@@ -16,10 +16,10 @@
 namespace {
 
 // Mode bits of PDFIMPORTMODE and the filter bit of solid fills that decide the passes.
-constexpr int32_t kModeBlock = 1;
-constexpr int32_t kModeJoin = 4;
-constexpr int32_t kModeMergeFills = 8;
-constexpr int32_t kFilterSolidFills = 4;
+constexpr int32_t kModeBlock = PdfImportMode::kBlock;
+constexpr int32_t kModeJoin = PdfImportMode::kJoin;
+constexpr int32_t kModeMergeFills = PdfImportMode::kFillsToHatches;  // edge-sharing 2D solids become hatches
+constexpr int32_t kFilterSolidFills = PdfImportFilter::kSolidFills;
 
 // Releases the module's current PDF file however the import ends.
 struct CurrentPdfFileScope {

@@ -20,8 +20,7 @@ TEST_F(AppendTest, EveryKindLandsInItsListAndTheCurrentSpace) {
   static_cast<VxDbPolyline*>(k->results().createdEntities().back().get())->addVertexAt(0, VxGePoint2d(0, 0));
   static_cast<VxDbPolyline*>(k->results().createdEntities().back().get())->addVertexAt(1, VxGePoint2d(5, 5));
   k->results().adopt(std::make_unique<VxDbArc>(VxGePoint3d(0, 0, 0), 2.0, 0.0, 1.0), 0);
-  k->results().adopt(
-      std::make_unique<VxDbCircle>(VxGePoint3d(20, 0, 0), VxGeVector3d::kZAxis, 2.0), 0);
+  k->results().adopt(std::make_unique<VxDbCircle>(VxGePoint3d(20, 0, 0), VxGeVector3d::kZAxis, 2.0), 0);
   k->results().adopt(line(3), 0);
   k->appendToTargetSpace();
   EXPECT_TRUE(k->results().createdEntities().empty());

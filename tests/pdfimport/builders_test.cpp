@@ -57,7 +57,8 @@ TEST_F(BuildersTest, ConicRunsBecomeCirclesArcsOrEllipses) {
       const double t = c.from + (c.to - c.from) * i / 39;
       KyPdfToKrtProbe::run(*k).pointRun.emplace_back(c.a * std::cos(t), c.b * std::sin(t));
     }
-    if (c.to == 2 * M_PI) KyPdfToKrtProbe::run(*k).pointRun.back() = KyPdfToKrtProbe::run(*k).pointRun.front();
+    if (c.to == 2 * M_PI)
+      KyPdfToKrtProbe::run(*k).pointRun.back() = KyPdfToKrtProbe::run(*k).pointRun.front();
     ASSERT_TRUE(k->createConicEntity(style(255, 0, 0)));
     ASSERT_EQ(k->results().createdEntities().size(), 1u);
     EXPECT_STREQ(k->results().createdEntities()[0]->className(), c.kind);

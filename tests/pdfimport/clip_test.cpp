@@ -225,7 +225,8 @@ TEST_F(ClipPathTest, NestedClipPathsIntersectAndTheFilterStopsAll) {
   page.paths[0].clips = page.paths[1].clips = {0, 1};
   page.paths[2].clips = {0, 1, 2};
   auto k = run(page);
-  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 2u) << "the line at y 80 lies outside the outer clip";
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 2u)
+      << "the line at y 80 lies outside the outer clip";
   const auto made = runs(*k);
   EXPECT_TRUE(made[0][0].isEqualTo({10, 30}, kNear));
   EXPECT_TRUE(made[0][1].isEqualTo({50, 30}, kNear)) << "the outer clip cuts too";

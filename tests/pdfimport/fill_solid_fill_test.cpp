@@ -96,7 +96,8 @@ TEST_F(SolidGraphTest, EdgeSharingSolidsOfOneColourGroupTogether) {
   auto k = converter();
   k->buildSolidFillGraph({a, b, blue, far});
   ASSERT_EQ(KyPdfToKrtProbe::solidFillGraph(*k).nodes.size(), 4u);
-  EXPECT_EQ(KyPdfToKrtProbe::solidFillGraph(*k).nodes[2]->points.size(), 3u) << "equal last corners make a triangle";
+  EXPECT_EQ(KyPdfToKrtProbe::solidFillGraph(*k).nodes[2]->points.size(), 3u)
+      << "equal last corners make a triangle";
   std::vector<std::vector<VxDbObjectId>> groups;
   ASSERT_TRUE(KyPdfToKrtProbe::solidFillGraph(*k).collectGroups(groups));
   const std::vector<std::vector<VxDbObjectId>> expected = {{a, b}, {blue}, {far}};

@@ -148,7 +148,8 @@ TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
   k->setDrawingTransform(VxGeMatrix3d::translation(VxGeVector3d(1000, 0, 0)));
   ASSERT_TRUE(k->translateToKrt(1));
   EXPECT_TRUE(k->hadImages());
-  ASSERT_EQ(k->results().ids(KyPdfResultKind::kRasterImage).size(), 3u) << "the stencil mask is counted but not extracted";
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kRasterImage).size(), 3u)
+      << "the stencil mask is counted but not extracted";
 
   const fs::path png = dir / "pdf" / "png";
   for (const char* name : {"images(1).png", "images(2).png", "images(3).png"})
@@ -164,7 +165,8 @@ TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
   const double placement[3][4] = {{10, 10, 80, 40}, {100, 10, 60, 60}, {170, 10, 50, 50}};
   const double pixels[3][2] = {{4, 2}, {3, 3}, {2, 2}};
   for (size_t i = 0; i < 3; ++i) {
-    VxDbObjectPointer<VxDbRasterImage> image(k->results().ids(KyPdfResultKind::kRasterImage)[i], VxDb::kForRead);
+    VxDbObjectPointer<VxDbRasterImage> image(k->results().ids(KyPdfResultKind::kRasterImage)[i],
+                                             VxDb::kForRead);
     ASSERT_TRUE(image) << i;
     VxGePoint3d origin;
     VxGeVector3d u, v;
@@ -208,7 +210,8 @@ TEST_F(ImageTest, ReimportAfterADeletedFileTakesFreeNames) {
   auto second = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(second->translateToKrt(1));
   ASSERT_EQ(second->results().ids(KyPdfResultKind::kRasterImage).size(), 3u);
-  for (VxDbObjectId id : second->results().ids(KyPdfResultKind::kRasterImage)) EXPECT_FALSE(id.isNull()) << "every image came in";
+  for (VxDbObjectId id : second->results().ids(KyPdfResultKind::kRasterImage))
+    EXPECT_FALSE(id.isNull()) << "every image came in";
   EXPECT_FALSE(fs::exists(dir / "images.png")) << "the first image's name stays its own";
   VxDbObjectPointer<VxDbDictionary> dictionary(VxDbRasterImageDef::imageDictionary(db.get()), VxDb::kForRead);
   ASSERT_TRUE(dictionary);

@@ -125,7 +125,8 @@ TEST_F(LayersTest, PrefixSkipsNumbersInUseWithoutRegardToCase) {
   addLayer(u"PDF3");
   auto k = converter();
   k->resolveLayerPrefix();
-  EXPECT_EQ(k->layers().layerPrefix(), VxString(u"PDF3_")) << "PDF3 alone is shorter than the five characters compared";
+  EXPECT_EQ(k->layers().layerPrefix(), VxString(u"PDF3_"))
+      << "PDF3 alone is shorter than the five characters compared";
   addLayer(u"pdf3_y");
   auto again = converter();
   again->resolveLayerPrefix();

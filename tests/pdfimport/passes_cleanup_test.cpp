@@ -62,7 +62,8 @@ TEST_F(CleanupTest, SubAreaWindowKeepsWhatCrossesItAndRestoresTheView) {
 
   k->setSubAreaBoundary({VxGePoint3d(200, 200, 0), VxGePoint3d(300, 300, 0)});
   EXPECT_EQ(k->clipToImportArea(), Vexo::eInvalidInput) << "nothing selected";
-  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kPolyline)[0].isErased()) << "a sub-area that holds nothing keeps nothing";
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kPolyline)[0].isErased())
+      << "a sub-area that holds nothing keeps nothing";
   std::vector<VxDbObjectId> left;
   k->collectResultIds(left, false);
   EXPECT_TRUE(left.empty());
@@ -98,7 +99,8 @@ TEST_F(CleanupTest, CreatedLayerTakesTheColourOfMostOfItsEntities) {
   ASSERT_EQ(k->layers().layerColorMap().createdLayerIds().size(), 1u);
   k->applyLayerColors();
   EXPECT_FALSE(k->cancelled());
-  VxDbObjectPointer<VxDbLayerTableRecord> layer(k->layers().layerColorMap().createdLayerIds()[0], VxDb::kForRead);
+  VxDbObjectPointer<VxDbLayerTableRecord> layer(k->layers().layerColorMap().createdLayerIds()[0],
+                                                VxDb::kForRead);
   EXPECT_EQ(layer->color().colorIndex(), 1);
   int byLayer = 0, blue = 0;
   for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kPolyline)) {

@@ -140,10 +140,10 @@ TEST_F(JoinBlockTest, ResultMovesIntoABlockNamedAfterTheFileMadeUnique) {
     auto k = std::make_unique<KyPdfToKrt>(pdf.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
     k->setBlockInsertionPoint(VxGePoint3d(100, 50, 0));
     k->results().adopt(polyline({{0, 0}, {1, 1}}), 0);
-    k->results().adopt(
-        std::make_unique<VxDbCircle>(VxGePoint3d(3, 3, 0), VxGeVector3d::kZAxis, 1.0), 0);
+    k->results().adopt(std::make_unique<VxDbCircle>(VxGePoint3d(3, 3, 0), VxGeVector3d::kZAxis, 1.0), 0);
     k->appendToTargetSpace();
-    const std::vector<VxDbObjectId> sources = {k->results().ids(KyPdfResultKind::kPolyline)[0], k->results().ids(KyPdfResultKind::kCircle)[0]};
+    const std::vector<VxDbObjectId> sources = {k->results().ids(KyPdfResultKind::kPolyline)[0],
+                                               k->results().ids(KyPdfResultKind::kCircle)[0]};
     k->createBlockFromImport(db.get());
     const VxDbObjectId block = db->blockId(VxString(c.name));
     ASSERT_FALSE(block.isNull()) << VxString(c.name).toUtf8();

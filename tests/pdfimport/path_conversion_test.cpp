@@ -258,7 +258,8 @@ TEST_F(FillTest, HolesFollowTheFillRule) {
                                      {0, 0, 100, 0, 100, 100, 0, 100, 20, 20, 80, 20, 80, 80, 20, 80}, true);
   auto k = fill(open);
   ASSERT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
-  EXPECT_EQ(loopsOf(k->results().ids(KyPdfResultKind::kHatch)[0]), 1) << "nonzero, both squares the same way round: no hole";
+  EXPECT_EQ(loopsOf(k->results().ids(KyPdfResultKind::kHatch)[0]), 1)
+      << "nonzero, both squares the same way round: no hole";
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.path.evenOdd = c.evenOdd;
@@ -271,7 +272,8 @@ TEST_F(FillTest, HolesFollowTheFillRule) {
 
 TEST_F(FillTest, ConcaveQuadrilateralsAreHatchedAndStrokesKept) {
   auto concave = fill(pathOf({M, L, L, L, H}, {0, 0, 10, 0, 2, 2, 0, 10}, true));
-  EXPECT_TRUE(concave->results().ids(KyPdfResultKind::kSolid).empty()) << "a 2D solid would overfill the notch";
+  EXPECT_TRUE(concave->results().ids(KyPdfResultKind::kSolid).empty())
+      << "a 2D solid would overfill the notch";
   ASSERT_EQ(concave->results().ids(KyPdfResultKind::kHatch).size(), 1u);
 
   auto convex = fill(pathOf({M, L, L, L, H}, {0, 0, 10, 0, 10, 10, 0, 10}, true));

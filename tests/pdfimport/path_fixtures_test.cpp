@@ -63,8 +63,12 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
     auto k = import(doc.get(), c.page, c.mode);
     k->results().purgedIds(KyPdfResultKind::kSolid);
     k->results().purgedIds(KyPdfResultKind::kHatch);
-    const Counts made = {k->results().ids(KyPdfResultKind::kPolyline).size(), k->results().ids(KyPdfResultKind::kArc).size(),   k->results().ids(KyPdfResultKind::kCircle).size(),
-                         k->results().ids(KyPdfResultKind::kSpline).size(),   k->results().ids(KyPdfResultKind::kHatch).size(), k->results().ids(KyPdfResultKind::kSolid).size()};
+    const Counts made = {k->results().ids(KyPdfResultKind::kPolyline).size(),
+                         k->results().ids(KyPdfResultKind::kArc).size(),
+                         k->results().ids(KyPdfResultKind::kCircle).size(),
+                         k->results().ids(KyPdfResultKind::kSpline).size(),
+                         k->results().ids(KyPdfResultKind::kHatch).size(),
+                         k->results().ids(KyPdfResultKind::kSolid).size()};
     EXPECT_EQ(made, c.counts);
     if (made != c.counts) continue;
 
@@ -73,15 +77,19 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
       EXPECT_EQ(red->numVerts(), 3u);
       EXPECT_EQ(red->colorIndex(), 1);
       EXPECT_EQ(red->lineWeight(), 70) << "2 points is 0.70 mm";
-      EXPECT_TRUE(open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[1])->isClosed()) << "the rectangle";
-      EXPECT_EQ(open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[2])->numVerts(), 3u) << "the closed triangle";
+      EXPECT_TRUE(open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[1])->isClosed())
+          << "the rectangle";
+      EXPECT_EQ(open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[2])->numVerts(), 3u)
+          << "the closed triangle";
       VxGePoint3d start;
       open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[3])->getPointAt(0, start);
       EXPECT_TRUE(start.isEqualTo(VxGePoint3d(50, 100, 0), VxGeTol(1e-6, 1e-6))) << "moved by its cm";
     }
     if (c.page == 4) {
-      EXPECT_EQ(open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[0])->numLoops(), 2) << "the even-odd square keeps its hole";
-      EXPECT_EQ(open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[1])->numLoops(), 1) << "the nonzero square has none";
+      EXPECT_EQ(open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[0])->numLoops(), 2)
+          << "the even-odd square keeps its hole";
+      EXPECT_EQ(open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[1])->numLoops(), 1)
+          << "the nonzero square has none";
       for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kHatch)) {
         EXPECT_TRUE(open<VxDbHatch>(id)->isSolidFill());
         EXPECT_NEAR(open<VxDbHatch>(id)->transparency().alphaPercent(), 0.5, 0.01);
@@ -90,7 +98,8 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
       EXPECT_EQ(stroke->colorIndex(), 5) << "the blue stroke of the yellow fill";
       EXPECT_EQ(stroke->lineWeight(), 106);
       if (c.mode == 6) {
-        EXPECT_EQ(open<VxDbSolid>(k->results().ids(KyPdfResultKind::kSolid)[1])->colorIndex(), 2) << "the yellow fill";
+        EXPECT_EQ(open<VxDbSolid>(k->results().ids(KyPdfResultKind::kSolid)[1])->colorIndex(), 2)
+            << "the yellow fill";
       }
     }
     if (c.page == 5) {
@@ -103,7 +112,8 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
       EXPECT_TRUE(a.isEqualTo(VxGePoint3d(20, 20, 0), VxGeTol(1e-6, 1e-6)));
       EXPECT_TRUE(b.isEqualTo(VxGePoint3d(120, 120, 0), VxGeTol(1e-6, 1e-6)));
       // The page fill cut by both clips is the triangle's area, drawn first.
-      std::unique_ptr<VxDbRegion> area = open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[0])->getRegionArea();
+      std::unique_ptr<VxDbRegion> area =
+          open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[0])->getRegionArea();
       ASSERT_TRUE(area);
       double a2 = 0;
       area->getArea(a2);
@@ -159,7 +169,8 @@ TEST_F(PathFixtureTest, DashRunsAndTriangleStripsThroughTheEngine) {
   doc.reset();
   fs::remove(file);
   // The dashes wait for the next path, whose end (no subpath ended in it) lets them out.
-  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 2u) << "one wide polyline and one dashed polyline";
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 2u)
+      << "one wide polyline and one dashed polyline";
   EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSolid).empty());
 
   auto dashed = open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[1]);

@@ -34,7 +34,8 @@ TEST_F(RealPdfTest, CirclesDrawnEitherWayAndQuarterArcs) {
   auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("paths.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 2);
-  ASSERT_EQ(k->results().ids(KyPdfResultKind::kCircle).size(), 2u) << "the counterclockwise and the clockwise circle";
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kCircle).size(), 2u)
+      << "the counterclockwise and the clockwise circle";
   ASSERT_EQ(k->results().ids(KyPdfResultKind::kArc).size(), 2u);
   VxDbObjectPointer<VxDbCircle> cw(k->results().ids(KyPdfResultKind::kCircle)[1], VxDb::kForRead);
   EXPECT_NEAR(cw->radius(), 40, 0.01);

@@ -95,7 +95,9 @@ protected:
     return k;
   }
   static VxDbMText* mtext(KyPdfToKrt& k, size_t i) {
-    return i < k.results().createdEntities().size() ? dynamic_cast<VxDbMText*>(k.results().createdEntities()[i].get()) : nullptr;
+    return i < k.results().createdEntities().size()
+               ? dynamic_cast<VxDbMText*>(k.results().createdEntities()[i].get())
+               : nullptr;
   }
   VxString styleName(VxDbObjectId id) const {
     VxDbObjectPointer<VxDbTextStyleTableRecord> style(id, VxDb::kForRead);
@@ -201,7 +203,8 @@ TEST_F(TextWalkTest, FiltersCountOrDropRuns) {
         walk({textRecord(u"in", u"Helvetica", 10, 10, 20), textRecord(u"outside", u"Helvetica", 10, 500, 500),
               textRecord(u"nofont", u"", 10, 10, 40)},
              c.filter, &counted);
-    EXPECT_EQ(k->results().createdEntities().size(), c.made) << c.what << ": a run without font name is dropped";
+    EXPECT_EQ(k->results().createdEntities().size(), c.made)
+        << c.what << ": a run without font name is dropped";
     EXPECT_EQ(counted, c.counted) << c.what << ": the run outside the crop box is not counted";
   }
 }
