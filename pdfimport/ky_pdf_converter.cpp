@@ -97,9 +97,7 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
     }
     m_pageExtents.addPoint(VxGePoint3d(minX, minY, 0));
     m_pageExtents.addPoint(VxGePoint3d(maxX, maxY, 0));
-    walkPage = page.get();
     const int32_t texts = ProcessTextContent(page.get());
-    walkPage = nullptr;
     if (texts > 0 && !m_cancelled) m_rasterOnly = false;
   }
   page.reset();

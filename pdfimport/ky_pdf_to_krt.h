@@ -248,12 +248,9 @@ public:
   void trianglesToSolids(const KyPdfTriangleChain& chain, std::vector<std::unique_ptr<VxDbEntity>>& entities);
   void buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds);
 
-  // ---- text conversion
+  // ---- text conversion (KyPdfTextConverter): the text walk after the element walk, on the text
+  // layer; the number of text runs counted.
   int32_t ProcessTextContent(PDFI::PDFPage* page);
-  bool processTextElement(PDFI::PDFText* text, int index);
-  void createMText(const VxString& contents, const VxGePoint3d& location, double height, double rotation,
-                   double boxLength, const VxString& typeface, const VxCmColor& color, bool bold,
-                   bool italic);
 
   // ---- raster image extraction
   // The image-folder question at the start of a page: false when the user refused the import.
