@@ -188,11 +188,14 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {
   suppressMessages(saved);
   m_results.purgedIds(KyPdfResultKind::kHatch);
   const std::vector<VxDbObjectId> solids = m_results.purgedIds(KyPdfResultKind::kSolid);
-  solidFillGraph.clear(solids.size());
   vxedSetStatusBarProgressMeter(loadText(kMsgProgressMerge).c_str(), 0, 1000);
-  buildSolidFillGraph(solids);
+  KyPdfSolidFillGraph graph;
+  graph.buildSolidFillGraph(solids, [this](size_t pos) {
+    vxedSetStatusBarProgressMeterPos(static_cast<int>(pos));
+    return !pollUserBreak();
+  });
   std::vector<std::vector<VxDbObjectId>> groups;
-  if (!m_cancelled) solidFillGraph.collectGroups(groups);
+  if (!m_cancelled) graph.collectGroups(groups);
 
   std::vector<VxDbObjectId> hatches;
   const size_t step = std::max<size_t>(1, groups.size() / 900);

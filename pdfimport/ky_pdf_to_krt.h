@@ -246,7 +246,6 @@ public:
   // ---- solid-fill reconstruction
   int addFillTriangle(const PDFI::PDFPathStyle& style);
   void trianglesToSolids(const KyPdfTriangleChain& chain, std::vector<std::unique_ptr<VxDbEntity>>& entities);
-  void buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds);
 
   // ---- text conversion (KyPdfTextConverter): the text walk after the element walk, on the text
   // layer; the number of text runs counted.
@@ -330,9 +329,6 @@ private:
   KyPdfTriangleChain triangleChain;
   double widthScale = 1.0;
   bool inPath = false, isClipPath = false, isFilledPath = false, fillHasConvertedCurves = false;
-
-  // The fill graph of the merge pass.
-  KyPdfSolidFillGraph solidFillGraph;
 
   // The page's painting order. Each element of the walk takes the next number; each result
   // entity, posted at once or appended at the end, the number of the element it came from

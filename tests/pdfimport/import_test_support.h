@@ -128,7 +128,6 @@ struct KyPdfToKrtProbe {
   static bool& skipImages(KyPdfToKrt& k) { return k.skipImages; }
   static bool& hasSubAreaWindow(KyPdfToKrt& k) { return k.hasSubAreaWindow; }
   static VxString& currentLayerName(KyPdfToKrt& k) { return k.currentLayerName; }
-  static KyPdfSolidFillGraph& solidFillGraph(KyPdfToKrt& k) { return k.solidFillGraph; }
 };
 
 namespace ImportTest {
