@@ -7,21 +7,26 @@
 // Import space is PDF page space after pageTransform; drawing space is import space after
 // drawingTransform. Every operation runs on the host's user-interface thread.
 //
-// Files: ky_pdf_converter.cpp (page walk, filters, progress), ky_pdf_layers.cpp (layers,
-// colours, linetype), ky_pdf_append.cpp (append, result lists, shared operations),
-// ky_pdf_builders.cpp (curve, conic and fill builders, with finishEntity and fillOutline),
-// ky_pdf_path_conversion.cpp (path operators, dash chains), ky_pdf_solid_fill.cpp (triangle
-// chains and solid graphs), ky_pdf_clip_paths.cpp and ky_pdf_clipping_tool.cpp (clipping),
-// ky_pdf_text.cpp (text), ky_pdf_images.cpp (raster images); the clean-up passes in their own
-// files.
+// The converter runs the walks and the passes; its collaborators keep their own state:
+// KyPdfResultLists (ky_pdf_result_lists.h: entities in memory, result ids by kind, painting
+// order), KyPdfLayers (ky_pdf_layers.h: layers, colours, lineweights, linetypes and the
+// layer-colour map), KyPdfClipState (ky_pdf_clip_state.h: clip stack, boundary, cut fills),
+// KyPdfTextConverter (ky_pdf_text.h: the text walk), and the triangle chain and fill graph
+// (ky_pdf_solid_fill.h). The setup comes through setters before translateToKrt; what the walk
+// found is read through getters.
+//
+// Files: ky_pdf_converter.cpp (page walk, filters, progress), ky_pdf_append.cpp (append, shared
+// operations), ky_pdf_builders.cpp (curve, conic and fill builders, with finishEntity and
+// fillOutline), ky_pdf_path_conversion.cpp (path operators, dash chains), ky_pdf_solid_fill.cpp
+// (triangle chains and solid graphs), ky_pdf_clip_paths.cpp and ky_pdf_clipping_tool.cpp
+// (clipping of the current path), ky_pdf_images.cpp (raster images); the clean-up passes in
+// their own files.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "common/vx_resource.h"
