@@ -32,6 +32,10 @@ public:
   enum class BoxPlace { inside, outside, unknown };
   BoxPlace placeOfBox(const VxGePoint3d& lo, const VxGePoint3d& hi) const;
 
+  // True when the boundary has the planar surface that curves are cut on.
+  bool hasSurface() const { return surface != nullptr; }
+
+private:
   bool isRectangle = false;
   bool ringsInPlane = false;
   VxDbRegion* boundary = nullptr;

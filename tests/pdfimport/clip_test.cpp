@@ -35,7 +35,7 @@ Outcome clip(KyPdfClippingTool& tool, VxDbEntity* entity) {
 TEST(ClippingToolTest, CurvesInsideOutsideAndAcross) {
   auto square = regionOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   KyPdfClippingTool tool(true, square.get());
-  ASSERT_TRUE(tool.surface);
+  ASSERT_TRUE(tool.hasSurface());
 
   VxDbLine inside(VxGePoint3d(2, 2, 0), VxGePoint3d(8, 8, 0));
   Outcome in = clip(tool, &inside);
