@@ -305,12 +305,15 @@ Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db,
   if (opacity > 0 && opacity < 1) hatch->setTransparency(VxCmTransparency(opacity), true);
   hatch->evaluateHatch(false);
   if (hatch->numLoops() == 0) return Vexo::eInvalidInput;
+  return postResult(db, std::move(hatch), hatchId);
+}
 
-  const VxDbEntity* resident = hatch.get();
-  std::unique_ptr<VxDbEntity> entity(std::move(hatch));
-  const Vexo::ErrorStatus es = postToCurrentSpace(db, entity, hatchId);
+Vexo::ErrorStatus KyPdfToKrt::postResult(VxDbDatabase* db, std::unique_ptr<VxDbEntity> entity,
+                                         VxDbObjectId& id) {
+  const VxDbEntity* resident = entity.get();
+  const Vexo::ErrorStatus es = postToCurrentSpace(db, entity, id);
   if (es != Vexo::eOk) return es;
-  recordResultId(resident, hatchId);
+  recordResultId(resident, id);
   return Vexo::eOk;
 }
 
@@ -328,12 +331,7 @@ Vexo::ErrorStatus KyPdfToKrt::createSolid(VxDbDatabase* db, const VxDbPolyline* 
   solid->setColor(color, true);
   solid->setTransparency(VxCmTransparency(kFillAlpha), true);
   if (opacity > 0 && opacity < 1) solid->setTransparency(VxCmTransparency(opacity), true);
-  const VxDbEntity* resident = solid.get();
-  std::unique_ptr<VxDbEntity> entity(std::move(solid));
-  const Vexo::ErrorStatus es = postToCurrentSpace(db, entity, solidId);
-  if (es != Vexo::eOk) return es;
-  recordResultId(resident, solidId);
-  return Vexo::eOk;
+  return postResult(db, std::move(solid), solidId);
 }
 
 namespace {

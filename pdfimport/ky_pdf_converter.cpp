@@ -115,14 +115,20 @@ bool KyPdfToKrt::ProcessElements(PDFPage* page, int& pathCount, int& imageCount)
   return walked;
 }
 
-bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
+KyPdfToKrt::ElementStep KyPdfToKrt::beginElement(const std::u16string& layerName, bool visible,
+                                                 const std::optional<PDFRect>& bounds) {
   ++paintSequence;
-  currentLayerName = VxString(path->layerName());
-  if (!stepProgress()) return false;
+  currentLayerName = VxString(layerName);
+  if (!stepProgress()) return ElementStep::kStop;
   // A file import leaves out what the document's own layer settings hide (the element knows,
   // whatever other layers share its layer's name); the underlay's choice goes by names.
-  if (!fromUnderlay && !path->isVisible()) return true;
-  if (!acceptElement(path->bounds())) return true;
+  if (!fromUnderlay && !visible) return ElementStep::kSkip;
+  return acceptElement(bounds) ? ElementStep::kConvert : ElementStep::kSkip;
+}
+
+bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
+  const ElementStep step = beginElement(path->layerName(), path->isVisible(), path->bounds());
+  if (step != ElementStep::kConvert) return step == ElementStep::kSkip;
   const std::vector<const PDFPath*>& clips = path->clipPaths();
   if (!m_clip.isCurrentStack(clips)) {
     if (!run.dashChain.empty()) flushDashChain();
@@ -136,11 +142,8 @@ bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
 }
 
 bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {
-  ++paintSequence;
-  currentLayerName = VxString(image->layerName());
-  if (!stepProgress()) return false;
-  if (!fromUnderlay && !image->isVisible()) return true;
-  if (!acceptElement(image->bounds())) return true;
+  const ElementStep step = beginElement(image->layerName(), image->isVisible(), image->bounds());
+  if (step != ElementStep::kConvert) return step == ElementStep::kSkip;
   ++imageCount;
   const bool wanted = !skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded();
   if (wanted && static_cast<uint64_t>(image->pixelWidth()) * static_cast<uint64_t>(image->pixelHeight()) >

@@ -135,6 +135,11 @@ public:
   bool ProcessElements(PDFI::PDFPage* page, int& pathCount, int& imageCount);
   bool processPathElement(PDFI::PDFPath* path, int& pathCount);
   bool processImageElement(PDFI::PDFImage* image, int& imageCount);
+  // The start of each element of the walk: its painting number, its layer, the progress step and
+  // the filters. kStop ends the walk (a user break), kSkip leaves the element out.
+  enum class ElementStep { kStop, kSkip, kConvert };
+  ElementStep beginElement(const std::u16string& layerName, bool visible,
+                           const std::optional<PDFI::PDFRect>& bounds);
   // Counts one element, moves the progress meter every progressStep elements and polls the user
   // break every 100; false once cancelled.
   bool stepProgress();
@@ -211,6 +216,8 @@ public:
                                      const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
                                      VxDbObjectId loopObjectId, const VxCmColor& color,
                                      const VxString& layerName, double opacity, VxDbObjectId& hatchId);
+  // Posts a result entity to the current space at once and files its id.
+  Vexo::ErrorStatus postResult(VxDbDatabase* db, std::unique_ptr<VxDbEntity> entity, VxDbObjectId& id);
   // One 2D solid from 3 or 4 corners of the outline; posted at once. An opacity between 0 and 1
   // replaces the fills' default transparency, as for hatches.
   Vexo::ErrorStatus createSolid(VxDbDatabase* db, const VxDbPolyline* outline,
