@@ -250,6 +250,27 @@ Vexo::ErrorStatus createRasterImageDefinition(const VxString& fullPath, const Vx
   return Vexo::eOk;
 }
 
+namespace {
+// Gives the reactor to the image and lists it among the definition's persistent reactors,
+// with the definition reactors quiet meanwhile. The reactor of an image that was not posted
+// has nothing to tie and is erased.
+Vexo::ErrorStatus attachDefinitionReactor(VxDbObjectId definitionId, VxDbRasterImageDefReactor* reactor,
+                                          VxDbObjectId imageId) {
+  if (imageId.isNull()) return reactor->erase();
+  VxDbRasterImageDefReactor::setEnable(false);
+  VxDbRasterImageDef* definition = nullptr;
+  Vexo::ErrorStatus es = vxdbOpenObject(definition, definitionId, VxDb::kForWrite);
+  if (es == Vexo::eOk) {
+    es = reactor->setOwnerId(imageId);
+    if (es == Vexo::eOk) es = definition->addPersistentReactor(reactor->objectId());
+    const Vexo::ErrorStatus closed = definition->close();
+    if (es == Vexo::eOk) es = closed;
+  }
+  VxDbRasterImageDefReactor::setEnable(true);
+  return es;
+}
+}  // namespace
+
 Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
                                                       const VxGeMatrix3d& imageMatrix) {
   VxDbDatabase* db = importWorkingDatabase();
@@ -262,14 +283,13 @@ Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
   image->setOrientation(VxGePoint3d(0, 0, 0), VxGeVector3d(pixels.x, 0, 0), VxGeVector3d(0, pixels.y, 0));
   image->transformBy(imageMatrix);
 
-  // The definition's reactor that ties it to this image; the host's reactor keeps no more here.
+  // The definition's reactor that ties it to this image: the image names it now; once the
+  // image has its id, the reactor is given to the image and listed by the definition.
   auto reactor = std::make_unique<VxDbRasterImageDefReactor>();
   VxDbRasterImageDefReactor* const reactorObject = reactor.get();
   VxDbObjectId reactorId;
-  if (db->addVxDbObject(reactorId, std::move(reactor)) == Vexo::eOk) {
-    image->setReactorId(reactorId);
-    reactorObject->close();
-  }
+  Vexo::ErrorStatus reactorStatus = db->addVxDbObject(reactorId, std::move(reactor));
+  if (reactorStatus == Vexo::eOk) reactorStatus = image->setReactorId(reactorId);
   assignLayer(image.get(), currentLayerName);
   image->transformBy(drawingTransform);
 
@@ -277,5 +297,9 @@ Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
   VxDbObjectId imageId;
   if (postToCurrentSpace(db, entity, imageId) != Vexo::eOk) imageId = VxDbObjectId();
   m_results.file(KyPdfResultKind::kRasterImage, imageId, paintSequence);
-  return Vexo::eOk;
+  if (reactorId.isNull()) return Vexo::eOk;  // no reactor was made: the image stands alone
+  es = attachDefinitionReactor(definitionId, reactorObject,
+                               reactorStatus == Vexo::eOk ? imageId : VxDbObjectId());
+  const Vexo::ErrorStatus closed = reactorObject->close();
+  return es != Vexo::eOk ? es : closed;
 }

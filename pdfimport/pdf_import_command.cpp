@@ -15,6 +15,7 @@
 #include "frame/vxtvq_commands.h"
 #include "frame/vxtvq_frame.h"
 #include "pal/pal_files.h"
+#include "pdfimport/pdf_bind_command.h"
 #include "pdfimport/pdf_import_command_messages.h"
 #include "pdfimport/pdf_import_pipeline.h"
 #include "pdfimport/pdf_import_settings.h"
@@ -73,11 +74,6 @@ int64_t digitsValue(const VxString& s) {
 // "File" ignoring case (ASCII letters folded directly, the rest through the wide lower case).
 bool isFileKeyword(const VxString& keyword) {
   return keyword.lower() == VxString(u"file");
-}
-
-// The import from a PDF underlay is not built yet: the run ends there, saying so.
-void importFromPdfUnderlay(VxDbObjectId) {
-  vxutPuts(VxString(u"Importing from a PDF underlay is not available in this build.\n"));
 }
 
 }  // namespace
@@ -332,8 +328,14 @@ int CPdfImportCommand::run(const SettingsCallback* settingsCallback, bool reAsk)
     if (underlay.isNull()) status = selectUnderlayOrFile(fileChosen);
     if (cancelled) return VXED_CANCEL;
     if (status == VXED_NORMAL && !fileChosen && underlay.isValid()) {
-      importFromPdfUnderlay(underlay);
-      return status;
+      CPdfBindCommand bind(underlay);
+      const bool imported = bind.execute();
+      if (bind.cancelled || bind.result.cancelled) {
+        cancelled = true;
+        if (bind.result.cancelled && canPrintMessages()) printMessage(kMsgImportCancelled);
+        return VXED_CANCEL;
+      }
+      return imported ? VXED_NORMAL : VXED_ERROR;
     }
   }
   // 2. The file and its page count (only when no path was preset).

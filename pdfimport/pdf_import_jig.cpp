@@ -30,12 +30,16 @@ void buildPageFramePolyline(PdfImportJig& jig) {
   const VxGePoint2d corners[4] = {{0, 0}, {jig.width, 0}, {jig.width, jig.height}, {0, jig.height}};
   for (unsigned i = 0; i < 4; ++i) frame->addVertexAt(i, corners[i], 0, -1.0, -1.0);
   frame->setClosed(true);
+  setNormalFromUcs(*frame);
+  jig.frame = std::move(frame);
+}
+
+void setNormalFromUcs(VxDbPolyline& frame) {
   VxGeVector3d x, y;
   if (readPoint(u"UCSXDIR", x) && readPoint(u"UCSYDIR", y)) {
     const VxGeVector3d normal = x.crossProduct(y);
-    if (normal.length() > 0) frame->setNormal(normal.normal());
+    if (normal.length() > 0) frame.setNormal(normal.normal());
   }
-  jig.frame = std::move(frame);
 }
 
 VxEdJig::DragStatus PdfImportJig::sampleInput() {

@@ -37,3 +37,5 @@ public:
 // Makes the jig's frame: a closed four-vertex polyline of the page's size, in the UCS plane when
 // UCSXDIR and UCSYDIR read.
 void buildPageFramePolyline(PdfImportJig& jig);
+// Puts a jig's frame in the UCS plane when UCSXDIR and UCSYDIR read (else leaves its normal).
+void setNormalFromUcs(VxDbPolyline& frame);

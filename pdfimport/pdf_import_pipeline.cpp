@@ -174,7 +174,8 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc*
   const double scaleY = placement.scaleY * unitScale;
 
   auto k = std::make_unique<KyPdfToKrt>(document, options, resources);
-  k->setTolerances(scaleX * 1e-6, scaleX * 0.04);
+  // A mirrored underlay has a negative scale; tolerances are lengths.
+  k->setTolerances(std::fabs(scaleX) * 1e-6, std::fabs(scaleX) * 0.04);
   k->setFromUnderlay(fromUnderlay);
   k->setSubAreaBoundary(scope.subAreaBoundary);
   k->setExcludedLayers(scope.hiddenLayerNames);

@@ -5,8 +5,13 @@
 
 #include "rx/vxrx_dictionary.h"
 
+class IVxPdfImportSettings;
+
 class VxTvqMarkupUiServices : public VxRxService {
 public:
   // The class while the user-interface module is loaded, else null.
   static VxRxClass* desc() { return vxrxFindVxRxClass(u"VxTvqMarkupUiServices"); }
+  // Shows the PDF import settings for editing; true when the user accepted them. A module
+  // without that dialog refuses (false, the settings untouched).
+  virtual bool editPdfImportSettings(IVxPdfImportSettings& /*settings*/) { return false; }
 };

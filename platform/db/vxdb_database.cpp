@@ -187,6 +187,28 @@ bool VxDbIdMapping::compute(VxDbObjectId source, VxDbObjectId& clone) const {
   return true;
 }
 
+namespace {
+// A copied image has its source's definition reactor, which the source owns: the copy gets
+// one of its own, listed in the definition beside the source's.
+Vexo::ErrorStatus giveOwnDefinitionReactor(VxDbRasterImage* image) {
+  VxDbObjectId sourceReactor = image->reactorId();
+  Vexo::ErrorStatus es = image->setReactorId({});
+  if (es != Vexo::eOk || sourceReactor.isNull() || sourceReactor.isErased()) return es;
+  VxDbObjectPointer<VxDbRasterImageDef> definition(image->imageDefId(), VxDb::kForWrite);
+  if (!definition) return Vexo::eOk;  // an image without a definition needs no reactor
+  auto reactor = std::make_unique<VxDbRasterImageDefReactor>();
+  VxDbRasterImageDefReactor* added = reactor.get();
+  VxDbObjectId reactorId;
+  es = image->database()->addVxDbObject(reactorId, std::move(reactor));
+  if (es != Vexo::eOk) return es;
+  es = added->setOwnerId(image->objectId());
+  if (es == Vexo::eOk) es = image->setReactorId(reactorId);
+  if (es == Vexo::eOk) es = definition->addPersistentReactor(reactorId);
+  Vexo::ErrorStatus closed = added->close();
+  return es != Vexo::eOk ? es : closed;
+}
+}  // namespace
+
 Vexo::ErrorStatus VxDbDatabase::deepCloneObjects(const std::vector<VxDbObjectId>& ids, VxDbObjectId owner,
                                                  VxDbIdMapping& mapping, bool) {
   VxDbBlockTableRecord* block = nullptr;
@@ -202,17 +224,20 @@ Vexo::ErrorStatus VxDbDatabase::deepCloneObjects(const std::vector<VxDbObjectId>
     ent->close();
     copy->m_owner = {};
     copy->m_extDict = {};
+    copy->m_persistentReactors.reset();  // who reacts to the source does not react to its copy
     copy->m_erased = false;
     std::unique_ptr<VxDbEntity> entCopy(static_cast<VxDbEntity*>(copy.release()));
     VxDbEntity* raw = entCopy.get();
     VxDbObjectId cloneId;
     if (block->appendVxDbEntity(cloneId, entCopy) == Vexo::eOk) {
+      if (auto image = VxDbRasterImage::cast(raw)) es = giveOwnDefinitionReactor(image);
       raw->close();
       mapping.assign(id, cloneId);
+      if (es != Vexo::eOk) break;
     }
   }
   block->close();
-  return Vexo::eOk;
+  return es;
 }
 
 void VxDbDatabase::startTransaction() {

@@ -99,7 +99,9 @@ public:
   VxDbObjectId blockId(const VxString& name) const;
 
   // Clones the objects into the owner block (of this database), recording source and clone
-  // ids in the mapping. Objects that are not entities or are erased are skipped.
+  // ids in the mapping. Objects that are not entities or are erased are skipped. A clone
+  // keeps none of its source's persistent reactors; a cloned raster image gets a definition
+  // reactor of its own.
   Vexo::ErrorStatus deepCloneObjects(const std::vector<VxDbObjectId>& ids, VxDbObjectId owner,
                                      VxDbIdMapping& mapping, bool deferXlation = false);
 

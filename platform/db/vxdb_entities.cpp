@@ -519,6 +519,16 @@ Vexo::ErrorStatus VxDbRasterImage::setReactorId(VxDbObjectId r) {
   return setChecked(m_reactor, r);
 }
 
+Vexo::ErrorStatus VxDbRasterImage::erase(bool erasing) {
+  Vexo::ErrorStatus es = VxDbEntity::erase(erasing);
+  if (es != Vexo::eOk) return es;
+  VxDbStub* s = m_reactor.stub();
+  const VxDbObject* reactor = s && s->object ? s->object.get() : nullptr;
+  if (!reactor || reactor->ownerId() != objectId() || reactor->isErased() == erasing) return Vexo::eOk;
+  VxDbObjectPointer<VxDbRasterImageDefReactor> open(m_reactor, VxDb::kForWrite, true);
+  return open ? open->erase(erasing) : open.openStatus();
+}
+
 Vexo::ErrorStatus VxDbRasterImage::setOrientation(const VxGePoint3d& origin, const VxGeVector3d& u,
                                                   const VxGeVector3d& v) {
   if (!vxdbIsFinite(origin) || !vxdbIsUsableNormal(u) || !vxdbIsUsableNormal(v) || u.isParallelTo(v))

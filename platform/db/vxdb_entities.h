@@ -198,7 +198,9 @@ private:
   bool m_loaded = false;
 };
 
-// Links an image definition to one image that uses it.
+// Links an image definition to one image that uses it: it is owned by the image (its owner
+// id) and listed among the definition's persistent reactors; the image names it as its
+// reactor. setEnable(false) keeps the definition reactors quiet while one is attached.
 class VxDbRasterImageDefReactor : public VxDbObject {
   VXDB_DECLARE_MEMBERS(VxDbRasterImageDefReactor)
   VxDbRasterImageDefReactor() = default;
@@ -214,8 +216,12 @@ class VxDbRasterImage : public VxDbEntity {
   VxDbRasterImage() = default;
   Vexo::ErrorStatus setImageDefId(VxDbObjectId def);
   VxDbObjectId imageDefId() const { return m_def; }
+  // The definition reactor of this image (see VxDbRasterImageDefReactor).
   VxDbObjectId reactorId() const { return m_reactor; }
   Vexo::ErrorStatus setReactorId(VxDbObjectId r);
+  // Erases (or unerases) the image and the reactor it owns, so that the definition no longer
+  // lists an image that is gone.
+  Vexo::ErrorStatus erase(bool erasing = true) override;
   // Placement: the lower-left corner and the vectors along the image's full width and height.
   Vexo::ErrorStatus setOrientation(const VxGePoint3d& origin, const VxGeVector3d& u, const VxGeVector3d& v);
   void getOrientation(VxGePoint3d& origin, VxGeVector3d& u, VxGeVector3d& v) const;

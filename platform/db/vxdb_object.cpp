@@ -1,6 +1,8 @@
 // Object identities, open and close, erase, extension dictionaries and the lineweight table.
 #include "db/vxdb_object.h"
 
+#include <algorithm>
+
 #include "db/vxdb_database.h"
 
 const VxDbObjectId VxDbObjectId::kNull;
@@ -116,6 +118,42 @@ Vexo::ErrorStatus VxDbObject::createExtensionDictionary() {
   assertWriteEnabled();
   m_extDict = id;
   return Vexo::eOk;
+}
+
+Vexo::ErrorStatus VxDbObject::addPersistentReactor(VxDbObjectId reactor) {
+  if (reactor.isNull() || reactor == m_id) return Vexo::eInvalidInput;
+  if (isDatabaseResident() && reactor.database() != database()) return Vexo::eInvalidInput;
+  if (hasListed(reactor)) return Vexo::eOk;
+  assertWriteEnabled();
+  if (!m_persistentReactors) m_persistentReactors = std::make_unique<ReactorIds>();
+  m_persistentReactors->push_back(reactor);
+  return Vexo::eOk;
+}
+
+Vexo::ErrorStatus VxDbObject::removePersistentReactor(VxDbObjectId reactor) {
+  if (reactor.isNull() || !hasListed(reactor)) return Vexo::eInvalidInput;
+  assertWriteEnabled();
+  std::erase(*m_persistentReactors, reactor);
+  if (m_persistentReactors->empty()) m_persistentReactors.reset();
+  return Vexo::eOk;
+}
+
+bool VxDbObject::hasListed(VxDbObjectId reactor) const {
+  return m_persistentReactors && std::find(m_persistentReactors->begin(), m_persistentReactors->end(),
+                                           reactor) != m_persistentReactors->end();
+}
+
+bool VxDbObject::hasPersistentReactor(VxDbObjectId reactor) const {
+  return !reactor.isNull() && !reactor.isErased() && hasListed(reactor);
+}
+
+std::vector<VxDbObjectId> VxDbObject::persistentReactors() const {
+  std::vector<VxDbObjectId> live;
+  if (!m_persistentReactors) return live;
+  live.reserve(m_persistentReactors->size());
+  for (VxDbObjectId id : *m_persistentReactors)
+    if (!id.isErased()) live.push_back(id);
+  return live;
 }
 
 Vexo::ErrorStatus vxdbOpenObject(VxDbObject*& obj, VxDbObjectId id, VxDb::OpenMode mode, bool openErased,

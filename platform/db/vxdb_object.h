@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "common/vx_status.h"
 #include "common/vx_string.h"
@@ -167,6 +168,20 @@ public:
   // Creates the extension dictionary when the object has none (object open for write).
   Vexo::ErrorStatus createExtensionDictionary();
 
+  // Persistent reactors: the ids of objects of the same database that react to this one (an
+  // image definition lists the reactor object of each image that uses it). The list is part
+  // of the object's data: a transaction abort restores it, and it is saved with the object.
+  // Adds one (object open for write); adding one that is listed already keeps it once.
+  // eInvalidInput for a null id, the object's own id or an id of another database.
+  Vexo::ErrorStatus addPersistentReactor(VxDbObjectId reactor);
+  // Removes one (object open for write); eInvalidInput when it is not listed.
+  Vexo::ErrorStatus removePersistentReactor(VxDbObjectId reactor);
+  // True when the id is listed and its object is not erased.
+  bool hasPersistentReactor(VxDbObjectId reactor) const;
+  // The listed reactors, in the order they were added, without the erased ones (an erased
+  // reactor that is unerased again is listed again).
+  std::vector<VxDbObjectId> persistentReactors() const;
+
   // Marks the object changed (for display refresh; data is unchanged): reactors hear it as
   // modified when it is closed.
   void recordGraphicsModified(bool = true) { assertWriteEnabled(); }
@@ -181,9 +196,14 @@ protected:
     member = std::forward<V>(value);
     return Vexo::eOk;
   }
-  VxDbObject(const VxDbObject& o) : m_owner(o.m_owner), m_extDict(o.m_extDict), m_erased(o.m_erased) {}
+  VxDbObject(const VxDbObject& o)
+      : m_owner(o.m_owner),
+        m_extDict(o.m_extDict),
+        m_persistentReactors(copyOf(o.m_persistentReactors)),
+        m_erased(o.m_erased) {}
   VxDbObject& operator=(const VxDbObject& o) {
     m_owner = o.m_owner, m_extDict = o.m_extDict, m_erased = o.m_erased;
+    m_persistentReactors = copyOf(o.m_persistentReactors);
     return *this;
   }
   // Restores this object's data from a copy made by clone (used by transaction abort).
@@ -200,6 +220,13 @@ private:
   VxDbObjectId m_id;
   VxDbObjectId m_owner;
   VxDbObjectId m_extDict;
+  using ReactorIds = std::vector<VxDbObjectId>;
+  static std::unique_ptr<ReactorIds> copyOf(const std::unique_ptr<ReactorIds>& ids) {
+    return ids ? std::make_unique<ReactorIds>(*ids) : nullptr;
+  }
+  bool hasListed(VxDbObjectId reactor) const;
+  // The persistent reactors, erased ones too; null while there are none (most objects).
+  std::unique_ptr<ReactorIds> m_persistentReactors;
   bool m_erased = false;
   int m_readers = 0;
   int m_writers = 0;

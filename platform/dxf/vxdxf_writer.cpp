@@ -1,6 +1,8 @@
 // DXF writer: header, tables, blocks, entities and objects of a drawing database, with the
 // layouts, placeholders and reactors other CAD programs expect.
+#include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "dxf/vxdxf_file.h"
 #include "dxf/vxdxf_underlay.h"
@@ -149,7 +151,51 @@ private:
   void rawRecords(const char* table, VxDbHandle tableHandle);
   void vertexHead(const char* sub, const VxDbEntity* owner, bool paper);
   VxDbHandle ownerOf(const VxDbObject* obj) { return obj->ownerId().handle(); }
+  // True when the object is written to the file (so a reference to it may be).
+  bool isWritten(VxDbObjectId id) const;
+  // The reactor handle an image writes: its own reactor when that is in the drawing and owned
+  // by the image, else one the writer makes.
+  VxDbHandle imageReactor(const VxDbRasterImage* im) {
+    auto own = get<VxDbRasterImageDefReactor>(im->reactorId());
+    if (own && !own->isErased() && own->ownerId() == im->objectId()) return own->handle();
+    auto made = m_imageReactor.find(im->handle());
+    if (made != m_imageReactor.end()) return made->second;
+    return m_imageReactor[im->handle()] = o.newHandle();
+  }
+  // Who reacts to each object: the dictionary that owns it, then its persistent reactors, and
+  // for an image definition the reactors of the images that use it.
+  void collectReactors(const std::vector<VxDbObjectId>& ids);
 };
+
+bool Writer::isWritten(VxDbObjectId id) const {
+  VxDbStub* s = id.stub();
+  const VxDbObject* obj = s && s->object ? s->object.get() : nullptr;
+  if (!obj || obj->isErased() || s->database != m_db) return false;
+  if (VxDbSymbolTable::cast(obj) || id == m_db->namedObjectsDictionaryId()) return true;
+  return !obj->ownerId().isNull() && !obj->ownerId().isErased();
+}
+
+void Writer::collectReactors(const std::vector<VxDbObjectId>& ids) {
+  auto add = [&](VxDbHandle object, VxDbHandle reactor) { m_reactorsOf[object].push_back(reactor); };
+  for (VxDbObjectId id : ids) {
+    VxDbObject* obj = id.stub()->object.get();
+    if (obj->isErased()) continue;
+    if (obj->ownerId().stub() && VxDbDictionary::cast(obj->ownerId().stub()->object.get()) &&
+        !VxDbEntity::cast(obj) && !VxDbRawObject::cast(obj))
+      add(id.handle(), obj->ownerId().handle());
+    for (VxDbObjectId reactor : obj->persistentReactors())
+      if (isWritten(reactor)) add(id.handle(), reactor.handle());
+  }
+  for (VxDbObjectId id : ids) {
+    auto im = VxDbRasterImage::cast(id.stub()->object.get());
+    if (im && isWritten(id) && isWritten(im->imageDefId())) add(im->imageDefId().handle(), imageReactor(im));
+  }
+  // Each reactor once, where it came first.
+  for (auto& [object, list] : m_reactorsOf) {
+    std::unordered_set<VxDbHandle> seen;
+    std::erase_if(list, [&](VxDbHandle h) { return !seen.insert(h).second; });
+  }
+}
 
 void Writer::common(const char* type, const VxDbObject* obj, VxDbHandle owner) {
   o.str(0, type);
@@ -658,9 +704,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     o.i(281, im->brightness());
     o.i(282, im->contrast());
     o.i(283, im->fade());
-    VxDbHandle reactor = im->reactorId().isNull() || im->reactorId().isErased() ? m_imageReactor[im->handle()]
-                                                                                : im->reactorId().handle();
-    o.h(360, reactor);
+    o.h(360, imageReactor(im));
     o.i(71, 1);
     o.i(91, 2);
     o.p2(14, {-0.5, -0.5});
@@ -975,17 +1019,15 @@ std::string Writer::run() {
     *h = o.newHandle();
   if (vxdxfUnderlayUse(m_db).app) hAppVexo = o.newHandle();
   // Handles of the BLOCK/ENDBLK pairs and of image reactors; who reacts to whom.
-  for (VxDbObjectId id : m_db->allObjectIds()) {
+  const std::vector<VxDbObjectId> ids = m_db->allObjectIds();
+  for (VxDbObjectId id : ids) {
     VxDbObject* obj = id.stub()->object.get();
     if (obj->isErased()) continue;
     if (VxDbBlockTableRecord::cast(obj)) {
       m_blockBegin[id.handle()] = o.newHandle();
       m_blockEnd[id.handle()] = o.newHandle();
-    } else if (auto im = VxDbRasterImage::cast(obj)) {
-      if (im->reactorId().isNull() || im->reactorId().isErased()) m_imageReactor[id.handle()] = o.newHandle();
-      VxDbHandle reactor =
-          m_imageReactor.count(id.handle()) ? m_imageReactor[id.handle()] : im->reactorId().handle();
-      if (!im->imageDefId().isNull()) m_reactorsOf[im->imageDefId().handle()].push_back(reactor);
+    } else if (auto im = VxDbRasterImage::cast(obj); im && isWritten(id)) {
+      imageReactor(im);
     } else if (auto rg = VxDbRegion::cast(obj)) {
       for (const auto& a : rg->areas()) m_lateHandles += a.holes.size() + 1;
     } else if (auto p2 = VxDb2dPolyline::cast(obj)) {
@@ -996,10 +1038,9 @@ std::string Writer::run() {
       m_lateHandles += re->followers().size();
     } else if (auto ro = VxDbRawObject::cast(obj); ro && !ro->table().empty()) {
       m_rawRecords[ro->table()].push_back(ro);
-    } else if (obj->ownerId().stub() && VxDbDictionary::cast(obj->ownerId().stub()->object.get())) {
-      m_reactorsOf[id.handle()].insert(m_reactorsOf[id.handle()].begin(), obj->ownerId().handle());
     }
   }
+  collectReactors(ids);
   o.buf.reserve(1 << 16);
   header();
   classes();

@@ -23,9 +23,11 @@ double length(const GK_Point& v) {
 }
 
 std::uint32_t paintColor(const KyPaintContext& c, std::uint32_t color) {
+  // A colour interface answers with the colour to paint, its alpha included: the owner of the
+  // paint has already weighed the rendition's alpha in, so it is not applied a second time.
   if (c.colors) {
     std::uint32_t adjusted = color;
-    color = c.colors->getAdjustedColor(color, adjusted);
+    return c.colors->getAdjustedColor(color, adjusted);
   }
   const std::uint32_t a = (color >> 24) * std::min<std::uint32_t>(c.alpha, 255) / 255;
   return a << 24 | (color & 0xFFFFFFu);

@@ -127,7 +127,9 @@ TEST_F(CommandTest, PreselectedUnderlay) {
   vxedSSSetFirst(one);
   CPdfImportCommand command(true);
   answers("");
-  EXPECT_EQ(command.run(nullptr, true), VXED_NORMAL);
+  // The underlay import's sub-area jig meets the end of the input: the run ends cancelled.
+  EXPECT_EQ(command.run(nullptr, true), VXED_CANCEL);
+  EXPECT_TRUE(command.cancelled);
   EXPECT_EQ(command.underlay, first);
   EXPECT_EQ(output().find("Select a PDF underlay"), std::string::npos);
 

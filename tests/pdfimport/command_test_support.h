@@ -15,12 +15,14 @@ namespace CommandTest {
 
 using namespace ImportTest;
 
-// The converter's and the command's texts as one resource module, loaded once.
+// The converter's, the command's and the underlay import's texts as one resource module, loaded
+// once.
 inline VxResourceModule* commandTexts() {
   static VxResourceModule* const module = [] {
     std::stringstream text;
     text << "VXRES 1\n";
-    for (const char* name : {"/pdfimport/messages.txt", "/pdfimport/messages_command.txt"}) {
+    for (const char* name :
+         {"/pdfimport/messages.txt", "/pdfimport/messages_command.txt", "/pdfimport/messages_bind.txt"}) {
       std::ifstream in(std::string(VX_TEST_SOURCE_DIR) + name);
       text << in.rdbuf() << "\n";
     }

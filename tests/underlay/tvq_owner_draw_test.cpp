@@ -96,6 +96,13 @@ TEST_F(TvqOwnerDrawTest, PaintsWithTheLayerStatesAndGivesTheToolkitsBackEveryTim
     EXPECT_EQ(toolkitLayer(u"Red"), 1);
     EXPECT_EQ(toolkitLayer(u"Blue"), 1);
   }
+  // A half-transparent display paints the sheet half transparent: the rendition's alpha is
+  // weighed in once, not once by the owner draw and again by the toolkit.
+  m_context.rendition->set_color(0x80000000u);
+  recorder().clear();
+  draw->draw(m_renderer, m_context);
+  for (std::uint32_t color : polygonColors()) EXPECT_EQ(color >> 24, 0x80u) << std::hex << color;
+  m_context.rendition->set_color(0);
   // The full transform takes N3R units to the window: (1000, 500) is the paper's far corner.
   const VxGePoint3d corner = draw->fullTransform() * VxGePoint3d(1000, 500, 0);
   EXPECT_NEAR(corner.x, 420, 1e-9);

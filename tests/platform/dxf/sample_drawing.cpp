@@ -31,6 +31,25 @@ VxDbObjectId append(VxDbObjectId block, std::unique_ptr<VxDbEntity> e) {
 
 }  // namespace
 
+VxDbObjectId attachImageReactor(VxDbObjectId imageId) {
+  VxDbObjectPointer<VxDbRasterImage> image(imageId, VxDb::kForWrite);
+  EXPECT_TRUE(image);
+  if (!image) return {};
+  auto reactor = std::make_unique<VxDbRasterImageDefReactor>();
+  VxDbObject* raw = reactor.get();
+  VxDbObjectId reactorId;
+  EXPECT_EQ(imageId.database()->addVxDbObject(reactorId, std::move(reactor)), Vexo::eOk);
+  EXPECT_EQ(raw->setOwnerId(imageId), Vexo::eOk);
+  EXPECT_EQ(raw->close(), Vexo::eOk);
+  EXPECT_EQ(image->setReactorId(reactorId), Vexo::eOk);
+  VxDbObjectPointer<VxDbRasterImageDef> definition(image->imageDefId(), VxDb::kForWrite);
+  EXPECT_TRUE(definition);
+  if (definition) {
+    EXPECT_EQ(definition->addPersistentReactor(reactorId), Vexo::eOk);
+  }
+  return reactorId;
+}
+
 void buildSampleDrawing(VxDbDatabase& db, const std::string& imagePath) {
   auto dashed = std::make_unique<VxDbLinetypeTableRecord>();
   dashed->setName(u"PDF Dashed");
@@ -162,7 +181,7 @@ void buildSampleDrawing(VxDbDatabase& db, const std::string& imagePath) {
   auto image = std::make_unique<VxDbRasterImage>();
   image->setImageDefId(defId);
   image->setOrientation(VxGePoint3d(90, 0, 0), VxGeVector3d(6.4, 0, 0), VxGeVector3d(0, 3.2, 0));
-  append(ms, std::move(image));
+  attachImageReactor(append(ms, std::move(image)));
 
   auto ref = std::make_unique<VxDbBlockReference>(VxGePoint3d(100, 0, 0), glyphId);
   ref->setScaleFactors(VxGeScale3d(2));

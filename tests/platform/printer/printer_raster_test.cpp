@@ -325,7 +325,8 @@ TEST(PrinterRaster, TextIsDrawnWithTheProvidersFontAsCairoDrawsItThroughFreeType
   GK_Rendition rendition;
   ASSERT_EQ(toolkit->paintSheet(renderer, fonts, rendition, T), RNZ::kKyOk);
 
-  const std::string file = Brenmoor::Quarnix::PAL::FontProvider::get()->findFontFile("");
+  // The text carries the stream's default font, Arial: the provider's file for that name.
+  const std::string file = Brenmoor::Quarnix::PAL::FontProvider::get()->findFontFile("Arial");
   ASSERT_FALSE(file.empty());
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));

@@ -135,7 +135,7 @@ TEST(PrinterToolkit, PaintingDrawsEveryVisiblePrimitiveThroughTheTransform) {
   EXPECT_EQ(toolkit->setLayerVisibility(TVQCore::TVQString("Roof"), 1), RNZ::kKyNoSuchLayer);
 }
 
-TEST(PrinterToolkit, ColoursPassThroughTheColourInterfaceAndTheRenditionAlpha) {
+TEST(PrinterToolkit, ColoursPassThroughTheColourInterfaceOrTakeTheRenditionAlpha) {
   struct Inverter : RNZ::KyColorInterface {
     std::uint32_t getAdjustedColor(std::uint32_t color, std::uint32_t& adjusted) override {
       return adjusted = (color & 0xFF000000u) | (~color & 0xFFFFFFu);
@@ -154,11 +154,15 @@ TEST(PrinterToolkit, ColoursPassThroughTheColourInterfaceAndTheRenditionAlpha) {
   EXPECT_EQ(colors.seen, (std::vector<std::uint32_t>{kRed, kGreen, kBlue}));
 
   toolkit->setColorInterface(&colors, true);
-  // Rendition alpha 0x80 halves every colour's alpha; inverted red is cyan.
-  const std::string painted = paint(*toolkit, 0x80000000u);
-  EXPECT_NE(painted.find("polyline 8000FFFF"), std::string::npos) << painted;
-  EXPECT_NE(painted.find("polygon 80FFFF00"), std::string::npos) << painted;
+  // The interface's answer is painted as it stands: the rendition's alpha is the interface's
+  // to apply (an owner draw weighs it in), never a second time by the toolkit.
+  std::string painted = paint(*toolkit, 0x80000000u);
+  EXPECT_NE(painted.find("polyline FF00FFFF"), std::string::npos) << painted;
+  EXPECT_NE(painted.find("polygon FFFFFF00"), std::string::npos) << painted;
   toolkit->endPaint();  // drops the interface
+  // Without an interface, rendition alpha 0x80 halves every colour's alpha.
+  painted = paint(*toolkit, 0x80000000u);
+  EXPECT_NE(painted.find("polyline 80FF0000"), std::string::npos) << painted;
   EXPECT_NE(paint(*toolkit).find("polyline FFFF0000"), std::string::npos);
 }
 
