@@ -1,5 +1,5 @@
 // The recognition's grid of boxes.
-#include "KyPDFtoZYL/zyl_box_index.h"
+#include "zyl_box_index.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Clustering of a region's curves into character candidates and merging of recognised
 // characters with what overlaps their cells.
-#include "KyPDFtoZYL/zyl_clustering.h"
+#include "zyl_clustering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <set>
 #include <unordered_set>
 
-#include "KyPDFtoZYL/zyl_box_index.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
-#include "KyPDFtoZYL/zyl_identify.h"
-#include "KyPDFtoZYL/zyl_signature.h"
 #include "db/vxdb_entity.h"
 #include "ed/vxed_output.h"
+#include "zyl_box_index.h"
+#include "zyl_glyph_geometry.h"
+#include "zyl_identify.h"
+#include "zyl_signature.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_recognizer.h"
+#include "zyl_recognizer.h"
 
 // Moves the curves of entityIds into clusters: each curve joins (and merges) the unrecognised
 // clusters its grown box overlaps, or starts a new cluster. A curve that does not open stays

@@ -1,21 +1,21 @@
 // The handlers of "PDFZYLTEXT" and "-PDFZYLTEXT": each builds a settings manager, lets the user
 // reach the settings from the selection prompt (dialog or prompter chain), runs the recognition
 // and sends the usage record.
-#include "KyPDFtoZYL/zyl_commands.h"
+#include "zyl_commands.h"
 
 #include <ctime>
 
-#include "KyPDFtoZYL/zyl_font_resolver.h"
-#include "KyPDFtoZYL/zyl_recognition_run.h"
-#include "KyPDFtoZYL/zyl_reports.h"
-#include "KyPDFtoZYL/zyl_settings_store.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_registry.h"
-#include "frame/vxtvq_commands.h"
-#include "frame/vxtvq_frame.h"
-#include "include/vxtvq/vxtvq_zyl_settings_dialog.h"
 #include "rx/vxrx_variables.h"
+#include "vxtvq/vxtvq_zyl_settings_dialog.h"
+#include "vxtvq_commands.h"
+#include "vxtvq_frame.h"
+#include "zyl_font_resolver.h"
+#include "zyl_recognition_run.h"
+#include "zyl_reports.h"
+#include "zyl_settings_store.h"
+#include "zyl_text_settings.h"
 
 namespace {
 
@@ -360,7 +360,7 @@ int32_t settingsTimeShare(const std::vector<int32_t>& times, int64_t elapsed) {
   return static_cast<int32_t>(sum * 100.0 / static_cast<double>(elapsed));
 }
 
-namespace KyPdfToZyl {
+namespace VxPdfZylText {
 
 void pdfZylTextCLI() {
   const VxRxResourceInstance resource = moduleResource();
@@ -399,4 +399,4 @@ void pdfZylTextCommand() {
   record.send();
 }
 
-}  // namespace KyPdfToZyl
+}  // namespace VxPdfZylText

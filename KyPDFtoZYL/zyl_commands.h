@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/vx_resource.h"
 #include "common/vx_string.h"
 #include "ed/vxed_prompt_objects.h"
 #include "ed/vxed_selection.h"
-#include "frame/vxtvq_commands.h"
+#include "pal/pal_resource.h"
+#include "vxtvq_commands.h"
 
 namespace VxPdfZylText {
 class ISettingsManager;

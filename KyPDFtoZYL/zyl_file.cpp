@@ -1,13 +1,13 @@
 // Reading of ZYL shape and font files: header, the index and definitions of each kind, the
 // font information and the two metrics (space advance and highest glyph top).
-#include "KyPDFtoZYL/zyl_file.h"
+#include "zyl_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
+#include "zyl_glyph_geometry.h"
 
 namespace {
 

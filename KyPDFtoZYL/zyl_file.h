@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_font_input.h"
 #include "common/vx_string.h"
 #include "ge/vxge_extents.h"
+#include "zyl_font_input.h"
 
 // Kinds of ZYL file, as stored in VxDbZylFile::fileType.
 enum ZylFileType : int32_t {

@@ -1,6 +1,6 @@
 // Font cache drawings (one block per glyph, written with the glyph interpreter and saved as a
 // drawing file) and the glyph templates built from them, cached per drawing for one run.
-#include "KyPDFtoZYL/zyl_font_cache.h"
+#include "zyl_font_cache.h"
 
 #include <unistd.h>
 
@@ -9,13 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "KyPDFtoZYL/zyl_font_resolver.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
-#include "KyPDFtoZYL/zyl_signature.h"
 #include "db/vxdb_database.h"
 #include "db/vxdb_tables.h"
 #include "dxf/vxdxf_file.h"
 #include "ed/vxed_output.h"
+#include "zyl_font_resolver.h"
+#include "zyl_glyph_geometry.h"
+#include "zyl_signature.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_font_candidate.h"
-#include "KyPDFtoZYL/zyl_recognizer.h"
 #include "rx/vxdb_host_services.h"
+#include "zyl_font_candidate.h"
+#include "zyl_recognizer.h"
 
 class VxDbDatabase;
 

@@ -1,5 +1,5 @@
 // Font keys of the text recognition's candidate fonts.
-#include "KyPDFtoZYL/zyl_font_candidate.h"
+#include "zyl_font_candidate.h"
 
 #include <cwctype>
 

@@ -1,6 +1,6 @@
 // The read-only file object of the ZYL font reader, over the C library's stdio (the path is
 // converted to UTF-8 here, at the edge).
-#include "KyPDFtoZYL/zyl_font_input.h"
+#include "zyl_font_input.h"
 
 #include <cerrno>
 

@@ -1,14 +1,14 @@
 // Candidate font resolution: typed texts into names and files found by the host's file search,
 // the cache drawing's path, and the font-file checks.
-#include "KyPDFtoZYL/zyl_font_resolver.h"
+#include "zyl_font_resolver.h"
 
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 
-#include "KyPDFtoZYL/zyl_file.h"
 #include "common/vx_status.h"
-#include "frame/vxtvq_frame.h"
+#include "vxtvq_frame.h"
+#include "zyl_file.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_font_candidate.h"
 #include "rx/vxdb_host_services.h"
+#include "zyl_font_candidate.h"
 
 // Removes leading and trailing white space (iswspace) in place.
 void trimWhitespace(VxString& text);

@@ -1,7 +1,7 @@
 // The ZYL glyph interpreter: the byte codes of a shape (pen, scale, position stack, vectors,
 // displacements, octant, fractional and bulge arcs, subshapes, skip) drawn as polylines, arcs
 // and circles, with extents and final pen position.
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
+#include "zyl_glyph_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // Matching a cluster's signature against the glyph set of the recognizer's font and recording
 // the chosen glyph in the cluster.
-#include "KyPDFtoZYL/zyl_identify.h"
+#include "zyl_identify.h"
 
 #include <algorithm>
 
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
-#include "KyPDFtoZYL/zyl_signature.h"
+#include "zyl_glyph_geometry.h"
+#include "zyl_signature.h"
 
 namespace {
 constexpr int32_t kFirstSumLimit = 2000;

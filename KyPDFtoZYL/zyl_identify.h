@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_recognizer.h"
+#include "zyl_recognizer.h"
 
 // The glyph chosen for one signature.
 struct GlyphMatch {

@@ -1,28 +1,28 @@
 // Recognition of a region: identification, the three passes of a font, the transaction of a
 // font attempt, and the font loop with its best-font mode.
-#include "KyPDFtoZYL/zyl_recognition_run.h"
+#include "zyl_recognition_run.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 
-#include "KyPDFtoZYL/zyl_clustering.h"
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_identify.h"
-#include "KyPDFtoZYL/zyl_regions.h"
-#include "KyPDFtoZYL/zyl_reports.h"
-#include "KyPDFtoZYL/zyl_signature.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
-#include "KyPDFtoZYL/zyl_word_text.h"
 #include "db/vxdb_curves.h"
 #include "db/vxdb_database.h"
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_selection.h"
 #include "ed/vxed_view.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_clustering.h"
+#include "zyl_font_cache.h"
+#include "zyl_identify.h"
+#include "zyl_regions.h"
+#include "zyl_reports.h"
+#include "zyl_signature.h"
+#include "zyl_text_settings.h"
+#include "zyl_word_text.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "KyPDFtoZYL/zyl_recognizer.h"
-#include "common/vx_resource.h"
 #include "ed/vxed_selection.h"
+#include "pal/pal_resource.h"
+#include "zyl_recognizer.h"
 
 class IVxPdfZylTextSettings;
 class VxDbHostApplicationServices;

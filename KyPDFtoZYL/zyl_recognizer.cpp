@@ -1,13 +1,13 @@
 // Recognition context, clusters and their character cells, the extents rule of the text
 // recognition, and giving clusters' curves back to the recognizer.
-#include "KyPDFtoZYL/zyl_recognizer.h"
+#include "zyl_recognizer.h"
 
 #include <cmath>
 
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
 #include "db/vxdb_curves.h"
 #include "db/vxdb_database.h"
 #include "ed/vxed_view.h"
+#include "zyl_glyph_geometry.h"
 
 double lastCharacterHeight = 0.0;
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_file.h"
 #include "db/vxdb_entity.h"
 #include "ge/vxge_extents.h"
+#include "zyl_file.h"
 
 class VxDbDatabase;
 

@@ -1,6 +1,6 @@
 // Prefilter of the selection (frames and underlines out) and its partition into regions that
 // are recognised independently.
-#include "KyPDFtoZYL/zyl_regions.h"
+#include "zyl_regions.h"
 
 #include <algorithm>
 #include <cmath>

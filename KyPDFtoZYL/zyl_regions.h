@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_recognizer.h"
 #include "common/vx_status.h"
+#include "zyl_recognizer.h"
 
 // Removes entities whose diagonal is more than five times the mean diagonal, and flat lines
 // longer than the mean that look like underlines. eOk (also for fewer than two ids); 3 without

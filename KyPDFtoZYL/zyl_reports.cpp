@@ -1,9 +1,9 @@
 // The recognition's usage event and its result dialogs.
-#include "KyPDFtoZYL/zyl_reports.h"
+#include "zyl_reports.h"
 
-#include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxcip_util.h"
 #include "ed/vxed_message_box.h"
+#include "zyl_text_settings.h"
 
 void VxPdfZylTextCIP::send() const {
   if (!vxcipUtil()->isEnabled()) return;

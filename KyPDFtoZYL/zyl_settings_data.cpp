@@ -1,5 +1,5 @@
 // Settings values of the text recognition: defaults, sample-text rule, reading and writing.
-#include "KyPDFtoZYL/zyl_settings_data.h"
+#include "zyl_settings_data.h"
 
 VxPdfZylTextSettingsData VxPdfZylTextSettingsData::fromDefaults(
     const VxPdfZylText::ISettingsDefaults& defaults) {

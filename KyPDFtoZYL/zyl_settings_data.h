@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_settings_store.h"
+#include "zyl_settings_store.h"
 
 namespace VxPdfZylText {
 

@@ -1,14 +1,14 @@
 // The text recognition's settings store: font list and sample text in the profile registry,
 // switches and threshold in host system variables.
-#include "KyPDFtoZYL/zyl_settings_store.h"
+#include "zyl_settings_store.h"
 
 #include <filesystem>
 
-#include "KyPDFtoZYL/zyl_file.h"
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "ed/vxed_registry.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_file.h"
+#include "zyl_font_cache.h"
+#include "zyl_font_resolver.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_font_candidate.h"
 #include "common/vx_status.h"
+#include "zyl_font_candidate.h"
 
 namespace VxPdfZylText {
 

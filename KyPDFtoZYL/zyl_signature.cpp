@@ -1,6 +1,6 @@
 // Scan-line grids, rasterisation of curves onto them, cluster signatures and the tolerant
 // comparison of signatures.
-#include "KyPDFtoZYL/zyl_signature.h"
+#include "zyl_signature.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_recognizer.h"
 #include "common/vx_status.h"
 #include "db/vxdb_curves.h"
+#include "zyl_recognizer.h"
 
 using ScanLines = std::vector<std::unique_ptr<VxDbLine>>;
 

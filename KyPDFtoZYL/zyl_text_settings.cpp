@@ -1,15 +1,15 @@
 // The text recognition's settings object: queries and switches over its data block, font
 // additions and removals with one result per font, and the manager over the store.
-#include "KyPDFtoZYL/zyl_text_settings.h"
+#include "zyl_text_settings.h"
 
 #include <filesystem>
 
-#include "KyPDFtoZYL/zyl_file.h"
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_registry.h"
-#include "frame/vxtvq_frame.h"
+#include "vxtvq_frame.h"
+#include "zyl_file.h"
+#include "zyl_font_cache.h"
+#include "zyl_font_resolver.h"
 
 namespace fs = std::filesystem;
 using VxPdfZylText::GenericFailure;

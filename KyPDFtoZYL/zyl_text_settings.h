@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "KyPDFtoZYL/zyl_settings_data.h"
-#include "include/vxtvq/vxtvq_zyl_text_settings.h"
+#include "vxtvq/vxtvq_zyl_text_settings.h"
+#include "zyl_settings_data.h"
 
 // The outcome for one font of an add batch.
 struct FontAdditionResult {

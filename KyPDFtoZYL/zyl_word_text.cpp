@@ -1,21 +1,21 @@
 // Word text: the statistics and text walks over a recognised word, the MText it becomes with
 // its style, layer and colour, and the recognition pass body that resolves and commits words.
-#include "KyPDFtoZYL/zyl_word_text.h"
+#include "zyl_word_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
-#include "KyPDFtoZYL/zyl_box_index.h"
-#include "KyPDFtoZYL/zyl_clustering.h"
-#include "KyPDFtoZYL/zyl_font_resolver.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
-#include "KyPDFtoZYL/zyl_words.h"
 #include "db/vxdb_database.h"
 #include "db/vxdb_tables.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_view.h"
 #include "rx/vxdb_host_services.h"
+#include "zyl_box_index.h"
+#include "zyl_clustering.h"
+#include "zyl_font_resolver.h"
+#include "zyl_glyph_geometry.h"
+#include "zyl_words.h"
 
 namespace fs = std::filesystem;
 

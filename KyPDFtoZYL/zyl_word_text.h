@@ -4,9 +4,9 @@
 // words of a font's last pass.
 #pragma once
 
-#include "KyPDFtoZYL/zyl_recognizer.h"
 #include "db/vxdb_color.h"
 #include "db/vxdb_entities.h"
+#include "zyl_recognizer.h"
 
 // Status of a user break during a word walk.
 inline constexpr int kZylUserBreak = 180;

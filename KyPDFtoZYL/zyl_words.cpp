@@ -1,12 +1,12 @@
 // Grouping recognised characters into words, with re-identification of characters that fit a
 // word only as another glyph.
-#include "KyPDFtoZYL/zyl_words.h"
+#include "zyl_words.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "KyPDFtoZYL/zyl_identify.h"
 #include "ed/vxed_output.h"
+#include "zyl_identify.h"
 
 namespace {
 

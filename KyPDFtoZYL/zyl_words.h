@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_recognizer.h"
+#include "zyl_recognizer.h"
 
 // How a character relates to a word or to another character.
 struct AdjacencyResult {

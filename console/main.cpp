@@ -13,7 +13,7 @@
 #include "ed/vxed_output.h"
 #include "pal/pal_package.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
 
 namespace fs = std::filesystem;

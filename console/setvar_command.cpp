@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ed/vxed_input.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_variables.h"
 
 namespace {

@@ -1,22 +1,21 @@
 // The core service object and the PDF page listing: checks, the listing loop, background
 // tasks with their futures, delivery on the user-interface thread and the end at unload.
-#include "frame/core_services.h"
+#include "core_services.h"
 
 #include <atomic>
 #include <future>
 #include <mutex>
 #include <vector>
 
-#include "frame/pdf_document_access.h"
-#include "frame/pdf_host_seams.h"
-#include "frame/pdf_page_scale.h"
-#include "frame/pdf_sheet_minimal.h"
-#include "frame/pdf_underlay_file.h"
-#include "frame/vxtvq_frame.h"
 #include "pal/pal_thread.h"
-#include "pdfimport/pdf_import_pipeline.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_document_access.h"
+#include "pdf_host_seams.h"
+#include "pdf_page_scale.h"
+#include "pdf_sheet_minimal.h"
+#include "pdf_underlay_file.h"
 #include "rx/vxrx_password_list.h"
+#include "vxtvq_commands.h"
+#include "vxtvq_frame.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 using Services = VxTvqMarkupCoreServices;
@@ -249,7 +248,7 @@ VxRxClass* VxTvqMarkupCoreServicesImp::isA() const {
 
 std::unique_ptr<IVxPdfImportSettings> VxTvqMarkupCoreServicesImp::getPdfImportSettings(const char16_t* path) {
   if (!vxtvqModuleState().pdfEnginePresent) return nullptr;
-  return createImportSettingsFromVariables(VxString(path));
+  return VxPdfImport::importSettingsFromVariables(VxString(path));
 }
 
 bool VxTvqMarkupCoreServicesImp::selectPdfFile(VxString& path, const char16_t* initialFileName) {

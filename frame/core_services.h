@@ -8,13 +8,11 @@
 #include <list>
 #include <memory>
 
-#include "common/vx_resource.h"
 #include "common/vx_status.h"
-#include "include/vxtvq/vxtvq_core_services.h"
+#include "pal/pal_resource.h"
 #include "pdf/pdf_interop.h"
 #include "rx/vxrx_dictionary.h"
-
-namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
+#include "vxtvq/vxtvq_core_services.h"
 
 namespace VxTvqCore {
 

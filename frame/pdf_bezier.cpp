@@ -1,6 +1,6 @@
 // Cubic Bezier split, flatness, flattening, sampling and arc fitting for PDF path curves.
 // The flattening works on one explicit stack of pending segments rather than by recursion.
-#include "frame/pdf_bezier.h"
+#include "pdf_bezier.h"
 
 #include <algorithm>
 #include <cmath>

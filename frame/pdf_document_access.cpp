@@ -1,15 +1,15 @@
 // PDF document access: engine start, the two password roads with their dialogs and retry
 // boxes, the remembered password, the host's password list, and page count and list.
-#include "frame/pdf_document_access.h"
+#include "pdf_document_access.h"
 
 #include <mutex>
 
-#include "frame/pdf_host_seams.h"
-#include "frame/pdf_password_dialogs.h"
-#include "frame/pdf_underlay_file.h"
-#include "frame/vxtvq_frame.h"
 #include "pal/pal_thread.h"
+#include "pdf_host_seams.h"
+#include "pdf_password_dialogs.h"
+#include "pdf_underlay_file.h"
 #include "rx/vxrx_password_list.h"
+#include "vxtvq_frame.h"
 
 namespace {
 

@@ -9,13 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "common/vx_status.h"
 #include "common/vx_string.h"
 #include "db/vxdb_underlay_file.h"
 #include "pdf/pdf_interop.h"
-
-namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
 
 class VexoPdfFile;
 

@@ -1,6 +1,6 @@
 // Defaults of the PDF access's host calls: the host's message box, every path is readable, a new
 // printer toolkit, the editor's status bar and the user profile's registry.
-#include "frame/pdf_host_seams.h"
+#include "pdf_host_seams.h"
 
 #include "ed/vxed_message_box.h"
 #include "ed/vxed_output.h"

@@ -1,23 +1,16 @@
 // Page unit scale: inches per PDF unit from the user unit, unless the page's measure records
 // say otherwise; uniform later records win in model space when the first is only inches or mm.
-#include "frame/pdf_page_scale.h"
+#include "pdf_page_scale.h"
 
 #include <cmath>
 
 #include "rx/vxrx_variables.h"
 
-namespace PDFInterop = Brenmoor::Quarnix::PDFInterop;
-
 bool isMSpaceActive() {
-  // Model space is active on the Model tab (TILEMODE 1) and inside a layout's viewport
-  // (TILEMODE 0 with CVPORT above 1, the paper space viewport itself being 1).
-  resbuf tilemode, cvport;
-  if (vxedGetVar(u"TILEMODE", &tilemode) != VXED_NORMAL) return false;
-  if (tilemode.resval.rint != 0) return true;
-  return vxedGetVar(u"CVPORT", &cvport) == VXED_NORMAL && cvport.resval.rint > 1;
+  return vxrxModelSpaceActive();
 }
 
-double pdfPageUnitScaleFrom(double userUnit, const std::vector<PDFInterop::PDFMeasure>& measures,
+double pdfPageUnitScaleFrom(double userUnit, const std::vector<VxPdf::PDFMeasure>& measures,
                             bool modelSpaceActive) {
   const double u = userUnit * (1.0 / 72.0);
   if (measures.empty() || !measures[0].valid) return u;
@@ -38,9 +31,9 @@ double pdfPageUnitScaleFrom(double userUnit, const std::vector<PDFInterop::PDFMe
   return firstIsPlainUnits && uniform ? second : f;
 }
 
-std::optional<double> getPdfPageUnitScale(const PDFInterop::PDFPage* page) {
+std::optional<double> getPdfPageUnitScale(const VxPdf::PDFPage* page) {
   if (!page) return std::nullopt;
-  std::vector<PDFInterop::PDFMeasure> measures;
+  std::vector<VxPdf::PDFMeasure> measures;
   page->getMeasures(measures);
   // The host is asked about model space only when the records make it matter.
   const bool modelSpace = measures.size() >= 2 && measures[0].valid && isMSpaceActive();

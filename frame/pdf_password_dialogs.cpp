@@ -1,5 +1,5 @@
 // The two PDF password dialog singletons of the module.
-#include "frame/pdf_password_dialogs.h"
+#include "pdf_password_dialogs.h"
 
 VxApHostDialogPdfDocPwd& VxApHostDialogPdfDocPwd::instance() {
   static VxApHostDialogPdfDocPwd dialog;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ed/vxap_host_dialog.h"
-#include "include/vxtvq/vxtvq_pdf_password.h"
+#include "vxtvq/vxtvq_pdf_password.h"
 
 class VxApHostDialogPdfDocPwd : public VxApHostDialog {
 public:

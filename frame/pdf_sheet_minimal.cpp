@@ -1,5 +1,5 @@
 // The page images of a PDF page: the sheet's thumbnail and the page listing's images.
-#include "frame/pdf_sheet_minimal.h"
+#include "pdf_sheet_minimal.h"
 
 #include <algorithm>
 #include <cmath>

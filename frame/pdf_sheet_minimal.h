@@ -1,4 +1,4 @@
 // The PDF underlay sheet, as the frame's page listing and file use it.
 #pragma once
 
-#include "underlay/vexo_pdf_sheet.h"
+#include "vexo_pdf_sheet.h"

@@ -1,9 +1,9 @@
 // The PDF underlay file and the verification of a PDF path with its password roads.
-#include "frame/pdf_underlay_file.h"
+#include "pdf_underlay_file.h"
 
-#include "frame/pdf_document_access.h"
-#include "frame/pdf_host_seams.h"
-#include "frame/pdf_sheet_minimal.h"
+#include "pdf_document_access.h"
+#include "pdf_host_seams.h"
+#include "pdf_sheet_minimal.h"
 #include "rx/vxrx_variables.h"
 
 namespace {

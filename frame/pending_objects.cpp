@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "db/vxdb_underlay.h"
-#include "frame/vxtvq_frame.h"
-#include "frame/vxtvq_frame_objects.h"
 #include "gs/vxgs_display.h"
 #include "rx/vxdb_host_services.h"
-#include "underlay/vexo_tvq_host.h"
+#include "vexo_tvq_host.h"
+#include "vxtvq_frame.h"
+#include "vxtvq_frame_objects.h"
 
 VexoTvqHost* createUnderlayHost() {
   auto host = std::make_unique<VexoTvqHost>();

@@ -4,15 +4,15 @@
 #include <exception>
 #include <system_error>
 
-#include "frame/vxtvq_commands.h"
-#include "frame/vxtvq_frame.h"
-#include "frame/vxtvq_frame_objects.h"
+#include "ed/vxed_command_stack.h"
 #include "pal/pal_package.h"
-#include "rx/vxed_command_stack.h"
+#include "pdf_entity_update_helper.h"
 #include "rx/vxrx_dynamic_linker.h"
-#include "underlay/pdf_entity_update_helper.h"
-#include "underlay/vexo_pdf_sheet.h"
-#include "underlay/vxrx_variable_cache.h"
+#include "vexo_pdf_sheet.h"
+#include "vxrx_variable_cache.h"
+#include "vxtvq_commands.h"
+#include "vxtvq_frame.h"
+#include "vxtvq_frame_objects.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 
@@ -27,8 +27,8 @@ struct CommandRow {
 
 constexpr CommandRow kCommands[] = {
     {u"-PDFIMPORT", 124, VXRX_CMD_MODAL, pdfImportCommand},
-    {u"-PDFZYLTEXT", 5000, VXRX_CMD_USEPICKSET, KyPdfToZyl::pdfZylTextCLI},
-    {u"PDFZYLTEXT", 5001, VXRX_CMD_USEPICKSET, KyPdfToZyl::pdfZylTextCommand},
+    {u"-PDFZYLTEXT", 5000, VXRX_CMD_USEPICKSET, VxPdfZylText::pdfZylTextCLI},
+    {u"PDFZYLTEXT", 5001, VXRX_CMD_USEPICKSET, VxPdfZylText::pdfZylTextCommand},
 };
 
 VxTvqModuleState g_state;

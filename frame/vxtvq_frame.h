@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "common/vx_string.h"
 
 class VexoTvqHost;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "frame/vxtvq_frame.h"
-#include "include/vxtvq/vxtvq_ui_services.h"
 #include "rx/vxrx_dynamic_linker.h"
+#include "vxtvq/vxtvq_ui_services.h"
+#include "vxtvq_frame.h"
 
 bool loadAndTrackModule(const char16_t* moduleName) {
   bool loaded = vxrxLoadModule(moduleName, false, false);

@@ -2,9 +2,9 @@
 // module file, the host's file search) and its release at unload or unmapping.
 #include <filesystem>
 
-#include "frame/vxtvq_frame.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dynamic_linker.h"
+#include "vxtvq_frame.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The markup cursor badge.
-#include "markup/tvq_cursor.h"
+#include "tvq_cursor.h"
 
 #include "ed/vxed_view.h"
 

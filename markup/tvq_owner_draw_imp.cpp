@@ -1,11 +1,11 @@
 // The markup overlay's owner draw.
-#include "markup/tvq_owner_draw_imp.h"
+#include "tvq_owner_draw_imp.h"
 
 #include "ed/vxed_view.h"
 #include "ge/vxge_matrix.h"
-#include "markup/vxdb_tvq_overlay_imp.h"
 #include "pal/pal_fonts.h"
 #include "printer/ky_printer_toolkit.h"
+#include "vxdb_tvq_overlay_imp.h"
 
 TvqOwnerDrawImp::TvqOwnerDrawImp(std::shared_ptr<VxDbTvqOverlayImp*> overlay,
                                  std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit)

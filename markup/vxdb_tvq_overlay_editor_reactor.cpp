@@ -1,11 +1,11 @@
 // The overlay's editor reactor.
-#include "markup/vxdb_tvq_overlay_editor_reactor.h"
+#include "vxdb_tvq_overlay_editor_reactor.h"
 
 #include "ed/vxed_view.h"
-#include "markup/markup_host_editor.h"
-#include "markup/vxdb_tvq_overlay_imp.h"
+#include "markup_host_editor.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "vxdb_tvq_overlay_imp.h"
 
 VxDbTvqOverlayEditorReactor::~VxDbTvqOverlayEditorReactor() {
   if (auto* editor = markupHostEditor()) editor->removeReactor(this);

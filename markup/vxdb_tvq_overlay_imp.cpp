@@ -1,19 +1,19 @@
 // The markup overlay entity: showing it in its viewport, its graphics and its layout.
-#include "markup/vxdb_tvq_overlay_imp.h"
+#include "vxdb_tvq_overlay_imp.h"
 
 #include <memory>
 
 #include "db/vxdb_database.h"
 #include "gs/vxgs_display.h"
-#include "markup/markup_host_editor.h"
-#include "markup/tvq_owner_draw_imp.h"
-#include "markup/vxdb_tvq_overlay_editor_reactor.h"
+#include "markup_host_editor.h"
 #include "orvel/gx_dynamic.h"
 #include "pal/pal_fonts.h"
 #include "printer/ky_printer_toolkit.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "rx/vxrx_variables.h"
+#include "tvq_owner_draw_imp.h"
+#include "vxdb_tvq_overlay_editor_reactor.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "ed/vxed_view.h"
-#include "include/vxtvq/vxtvq_markup.h"
 #include "orvel/gk_font_engine.h"
 #include "orvel/gk_renderer.h"
+#include "vxtvq/vxtvq_markup.h"
 
 namespace RNZ {
 class CKyPrinterToolkit;

@@ -10,13 +10,13 @@
 #include "ed/vxed_selection.h"
 #include "ed/vxed_view.h"
 #include "gs/vxgs_display.h"
-#include "include/vxtvq/vxtvq_markup.h"
-#include "markup/markup_host_editor.h"
-#include "markup/vxdb_tvq_overlay_imp.h"
-#include "markup/vxtvq_markup_manager.h"
+#include "markup_host_editor.h"
 #include "printer/ky_printer_toolkit.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "vxdb_tvq_overlay_imp.h"
+#include "vxtvq/vxtvq_markup.h"
+#include "vxtvq_markup_manager.h"
 
 namespace {
 

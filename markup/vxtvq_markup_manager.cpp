@@ -1,8 +1,8 @@
 // The markup manager and its unload.
-#include "markup/vxtvq_markup_manager.h"
+#include "vxtvq_markup_manager.h"
 
-#include "frame/vxtvq_frame_objects.h"
-#include "markup/vxdb_tvq_overlay_imp.h"
+#include "vxdb_tvq_overlay_imp.h"
+#include "vxtvq_frame_objects.h"
 
 namespace {
 std::unique_ptr<VxTvqMarkupManager>& managerSlot() {

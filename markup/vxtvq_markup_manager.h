@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "markup/tvq_cursor.h"
-#include "markup/vxtvq_markup_reactors.h"
+#include "tvq_cursor.h"
+#include "vxtvq_markup_reactors.h"
 
 class VxTvqMarkupManager {
 public:

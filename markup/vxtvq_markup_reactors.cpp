@@ -1,16 +1,16 @@
 // The reactors of hidden-drawing mode.
-#include "markup/vxtvq_markup_reactors.h"
+#include "vxtvq_markup_reactors.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "db/vxdb_database.h"
 #include "db/vxdb_tables.h"
-#include "frame/vxtvq_frame.h"
 #include "gs/vxgs_display.h"
-#include "include/vxtvq/vxtvq_markup.h"
-#include "markup/markup_host_editor.h"
+#include "markup_host_editor.h"
 #include "rx/vxdb_host_services.h"
+#include "vxtvq/vxtvq_markup.h"
+#include "vxtvq_frame.h"
 
 namespace {
 VxDbDatabase* workingDatabase() {

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_messages.h"
 #include "region/vxdb_region.h"
 #include "rx/vxrx_variables.h"
 
@@ -32,10 +32,7 @@ VxDbBlockTableRecord* openTargetSpace(VxDbDatabase* db) {
 }  // namespace
 
 bool isPaperSpaceCurrent() {
-  resbuf tile, port;
-  if (vxedGetVar(u"TILEMODE", &tile) != VXED_NORMAL || vxedGetVar(u"CVPORT", &port) != VXED_NORMAL)
-    return false;
-  return tile.resval.rint == 0 && port.resval.rint == 1;
+  return vxrxPaperSpaceCurrent();
 }
 
 Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity,

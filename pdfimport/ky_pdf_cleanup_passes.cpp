@@ -7,9 +7,9 @@
 #include "ed/vxed_output.h"
 #include "ed/vxed_selection.h"
 #include "ed/vxed_view.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_messages.h"
+#include "pdf_import_pipeline.h"
 #include "region/vxdb_region.h"
 
 namespace {

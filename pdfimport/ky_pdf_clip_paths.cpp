@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_settings.h"
-#include "pdfimport/pdf_path_geometry.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_settings.h"
+#include "pdf_path_geometry.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The clip boundary of the element walk: entering a clip stack level by level, the clipping tool
 // of the boundary, and the batch move of cut fills to the bottom of the draw order.
-#include "pdfimport/ky_pdf_clip_state.h"
+#include "ky_pdf_clip_state.h"
 
 #include <cmath>
 
-#include "pdfimport/ky_pdf_to_krt.h"
+#include "ky_pdf_to_krt.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ std::unique_ptr<VxDbRegion> copyOf(const VxDbRegion* region) {
 
 }  // namespace
 
-void KyPdfClipState::enterClipStack(const std::vector<const PDFI::PDFPath*>& clips,
-                                    const std::function<void(const PDFI::PDFPath*)>& convertClip) {
+void KyPdfClipState::enterClipStack(const std::vector<const VxPdf::PDFPath*>& clips,
+                                    const std::function<void(const VxPdf::PDFPath*)>& convertClip) {
   // The levels the new stack shares with the current one are kept; only the clips beyond them
   // are converted, so a walk costs one conversion per clip however deep they nest.
   size_t common = 0;

@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "db/vxdb_database.h"
+#include "ky_pdf_clipping_tool.h"
 #include "pdf/pdf_interop.h"
-#include "pdfimport/ky_pdf_clipping_tool.h"
 #include "region/vxdb_region.h"
-
-namespace PDFI = Brenmoor::Quarnix::PDFInterop;
 
 class KyPdfClipState {
 public:
@@ -22,12 +20,12 @@ public:
   KyPdfClipState& operator=(const KyPdfClipState&) = delete;
 
   // True when the element's clip stack is the current one.
-  bool isCurrentStack(const std::vector<const PDFI::PDFPath*>& clips) const { return clips == m_clipPaths; }
+  bool isCurrentStack(const std::vector<const VxPdf::PDFPath*>& clips) const { return clips == m_clipPaths; }
   // Makes the boundary of an element's clip stack: the intersection of its clips, reusing the
   // levels it shares with the current stack. convertClip converts one clip path, which leaves the
   // clip's own region as the boundary (through resetClipState).
-  void enterClipStack(const std::vector<const PDFI::PDFPath*>& clips,
-                      const std::function<void(const PDFI::PDFPath*)>& convertClip);
+  void enterClipStack(const std::vector<const VxPdf::PDFPath*>& clips,
+                      const std::function<void(const VxPdf::PDFPath*)>& convertClip);
   // Makes the region (null for none) the boundary; the cut fills so far go to the bottom first.
   void resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle);
 
@@ -51,7 +49,7 @@ private:
     bool isRectangle = false;
   };
 
-  std::vector<const PDFI::PDFPath*> m_clipPaths;
+  std::vector<const VxPdf::PDFPath*> m_clipPaths;
   std::vector<ClipLevel> m_levels;
   std::unique_ptr<VxDbRegion> m_boundary;
   bool m_isRectangle = false;

@@ -1,11 +1,11 @@
 // The clipping tool: one clip boundary region, its planar surface for cutting curves and its
 // extents for the quick inside and outside tests. Curves are projected onto the surface;
 // regions, hatches and 2D solids are intersected with a clone of the boundary.
-#include "pdfimport/ky_pdf_clipping_tool.h"
+#include "ky_pdf_clipping_tool.h"
 
 #include <algorithm>
 
-#include "pdfimport/pdf_path_geometry.h"
+#include "pdf_path_geometry.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_messages.h"
+#include "pdf_import_settings.h"
 #include "rx/vxdb_host_services.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 KyPdfToKrt::KyPdfToKrt(PDFDoc* doc, ImportOptions options, const VxRxResourceInstance& res)
     : document(doc), importMode(options.mode), importFilter(options.filter), resources(res), m_layers(res) {}

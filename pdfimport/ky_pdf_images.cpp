@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "ed/vxed_message_box.h"
+#include "ky_pdf_to_krt.h"
 #include "pal/pal_files.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_settings.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "rx/vxrx_variables.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 // Paths are taken apart and joined with std::filesystem's path arithmetic only; every question
 // put to the file system goes through the platform.
 namespace fs = std::filesystem;

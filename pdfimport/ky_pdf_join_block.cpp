@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_messages.h"
 
 namespace {
 

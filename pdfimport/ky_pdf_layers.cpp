@@ -1,17 +1,17 @@
 // Layers, colours and linetype of imported entities: the layer prefix, the target layer by
 // PDFIMPORTLAYERS (found or created once per name), symbol-name repair, the exact-colour table,
 // lineweights from line widths, the dashed linetype and the layer-colour bookkeeping.
-#include "pdfimport/ky_pdf_layers.h"
+#include "ky_pdf_layers.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_messages.h"
+#include "pdf_import_settings.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 namespace {
 

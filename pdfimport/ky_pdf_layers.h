@@ -6,11 +6,9 @@
 
 #include <map>
 
-#include "common/vx_resource.h"
 #include "db/vxdb_database.h"
+#include "pal/pal_resource.h"
 #include "pdf/pdf_interop.h"
-
-namespace PDFI = Brenmoor::Quarnix::PDFInterop;
 
 // The layers an import put entities on, and the entities on each, for the layer-colour pass.
 class CBylayerColorMap {
@@ -64,15 +62,15 @@ public:
   void assignLayer(VxDbEntity* entity, const VxString& pdfLayerName, bool clipPath);
   // Stroke colour, lineweight (when PDFIMPORTMODE asks) and layer of an entity from a path, and
   // the linetype of its own dash array (when PDFIMPORTMODE asks, for strokes only).
-  void applyColor(VxDbEntity* entity, const PDFI::PDFPathStyle& style, const VxString& pdfLayerName,
+  void applyColor(VxDbEntity* entity, const VxPdf::PDFPathStyle& style, const VxString& pdfLayerName,
                   const KyPdfStrokeContext& path);
   // The lineweight of the path's scaled line width.
-  static int32_t lineweightFromWidth(const PDFI::PDFPathStyle& style, double widthScale);
+  static int32_t lineweightFromWidth(const VxPdf::PDFPathStyle& style, double widthScale);
   // The dashed linetype, found or created on first use (null when it cannot be had).
   VxDbObjectId getDashedLinetype();
   // The linetype of a stroke's own dash array (found or made once per pattern); null when the
   // array gives none.
-  VxDbObjectId dashArrayLinetype(const PDFI::PDFPathStyle& style, double scale);
+  VxDbObjectId dashArrayLinetype(const VxPdf::PDFPathStyle& style, double scale);
 
   CBylayerColorMap& layerColorMap() { return m_colorMap; }
   const CBylayerColorMap& layerColorMap() const { return m_colorMap; }

@@ -1,10 +1,10 @@
 // The result lists of the PDF import: entities in memory until the append, ids by kind, and the
 // painting order that the draw order follows at the end.
-#include "pdfimport/ky_pdf_result_lists.h"
+#include "ky_pdf_result_lists.h"
 
 #include <algorithm>
 
-#include "pdfimport/ky_pdf_to_krt.h"
+#include "ky_pdf_to_krt.h"
 
 VxDbEntity* KyPdfResultLists::adopt(std::unique_ptr<VxDbEntity> entity, uint32_t sequence) {
   if (!entity) return nullptr;

@@ -7,10 +7,10 @@
 #include <deque>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_settings.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 namespace {
 

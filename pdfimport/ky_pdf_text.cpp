@@ -2,20 +2,20 @@
 // the page into one multiline text in a "PDF <typeface>" text style, placed, sized, turned and
 // coloured like the run; font names are matched against the installed font families.
 
-#include "pdfimport/ky_pdf_text.h"
+#include "ky_pdf_text.h"
 
 #include <algorithm>
 #include <cwctype>
 #include <mutex>
 
 #include "ed/vxed_output.h"
+#include "ky_pdf_fonts.h"
+#include "ky_pdf_to_krt.h"
 #include "pal/pal_fonts.h"
-#include "pdfimport/ky_pdf_fonts.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_messages.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_messages.h"
+#include "pdf_import_settings.h"
 
-using namespace PDFI;
+using namespace VxPdf;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "pdfimport/ky_pdf_layers.h"
-#include "pdfimport/ky_pdf_result_lists.h"
+#include "ky_pdf_layers.h"
+#include "ky_pdf_result_lists.h"
 
 class KyPdfTextConverter {
 public:
@@ -16,7 +16,7 @@ public:
   // in drawing space (xmin, ymin, xmax, ymax; none: the crop box decides), and whether the runs
   // are only counted.
   struct Placement {
-    PDFI::PDFMatrix pageTransform;
+    VxPdf::PDFMatrix pageTransform;
     VxGeMatrix3d drawingTransform;
     std::optional<std::array<double, 4>> window;
     bool countOnly = false;
@@ -29,11 +29,11 @@ public:
 
   // Walks the page's texts; the number of runs counted (visible and in the window). userBreak
   // is polled before every run and ends the walk when it answers true.
-  int32_t ProcessTextContent(PDFI::PDFPage* page, const Placement& placement, const VxString& layerName,
+  int32_t ProcessTextContent(VxPdf::PDFPage* page, const Placement& placement, const VxString& layerName,
                              const std::function<bool()>& userBreak);
 
 private:
-  bool processTextElement(PDFI::PDFText* text, int index);
+  bool processTextElement(VxPdf::PDFText* text, int index);
   void createMText(const VxString& contents, const VxGePoint3d& location, double height, double rotation,
                    double boxLength, const VxString& typeface, const VxCmColor& color, bool bold,
                    bool italic);
@@ -41,7 +41,7 @@ private:
   KyPdfLayers& m_layers;
   KyPdfResultLists& m_results;
   // The running walk.
-  PDFI::PDFPage* m_page = nullptr;
+  VxPdf::PDFPage* m_page = nullptr;
   const Placement* m_placement = nullptr;
   VxString m_layerName;
   std::function<bool()> m_userBreak;

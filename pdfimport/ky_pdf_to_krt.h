@@ -29,16 +29,14 @@
 #include <optional>
 #include <vector>
 
-#include "common/vx_resource.h"
 #include "db/vxdb_database.h"
+#include "ky_pdf_clip_state.h"
+#include "ky_pdf_layers.h"
+#include "ky_pdf_result_lists.h"
+#include "ky_pdf_solid_fill.h"
+#include "pal/pal_resource.h"
 #include "pdf/pdf_interop.h"
-#include "pdfimport/ky_pdf_clip_state.h"
-#include "pdfimport/ky_pdf_layers.h"
-#include "pdfimport/ky_pdf_result_lists.h"
-#include "pdfimport/ky_pdf_solid_fill.h"
-#include "pdfimport/pdf_import_settings.h"
-
-namespace PDFI = Brenmoor::Quarnix::PDFInterop;
+#include "pdf_import_settings.h"
 
 // The state of the path runs and the dash chain (path conversion).
 struct PathRunState {
@@ -79,7 +77,7 @@ public:
   };
 
   // The document is not owned (the pipeline opens and closes it).
-  KyPdfToKrt(PDFI::PDFDoc* document, ImportOptions options, const VxRxResourceInstance& resources);
+  KyPdfToKrt(VxPdf::PDFDoc* document, ImportOptions options, const VxRxResourceInstance& resources);
   KyPdfToKrt(const KyPdfToKrt&) = delete;
   KyPdfToKrt& operator=(const KyPdfToKrt&) = delete;
   // Deletes everything still owned, entities not yet in the database included.
@@ -87,7 +85,7 @@ public:
 
   // ---- the setup, given before translateToKrt
   // PDF page space to import space: the page matrix combined with the import scale.
-  void setPageTransform(const PDFI::PDFMatrix& transform) { pageTransform = transform; }
+  void setPageTransform(const VxPdf::PDFMatrix& transform) { pageTransform = transform; }
   // Import space to drawing space.
   void setDrawingTransform(const VxGeMatrix3d& transform) { drawingTransform = transform; }
   // Set when the drawing transform turns the page (the clip-rectangle test then allows any angle).
@@ -132,28 +130,28 @@ public:
   bool translateToKrt(int32_t pageNumber);
   // The element walk over the page: paths and images through processPathElement and
   // processImageElement; false when the walk was stopped.
-  bool ProcessElements(PDFI::PDFPage* page, int& pathCount, int& imageCount);
-  bool processPathElement(PDFI::PDFPath* path, int& pathCount);
-  bool processImageElement(PDFI::PDFImage* image, int& imageCount);
+  bool ProcessElements(VxPdf::PDFPage* page, int& pathCount, int& imageCount);
+  bool processPathElement(VxPdf::PDFPath* path, int& pathCount);
+  bool processImageElement(VxPdf::PDFImage* image, int& imageCount);
   // The start of each element of the walk: its painting number, its layer, the progress step and
   // the filters. kStop ends the walk (a user break), kSkip leaves the element out.
   enum class ElementStep { kStop, kSkip, kConvert };
   ElementStep beginElement(const std::u16string& layerName, bool visible,
-                           const std::optional<PDFI::PDFRect>& bounds);
+                           const std::optional<VxPdf::PDFRect>& bounds);
   // Counts one element, moves the progress meter every progressStep elements and polls the user
   // break every 100; false once cancelled.
   bool stepProgress();
   // False for an element outside the sub-area window or the crop box, or on an excluded layer
   // (currentLayerName).
-  bool acceptElement(const std::optional<PDFI::PDFRect>& bounds) const;
-  bool isElementOutside(const std::optional<PDFI::PDFRect>& bounds) const;
+  bool acceptElement(const std::optional<VxPdf::PDFRect>& bounds) const;
+  bool isElementOutside(const std::optional<VxPdf::PDFRect>& bounds) const;
   // The corners (left, bottom), (right, bottom), (right, top), (left, top) mapped by the matrix
   // and then by drawingTransform.
-  std::array<VxGePoint2d, 4> transformRectCorners(const PDFI::PDFRect& rect,
-                                                  const PDFI::PDFMatrix& matrix) const;
+  std::array<VxGePoint2d, 4> transformRectCorners(const VxPdf::PDFRect& rect,
+                                                  const VxPdf::PDFMatrix& matrix) const;
   // Makes the crop box's corners the four-point sub-area; false (nothing changed) when the crop
   // box lies strictly outside the media box on all sides.
-  bool cropToSubArea(PDFI::PDFPage* page, const PDFI::PDFMatrix& matrix);
+  bool cropToSubArea(VxPdf::PDFPage* page, const VxPdf::PDFMatrix& matrix);
   // Adds the names of the document's hidden layers to excludedLayers.
   void excludeHiddenPdfLayers();
   // A text of the resource module (empty when missing).
@@ -168,9 +166,9 @@ public:
     m_layers.assignLayer(entity, pdfLayerName, isClipPath);
   }
   // Stroke colour, lineweight, layer and dash-array linetype of an entity from the current path.
-  void applyColor(VxDbEntity* entity, const PDFI::PDFPathStyle& style);
+  void applyColor(VxDbEntity* entity, const VxPdf::PDFPathStyle& style);
   // The lineweight of the current path's scaled line width.
-  int32_t lineweightFromWidth(const PDFI::PDFPathStyle& style) const {
+  int32_t lineweightFromWidth(const VxPdf::PDFPathStyle& style) const {
     return KyPdfLayers::lineweightFromWidth(style, widthScale);
   }
 
@@ -199,17 +197,17 @@ public:
   void forgetPathEntity(VxDbEntity* entity);
 
   // ---- curve, conic and fill builders (ky_pdf_builders.cpp)
-  bool createConicEntity(const PDFI::PDFPathStyle& style);
+  bool createConicEntity(const VxPdf::PDFPathStyle& style);
   // The four control points in import space; false when the cubic is no arc.
   bool createArcFromBezier(const std::array<VxGePoint2d, 4>& controlPoints, double tolerance,
-                           const PDFI::PDFPathStyle& style);
+                           const VxPdf::PDFPathStyle& style);
   void mergeArcs();
   void finishPendingArc(std::unique_ptr<VxDbArc> arc, bool merged);
   // Applies drawingTransform when asked and appends the entity to createdEntities.
   VxDbEntity* appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, bool transform);
   int moveCurveToFillOutlines();
   int createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines,
-                         const PDFI::PDFPathStyle& style);
+                         const VxPdf::PDFPathStyle& style);
   // One SOLID hatch from outlines or, with outlines null, from the loop object; posted at once.
   // eInvalidInput when nothing was made.
   Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db,
@@ -225,27 +223,27 @@ public:
                                 VxDbObjectId& solidId, double opacity = 0.0);
 
   // ---- path conversion and dash chains
-  void convertPathGeometry(const PDFI::PDFPath* path);
+  void convertPathGeometry(const VxPdf::PDFPath* path);
   void startRun(double x, double y);
   void addRunPoint(double x, double y);
-  void endSubpath(bool closed, const PDFI::PDFPathStyle& style);
+  void endSubpath(bool closed, const VxPdf::PDFPathStyle& style);
   bool dashContinues(const std::array<VxGePoint2d, 2>& a, const std::array<VxGePoint2d, 2>& b) const;
   void flushDashChain();
   void createPolyline(const std::vector<VxGePoint2d>& points);
   void createRunPolyline(const std::vector<VxGePoint2d>& points, bool closed,
-                         const PDFI::PDFPathStyle& style);
+                         const VxPdf::PDFPathStyle& style);
   void createWidePolyline(const std::vector<VxGePoint2d>& points, bool closed,
-                          const PDFI::PDFPathStyle& style, const std::vector<double>& widths);
+                          const VxPdf::PDFPathStyle& style, const std::vector<double>& widths);
   // The common end of an entity from a path: layer, colour, transform, createdEntities and
   // pathEntities.
-  VxDbEntity* finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFI::PDFPathStyle& style,
+  VxDbEntity* finishEntity(std::unique_ptr<VxDbEntity> entity, const VxPdf::PDFPathStyle& style,
                            bool transform);
-  bool fillOutline(const VxDbPolyline* outline, const PDFI::PDFPathStyle& style, VxDbObjectId& solidId,
+  bool fillOutline(const VxDbPolyline* outline, const VxPdf::PDFPathStyle& style, VxDbObjectId& solidId,
                    VxDbObjectId& hatchId);
 
   // ---- clip paths and clipping of converted paths
   // Converts one path as a drawn path (counted) or as a clip path.
-  void processPath(const PDFI::PDFPath* path, int& pathCount);
+  void processPath(const VxPdf::PDFPath* path, int& pathCount);
   // Makes the current path's entities the clip boundary (they leave the result).
   void buildClipBoundary();
   // Keeps, drops or cuts the current path's entities at the clip boundary.
@@ -256,18 +254,18 @@ public:
   void moveClippedFillsToBottom() { m_clip.moveClippedFillsToBottom(); }
 
   // ---- solid-fill reconstruction
-  int addFillTriangle(const PDFI::PDFPathStyle& style);
+  int addFillTriangle(const VxPdf::PDFPathStyle& style);
   void trianglesToSolids(const KyPdfTriangleChain& chain, std::vector<std::unique_ptr<VxDbEntity>>& entities);
 
   // ---- text conversion (KyPdfTextConverter): the text walk after the element walk, on the text
   // layer; the number of text runs counted.
-  int32_t ProcessTextContent(PDFI::PDFPage* page);
+  int32_t ProcessTextContent(VxPdf::PDFPage* page);
 
   // ---- raster image extraction
   // The image-folder question at the start of a page: false when the user refused the import.
   bool confirmImageFolder();
-  Vexo::ErrorStatus saveImageFile(const PDFI::PDFImage* image, VxString& fullPath, VxString& fileName);
-  void createRasterImage(const PDFI::PDFImage* image, const VxString& fullPath, const VxString& fileName);
+  Vexo::ErrorStatus saveImageFile(const VxPdf::PDFImage* image, VxString& fullPath, VxString& fileName);
+  void createRasterImage(const VxPdf::PDFImage* image, const VxString& fullPath, const VxString& fileName);
   Vexo::ErrorStatus createRasterImageEntity(VxDbObjectId definitionId, const VxGeMatrix3d& imageMatrix);
 
   // ---- clean-up passes
@@ -296,17 +294,17 @@ private:
 
   // ---- path conversion helpers (ky_pdf_path_conversion.cpp)
   // One pass over a path's operators, as a fill (filled) or as a stroke.
-  void convertOperators(const PDFI::PDFPath* path, const PDFI::PDFMatrix& matrix, bool filled);
+  void convertOperators(const VxPdf::PDFPath* path, const VxPdf::PDFMatrix& matrix, bool filled);
   // Keeps the last curve of a filled path as a fill outline.
   void moveFilledCurve();
   // The fills of one filled path from its outlines.
-  void createPathFills(const PDFI::PDFPathStyle& style, bool evenOdd);
+  void createPathFills(const VxPdf::PDFPathStyle& style, bool evenOdd);
 
   // ---- the setup
-  PDFI::PDFDoc* document = nullptr;
+  VxPdf::PDFDoc* document = nullptr;
   int32_t importMode = PdfImportMode::kDefault, importFilter = PdfImportFilter::kDefault;
   VxRxResourceInstance resources;
-  PDFI::PDFMatrix pageTransform;
+  VxPdf::PDFMatrix pageTransform;
   VxGeMatrix3d drawingTransform;
   VxGePoint3d blockInsertionPoint;
   VxGeTol pointTol, joinTol;
@@ -326,7 +324,7 @@ private:
 
   // ---- the walk: the page of the running walk (null outside translateToKrt), the element
   // counter and progress step, the PDF layer of the element.
-  PDFI::PDFPage* walkPage = nullptr;
+  VxPdf::PDFPage* walkPage = nullptr;
   int elementCounter = 0;
   int32_t m_progressStep = 1;
   VxString currentLayerName;
@@ -375,7 +373,7 @@ void setTopDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids);
 // says; the entity is closed afterwards. On failure the entity stays the caller's.
 Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntity>& entity, VxDbObjectId& id);
 // The page's fill opacity of a path (1 when it gives none).
-double pageFillOpacity(const PDFI::PDFPathStyle& style);
+double pageFillOpacity(const VxPdf::PDFPathStyle& style);
 // Joins polylines end to end, each piece in either direction, into one closed loop (tolerance
 // 1e-6).
 bool chainPolylinesToLoop(const std::vector<std::unique_ptr<VxDbPolyline>>& polylines,

@@ -1,12 +1,11 @@
 // The import from a PDF underlay: the sub-area jig, the underlay's action prompt, reading the
 // reference and its definition (file, page, placement, clip, the layers it hides), the import
 // through the pipeline, and unloading or detaching the underlay afterwards.
-#include "pdfimport/pdf_bind_command.h"
+#include "pdf_bind_command.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/vx_resource.h"
 #include "db/vxdb_entities.h"
 #include "db/vxdb_tables.h"
 #include "db/vxdb_underlay.h"
@@ -15,11 +14,12 @@
 #include "ed/vxed_output.h"
 #include "ed/vxed_prompt.h"
 #include "pal/pal_files.h"
-#include "pdfimport/pdf_bind_jig.h"
-#include "pdfimport/pdf_bind_messages.h"
-#include "pdfimport/pdf_import_command.h"
-#include "pdfimport/pdf_import_settings.h"
-#include "underlay/vexo_pdf_sheet.h"
+#include "pal/pal_resource.h"
+#include "pdf_bind_jig.h"
+#include "pdf_bind_messages.h"
+#include "pdf_import_command.h"
+#include "pdf_import_settings.h"
+#include "vexo_pdf_sheet.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "db/vxdb_underlay_layer.h"
 #include "ge/vxge_matrix.h"
 #include "ge/vxge_point.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_import_pipeline.h"
 
 // One run; lives on the stack of the import command.
 class CPdfBindCommand {

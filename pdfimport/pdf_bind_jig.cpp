@@ -1,18 +1,18 @@
 // The sub-area jig: window corners or polygon vertices typed over a PDF underlay, with undo, a
 // test that keeps the polygon from crossing itself, and the import settings on the way.
-#include "pdfimport/pdf_bind_jig.h"
+#include "pdf_bind_jig.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/vx_resource.h"
 #include "ed/vxed_output.h"
-#include "frame/vxtvq_frame.h"
-#include "include/vxtvq/vxtvq_ui_services.h"
-#include "pdfimport/pdf_bind_messages.h"
-#include "pdfimport/pdf_import_jig.h"
-#include "pdfimport/pdf_import_pipeline.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pal/pal_resource.h"
+#include "pdf_bind_messages.h"
+#include "pdf_import_jig.h"
+#include "pdf_import_pipeline.h"
+#include "pdf_import_settings.h"
+#include "vxtvq/vxtvq_ui_services.h"
+#include "vxtvq_frame.h"
 
 namespace {
 

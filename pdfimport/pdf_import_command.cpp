@@ -1,26 +1,26 @@
 // The import command's run: underlay or file, the page count with its password dialogs, the
 // page prompt with its listing, placement by jig or by the settings callback, the import and
 // the usage record. Also the entry points that the frame's service and export call.
-#include "pdfimport/pdf_import_command.h"
+#include "pdf_import_command.h"
 
 #include <string>
 
+#include "core_services.h"
 #include "ed/vxcip_util.h"
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_message_box.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_prompt.h"
 #include "ed/vxed_selection.h"
-#include "frame/core_services.h"
-#include "frame/pdf_document_access.h"
-#include "frame/vxtvq_commands.h"
-#include "frame/vxtvq_frame.h"
 #include "pal/pal_files.h"
-#include "pdfimport/pdf_bind_command.h"
-#include "pdfimport/pdf_import_command_messages.h"
-#include "pdfimport/pdf_import_pipeline.h"
-#include "pdfimport/pdf_import_settings.h"
-#include "pdfimport/pdf_path_geometry.h"
-#include "rx/vxed_command_stack.h"
+#include "pdf_bind_command.h"
+#include "pdf_document_access.h"
+#include "pdf_import_command_messages.h"
+#include "pdf_import_pipeline.h"
+#include "pdf_import_settings.h"
+#include "pdf_path_geometry.h"
+#include "vxtvq_commands.h"
+#include "vxtvq_frame.h"
 
 namespace {
 
@@ -42,12 +42,6 @@ bool readShort(const char16_t* name, short& value) {
   if (vxedGetVar(name, &rb) != VXED_NORMAL) return false;
   value = rb.resval.rint;
   return true;
-}
-
-// NOMUTT reads non-zero: the host is told to keep quiet.
-bool nomuttSet() {
-  short value = 0;
-  return readShort(u"NOMUTT", value) && value != 0;
 }
 
 bool isExistingFile(const VxString& name) {
@@ -98,7 +92,7 @@ int promptForPdfPath(const VxString& prompt, VxString& answer) {
   for (;;) {
     if (answer == VxString(u"~")) return 0;
     if (!answer.isEmpty() && isExistingFile(answer)) return 0;
-    if (!nomuttSet()) printMessage(kMsgFileNotFound, answer.c_str());
+    if (canPrintMessages()) printMessage(kMsgFileNotFound, answer.c_str());
     if (dlfnloop(prompt.c_str(), u"", u"pdf", 0x80104, answer) != 0) return VXED_CANCEL;
   }
 }
@@ -128,7 +122,7 @@ int CPdfImportCommand::selectUnderlayOrFile(bool& fileChosen) {
         underlay = picked;
         return VXED_NORMAL;
       }
-      if (!nomuttSet()) printMessage(kMsgNotAnUnderlay);
+      if (canPrintMessages()) printMessage(kMsgNotAnUnderlay);
     } else if (status == VXED_NONE) {
       fileChosen = true;
       return VXED_NORMAL;
@@ -267,7 +261,7 @@ bool CPdfImportCommand::promptForPage() {
 }
 
 bool CPdfImportCommand::importPage(bool& retry) {
-  if (!nomuttSet()) printMessage(kMsgImporting, page, path.c_str());
+  if (canPrintMessages()) printMessage(kMsgImporting, page, path.c_str());
   const KyPdfToKrt::ImportOptions options{getPdfImportMode(), getPdfImportFilter()};
   PdfImportPlacement placement;
   placement.scaleX = placement.scaleY = scale;
@@ -280,7 +274,7 @@ bool CPdfImportCommand::importPage(bool& retry) {
                 VxRxResourceInstance(VxUtResource::currentHandle()), vxcipUtil(), options);
   if (result.cancelled) cancelled = true;
   retry = result.invalidPage;
-  if (!cancelled && result.imagesNotFitted > 0 && !nomuttSet())
+  if (!cancelled && result.imagesNotFitted > 0 && canPrintMessages())
     printMessage(kMsgImagesNotFitted, result.imagesNotFitted);
   // The raster-only dialog says the settings left the images out: not so for images that did
   // not fit, which the line above has reported.

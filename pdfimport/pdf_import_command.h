@@ -10,7 +10,7 @@
 #include "common/vx_string.h"
 #include "db/vxdb_object.h"
 #include "ge/vxge_point.h"
-#include "include/vxtvq/vxtvq_core_services.h"
+#include "vxtvq/vxtvq_core_services.h"
 
 class VxPdfImportSettings;
 

@@ -1,14 +1,14 @@
 // The placement jig: the page frame that the insertion point, scale and rotation move, and the
 // command's step that opens the page to learn its size and runs the jig.
-#include "pdfimport/pdf_import_jig.h"
+#include "pdf_import_jig.h"
 
 #include <cmath>
 
-#include "common/vx_resource.h"
-#include "frame/pdf_document_access.h"
-#include "frame/pdf_page_scale.h"
-#include "pdfimport/pdf_import_command.h"
-#include "pdfimport/pdf_import_command_messages.h"
+#include "pal/pal_resource.h"
+#include "pdf_document_access.h"
+#include "pdf_import_command.h"
+#include "pdf_import_command_messages.h"
+#include "pdf_page_scale.h"
 #include "rx/vxrx_variables.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // The import pipeline: opens the document, builds the page and drawing transforms, runs the
 // converter, the append and the clean-up passes in their fixed order, zooms to the result and
 // sends the usage event of one import.
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_import_pipeline.h"
 
 #include <cmath>
 
 #include "ed/vxcip_util.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_view.h"
-#include "frame/pdf_document_access.h"
-#include "frame/pdf_page_scale.h"
-#include "frame/pdf_underlay_file.h"
+#include "pdf_document_access.h"
+#include "pdf_page_scale.h"
+#include "pdf_underlay_file.h"
 #include "rx/vxrx_variables.h"
 
 namespace {
@@ -30,10 +30,10 @@ struct CurrentPdfFileScope {
 };
 
 // The page transform: page matrix times the scaling, with the translation scaled as well.
-PDFI::PDFMatrix scaledPageTransform(const PDFI::PDFPage& page, double scaleX, double scaleY) {
-  PDFI::PDFMatrix pageMatrix;
+VxPdf::PDFMatrix scaledPageTransform(const VxPdf::PDFPage& page, double scaleX, double scaleY) {
+  VxPdf::PDFMatrix pageMatrix;
   page.getPageMatrix(pageMatrix, false);
-  PDFI::PDFMatrix transform = pageMatrix * PDFI::PDFMatrix::scale(scaleX, scaleY);
+  VxPdf::PDFMatrix transform = pageMatrix * VxPdf::PDFMatrix::scale(scaleX, scaleY);
   transform.e *= scaleX;
   transform.f *= scaleY;
   return transform;
@@ -113,8 +113,7 @@ void toggleNavigationVariable(const char16_t* name) {
 }  // namespace
 
 bool canPrintMessages() {
-  resbuf value;
-  return vxedGetVar(u"NOMUTT", &value) != VXED_NORMAL || value.resval.rint == 0;
+  return vxrxMayMutter();
 }
 
 bool wcsToDcs(VxGePoint3d& point) {
@@ -151,7 +150,7 @@ void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& p
   result = PdfImportResult();
   CurrentPdfFileScope current(path);
   if (VexoPdfFile::verifyPdfFile(path.c_str(), nullptr) != Vexo::eOk) return;
-  std::unique_ptr<PDFI::PDFDoc> document = vxdbOpenVerifiedPdfFile(path);
+  std::unique_ptr<VxPdf::PDFDoc> document = vxdbOpenVerifiedPdfFile(path);
   if (!document) return;
   if (page == 0 || page > document->pageCount()) {
     result.invalidPage = true;
@@ -160,11 +159,11 @@ void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& p
   importPdfPageCore(result, fromUnderlay, document.get(), page, placement, scope, usage, options, resources);
 }
 
-void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc* document, uint32_t page,
+void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc* document, uint32_t page,
                        const PdfImportPlacement& placement, const PdfImportScope& scope, VxCipUtil* usage,
                        KyPdfToKrt::ImportOptions options, const VxRxResourceInstance& resources) {
   if (!document || placement.scaleX == 0.0 || placement.scaleY == 0.0) return;
-  std::unique_ptr<PDFI::PDFPage> pdfPage;
+  std::unique_ptr<VxPdf::PDFPage> pdfPage;
   document->getPage(pdfPage, static_cast<int>(page));
   if (!pdfPage) return;
 

@@ -1,19 +1,21 @@
 // The import pipeline: one import of one PDF page once the caller has chosen what and where.
 // It verifies and opens the document, builds the page-to-drawing transform, runs the converter
 // and its clean-up passes, zooms to the result and reports the usage event. Also the entry
-// points that the frame's core service and its exported import call.
+// points that the frame's core service and its exported import call (declared by the frame, in
+// frame/vxtvq_commands.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "common/vx_resource.h"
 #include "common/vx_string.h"
 #include "db/vxdb_object.h"
 #include "ge/vxge_extents.h"
 #include "ge/vxge_point.h"
-#include "include/vxtvq/vxtvq_core_services.h"
-#include "pdfimport/ky_pdf_to_krt.h"
+#include "ky_pdf_to_krt.h"
+#include "pal/pal_resource.h"
+#include "vxtvq/vxtvq_core_services.h"
+#include "vxtvq_commands.h"
 
 class VxCipUtil;
 
@@ -54,7 +56,7 @@ void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& p
 // The import on an open document: nothing (no usage event) for a null document or a scale of
 // 0. Appends created ids to result.ids; the flags take the converter's. The import runs as one
 // transaction of the working drawing: a cancelled import is undone whole (no ids).
-void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, PDFI::PDFDoc* document, uint32_t page,
+void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc* document, uint32_t page,
                        const PdfImportPlacement& placement, const PdfImportScope& scope, VxCipUtil* usage,
                        KyPdfToKrt::ImportOptions options, const VxRxResourceInstance& resources);
 
@@ -68,20 +70,3 @@ bool zoomToImportedExtents(const VxDbExtents& extents);
 // World to display coordinates and back, in place; false (point unchanged) when refused.
 bool wcsToDcs(VxGePoint3d& point);
 bool dcsToWcs(VxGePoint3d& point);
-
-// ---- entry points of the import, for the frame's core service and its exported import. They
-// take the place of the frame's stand-ins of the same names (frame/core_services_pending.*).
-namespace VxPdfImport {
-
-// The service import: the import command with the caller's settings callback and a preset path;
-// nothing without the PDF engine.
-void runPdfImportWithSettings(const VxTvqMarkupCoreServices::ImportSettingsCallback& settingsCallback,
-                              const char16_t* path);
-// The exported import of one file from the command line: 0 when the page was imported, 1
-// without the PDF engine or when the run failed, was cancelled or imported nothing. The caller
-// turns a null path into its own status first.
-int runPdfImportFromPath(const char16_t* path);
-// The PDF file dialog: false when the dialog call itself failed; otherwise cancelled, or the path.
-bool showPdfFileDialog(bool& cancelled, VxString& path, const char16_t* initialPath);
-
-}  // namespace VxPdfImport

@@ -1,8 +1,9 @@
 // Import settings and their system variables: the settings object's record and the bit-for-bit
 // mapping between it and PDFIMPORTMODE, PDFIMPORTFILTER and PDFIMPORTLAYERS.
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_settings.h"
 
 #include "rx/vxrx_variables.h"
+#include "vxtvq_commands.h"
 
 VxPdfImportSettings::VxPdfImportSettings(const VxString& path)
     : m_record(std::make_unique<PdfImportSettingsRecord>()) {
@@ -108,6 +109,10 @@ std::unique_ptr<VxPdfImportSettings> createImportSettingsFromVariables(const VxS
                              ? PdfImportLayerMode::kObjectTypeLayers
                              : PdfImportLayerMode::kCurrentLayer);
   return settings;
+}
+
+std::unique_ptr<IVxPdfImportSettings> VxPdfImport::importSettingsFromVariables(const VxString& path) {
+  return createImportSettingsFromVariables(path);
 }
 
 void saveImportSettingsToVariables(const IVxPdfImportSettings& settings) {

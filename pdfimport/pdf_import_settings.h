@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/vx_string.h"
-#include "include/vxtvq/vxtvq_pdf_import_settings.h"
+#include "vxtvq/vxtvq_pdf_import_settings.h"
 
 // The values of one settings object. Option bits 0 to 9 are used; 10 to 31 are never set.
 struct PdfImportSettingsRecord {

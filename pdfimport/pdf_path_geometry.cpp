@@ -1,13 +1,13 @@
 // Path geometry of the PDF import: the conic fit of point runs (circle attempt through the arc
 // test, then a general ellipse through five samples), splines from Bezier segments, the
 // rectangle test and the UCS normal.
-#include "pdfimport/pdf_path_geometry.h"
+#include "pdf_path_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "db/vxdb_curves.h"
-#include "frame/pdf_bezier.h"
+#include "pdf_bezier.h"
 #include "rx/vxrx_variables.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "tvqcore/tvq_core_memory.h"
+#include "tvq_core_memory.h"
 
 namespace TVQCore {
 

@@ -1,7 +1,7 @@
 // The core library's exceptions and counted object.
-#include "tvqcore/tvq_exception.h"
+#include "tvq_exception.h"
 
-#include "tvqcore/tvq_counted_object.h"
+#include "tvq_counted_object.h"
 
 namespace TVQCore {
 
@@ -24,6 +24,11 @@ TVQException& TVQException::operator=(const TVQException& other) {
   }
   return *this;
 }
+
+TVQException::~TVQException() = default;
+TVQInvalidArgumentException::~TVQInvalidArgumentException() = default;
+TVQOverflowException::~TVQOverflowException() = default;
+TVQNotImplementedException::~TVQNotImplementedException() = default;
 
 void TVQException::setMessage(const char16_t* message) {
   unsigned n = 0;

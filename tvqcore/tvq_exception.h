@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tvqcore/tvq_core_memory.h"
+#include "tvq_core_memory.h"
 
 namespace TVQCore {
 
@@ -18,7 +18,9 @@ public:
   TVQException(const char16_t* message, const char* function, const char16_t* file, uint32_t line);
   TVQException(const TVQException& other);
   TVQException& operator=(const TVQException& other);
-  virtual ~TVQException() = default;
+  // Out of line, so the virtual tables and type information of the exceptions are the core
+  // library's alone and a throw in one library is caught by its type in another.
+  virtual ~TVQException();
 
   // The kind's class name.
   virtual const char16_t* kindName() const = 0;
@@ -39,18 +41,21 @@ private:
 class TVQInvalidArgumentException : public TVQException {
 public:
   using TVQException::TVQException;
+  ~TVQInvalidArgumentException() override;
   const char16_t* kindName() const override { return u"TVQInvalidArgumentException"; }
 };
 
 class TVQOverflowException : public TVQException {
 public:
   using TVQException::TVQException;
+  ~TVQOverflowException() override;
   const char16_t* kindName() const override { return u"TVQOverflowException"; }
 };
 
 class TVQNotImplementedException : public TVQException {
 public:
   using TVQException::TVQException;
+  ~TVQNotImplementedException() override;
   const char16_t* kindName() const override { return u"TVQNotImplementedException"; }
 };
 

@@ -1,11 +1,11 @@
 // The core library's wide string: storing with or without UTF-8 decoding, pieces joined on
 // read, and the buffer-reuse rule.
-#include "tvqcore/tvq_string.h"
+#include "tvq_string.h"
 
 #include <cstring>
 #include <new>
 
-#include "tvqcore/tvq_exception.h"
+#include "tvq_exception.h"
 
 namespace TVQCore {
 
@@ -24,6 +24,8 @@ uint64_t unitLength(const char16_t* text) {
 }
 
 }  // namespace
+
+TVQString::TVQString() = default;
 
 TVQString::TVQString(const char* utf8) {
   if (utf8 && *utf8) _store(utf8, std::strlen(utf8), true, false);

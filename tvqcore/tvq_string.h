@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "tvqcore/tvq_core_memory.h"
+#include "tvq_core_memory.h"
 
 namespace TVQCore {
 
 class TVQString : public virtual TVQCoreMemory {
 public:
-  TVQString() = default;
+  // Every constructor and the destructor are the core library's, so the string's tables (its
+  // virtual base) are made there alone and the type exists once in the process.
+  TVQString();
   // UTF-8 text; null or empty gives an empty string. A truncated sequence at the end ends the
   // text; nothing past the terminator is read.
   TVQString(const char* utf8);

@@ -1,5 +1,5 @@
 // Snap points from the curves' geometry.
-#include "underlay/entity_snaps.h"
+#include "entity_snaps.h"
 
 #include <cmath>
 

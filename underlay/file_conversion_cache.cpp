@@ -1,5 +1,5 @@
 // The module's record of temporary page-conversion files.
-#include "underlay/file_conversion_cache.h"
+#include "file_conversion_cache.h"
 
 #include "pal/pal_files.h"
 

@@ -1,5 +1,5 @@
 // The PDF page to N3R conversion: the stream set-up, the page walk and the outline writers.
-#include "underlay/ky_pdf_to_n3r.h"
+#include "ky_pdf_to_n3r.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "frame/pdf_bezier.h"
-#include "frame/pdf_sheet_minimal.h"
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_all_classes.h"
-#include "underlay/pdf_sheet_layers.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_all_classes.h"
+#include "pdf_bezier.h"
+#include "pdf_sheet_layers.h"
+#include "pdf_sheet_minimal.h"
 
 namespace {
 

@@ -17,13 +17,11 @@
 #include <vector>
 
 #include "common/vx_string.h"
+#include "file_conversion_cache.h"
 #include "pdf/pdf_interop.h"
-#include "underlay/file_conversion_cache.h"
 
 class ZT_File;
 class ZT_Layer;
-
-namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
 
 // Results of the conversion.
 enum PdfConversionStatus : int {

@@ -1,5 +1,5 @@
 // The refresh timer and posted invalidations of background renders.
-#include "underlay/pdf_entity_update_helper.h"
+#include "pdf_entity_update_helper.h"
 
 #include <atomic>
 #include <mutex>
@@ -7,7 +7,7 @@
 
 #include "ed/vxed_view.h"
 #include "pal/pal_thread.h"
-#include "underlay/pdf_render_controller.h"
+#include "pdf_render_controller.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 
@@ -104,6 +104,13 @@ void end(const std::shared_ptr<PdfRenderTask>& task, bool done) {
   std::lock_guard lock(s.updateHelperMutex);
   s.runningFullTasks.erase(task);
   if (done) postLocked(s, [task] { refresh(finishedTaskWatchers(task)); });
+}
+
+void firstShown(const std::shared_ptr<PdfRenderTask>& task) {
+  if (!task || task->priority != kRenderSmallerLevel) return;
+  UpdateState& s = state();
+  std::lock_guard lock(s.updateHelperMutex);
+  postLocked(s, [task] { refresh(finishedTaskWatchers(task)); });
 }
 
 void onTimer(void* /*view*/, unsigned /*message*/, std::uintptr_t timerId) {

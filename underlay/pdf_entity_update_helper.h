@@ -22,6 +22,9 @@ void begin(const std::shared_ptr<PdfRenderTask>& task);
 // A worker ended the task: it leaves the running set; when done, one refresh of its owners'
 // areas is posted to the user-interface thread.
 void end(const std::shared_ptr<PdfRenderTask>& task, bool done);
+// A worker published the first pixels of a level task outside the running set: one refresh of
+// the owner draws that would show it is posted, as for a finished task.
+void firstShown(const std::shared_ptr<PdfRenderTask>& task);
 // The refresh timer's callback: refreshes the running tasks' areas and re-arms, or stops when
 // none runs.
 void onTimer(void* view, unsigned message, std::uintptr_t timerId);

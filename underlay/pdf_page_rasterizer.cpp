@@ -1,6 +1,6 @@
 // The raster road of a PDF sheet: request sizing, the page-to-pixel transform, direct
 // rendering, the zoom-level cache and its darkest-pixel resampling.
-#include "underlay/pdf_page_rasterizer.h"
+#include "pdf_page_rasterizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include "db/vxdb_underlay_layer.h"
 #include "pal/pal_files.h"
-#include "underlay/pdf_render_controller.h"
-#include "underlay/vxrx_variable_cache.h"
+#include "pdf_render_controller.h"
+#include "vxrx_variable_cache.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 using RNZ::VxRasterRequest;

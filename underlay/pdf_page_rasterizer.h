@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "underlay/pdf_raster_cache.h"
-#include "underlay/pdf_raster_sheet.h"
+#include "pdf_raster_cache.h"
+#include "pdf_raster_sheet.h"
 
 // The largest buffer a request may ask for, in bytes (stride x height).
 inline constexpr std::uint64_t kMaxRasterRequestBytes = 0xAA00000;

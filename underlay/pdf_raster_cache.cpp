@@ -1,5 +1,5 @@
 // Raster buffers, the zoom levels' memory and file stores, and their region reader.
-#include "underlay/pdf_raster_cache.h"
+#include "pdf_raster_cache.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,8 +14,6 @@
 #include "pdf/pdf_interop.h"
 #include "printer/vx_raster_request.h"
 
-namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
-
 class PdfRenderController;
 class PdfRenderTask;
 struct ZoomCacheLevel;

@@ -1,15 +1,16 @@
 // The render controller: task groups and their choice for a request, the queue, the workers
 // and the module-wide cap on workers.
-#include "underlay/pdf_render_controller.h"
+#include "pdf_render_controller.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "underlay/pdf_entity_update_helper.h"
-#include "underlay/pdf_raster_cache.h"
-#include "underlay/vxrx_variable_cache.h"
+#include "pdf_entity_update_helper.h"
+#include "pdf_raster_cache.h"
+#include "vxrx_variable_cache.h"
 
 using VxPdf::PDFMatrix;
 
@@ -20,10 +21,6 @@ constexpr std::uint32_t swapRedBlue(std::uint32_t c) {
 }
 
 std::atomic<int> workerLingerMs{2000};
-
-// How often a running full-level render copies its progress where requests can see it: the
-// display's refresh period (a copy of the full level costs tens of milliseconds).
-constexpr auto kPublishInterval = std::chrono::milliseconds(PdfEntityUpdateHelper::kRefreshPeriodMs);
 
 bool contains(const std::list<std::shared_ptr<PdfRenderTask>>& tasks,
               const std::shared_ptr<PdfRenderTask>& task) {
@@ -45,6 +42,24 @@ constexpr std::uint32_t levelQueueRank(int k) {
   return k == 4 ? 0 : std::uint32_t(5 - k);
 }
 
+// A detail of the visible part larger than the cache limit is stored at the limit: the same
+// region at the largest scale whose pixels fit, resampled up when shown.
+PdfRenderTaskParams limitDetail(PdfRenderTaskParams p, std::uint64_t limitBytes) {
+  const std::uint64_t bytes = std::uint64_t(p.width) * p.height * 4;
+  if (limitBytes == 0 || bytes <= limitBytes) return p;
+  double f = std::sqrt(double(limitBytes) / double(bytes));
+  std::uint32_t w = 0, h = 0;
+  for (int tries = 0; tries < 8; ++tries) {
+    w = std::max(1u, static_cast<std::uint32_t>(p.width * f));
+    h = std::max(1u, static_cast<std::uint32_t>(p.height * f));
+    if (std::uint64_t(w) * h * 4 <= limitBytes) break;
+    f *= 0.999;
+  }
+  p.matrix = PDFMatrix::scale(f, f) * p.matrix;
+  p.width = w, p.height = h;
+  return p;
+}
+
 // The scale of a task's pixels in the request's pixels: the longer row of X.
 double taskScale(const PDFMatrix& X) {
   return std::max(std::hypot(X.a, X.c), std::hypot(X.b, X.d));
@@ -57,42 +72,112 @@ double taskScale(const PDFMatrix& X) {
 PdfRenderTask::PdfRenderTask(PdfRenderTaskParams p, std::uint32_t prio)
     : params(std::move(p)), priority(prio), queueRank(prio) {}
 
+namespace {
+std::atomic<std::uint64_t> allHeldBytes{0}, allHeldBytesPeak{0};
+}  // namespace
+
 PdfRenderTask::~PdfRenderTask() {
+  if (m_work != m_pixels) std::free(m_work);
   std::free(m_pixels);
-  std::free(m_work);
+  hold(-std::int64_t(m_heldBytes.load()));
+}
+
+void PdfRenderTask::hold(std::int64_t bytes) {
+  m_heldBytes += std::uint64_t(bytes);
+  const std::uint64_t now = allHeldBytes += std::uint64_t(bytes);
+  std::uint64_t peak = allHeldBytesPeak.load();
+  while (now > peak && !allHeldBytesPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+std::uint64_t PdfRenderTask::heldBytesPeak(bool reset) {
+  return reset ? allHeldBytesPeak.exchange(allHeldBytes.load()) : allHeldBytesPeak.load();
+}
+
+namespace {
+std::uint64_t taskBytes(const PdfRenderTaskParams& p) {
+  return std::uint64_t(p.width) * p.height * 4;
+}
+}  // namespace
+
+bool PdfRenderTask::rendersInPlace() const {
+  return taskBytes(params) > kMaxCopiedTaskBytes;
+}
+
+std::uint64_t PdfRenderTask::heldBytes() const {
+  return m_heldBytes.load();
 }
 
 bool PdfRenderTask::beginPixels() {
-  const std::uint64_t words = std::uint64_t(params.width) * params.height;
-  if (words == 0 || words > kMaxRenderTaskBytes / 4) return false;
-  std::free(m_work);
-  m_work = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(words) * 4));
-  if (!m_work) return false;
-  std::fill_n(m_work, static_cast<std::size_t>(words), swapRedBlue(params.paperColor));
+  const std::uint64_t bytes = taskBytes(params);
+  if (bytes == 0 || bytes > kMaxRenderTaskBytes || m_work) return false;
+  auto* buffer = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(bytes)));
+  if (!buffer) return false;
+  std::fill_n(buffer, static_cast<std::size_t>(bytes / 4), swapRedBlue(params.paperColor));
+  hold(std::int64_t(bytes));
+  if (rendersInPlace()) {
+    std::lock_guard lock(m_pixelMutex);
+    m_pixels = buffer;
+  }
+  m_work = buffer;
   return true;
 }
 
-void PdfRenderTask::publishProgress() {
-  if (!m_work) return;
-  const std::size_t bytes = std::size_t(params.width) * params.height * 4;
-  std::lock_guard lock(m_pixelMutex);
-  if (!m_pixels) m_pixels = static_cast<std::uint32_t*>(std::malloc(bytes));
-  if (m_pixels) std::memcpy(m_pixels, m_work, bytes);
+bool PdfRenderTask::markShown() {
+  std::chrono::steady_clock::rep none = 0;
+  return m_firstShown.compare_exchange_strong(none,
+                                              std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+bool PdfRenderTask::publishRows(std::uint32_t rows) {
+  if (rows == 0) return false;
+  m_rowsShown.store(std::min(rows, params.height), std::memory_order_release);
+  return markShown();
+}
+
+bool PdfRenderTask::publishProgress() {
+  if (!m_work || m_work == m_pixels) return false;
+  const std::size_t bytes = static_cast<std::size_t>(taskBytes(params));
+  {
+    std::lock_guard lock(m_pixelMutex);
+    if (!m_pixels) {
+      m_pixels = static_cast<std::uint32_t*>(std::malloc(bytes));
+      if (m_pixels) hold(std::int64_t(bytes));
+    }
+    if (!m_pixels) return false;
+    std::memcpy(m_pixels, m_work, bytes);
+    m_rowsShown.store(params.height, std::memory_order_release);
+  }
+  return markShown();
 }
 
 void PdfRenderTask::finish(bool done, bool failed) {
+  const std::uint64_t bytes = taskBytes(params);
   if (done && m_work) {
-    {
+    if (m_work != m_pixels) {
       std::lock_guard lock(m_pixelMutex);
+      if (m_pixels) hold(-std::int64_t(bytes));
       std::free(m_pixels);
       m_pixels = m_work;
     }
+    m_rowsShown.store(params.height, std::memory_order_release);
     m_work = nullptr;
+    markShown();
+    m_doneAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
     m_done.store(true, std::memory_order_release);
     return;
   }
-  std::free(m_work);
-  m_work = nullptr;
+  if (m_work) {
+    if (m_work == m_pixels) {
+      // A request may be showing the rows drawn so far: they go under the lock.
+      std::lock_guard lock(m_pixelMutex);
+      m_pixels = nullptr;
+      m_rowsShown.store(0, std::memory_order_release);
+    }
+    std::free(m_work);
+    hold(-std::int64_t(bytes));
+    m_work = nullptr;
+  }
   if (failed) m_failed.store(true, std::memory_order_release);
 }
 
@@ -194,6 +279,15 @@ PdfRenderController::~PdfRenderController() {
   m_groups.clear();
 }
 
+std::uint64_t PdfRenderController::heldBytes() const {
+  std::uint64_t bytes = 0;
+  for (const auto& g : m_groups) {
+    for (const auto& t : g->levels) bytes += t->heldBytes();
+    for (const auto& t : g->details) bytes += t->heldBytes();
+  }
+  return bytes;
+}
+
 std::size_t PdfRenderController::liveWorkers() const {
   std::lock_guard lock(m_mutex);
   return m_liveWorkers;
@@ -251,6 +345,37 @@ void resampleTaskBuffer(const std::uint32_t* src, std::uint32_t sw, std::uint32_
   if (!src || !dst || sw == 0 || sh == 0) return;
   if (X.determinant() == 0.0) return;
   const PDFMatrix Y = X.Inverse();
+  if (Y.a == 1.0 && Y.b == 0.0 && Y.c == 0.0 && std::fabs(Y.e) < 1e9) {
+    // The same scale across: source columns follow each other, k to the right.
+    const std::int64_t k = std::int64_t(std::floor(0.5 + Y.e));
+    const std::int64_t x0 = std::clamp<std::int64_t>(-k, 0, dw),
+                       x1 = std::clamp<std::int64_t>(sw - k, x0, dw);
+    for (std::uint32_t y = 0; y < dh; ++y) {
+      const double py = Y.d * (y + 0.5) + Y.f;
+      if (!(py >= 0.0) || py >= sh) continue;
+      const std::uint32_t* srcRow = src + std::size_t(py) * sw;
+      std::uint32_t* row = dst + std::size_t(y) * dw;
+      for (std::int64_t x = x0; x < x1; ++x) row[x] = swapRedBlue(srcRow[x + k]);
+    }
+    return;
+  }
+  if (Y.b == 0.0 && Y.c == 0.0) {
+    // Not rotated: each destination column takes the same source column in every row.
+    std::vector<std::int64_t> columns(dw);
+    for (std::uint32_t x = 0; x < dw; ++x) {
+      const double px = Y.a * (x + 0.5) + Y.e;
+      columns[x] = px >= 0.0 && px < sw ? std::int64_t(px) : -1;
+    }
+    for (std::uint32_t y = 0; y < dh; ++y) {
+      const double py = Y.d * (y + 0.5) + Y.f;
+      if (!(py >= 0.0) || py >= sh) continue;
+      const std::uint32_t* srcRow = src + std::size_t(py) * sw;
+      std::uint32_t* row = dst + std::size_t(y) * dw;
+      for (std::uint32_t x = 0; x < dw; ++x)
+        if (columns[x] >= 0) row[x] = swapRedBlue(srcRow[columns[x]]);
+    }
+    return;
+  }
   for (std::uint32_t y = 0; y < dh; ++y) {
     double px = 0.5, py = y + 0.5;
     Y.Mult(px, py);
@@ -338,6 +463,9 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   std::shared_ptr<PdfRenderTask> shown = best->isDone() ? best : nullptr;
   for (auto level = group->levels.begin(); !shown && level != group->levels.end(); ++level)
     if ((*level)->isDone()) shown = *level;
+  // None finished yet: the smallest level that shows part of the page.
+  for (auto level = group->levels.rbegin(); !shown && level != group->levels.rend(); ++level)
+    if ((*level)->firstShown().time_since_epoch().count() != 0) shown = *level;
 
   std::shared_ptr<PdfRenderTask> answer = shown;
   if (!o.plotPreview) {
@@ -348,9 +476,10 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
     const std::uint64_t bytes = std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
                                 std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) *
                                 4;
-    const bool wholeImage = bytes < (std::uint64_t(std::max<short>(limit, 0)) << 20);
+    const std::uint64_t limitBytes = std::uint64_t(std::max<short>(limit, 0)) << 20;
+    const bool wholeImage = bytes < limitBytes;
     const PdfRenderTaskParams detailParams =
-        wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : params;
+        wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : limitDetail(params, limitBytes);
     std::shared_ptr<PdfRenderTask> detail;
     const std::shared_ptr<PdfRenderTask>& current = o.renderTask();
     if (current && contains(group->details, current) && taskCoversRequest(current->params, detailParams)) {
@@ -383,9 +512,9 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   if (!out || !answer) return out.release();
 
   const PDFMatrix X = params.matrix * answer->params.matrix.Inverse();
-  answer->withPixels([&](const std::uint32_t* pixels) {
-    resampleTaskBuffer(pixels, answer->params.width, answer->params.height, out.get(),
-                       static_cast<std::uint32_t>(rowWords), request.height, X);
+  answer->withPixels([&](const std::uint32_t* pixels, std::uint32_t rows) {
+    resampleTaskBuffer(pixels, answer->params.width, rows, out.get(), static_cast<std::uint32_t>(rowWords),
+                       request.height, X);
   });
   return out.release();
 }
@@ -593,25 +722,24 @@ void PdfRenderController::renderTask(WorkerEngine& engine, const std::shared_ptr
     return;
   }
   PdfEntityUpdateHelper::begin(task);
-  const bool progressive = task->priority == kRenderFullLevel;
-  auto lastPublish = std::chrono::steady_clock::now();
+  const bool inPlace = task->rendersInPlace();
   int polls = 0;
-  // Polled by the engine between bands: a full-level render shows its finished bands (after
-  // the first band, then at most every kPublishInterval).
+  // Polled by the engine before it draws and between bands (and, while it reads the page for
+  // a small render, with the picture so far): a small task shows what is drawn at each poll.
   const VxPdf::PdfAbortCallback abort = [&]() {
-    if (progressive && ++polls > 1) {
-      const auto now = std::chrono::steady_clock::now();
-      if (polls == 2 || now - lastPublish >= kPublishInterval) {
-        task->publishProgress();
-        lastPublish = now;
-      }
-    }
+    if (!inPlace && ++polls > 1 && task->publishProgress()) PdfEntityUpdateHelper::firstShown(task);
     return task->cancelled.load() || m_stopping.load();
   };
-  const int status =
-      target->render(task->workPixels(), static_cast<int>(task->params.width),
-                     static_cast<int>(task->params.height), task->params.matrix, false, false,
-                     task->params.mode == kRenderContentOnly, engine.visibility.get(), abort, {});
+  const PdfRenderTaskParams& p = task->params;
+  const bool leaveOutExtras = p.mode == kRenderContentOnly;
+  // In place, requests show each band's rows once it is drawn, without a copy.
+  const VxPdf::PdfRowsCallback rowsDone = [&](int rows) {
+    if (inPlace && task->publishRows(static_cast<std::uint32_t>(std::max(rows, 0))))
+      PdfEntityUpdateHelper::firstShown(task);
+  };
+  const int status = target->renderWithRows(task->workPixels(), static_cast<int>(p.width),
+                                            static_cast<int>(p.height), p.matrix, false, false,
+                                            leaveOutExtras, engine.visibility.get(), abort, rowsDone, {});
   const bool stopped = task->cancelled.load() || m_stopping.load();
   const bool done = status == VxPdf::kRenderOk && !stopped;
   task->finish(done, !done && !stopped);

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "underlay/pdf_raster_sheet.h"
+#include "pdf_raster_sheet.h"
 
 enum PdfRenderMode : std::uint32_t {
   kRenderContentWithExtras = 0,
@@ -73,32 +73,58 @@ public:
   bool hasFailed() const { return m_failed.load(std::memory_order_acquire); }
   // Neither finished, failed nor cancelled.
   bool isPending() const { return !isDone() && !hasFailed() && !cancelled.load(); }
-  // Calls f(pixels) under the task's lock with its published pixels (width x height words, red
-  // and blue exchanged); false, without calling, when nothing is published yet.
+  // Calls f(pixels, rows) under the task's lock with its published pixels (width words a row,
+  // red and blue exchanged), of which the first rows are drawn and no longer change while f
+  // runs; false, without calling, when nothing is published yet.
   template <class F>
   bool withPixels(F&& f) const {
     std::lock_guard lock(m_pixelMutex);
-    if (!m_pixels) return false;
-    f(static_cast<const std::uint32_t*>(m_pixels));
+    const std::uint32_t rows = m_rowsShown.load(std::memory_order_acquire);
+    if (!m_pixels || rows == 0) return false;
+    f(static_cast<const std::uint32_t*>(m_pixels), rows);
     return true;
   }
+  // Buffer bytes the task holds now, and when its first pixels were published (tests and
+  // benchmarks; the epoch while none were).
+  std::uint64_t heldBytes() const;
+  std::chrono::steady_clock::time_point firstShown() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_firstShown.load()));
+  }
+  // When the task was done (the epoch while it is not).
+  std::chrono::steady_clock::time_point doneAt() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_doneAt.load()));
+  }
+  // The most bytes all tasks held at once since the last reset (reset: from now on).
+  static std::uint64_t heldBytesPeak(bool reset = false);
 
-  // Worker side. Makes the private buffer the engine renders into, filled with the paper;
-  // false when the size is not allowed or there is no memory.
+  // Worker side. A large task is rendered in place: its one buffer is published as it is made
+  // and its rows are shown as bands of them are finished. A small one is rendered into a
+  // private buffer whose state is copied where requests see it.
+  bool rendersInPlace() const;
+  // Makes the buffer the engine renders into, filled with the paper; false when the size is
+  // not allowed or there is no memory.
   bool beginPixels();
   std::uint32_t* workPixels() const { return m_work; }
-  // Copies the private buffer's state into the published pixels (partial rendering).
-  void publishProgress();
+  // In place: the first rows are finished. Otherwise: copies the private buffer's state where
+  // requests see it (partial rendering). True when these were the task's first pixels shown.
+  bool publishRows(std::uint32_t rows);
+  bool publishProgress();
   // Ends the task: done publishes the finished buffer; otherwise failed marks it failed and the
-  // private buffer is dropped.
+  // buffer is dropped.
   void finish(bool done, bool failed);
   // Marks a task that was never rendered as failed.
   void fail() { m_failed.store(true, std::memory_order_release); }
 
 private:
   mutable std::mutex m_pixelMutex;
-  std::uint32_t* m_pixels = nullptr;  // published, malloc'd; guarded by m_pixelMutex
-  std::uint32_t* m_work = nullptr;    // the worker's own, malloc'd
+  std::uint32_t* m_pixels = nullptr;          // published, malloc'd; guarded by m_pixelMutex
+  std::uint32_t* m_work = nullptr;            // the worker's, malloc'd; m_pixels itself when in place
+  std::atomic<std::uint32_t> m_rowsShown{0};  // rows of m_pixels that requests may show
+  std::atomic<std::uint64_t> m_heldBytes{0};
+  std::atomic<std::chrono::steady_clock::rep> m_firstShown{0};
+  std::atomic<std::chrono::steady_clock::rep> m_doneAt{0};
+  bool markShown();
+  void hold(std::int64_t bytes);
   std::atomic<bool> m_done{false};
   std::atomic<bool> m_failed{false};
 };
@@ -112,6 +138,8 @@ struct PdfRenderTaskGroup {
 
 // The largest task buffer a worker allocates, in bytes.
 inline constexpr std::uint64_t kMaxRenderTaskBytes = 0x80000000ull;
+// Tasks of more bytes are rendered in place.
+inline constexpr std::uint64_t kMaxCopiedTaskBytes = 4ull << 20;
 
 class PdfRenderController {
 public:
@@ -141,6 +169,8 @@ public:
 
   // Tests.
   const std::list<std::shared_ptr<PdfRenderTaskGroup>>& groups() const { return m_groups; }
+  // Bytes of the task buffers the groups hold now.
+  std::uint64_t heldBytes() const;
   std::size_t liveWorkers() const;
   std::size_t queuedTasks() const;
   // How long an idle worker waits for work before it ends.
@@ -188,8 +218,9 @@ void setRenderWorkerLimit(unsigned limit);
 // Workers running in all controllers.
 unsigned runningRenderWorkers();
 
-// Resamples a task's pixels (red and blue exchanged) into a display buffer by nearest pixel:
-// X maps task pixels to destination pixels; destination pixels outside the task stay.
+// Resamples a task's pixels (red and blue exchanged; sh rows of them shown) into a display
+// buffer by nearest pixel: X maps task pixels to destination pixels; destination pixels
+// outside the task's shown rows stay.
 void resampleTaskBuffer(const std::uint32_t* src, std::uint32_t sw, std::uint32_t sh, std::uint32_t* dst,
                         std::uint32_t dw, std::uint32_t dh, const VxPdf::PDFMatrix& X);
 // True when the task renders the params' region at the same resolution (within two pixels).

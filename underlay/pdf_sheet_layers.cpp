@@ -1,5 +1,5 @@
 // The PDF underlay sheet's layer list, its unique layer names and the mostly-raster test.
-#include "underlay/pdf_sheet_layers.h"
+#include "pdf_sheet_layers.h"
 
 #include <cmath>
 #include <optional>

@@ -11,8 +11,6 @@
 #include "common/vx_string.h"
 #include "pdf/pdf_interop.h"
 
-namespace VxPdf = Brenmoor::Quarnix::PDFInterop;
-
 // Makes the name unique among the names of the document's optional-content layers: the name
 // itself when free, else "<name> 1", "<name> 2" ... the first that is free.
 void makeUniqueLayerName(const VxPdf::PDFDoc& document, VxString& name);

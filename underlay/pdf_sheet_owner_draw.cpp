@@ -1,6 +1,6 @@
 // Painting a PDF page's stream, its layer switching, and the raster callbacks that give the
 // toolkit the page's pixels for the screen and for plots.
-#include "underlay/pdf_sheet_owner_draw.h"
+#include "pdf_sheet_owner_draw.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 
 #include "gs/vxgs_display.h"
 #include "gs/vxgs_globals.h"
+#include "pdf_page_rasterizer.h"
 #include "printer/ky_printer_toolkit.h"
-#include "underlay/pdf_page_rasterizer.h"
-#include "underlay/vexo_pdf_sheet.h"
+#include "vexo_pdf_sheet.h"
 
 namespace {
 

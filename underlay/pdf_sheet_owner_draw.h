@@ -12,8 +12,8 @@
 
 #include "gs/vxgs_display.h"
 #include "imaging/ky_image_services.h"
-#include "underlay/pdf_raster_sheet.h"
-#include "underlay/tvq_sheet_owner_draw.h"
+#include "pdf_raster_sheet.h"
+#include "tvq_sheet_owner_draw.h"
 
 class VexoPdfSheet;
 

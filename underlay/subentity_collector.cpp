@@ -1,5 +1,5 @@
 // Primitives of a sheet as host entities.
-#include "underlay/subentity_collector.h"
+#include "subentity_collector.h"
 
 #include <algorithm>
 #include <cmath>

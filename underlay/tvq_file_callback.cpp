@@ -1,5 +1,5 @@
 // One password attempt on a TVQ package.
-#include "underlay/tvq_file_callback.h"
+#include "tvq_file_callback.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Painting and picking a TVQ sheet through the printer toolkit, and the colour adjustment of
 // what it paints.
-#include "underlay/tvq_sheet_owner_draw.h"
+#include "tvq_sheet_owner_draw.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 // The PDF underlay sheet: its page's box, layers and thumbnail, the page's conversion into
 // the stream the toolkit draws, and its draw.
-#include "underlay/vexo_pdf_sheet.h"
+#include "vexo_pdf_sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,14 @@
 
 #include "db/vxdb_underlay.h"
 #include "ed/vxed_view.h"
-#include "frame/pdf_document_access.h"
+#include "file_conversion_cache.h"
 #include "gs/vxgi_viewport_draw.h"
+#include "ky_pdf_to_n3r.h"
+#include "pdf_document_access.h"
+#include "pdf_page_rasterizer.h"
+#include "pdf_render_controller.h"
+#include "pdf_sheet_owner_draw.h"
 #include "printer/ky_printer_toolkit.h"
-#include "underlay/file_conversion_cache.h"
-#include "underlay/ky_pdf_to_n3r.h"
-#include "underlay/pdf_page_rasterizer.h"
-#include "underlay/pdf_render_controller.h"
-#include "underlay/pdf_sheet_owner_draw.h"
 
 namespace {
 

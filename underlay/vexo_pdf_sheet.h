@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/vx_status.h"
-#include "include/vxtvq/vxtvq_core_services.h"
 #include "pdf/pdf_interop.h"
-#include "underlay/pdf_raster_sheet.h"
-#include "underlay/pdf_sheet_layers.h"
-#include "underlay/vexo_tvq_sheet.h"
+#include "pdf_raster_sheet.h"
+#include "pdf_sheet_layers.h"
+#include "vexo_tvq_sheet.h"
+#include "vxtvq/vxtvq_core_services.h"
 
 class FileConversionCache;
 class PdfSheetOwnerDraw;

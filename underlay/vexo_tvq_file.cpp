@@ -1,11 +1,11 @@
 // The sheets of a TVQ package, by position and by name.
-#include "underlay/vexo_tvq_file.h"
+#include "vexo_tvq_file.h"
 
 #include <climits>
 
 #include "printer/ky_printer_toolkit.h"
-#include "underlay/vexo_tvq_sheet.h"
-#include "underlay/vx_read_stream_adaptor.h"
+#include "vexo_tvq_sheet.h"
+#include "vx_read_stream_adaptor.h"
 
 VexoTvqFile::VexoTvqFile(std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit,
                          std::shared_ptr<IVxReadStreamAdaptor> stream)

@@ -1,17 +1,17 @@
 // The underlay host: opening packages and PDF files, and the graphics drivers the printer
 // toolkit draws and selects with.
-#include "underlay/vexo_tvq_host.h"
+#include "vexo_tvq_host.h"
 
-#include "frame/pdf_underlay_file.h"
-#include "frame/vxtvq_frame.h"
 #include "gs/vxgs_display.h"
 #include "pal/pal_fonts.h"
+#include "pdf_underlay_file.h"
 #include "printer/ky_printer_toolkit.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dynamic_linker.h"
-#include "underlay/tvq_file_callback.h"
-#include "underlay/vexo_tvq_file.h"
-#include "underlay/vx_read_stream_adaptor.h"
+#include "tvq_file_callback.h"
+#include "vexo_tvq_file.h"
+#include "vx_read_stream_adaptor.h"
+#include "vxtvq_frame.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 

@@ -1,6 +1,6 @@
 // A TVQ package sheet: its questions answered through the printer toolkit, its primitives as
 // host entities, and its draw through an owner draw.
-#include "underlay/vexo_tvq_sheet.h"
+#include "vexo_tvq_sheet.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,13 +8,13 @@
 
 #include "db/vxdb_underlay.h"
 #include "ed/vxed_view.h"
+#include "entity_snaps.h"
 #include "gs/vxgi_viewport_draw.h"
 #include "gs/vxgs_globals.h"
 #include "printer/ky_printer_toolkit.h"
-#include "underlay/entity_snaps.h"
-#include "underlay/subentity_collector.h"
-#include "underlay/tvq_sheet_owner_draw.h"
-#include "underlay/vx_read_stream_adaptor.h"
+#include "subentity_collector.h"
+#include "tvq_sheet_owner_draw.h"
+#include "vx_read_stream_adaptor.h"
 
 namespace {
 

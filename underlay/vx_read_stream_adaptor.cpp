@@ -1,5 +1,5 @@
 // The toolkit's input stream over the host's underlay read stream.
-#include "underlay/vx_read_stream_adaptor.h"
+#include "vx_read_stream_adaptor.h"
 
 std::int64_t IVxReadStreamAdaptor::available() {
   if (!m_stream) return -1;

@@ -1,5 +1,5 @@
 // The reactor-backed cache of one host variable and the render settings' two caches.
-#include "underlay/vxrx_variable_cache.h"
+#include "vxrx_variable_cache.h"
 
 #include <memory>
 #include <mutex>

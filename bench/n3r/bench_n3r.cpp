@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_preset_dictionary.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "core/zt_file.h"
+#include "core/zt_preset_dictionary.h"
+#include "opcodes/zt_all_classes.h"
 
 namespace {
 

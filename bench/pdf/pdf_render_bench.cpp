@@ -11,8 +11,6 @@
 
 #include "pdf/pdf_interop.h"
 
-namespace PI = Brenmoor::Quarnix::PDFInterop;
-
 namespace {
 
 std::string geoTopo() {
@@ -25,29 +23,29 @@ constexpr int kDpi = 150;
 
 // Opening, listing and drawing the page, as one mutool draw run does (minus its process start).
 void BM_EngineRenderPage31(benchmark::State& state) {
-  PI::Initialize(u"");
+  VxPdf::Initialize(u"");
   const std::string path = geoTopo();
   for (auto _ : state) {
-    auto doc = PI::openPDFDocument(std::u16string(path.begin(), path.end()), u"");
+    auto doc = VxPdf::openPDFDocument(std::u16string(path.begin(), path.end()), u"");
     if (!doc) {
       state.SkipWithError("cannot open GeoTopo-komprimiert.pdf");
       break;
     }
-    std::unique_ptr<PI::PDFPage> page;
+    std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, kPage);
     const auto size = page->size();
     const double s = kDpi / 72.0;
     const int w = static_cast<int>(std::ceil(size.second * s - 0.001)),
               h = static_cast<int>(std::ceil(size.first * s - 0.001));
     std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * h, 0xFFFFFFFFu);
-    PI::PDFMatrix m;
+    VxPdf::PDFMatrix m;
     page->getPageMatrix(m, true);
-    const int status = page->render(pixels.data(), w, h, PI::PDFMatrix::scale(s, s) * m, true, false, false,
-                                    nullptr, {}, {});
+    const int status = page->render(pixels.data(), w, h, VxPdf::PDFMatrix::scale(s, s) * m, true, false,
+                                    false, nullptr, {}, {});
     benchmark::DoNotOptimize(pixels.data());
-    if (status != PI::kRenderOk) state.SkipWithError("render failed");
+    if (status != VxPdf::kRenderOk) state.SkipWithError("render failed");
   }
-  PI::Terminate();
+  VxPdf::Terminate();
 }
 BENCHMARK(BM_EngineRenderPage31)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "ky_pdf_to_krt.h"
+#include "pdf_import_pipeline.h"
 #include "rx/vxdb_host_services.h"
 
 namespace {
@@ -63,14 +63,14 @@ bool runMutool(const std::vector<std::string>& args) {
 // Quiet output and the engine for one benchmark.
 struct Quiet {
   Quiet() {
-    PDFI::Initialize(u"");
+    VxPdf::Initialize(u"");
     sink = std::tmpfile();
     vxedSetOutputStreams(sink, sink);
   }
   ~Quiet() {
     vxedSetOutputStreams(nullptr, nullptr);
     if (sink) std::fclose(sink);
-    PDFI::Terminate();
+    VxPdf::Terminate();
   }
   std::FILE* sink = nullptr;
 };
@@ -129,7 +129,7 @@ BENCHMARK(BM_MutoolTraceAllPages)->Unit(benchmark::kMillisecond)->UseRealTime()-
 // Every page into a fresh drawing of its own, saved, the document opened once as mutool does.
 void BM_ImportAndSaveAllPages(benchmark::State& state) {
   Quiet quiet;
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(geoTopo()), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(geoTopo()), std::u16string());
   if (!doc) {
     state.SkipWithError("GeoTopo-komprimiert.pdf not found (set VX_SHARED_DIR)");
     return;
@@ -159,7 +159,7 @@ BENCHMARK(BM_ImportAndSaveAllPages)->Unit(benchmark::kMillisecond)->UseRealTime(
 // The conversion and append of page 31 alone, without passes or saving.
 void BM_ConvertGeoTopoPage31(benchmark::State& state) {
   Quiet quiet;
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(geoTopo()), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(geoTopo()), std::u16string());
   if (!doc) {
     state.SkipWithError("GeoTopo-komprimiert.pdf not found (set VX_SHARED_DIR)");
     return;
@@ -169,9 +169,9 @@ void BM_ConvertGeoTopoPage31(benchmark::State& state) {
     VxDbDatabase db;
     vxdbHostApplicationServices()->setWorkingDatabase(&db);
     KyPdfToKrt converter(doc.get(), {6 | 2 | 8, 8}, VxRxResourceInstance());
-    std::unique_ptr<PDFI::PDFPage> page;
+    std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, 31);
-    PDFI::PDFMatrix pageMatrix;
+    VxPdf::PDFMatrix pageMatrix;
     page->getPageMatrix(pageMatrix, false);
     converter.setPageTransform(pageMatrix);
     page.reset();

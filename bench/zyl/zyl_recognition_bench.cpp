@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_recognition_run.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxed_output.h"
-#include "recog_scenes.h"
 #include "rx/vxdb_host_services.h"
+#include "zyl_font_cache.h"
+#include "zyl_recognition_run.h"
+#include "zyl_scenes.h"
+#include "zyl_text_settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/vx_string.h"
-#include "include/vxtvq/vxtvq_pdf_import_settings.h"
+#include "vxtvq/vxtvq_pdf_import_settings.h"
 
 class VxTvqMarkupCoreServices {
 public:

@@ -11,8 +11,8 @@
 
 #include "common/vx_string.h"
 #include "ed/vxap_host_dialog.h"
-#include "include/vxtvq/vxtvq_zyl_text_settings.h"
 #include "rx/vxrx_object.h"
+#include "vxtvq/vxtvq_zyl_text_settings.h"
 
 inline constexpr const char16_t* kZylTextSettingsDialogModule = u"VxTvqMarkupUi.tlm";
 inline constexpr const char16_t* kZylTextSettingsDialogName = u"VxApHostDialogZylTextSettings";

@@ -1,12 +1,12 @@
 // Writers and resumable readers of the block descriptor opcodes in their text and extended
 // binary forms, with the keyword tables of the enumerated descriptors.
-#include "n3r/core/zt_block_descriptors.h"
+#include "core/zt_block_descriptors.h"
 
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 namespace {
 

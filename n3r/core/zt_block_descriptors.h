@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 // One value of an enumerated descriptor and its keyword, blanks included.
 struct ZT_Descriptor_Keyword {

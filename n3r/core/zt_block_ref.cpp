@@ -1,6 +1,6 @@
 // Block references: the field table (which format carries which field), the one writer and the
 // one resumable reader of both stream forms, copies and comparison; and the file time opcode.
-#include "n3r/core/zt_block_ref.h"
+#include "core/zt_block_ref.h"
 
 #include <bit>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include <iterator>
 #include <new>
 
-#include "n3r/core/zt_directory.h"
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_nested_opcode.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_directory.h"
+#include "core/zt_file.h"
+#include "core/zt_nested_opcode.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

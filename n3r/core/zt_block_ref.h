@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_block_descriptors.h"
-#include "n3r/core/zt_geometry.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
-#include "n3r/core/zt_units.h"
+#include "core/zt_block_descriptors.h"
+#include "core/zt_geometry.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
+#include "core/zt_units.h"
 
 // A time held as two 32-bit halves: "(Time first second)" with both as "%011u", or
 // "{" 11 0x014D first second "}".

@@ -1,11 +1,11 @@
 // Compressed blocks: the compression marker and the choice of codec by version and code.
-#include "n3r/core/zt_compression.h"
+#include "core/zt_compression.h"
 
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_lz_codec.h"
-#include "n3r/core/zt_zlib_codec.h"
+#include "core/zt_file.h"
+#include "core/zt_lz_codec.h"
+#include "core/zt_zlib_codec.h"
 
 std::unique_ptr<ZT_Compressor> ZT_Compressor::create(ZT_File& file) {
   try {

@@ -1,12 +1,12 @@
 // The directory of block references: writing it with the final sizes, and reading it (entry by
 // entry, resumably) in both stream forms.
-#include "n3r/core/zt_directory.h"
+#include "core/zt_directory.h"
 
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_nested_opcode.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_nested_opcode.h"
+#include "core/zt_numbers.h"
 
 ZT_Directory& ZT_Directory::operator=(const ZT_Directory& other) {
   if (this == &other) return *this;

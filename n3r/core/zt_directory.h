@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_block_ref.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
+#include "core/zt_block_ref.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
 
 class ZT_Directory : public ZT_Object_Of<ZT_Directory, ZT_Id::ZT_Directory, ZT_Object::Structure>,
                      public ZT_Item_List {

@@ -1,10 +1,10 @@
 // The informational opcodes (writer, resumable reader, default actions and the old-creator
 // check) and the drawing information's sync of its changed members.
-#include "n3r/core/zt_drawing_info.h"
+#include "core/zt_drawing_info.h"
 
 #include <string_view>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_named_view.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
-#include "n3r/core/zt_timestamp.h"
-#include "n3r/core/zt_units.h"
+#include "core/zt_named_view.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
+#include "core/zt_timestamp.h"
+#include "core/zt_units.h"
 
 // One text, written "(Name text)" in both stream forms (a binary stream lacks the line start).
 class ZT_Informational : public ZT_Object {

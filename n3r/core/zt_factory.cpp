@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_all_classes.h"
 
 namespace {
 

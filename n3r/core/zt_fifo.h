@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "n3r/core/zt_result.h"
+#include "core/zt_result.h"
 
 template <class T>
 class ZT_FIFO {

@@ -1,14 +1,14 @@
 // ZT_File lifecycle: construction, open and close in every mode, the stream tail check, the
 // pending-drawable slot, the writer prologue, and the action callbacks generated from the class
 // table.
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 #include <cstring>
 #include <new>
 #include <typeinfo>
 
-#include "n3r/core/zt_numbers.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "core/zt_numbers.h"
+#include "opcodes/zt_all_classes.h"
 
 #define ZT_DEFINE_DISPATCH(name, id, type)                    \
   ZT_Result zt_dispatch_action(name& object, ZT_File& file) { \

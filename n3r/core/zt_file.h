@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_classes.h"
-#include "n3r/core/zt_fifo.h"
-#include "n3r/core/zt_geometry.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
-#include "n3r/core/zt_rendition.h"
-#include "n3r/core/zt_result.h"
-#include "n3r/core/zt_string.h"
-#include "n3r/opcodes/zt_dash_pattern_list.h"
+#include "core/zt_classes.h"
+#include "core/zt_fifo.h"
+#include "core/zt_geometry.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
+#include "core/zt_rendition.h"
+#include "core/zt_result.h"
+#include "core/zt_string.h"
+#include "opcodes/zt_dash_pattern_list.h"
 
 class ZT_Compressor;
 class ZT_DeCompressor;

@@ -5,40 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
+#include "tvq_utf.h"
 
 namespace {
 
 FILE* stream_of(ZT_File& file) {
   return static_cast<FILE*>(file.client_data());
-}
-
-// UTF-16 to UTF-8 for file names with characters above 0x7F (the platform opens by bytes).
-std::string utf8_name(const char16_t* units, int32_t length) {
-  std::string out;
-  for (int32_t i = 0; i < length; ++i) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -66,7 +39,9 @@ ZT_Result ZT_File::default_open(ZT_File& file) {
   if (name.encoding() == ZT_String::Ascii)
     stream = std::fopen(name.ascii(), mode);
   else if (name.encoding() == ZT_String::Unicode)
-    stream = std::fopen(utf8_name(name.unicode(), name.length()).c_str(), mode);
+    stream = std::fopen(
+        TVQCore::utf16ToUtf8(std::u16string_view(name.unicode(), static_cast<size_t>(name.length()))).c_str(),
+        mode);
   if (stream == nullptr) return ZT_Result::Open_Failed;
   file.set_client_data(stream);
   return ZT_Result::Ok;

@@ -7,9 +7,9 @@
 #include <new>
 #include <utility>
 
-#include "n3r/core/zt_compression.h"
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_compression.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // hex dumps and line starts.
 #include <cstring>
 
-#include "n3r/core/zt_compression.h"
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_compression.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Text extents from font metrics, with the fixed measure for want of a provider or a font.
-#include "n3r/core/zt_font_metrics.h"
+#include "core/zt_font_metrics.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_font.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_font.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "n3r/core/zt_geometry.h"
+#include "core/zt_geometry.h"
 
 class ZT_File;
 class ZT_Font;

@@ -1,11 +1,11 @@
 // Gathering a bounded number of stream bytes in pieces.
-#include "n3r/core/zt_gathered_bytes.h"
+#include "core/zt_gathered_bytes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 ZT_Result ZT_Gathered_Bytes::append(int32_t count, const uint8_t* bytes) {
   if (count <= 0) return ZT_Result::Ok;

@@ -1,11 +1,11 @@
 // GUID lists and signature data in both stream forms, read resumably.
-#include "n3r/core/zt_guid_list.h"
+#include "core/zt_guid_list.h"
 
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_nested_opcode.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_nested_opcode.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

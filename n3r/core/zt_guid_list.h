@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_block_descriptors.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
+#include "core/zt_block_descriptors.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
 
 class ZT_Guid_List : public ZT_Object_Of<ZT_Guid_List, ZT_Id::ZT_Guid_List, ZT_Object::Structure>,
                      public ZT_Item_List {

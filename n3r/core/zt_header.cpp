@@ -1,7 +1,7 @@
 // Stream header and end marker.
-#include "n3r/core/zt_header.h"
+#include "core/zt_header.h"
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // version-dependent reader tests; processing the end marker ends the read loop (End_Of_Stream).
 #pragma once
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 class ZT_TVQ_Header : public ZT_Object_Of<ZT_TVQ_Header, ZT_Id::ZT_TVQ_Header, ZT_Object::Structure> {
 public:

@@ -1,11 +1,11 @@
 // The LZ codec of compressed blocks.
-#include "n3r/core/zt_lz_codec.h"
+#include "core/zt_lz_codec.h"
 
 #include <algorithm>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_preset_dictionary.h"
+#include "core/zt_file.h"
+#include "core/zt_preset_dictionary.h"
 
 // ---- compressor ----
 

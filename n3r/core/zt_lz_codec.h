@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_compression.h"
-#include "n3r/core/zt_fifo.h"
+#include "core/zt_compression.h"
+#include "core/zt_fifo.h"
 
 class ZT_LZ_Compressor : public ZT_Compressor {
 public:

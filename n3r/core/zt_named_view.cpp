@@ -1,13 +1,13 @@
 // Named views (their text writer, resumable reader and the drawing information's list) and
 // plot information (writer, reader by stream version, and the old-producer unit repair).
-#include "n3r/core/zt_named_view.h"
+#include "core/zt_named_view.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "n3r/core/zt_drawing_info.h"
-#include "n3r/core/zt_file.h"
+#include "core/zt_drawing_info.h"
+#include "core/zt_file.h"
 
 namespace {
 

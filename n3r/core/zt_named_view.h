@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_geometry.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
-#include "n3r/core/zt_units.h"
+#include "core/zt_geometry.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
+#include "core/zt_units.h"
 
 class ZT_Named_View : public ZT_Item,
                       public ZT_Object_Of<ZT_Named_View, ZT_Id::ZT_Named_View, ZT_Object::Definition> {

@@ -1,10 +1,10 @@
 // Nested opcodes and list counts of the container opcodes.
-#include "n3r/core/zt_nested_opcode.h"
+#include "core/zt_nested_opcode.h"
 
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 bool zt_is_opcode(const ZT_Opcode& opcode, const char* token, uint16_t code) {
   if (opcode.form() == ZT_Opcode::Extended_Binary) return opcode.binary_code() == code;

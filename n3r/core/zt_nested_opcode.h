@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_opcode.h"
-#include "n3r/core/zt_result.h"
+#include "core/zt_opcode.h"
+#include "core/zt_result.h"
 
 class ZT_File;
 

@@ -1,6 +1,6 @@
 // Bounded number formatting for the ASCII form of N3R streams, and the check that keeps a
 // caller's number format from reaching the formatter with anything but one double conversion.
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_numbers.h"
 
 #include <cstdarg>
 #include <cstdio>

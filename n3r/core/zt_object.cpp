@@ -1,9 +1,9 @@
 // Shared operations of the object model: drawable bounds, owning lists, the base option skip
 // and the point transform.
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

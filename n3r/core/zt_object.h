@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_classes.h"
-#include "n3r/core/zt_geometry.h"
-#include "n3r/core/zt_result.h"
+#include "core/zt_classes.h"
+#include "core/zt_geometry.h"
+#include "core/zt_result.h"
 
 class ZT_File;
 class ZT_Opcode;

@@ -1,11 +1,11 @@
 // Object streams: a member array that grows five slots at a time, and the member list's two
 // stream forms.
-#include "n3r/core/zt_object_stream.h"
+#include "core/zt_object_stream.h"
 
 #include <algorithm>
 #include <new>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 ZT_Object_Stream::~ZT_Object_Stream() {
   if (owns_members)

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
 
 class ZT_Object_Stream : public ZT_Object {
 public:

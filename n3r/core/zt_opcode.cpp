@@ -1,11 +1,11 @@
 // The opcode reader: the stream header first, then single bytes, "(Name" tokens, "{" size code
 // binary opcodes and, for option readers, bare words and ")". Resumable by stage.
-#include "n3r/core/zt_opcode.h"
+#include "core/zt_opcode.h"
 
 #include <cstring>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

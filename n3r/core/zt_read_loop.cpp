@@ -1,6 +1,6 @@
 // The object read loop: fetch the next opcode and make its object, read its operands, process
 // it through the file's action callback. Each step resumes where the last one stopped.
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 // A stream whose bytes end inside an opcode or its operands is damaged, not merely finished.
 static ZT_Result end_inside_object(ZT_Result r) {

@@ -1,10 +1,10 @@
 // Rendition sync: the changed attributes a writer needs reach the stream just before it, each
 // only when it differs from what the stream already has.
-#include "n3r/core/zt_rendition.h"
+#include "core/zt_rendition.h"
 
 #include <type_traits>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 template <class T>
 T& ZT_Rendition::mutable_member() {

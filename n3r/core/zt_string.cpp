@@ -1,12 +1,12 @@
 // ZT_String: 8-bit or UTF-16 text with lazy views, and its stream forms (bare, single-quoted,
 // UTF-16 as hex in ASCII streams or as a counted block in binary streams).
-#include "n3r/core/zt_string.h"
+#include "core/zt_string.h"
 
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_result.h"
+#include "core/zt_result.h"
 
 class ZT_File;
 

@@ -1,13 +1,13 @@
 // The timestamp opcodes and the embed opcode: their text writers, resumable readers and the
 // default actions that keep timestamps in the current rendition's drawing information.
-#include "n3r/core/zt_timestamp.h"
+#include "core/zt_timestamp.h"
 
 #include <algorithm>
 #include <new>
 #include <string>
 
-#include "n3r/core/zt_drawing_info.h"
-#include "n3r/core/zt_file.h"
+#include "core/zt_drawing_info.h"
+#include "core/zt_file.h"
 
 namespace {
 

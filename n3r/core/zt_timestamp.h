@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
 
 // The opening of a metadata text opcode: the definition prologue, the line start in text
 // streams, "(", the token and a blank. The first failure is returned.

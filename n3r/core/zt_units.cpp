@@ -1,10 +1,10 @@
 // Units and the text form of matrices: writing in the file's number format, resumable reading
 // that counts the matrix's parentheses in the file's depth, and the units opcode around them.
-#include "n3r/core/zt_units.h"
+#include "core/zt_units.h"
 
 #include <algorithm>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
 
 // 4x4 doubles in row order; points are row vectors, the translation is in row 3.
 class ZT_Matrix {

@@ -1,10 +1,10 @@
 // The zlib codec of compressed blocks.
-#include "n3r/core/zt_zlib_codec.h"
+#include "core/zt_zlib_codec.h"
 
 #include <cstring>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_preset_dictionary.h"
+#include "core/zt_file.h"
+#include "core/zt_preset_dictionary.h"
 
 ZT_ZLib_Compressor::~ZT_ZLib_Compressor() {
   if (m_open) deflateEnd(&m_stream);

@@ -5,7 +5,7 @@
 
 #include <zlib.h>
 
-#include "n3r/core/zt_compression.h"
+#include "core/zt_compression.h"
 
 class ZT_ZLib_Compressor : public ZT_Compressor {
 public:

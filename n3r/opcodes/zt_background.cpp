@@ -1,11 +1,11 @@
 // Background colour, initial view and visibility: their writers, readers, syncs against the
 // current rendition and default actions.
-#include "n3r/opcodes/zt_background.h"
+#include "opcodes/zt_background.h"
 
 #include <algorithm>
 
-#include "n3r/core/zt_drawing_info.h"
-#include "n3r/core/zt_file.h"
+#include "core/zt_drawing_info.h"
+#include "core/zt_file.h"
 
 // ---- background ----
 

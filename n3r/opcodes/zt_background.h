@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_geometry.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
-#include "n3r/opcodes/zt_color.h"
+#include "core/zt_geometry.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
+#include "opcodes/zt_color.h"
 
 class ZT_Background : public ZT_Attribute_Of<ZT_Background, ZT_Id::ZT_Background> {
 public:

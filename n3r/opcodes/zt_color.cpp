@@ -1,13 +1,13 @@
 // Colour and colour map: the two palettes, index choice by mapping mode, both stream forms of
 // each opcode and the entry reader and writer shared with images and pen patterns.
-#include "n3r/opcodes/zt_color.h"
+#include "opcodes/zt_color.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

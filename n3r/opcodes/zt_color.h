@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 class ZT_Color_Map;
 

@@ -1,13 +1,13 @@
 // Contour sets: construction and copies (owned or adopted arrays), relative coordinates, the
 // text and binary forms, and the bounded resumable reader.
-#include "n3r/opcodes/zt_contour_set.h"
+#include "opcodes/zt_contour_set.h"
 
 #include <algorithm>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
-#include "n3r/opcodes/zt_polyline.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
+#include "opcodes/zt_polyline.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 class ZT_Contour_Set
     : public ZT_Object_Of<ZT_Contour_Set, ZT_Id::ZT_Contour_Set, ZT_Object::Drawable, ZT_Drawable> {

@@ -1,5 +1,5 @@
 // The file's dash-pattern list: adding definitions and looking them up by number.
-#include "n3r/opcodes/zt_dash_pattern_list.h"
+#include "opcodes/zt_dash_pattern_list.h"
 
 #include <memory>
 #include <new>

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/opcodes/zt_line_pattern.h"
+#include "core/zt_object.h"
+#include "opcodes/zt_line_pattern.h"
 
 class ZT_Dash_Pattern_List : public ZT_Item_List {
 public:

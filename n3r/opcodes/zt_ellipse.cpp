@@ -1,12 +1,12 @@
 // Ellipses: the value constructor's angle rules, the shortest stream form for each shape, the
 // resumable reader of all eight forms with the old-version angle fixes, and the bounds of arcs.
-#include "n3r/opcodes/zt_ellipse.h"
+#include "opcodes/zt_ellipse.h"
 
 #include <cmath>
 #include <utility>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 class ZT_Ellipse : public ZT_Drawable {
 public:

@@ -1,7 +1,7 @@
 // The fill attribute: one byte in both stream forms.
-#include "n3r/opcodes/zt_fill.h"
+#include "opcodes/zt_fill.h"
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 ZT_Result ZT_Fill::read(ZT_Opcode& opcode, ZT_File& file) {
   if (opcode.form() != ZT_Opcode::Single_Byte) return ZT_Result::Wrong_Opcode_Form;

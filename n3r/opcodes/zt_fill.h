@@ -2,7 +2,7 @@
 // decides whether polygon and ellipse opcodes read as filled or outline shapes.
 #pragma once
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 class ZT_Fill : public ZT_Value_Attribute<ZT_Fill, ZT_Id::ZT_Fill, bool> {
 public:

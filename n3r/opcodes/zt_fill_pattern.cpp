@@ -1,13 +1,13 @@
 // Fill pattern, delineate, merge control, projection and contrast colour: their opcodes in both
 // stream forms, resumable readers, and the default actions on the current rendition.
-#include "n3r/opcodes/zt_fill_pattern.h"
+#include "opcodes/zt_fill_pattern.h"
 
 #include <cstring>
 #include <memory>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_fill.h"
-#include "n3r/opcodes/zt_operand_steps.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_fill.h"
+#include "opcodes/zt_operand_steps.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
-#include "n3r/opcodes/zt_line_style.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
+#include "opcodes/zt_line_style.h"
 
 class ZT_Fill_Pattern : public ZT_Attribute_Of<ZT_Fill_Pattern, ZT_Id::ZT_Fill_Pattern> {
 public:

@@ -1,16 +1,16 @@
 // The font attribute and its eleven options: their text and binary forms, the legacy binary
 // layout of streams before 0.31, the field mask that sync narrows to the changed options, and
 // the merge of a font read into the stream's font.
-#include "n3r/opcodes/zt_font.h"
+#include "opcodes/zt_font.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
-#include "n3r/core/zt_rendition.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
+#include "core/zt_rendition.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
+#include "core/zt_string.h"
 
 // The operand skip of classes whose binary form is a single byte with operands only the class
 // can measure: a single-byte opcode is read, a text one skipped to its closing parenthesis,

@@ -1,12 +1,12 @@
 // Font extension, code page, embedded font and trusted font list: text opcodes (written as text
 // into binary streams too) and the embedded font's extended binary form.
-#include "n3r/opcodes/zt_font_data.h"
+#include "opcodes/zt_font_data.h"
 
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 ZT_Result zt_skip_whitespace(ZT_File& file) {
   for (;;) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
 
 // Consumes the bytes 0, 9, 10, 13 and 32 and puts the first other byte back; resumable.
 ZT_Result zt_skip_whitespace(ZT_File& file);

@@ -1,15 +1,15 @@
 // Gouraud polylines and triangle strips: vertices with colours in the text form and the 16-bit
 // and 32-bit binary forms, written without touching the object and read resumably.
-#include "n3r/opcodes/zt_gouraud.h"
+#include "opcodes/zt_gouraud.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
-#include "n3r/opcodes/zt_color.h"
-#include "n3r/opcodes/zt_polyline.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
+#include "opcodes/zt_color.h"
+#include "opcodes/zt_polyline.h"
 
 namespace {
 

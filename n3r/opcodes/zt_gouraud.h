@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/opcodes/zt_point_set.h"
+#include "core/zt_object.h"
+#include "opcodes/zt_point_set.h"
 
 class ZT_Opcode;
 

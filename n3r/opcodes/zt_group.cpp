@@ -1,9 +1,9 @@
 // Groups of older streams: written only for old targets, read back as object nodes of the file's
 // node list.
-#include "n3r/opcodes/zt_group.h"
+#include "opcodes/zt_group.h"
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_object_node.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_object_node.h"
 
 namespace {
 

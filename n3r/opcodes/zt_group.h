@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
 
 class ZT_Group_Begin : public ZT_Object_Of<ZT_Group_Begin, ZT_Id::ZT_Group_Begin, ZT_Object::Structure> {
 public:

@@ -1,6 +1,6 @@
 // Group 3X encoding of bitonal images (ZT_Image::encode_group3x, ZT_Image::append_code) and its
 // decoder, over the T.4 Modified Huffman tables.
-#include "n3r/opcodes/zt_group3x.h"
+#include "opcodes/zt_group3x.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "n3r/opcodes/zt_color.h"
-#include "n3r/opcodes/zt_image.h"
+#include "opcodes/zt_color.h"
+#include "opcodes/zt_image.h"
 
 namespace zt_group3x {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "n3r/core/zt_result.h"
+#include "core/zt_result.h"
 
 // Decodes `rows` rows of `columns` pixels from `size` bytes of group 3X code into bitonal rows
 // (one bit a pixel, most significant first, each row on a new byte; 1 is black). Corrupt_Data

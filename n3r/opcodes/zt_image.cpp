@@ -1,14 +1,14 @@
 // Images: placement (relative corners, the rotation table), both stream forms of both classes
 // and the resumable reader, whose data buffer grows only as the bytes arrive.
-#include "n3r/opcodes/zt_image.h"
+#include "opcodes/zt_image.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
-#include "n3r/opcodes/zt_color.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
+#include "opcodes/zt_color.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
 
 class ZT_Color_Map;
 

@@ -1,11 +1,11 @@
 // Layers: the long form with the name on first use, the short forms after it, and the file's
 // layer list that remembers which numbers the stream has defined.
-#include "n3r/opcodes/zt_layer.h"
+#include "opcodes/zt_layer.h"
 
 #include <memory>
 #include <new>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
 
 class ZT_Layer : public ZT_Item,
                  public ZT_Object_Of<ZT_Layer, ZT_Id::ZT_Layer, ZT_Object::Attribute, ZT_Attribute> {

@@ -1,14 +1,14 @@
 // Line weight, named line patterns and numbered dash patterns: writing through sync, resumable
 // reading of both forms, and the default actions that apply them to the current rendition.
-#include "n3r/opcodes/zt_line_pattern.h"
+#include "opcodes/zt_line_pattern.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
-#include "n3r/opcodes/zt_operand_steps.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
+#include "opcodes/zt_operand_steps.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 class ZT_Line_Weight : public ZT_Attribute_Of<ZT_Line_Weight, ZT_Id::ZT_Line_Weight> {
 public:

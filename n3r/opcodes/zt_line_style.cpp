@@ -1,12 +1,12 @@
 // The line style and its nine options: incremental writing against the current rendition,
 // resumable reading of the nested option opcodes, and the merge into the rendition.
-#include "n3r/opcodes/zt_line_style.h"
+#include "opcodes/zt_line_style.h"
 
 #include <cstring>
 #include <memory>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_operand_steps.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_operand_steps.h"
 
 namespace {
 

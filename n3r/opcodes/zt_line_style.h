@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
 
 // The state shared by the options: a read stage and one value of type T.
 template <class T>

@@ -1,15 +1,15 @@
 // Macro definitions, macro draws, and the macro and marker attributes that share their opcode
 // bytes; the version gates decide which of each pair a stream carries.
-#include "n3r/opcodes/zt_macro.h"
+#include "opcodes/zt_macro.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
-#include "n3r/opcodes/zt_member_list.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
+#include "opcodes/zt_member_list.h"
 
 namespace {
 

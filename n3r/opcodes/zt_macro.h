@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_object_stream.h"
-#include "n3r/opcodes/zt_point_set.h"
+#include "core/zt_object.h"
+#include "core/zt_object_stream.h"
+#include "opcodes/zt_point_set.h"
 
 // 'S' text or 's' int32 value: the macro scale and the marker size share this reader.
 template <class Derived, int Id>

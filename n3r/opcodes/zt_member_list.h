@@ -2,8 +2,8 @@
 // overposts): their own words in text, then the member list and the closing parenthesis.
 #pragma once
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_object_stream.h"
+#include "core/zt_file.h"
+#include "core/zt_object_stream.h"
 
 // The first test of the writers of member opcodes: lists nested deeper than a reader takes are
 // refused (Not_Supported) before anything is written, attributes included.

@@ -1,13 +1,13 @@
 // Object nodes: the named long form on first use, the three short forms after it, and the file's
 // node list that remembers which numbers the stream has introduced.
-#include "n3r/opcodes/zt_object_node.h"
+#include "opcodes/zt_object_node.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 namespace {
 

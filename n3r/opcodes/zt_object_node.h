@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
 
 class ZT_Object_Node
     : public ZT_Item,

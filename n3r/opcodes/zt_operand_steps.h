@@ -2,8 +2,8 @@
 // operand: skip the blanks, read the operand, skip to the closing parenthesis.
 #pragma once
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_opcode.h"
+#include "core/zt_file.h"
+#include "core/zt_opcode.h"
 
 // Runs the three steps from `stage` on; a step that fails keeps its stage, so the next call
 // repeats it. `read_operand` is called once the blanks are behind; stage is 0 again on success.

@@ -1,12 +1,12 @@
 // Overposts: the mode and flag words and the member list between one pair of parentheses; the
 // words are text in either stream form, the members are in the file's form.
-#include "n3r/opcodes/zt_overpost.h"
+#include "opcodes/zt_overpost.h"
 
 #include <cstring>
 #include <memory>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_member_list.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_member_list.h"
 
 namespace {
 

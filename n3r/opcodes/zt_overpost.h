@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object_stream.h"
+#include "core/zt_object_stream.h"
 
 class ZT_Overpost
     : public ZT_Object_Of<ZT_Overpost, ZT_Id::ZT_Overpost, ZT_Object::Definition, ZT_Object_Stream> {

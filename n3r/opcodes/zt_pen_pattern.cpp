@@ -1,11 +1,11 @@
 // The pen pattern: its text and binary opcodes with the optional colour map, and the map's
 // ownership when patterns are copied.
-#include "n3r/opcodes/zt_pen_pattern.h"
+#include "opcodes/zt_pen_pattern.h"
 
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
-#include "n3r/opcodes/zt_color.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
+#include "opcodes/zt_color.h"
 
 class ZT_Pen_Pattern : public ZT_Attribute_Of<ZT_Pen_Pattern, ZT_Id::ZT_Pen_Pattern> {
 public:

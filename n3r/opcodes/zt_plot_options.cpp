@@ -1,12 +1,12 @@
 // Pen-pattern options, plot-optimized and inked area: their text opcodes and the rendering
 // options of the current rendition they apply to.
-#include "n3r/opcodes/zt_plot_options.h"
+#include "opcodes/zt_plot_options.h"
 
 #include <algorithm>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_operand_steps.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_operand_steps.h"
 
 namespace {
 

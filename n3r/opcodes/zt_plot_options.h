@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 class ZT_PenPat_Options : public ZT_Attribute_Of<ZT_PenPat_Options, ZT_Id::ZT_PenPat_Options> {
 public:

@@ -1,13 +1,13 @@
 // Point sets: absolute/relative conversion, the point transform and the three stream forms.
-#include "n3r/opcodes/zt_point_set.h"
+#include "opcodes/zt_point_set.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
-#include "n3r/opcodes/zt_polyline.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
+#include "opcodes/zt_polyline.h"
 
 namespace {
 

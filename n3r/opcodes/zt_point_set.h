@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_geometry.h"
-#include "n3r/core/zt_result.h"
+#include "core/zt_geometry.h"
+#include "core/zt_result.h"
 
 class ZT_File;
 

@@ -1,12 +1,12 @@
 // Polylines (delayed and merged), polygons (written at once) and origins.
-#include "n3r/opcodes/zt_polyline.h"
+#include "opcodes/zt_polyline.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // point and resets the file's current point, the reference of relative coordinates.
 #pragma once
 
-#include "n3r/core/zt_object.h"
-#include "n3r/opcodes/zt_point_set.h"
+#include "core/zt_object.h"
+#include "opcodes/zt_point_set.h"
 
 class ZT_Polyline : public ZT_Object_Of<ZT_Polyline, ZT_Id::ZT_Polyline, ZT_Object::Drawable, ZT_Drawable>,
                     public ZT_Point_Set {

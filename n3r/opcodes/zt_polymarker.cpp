@@ -1,14 +1,14 @@
 // Polymarkers (concatenated, zero-length polylines from target 601) and triangle strips (joined
 // along shared edges) in the file's pending slot.
-#include "n3r/opcodes/zt_polymarker.h"
+#include "opcodes/zt_polymarker.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_polyline.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_polyline.h"
 
 namespace {
 

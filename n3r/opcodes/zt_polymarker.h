@@ -4,8 +4,8 @@
 // polylines, since such streams read the marker opcodes as macro draws.
 #pragma once
 
-#include "n3r/core/zt_object.h"
-#include "n3r/opcodes/zt_point_set.h"
+#include "core/zt_object.h"
+#include "opcodes/zt_point_set.h"
 
 class ZT_Polymarker
     : public ZT_Object_Of<ZT_Polymarker, ZT_Id::ZT_Polymarker, ZT_Object::Drawable, ZT_Drawable>,

@@ -1,13 +1,13 @@
 // The text drawable: its text and two binary forms, the legacy binary layouts of streams before
 // 0.32 with their font values, and the relative, absolute and transformed coordinates of its
 // position and bounds points.
-#include "n3r/opcodes/zt_text.h"
+#include "opcodes/zt_text.h"
 
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_font_metrics.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_font_metrics.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

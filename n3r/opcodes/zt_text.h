@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
-#include "n3r/opcodes/zt_font.h"
-#include "n3r/opcodes/zt_text_options.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
+#include "opcodes/zt_font.h"
+#include "opcodes/zt_text_options.h"
 
 class ZT_Text : public ZT_Object_Of<ZT_Text, ZT_Id::ZT_Text, ZT_Object::Drawable, ZT_Drawable> {
 public:

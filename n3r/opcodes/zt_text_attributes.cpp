@@ -1,12 +1,12 @@
 // Text alignment and background: one reader and one writer shared by the three attributes,
 // which differ only in their token, binary code, keywords, default and the background's offset.
-#include "n3r/opcodes/zt_text_attributes.h"
+#include "opcodes/zt_text_attributes.h"
 
 #include <cstring>
 #include <memory>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_font_data.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_font_data.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
+#include "core/zt_object.h"
 
 // The stream form of one of the three: its token, binary code, keywords and default value.
 struct ZT_Text_Setting_Form {

@@ -1,11 +1,11 @@
 // The text options: position lists in the count coding or as a parenthesised decimal list,
 // the bounds quadrilateral, and the option tokens of the text form.
-#include "n3r/opcodes/zt_text_options.h"
+#include "opcodes/zt_text_options.h"
 
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 ZT_Result ZT_Text_Option_Positions::allocate(int32_t new_count) {
   positions.reset();

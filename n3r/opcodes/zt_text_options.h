@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_geometry.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
+#include "core/zt_geometry.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
 
 // A list of uint16 character positions (the shape shared by the scoring options and the
 // character-position option). Binary: count + 1, then every position + 1, in the count coding.

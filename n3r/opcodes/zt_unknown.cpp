@@ -1,8 +1,8 @@
 // Unrecognised opcodes: the capture of their bytes as they are read, and writing them back.
-#include "n3r/opcodes/zt_unknown.h"
+#include "opcodes/zt_unknown.h"
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 ZT_Result ZT_Unknown::read(ZT_Opcode& opcode, ZT_File& file) {
   ZT_TRY(skip_operands(opcode, file));

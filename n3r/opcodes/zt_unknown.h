@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_gathered_bytes.h"
-#include "n3r/core/zt_object.h"
+#include "core/zt_gathered_bytes.h"
+#include "core/zt_object.h"
 
 class ZT_Unknown : public ZT_Object_Of<ZT_Unknown, ZT_Id::ZT_Unknown, ZT_Object::Unrecognised> {
 public:

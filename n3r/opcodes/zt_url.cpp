@@ -1,12 +1,12 @@
 // URL items, their lists and the two URL attributes: the item grammar that defines each item once
 // per stream and refers to it by index afterwards, and the resumable element reader.
-#include "n3r/opcodes/zt_url.h"
+#include "opcodes/zt_url.h"
 
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 namespace {
 

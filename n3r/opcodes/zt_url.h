@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
 
 // One URL item: an index, an address and a friendly name.
 class ZT_URL_Item : public ZT_Item {

@@ -1,11 +1,11 @@
 // User data: the description and data block in the text and binary forms, read resumably.
-#include "n3r/opcodes/zt_user_data.h"
+#include "opcodes/zt_user_data.h"
 
 #include <cstring>
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_string.h"
+#include "core/zt_object.h"
+#include "core/zt_string.h"
 
 class ZT_UserData : public ZT_Object_Of<ZT_UserData, ZT_Id::ZT_UserData, ZT_Object::Structure> {
 public:

@@ -1,14 +1,14 @@
 // User fill and hatch patterns: shared bitmaps and line definitions, both stream forms (text
 // read resumably stage by stage, binary gathered whole and then parsed), compare and sync.
-#include "n3r/opcodes/zt_user_patterns.h"
+#include "opcodes/zt_user_patterns.h"
 
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_numbers.h"
+#include "core/zt_file.h"
+#include "core/zt_numbers.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "n3r/core/zt_gathered_bytes.h"
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
-#include "n3r/opcodes/zt_line_style.h"
-#include "tvqcore/tvq_counted_object.h"
+#include "core/zt_gathered_bytes.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
+#include "opcodes/zt_line_style.h"
+#include "tvq_counted_object.h"
 
 // One share of a counted object: copying takes a share, destruction releases it (and destroys
 // the object with the last one).

@@ -1,11 +1,11 @@
 // The viewport: its text form (name, outline as a contour set or, for old targets, a point
 // list, and the units option), comparison by stamp or content, and the resumable reader.
-#include "n3r/opcodes/zt_viewport.h"
+#include "opcodes/zt_viewport.h"
 
 #include <new>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_point_set.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_point_set.h"
 
 ZT_Result ZT_Viewport_Option_Viewport_Units::read_option(ZT_Optioncode& optioncode, ZT_File& file) {
   return units.read(optioncode, file);

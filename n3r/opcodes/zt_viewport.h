@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "n3r/core/zt_object.h"
-#include "n3r/core/zt_opcode.h"
-#include "n3r/core/zt_string.h"
-#include "n3r/core/zt_units.h"
-#include "n3r/opcodes/zt_contour_set.h"
+#include "core/zt_object.h"
+#include "core/zt_opcode.h"
+#include "core/zt_string.h"
+#include "core/zt_units.h"
+#include "opcodes/zt_contour_set.h"
 
 class ZT_Point_Set;
 

@@ -59,6 +59,7 @@ public:
 
   // Loads the text of a number from the named resource module (the current one when it names
   // none). False, and the string left as it was, when there is no module or no such text.
+  // Defined with the resource loader (pal/pal_resource.h), which the caller includes.
   bool loadString(const VxRxResourceInstance& resource, unsigned id);
 
   // Case-insensitive comparison (ASCII letters folded, others through towlower).

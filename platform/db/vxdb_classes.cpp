@@ -1,7 +1,7 @@
 // Runtime classes of the drawing objects: each class's descriptor, registered under its name
-// when the library loads, so that lookups by name ("VxDbRasterImage") find them at once.
+// when the library loads, so that lookups by name ("VxDbRasterImage") find them at once. The
+// region and the planar surface register theirs with their code (region/vxdb_region.cpp).
 #include "db/vxdb_database.h"
-#include "region/vxdb_region.h"
 
 VX_RX_DEFINE_MEMBERS(VxDbObject, VxRxObject)
 VX_RX_DEFINE_MEMBERS(VxDbEntity, VxDbObject)
@@ -37,8 +37,6 @@ VX_RX_DEFINE_MEMBERS(VxDbTextStyleTableRecord, VxDbSymbolTableRecord)
 VX_RX_DEFINE_MEMBERS(VxDbBlockTableRecord, VxDbSymbolTableRecord)
 VX_RX_DEFINE_MEMBERS(VxDbDictionary, VxDbObject)
 VX_RX_DEFINE_MEMBERS(VxDbSortentsTable, VxDbObject)
-VX_RX_DEFINE_MEMBERS(VxDbRegion, VxDbEntity)
-VX_RX_DEFINE_MEMBERS(VxDbSurface, VxDbEntity)
 VX_RX_DEFINE_MEMBERS(VxDbLayerTable, VxDbSymbolTable)
 VX_RX_DEFINE_MEMBERS(VxDbLinetypeTable, VxDbSymbolTable)
 VX_RX_DEFINE_MEMBERS(VxDbTextStyleTable, VxDbSymbolTable)
@@ -80,8 +78,6 @@ namespace {
   VxDbBlockTableRecord::desc();
   VxDbDictionary::desc();
   VxDbSortentsTable::desc();
-  VxDbRegion::desc();
-  VxDbSurface::desc();
   VxDbLayerTable::desc();
   VxDbLinetypeTable::desc();
   VxDbTextStyleTable::desc();

@@ -7,7 +7,7 @@
 #include "ed/vxed_editor.h"
 #include "ed/vxed_prompt.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "common/vx_string.h"
 #include "ge/vxge_point.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_object.h"
 
 class VxDbDatabase;

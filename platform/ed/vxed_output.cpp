@@ -89,14 +89,8 @@ int vxutPuts(const VxString& text) {
   return static_cast<int>(text.length());
 }
 
-bool vxedMayMutter() {
-  resbuf value;
-  if (vxedGetVar(u"NOMUTT", &value) != VXED_NORMAL) return true;
-  return value.restype != VXRT_SHORT || value.resval.rint == 0;
-}
-
 void vxedMutter(const VxString& text) {
-  if (vxedMayMutter()) vxutPuts(text);
+  if (vxrxMayMutter()) vxutPuts(text);
 }
 
 int vxedSetStatusBarProgressMeter(const char16_t* label, int first, int last) {

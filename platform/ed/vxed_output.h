@@ -20,10 +20,8 @@ int vxutPrintf(const char16_t* format, Args... args) {
   return vxutPuts(VxString::format(format, args...));
 }
 
-// True when the host may mutter: NOMUTT cannot be read or is 0. The host's own messages
-// (prompt texts, selection counts, "Invalid input") are printed only then.
-bool vxedMayMutter();
-// Prints one of the host's own messages, unless NOMUTT says otherwise.
+// Prints one of the host's own messages (prompt texts, selection counts, "Invalid input") only
+// when the host may mutter (vxrxMayMutter).
 void vxedMutter(const VxString& text);
 
 // Where command-line and status-bar output go (tests capture them; null restores the

@@ -14,7 +14,7 @@
 #include "ed/vxed_editor.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ bool vxedReadAnswer(const VxString& prompt, bool acceptSpaces, std::string& answ
     vxedSetCommandOutcome(VxEdCommandOutcome::cancelled);
     return false;
   }
-  bool mutter = vxedMayMutter();
+  bool mutter = vxrxMayMutter();
   if (mutter && !prompt.isEmpty()) vxutPuts(prompt);
   VxEdInput& input = VxEdInput::current();
   // A secret typed at the terminal is not echoed.

@@ -19,7 +19,7 @@
 
 #include "common/vx_status.h"
 #include "common/vx_string.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_variables.h"
 
 // vxedInitGet flags.

@@ -9,7 +9,7 @@
 #include "ed/vxed_prompt.h"
 #include "ed/vxed_selection_filter.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 namespace {
 

@@ -21,16 +21,29 @@ bool angleInSweep(double a, double start, double end, double tol = 1e-12) {
   return d <= end - start + tol || d >= 2 * M_PI - tol;
 }
 
-// Segment-with-segment intersection; appends the point when they meet.
+// Distance of p from the segment ab (a and b apart).
+double segmentDistance(const VxGePoint2d& p, const VxGePoint2d& a, const VxGePoint2d& b) {
+  const VxGeVector2d ab = b - a;
+  const double t = std::clamp((p - a).dotProduct(ab) / ab.lengthSqrd(), 0.0, 1.0);
+  return (a + ab * t).distanceTo(p);
+}
+
+// Segment-with-segment intersection; appends the point when they meet (a segment may be a
+// single point).
 void segmentIntersect(const VxGePoint2d& a, const VxGePoint2d& b, const VxGePoint2d& c, const VxGePoint2d& d,
                       double tol, std::vector<VxGePoint2d>& out) {
   VxGeVector2d r = b - a, s = d - c;
   double den = r.crossProduct(s);
   VxGeVector2d ca = c - a;
   double lr = r.length(), ls = s.length();
+  if (lr == 0) {
+    // A point: where it lies on the other segment (or on the other point).
+    if (ls == 0 ? a.distanceTo(c) <= tol : segmentDistance(a, c, d) <= tol) out.push_back(a);
+    return;
+  }
   if (std::fabs(den) <= 1e-14 * lr * ls) {
     // Parallel: collinear overlaps give their end points.
-    if (lr == 0 || std::fabs(ca.crossProduct(r)) > tol * lr) return;
+    if (std::fabs(ca.crossProduct(r)) > tol * lr) return;
     for (const VxGePoint2d* p : {&c, &d}) {
       double t = (*p - a).dotProduct(r) / (lr * lr);
       if (t >= -tol / lr && t <= 1 + tol / lr) out.push_back(*p);
@@ -247,6 +260,7 @@ bool vxgeEvalNurbs(int degree, const std::vector<double>& knots, const double* p
   if (degree < 1 || count < degree + 1 || static_cast<int>(knots.size()) != count + degree + 1 || dim > 4)
     return false;
   double lo = knots[degree], hi = knots[count];
+  if (!(lo <= hi)) return false;  // knots running backwards (or not numbers)
   t = std::clamp(t, lo, hi);
   int span = degree;
   while (span < count - 1 && t >= knots[span + 1]) ++span;
@@ -301,8 +315,9 @@ double VxGeNurbCurve2d::endParam() const {
 VxGePoint2d VxGeNurbCurve2d::evalPoint(double t) const {
   if (!isValid()) return m_points.empty() ? VxGePoint2d() : m_points[0];
   double out[2];
-  vxgeEvalNurbs(m_degree, m_knots.values(), &m_points[0].x, 2, static_cast<int>(m_points.size()),
-                m_weights.empty() ? nullptr : m_weights.data(), t, out);
+  if (!vxgeEvalNurbs(m_degree, m_knots.values(), &m_points[0].x, 2, static_cast<int>(m_points.size()),
+                     m_weights.empty() ? nullptr : m_weights.data(), t, out))
+    return m_points[0];  // no point to give (every weight 0, knots backwards)
   return {out[0], out[1]};
 }
 

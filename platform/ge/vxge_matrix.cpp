@@ -30,6 +30,7 @@ VxGeMatrix3d VxGeMatrix3d::scaling(double s, const VxGePoint3d& c) {
 
 VxGeMatrix3d VxGeMatrix3d::rotation(double a, const VxGeVector3d& axis, const VxGePoint3d& c) {
   VxGeVector3d u = axis.normal();
+  if (u.isZeroLength()) return VxGeMatrix3d();  // no axis: nothing turns
   double co = std::cos(a), si = std::sin(a), t = 1 - co;
   VxGeMatrix3d r;
   r.entry[0][0] = t * u.x * u.x + co, r.entry[0][1] = t * u.x * u.y - si * u.z,

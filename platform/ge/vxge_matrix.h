@@ -13,6 +13,7 @@ public:
 
   static VxGeMatrix3d translation(const VxGeVector3d& v);
   static VxGeMatrix3d scaling(double s, const VxGePoint3d& center = VxGePoint3d::kOrigin);
+  // A rotation about a zero axis (and a mirroring in a plane without a normal) is the identity.
   static VxGeMatrix3d rotation(double angle, const VxGeVector3d& axis,
                                const VxGePoint3d& center = VxGePoint3d::kOrigin);
   static VxGeMatrix3d mirroring(const VxGePoint3d& p, const VxGeVector3d& planeNormal);

@@ -11,7 +11,7 @@
 #include "ed/vxed_view.h"
 #include "gs/vxgs_display.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 namespace {
 

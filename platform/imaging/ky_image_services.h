@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "imaging/ky_image.h"
-#include "printer/ky_printer_toolkit.h"
+#include "imaging/ky_raster_result.h"
 
 namespace RNZ {
 

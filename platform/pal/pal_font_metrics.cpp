@@ -5,6 +5,7 @@
 #include <ft2build.h>
 
 #include "common/vx_string.h"
+#include "tvq_utf.h"
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
@@ -87,10 +88,9 @@ bool FontMetrics::measure(const ZT_Font_Description& font, const char16_t* text,
   if (!face || face->units_per_EM == 0) return false;
   em_size = face->units_per_EM;
   double advance = 0;
-  for (int32_t i = 0; i < length; ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+  const std::u16string_view units(text, static_cast<size_t>(length));
+  for (size_t i = 0; i < units.size();) {
+    const char32_t c = TVQCore::nextCodePoint(units, i);
     FT_Fixed glyph_advance = 0;
     if (FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE, &glyph_advance) == 0)
       advance += static_cast<double>(glyph_advance);

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "n3r/core/zt_font_metrics.h"
+#include "core/zt_font_metrics.h"
 
 namespace Brenmoor::Quarnix::PAL {
 

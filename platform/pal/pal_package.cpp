@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "rx/vxrx_dynamic_linker.h"
+#include "pal/pal_modules.h"
 
 namespace Brenmoor::Quarnix::PAL {
 

@@ -1,6 +1,7 @@
 // The MuPDF engine object of VxPDFInterop.dll and the engine's free functions.
 #include <atomic>
 
+#include "pdf/mupdf_bands.h"
 #include "pdf/mupdf_context.h"
 #include "pdf/mupdf_document.h"
 
@@ -62,6 +63,12 @@ bool isConnectedPaper() {
 }
 bool denyPWDProtectedPDF() {
   return currentEngine().denyPWDProtectedPDF();
+}
+unsigned renderThreads() {
+  return Mu::bandThreads();
+}
+void setRenderThreads(unsigned threads) {
+  Mu::setBandThreads(threads);
 }
 
 }  // namespace Brenmoor::Quarnix::PDFInterop

@@ -4,10 +4,13 @@
 #include "pdf/mupdf_page.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <set>
+
+#include "pdf/mupdf_bands.h"
 
 namespace Brenmoor::Quarnix::PDFInterop::Mu {
 namespace {
@@ -16,11 +19,19 @@ constexpr int kMaxMeasures = 1000;
 constexpr int kMaxResourceVisits = 10000;
 constexpr int kMaxResourceDepth = 16;
 // With an abort callback a render is drawn in about kBands bands of kMinBandRows to
-// kMaxBandRows rows (larger bands draw no faster, and keep the callback waiting longer).
+// kMaxBandRows rows for each thread that draws it (larger bands draw no faster, and keep the
+// callback waiting longer).
 constexpr int kBands = 8;
 constexpr int kMinBandRows = 64;
 constexpr int kMaxBandRows = 256;
 constexpr std::uint64_t kMaxRenderPixels = 1ull << 30;
+// Stripes drawn at once by the band helpers have at least this many rows.
+constexpr int kMinStripeRows = 32;
+// A render of at most this many pixels of a page not listed yet draws while it lists, showing
+// its picture first after kReadingFirstShow and then every kReadingShowInterval.
+constexpr std::uint64_t kReadingDrawPixels = 1ull << 20;
+constexpr auto kReadingFirstShow = std::chrono::milliseconds(1);
+constexpr auto kReadingShowInterval = std::chrono::milliseconds(20);
 
 PDFMatrix fromFz(const fz_matrix& m) {
   return {m.a, m.b, m.c, m.d, m.e, m.f};
@@ -294,9 +305,121 @@ std::vector<bool> MuPage::statesFor(const PDFLayerVisibility* visibility) const 
   return mu ? mu->states() : m_doc.defaultStates();
 }
 
+namespace {
+
+// Copies the colour bytes of rows [y0, y0 + rows) between the caller's 32-bit pixels and a
+// pixmap of three bytes per pixel whose first row is y0; alpha bytes are never touched.
+void pixelsToPixmap(const std::uint32_t* pixels, int width, fz_pixmap* pix, int y0, int rows) {
+  for (int r = 0; r < rows; ++r) {
+    const std::uint32_t* src = pixels + static_cast<size_t>(y0 + r) * width;
+    unsigned char* dst = pix->samples + static_cast<size_t>(r) * pix->stride;
+    // Four bytes stored a pixel, the fourth overwritten by the next pixel's first.
+    int x = 0;
+    for (; x + 1 < width; ++x, dst += 3) std::memcpy(dst, src + x, 4);
+    if (x < width) std::memcpy(dst, src + x, 3);
+  }
+}
+void pixmapToPixels(const fz_pixmap* pix, std::uint32_t* pixels, int width, int y0, int rows) {
+  for (int r = 0; r < rows; ++r) {
+    std::uint32_t* dst = pixels + static_cast<size_t>(y0 + r) * width;
+    const unsigned char* src = pix->samples + static_cast<size_t>(r) * pix->stride;
+    int x = 0;
+    for (; x + 1 < width; ++x, src += 3) {
+      std::uint32_t v;
+      std::memcpy(&v, src, 4);
+      dst[x] = (dst[x] & 0xFF000000u) | (v & 0x00FFFFFFu);
+    }
+    if (x < width) {
+      std::uint32_t v = dst[x];
+      std::memcpy(&v, src, 3);
+      dst[x] = v;
+    }
+  }
+}
+
+// Draws rows [top, top + rows) of the listing over the caller's pixels in one pass; false when
+// MuPDF failed.
+bool drawStripe(fz_context* ctx, fz_display_list* list, fz_matrix ctm, fz_colorspace* cs,
+                std::uint32_t* pixels, int width, int top, int rows) {
+  fz_pixmap* pix = nullptr;
+  const fz_irect band = {0, top, width, top + rows};
+  if (!muTry(ctx, [&] { pix = fz_new_pixmap_with_bbox(ctx, cs, band, nullptr, 0); }) || !pix) return false;
+  pixelsToPixmap(pixels, width, pix, top, rows);
+  fz_device* dev = nullptr;
+  const fz_rect area = fz_rect_from_irect(band);
+  const bool drawn = muTry(ctx, [&] {
+    dev = fz_new_draw_device(ctx, fz_identity, pix);
+    fz_run_display_list(ctx, list, dev, ctm, area, nullptr);
+    fz_close_device(ctx, dev);
+  });
+  fz_drop_device(ctx, dev);
+  if (drawn) pixmapToPixels(pix, pixels, width, top, rows);
+  fz_drop_pixmap(ctx, pix);
+  return drawn;
+}
+
+// Draws rows [y0, y0 + rows) in stripes drawn at once by the band helpers; false when MuPDF
+// failed.
+bool drawRows(fz_context* c, fz_display_list* list, fz_matrix ctm, fz_colorspace* cs, std::uint32_t* pixels,
+              int width, int y0, int rows) {
+  const int stripes = std::clamp(rows / kMinStripeRows, 1, static_cast<int>(bandThreads()));
+  const int stripeRows = (rows + stripes - 1) / stripes;
+  std::vector<char> ok(static_cast<size_t>(stripes), 0);
+  runBandJobs(c, stripes, [&](fz_context* ctx, int i) {
+    const int top = y0 + i * stripeRows;
+    const int n = std::min(stripeRows, y0 + rows - top);
+    ok[static_cast<size_t>(i)] = n <= 0 || drawStripe(ctx, list, ctm, cs, pixels, width, top, n);
+  });
+  return std::all_of(ok.begin(), ok.end(), [](char v) { return v != 0; });
+}
+
+bool pollAbort(const PdfAbortCallback& abort) {
+  try {
+    return abort && abort();
+  } catch (...) {
+    return true;
+  }
+}
+
+// The reading draw's state, seen by the reading device's progress calls.
+struct ReadingShow {
+  fz_pixmap* pix = nullptr;
+  std::uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+  const PdfAbortCallback* abort = nullptr;
+  fz_cookie* cookie = nullptr;
+  std::chrono::steady_clock::time_point next;
+  bool aborted = false;
+};
+
+// Between objects of a reading draw: from time to time the picture so far goes into the
+// caller's pixels and the abort callback is polled (the caller may show the picture then).
+bool readingProgress(void* opaque) {
+  auto* show = static_cast<ReadingShow*>(opaque);
+  const auto now = std::chrono::steady_clock::now();
+  if (now < show->next) return false;
+  show->next = now + kReadingShowInterval;
+  pixmapToPixels(show->pix, show->pixels, show->width, 0, show->height);
+  if (!pollAbort(*show->abort)) return false;
+  show->aborted = true;
+  show->cookie->abort = 1;
+  return true;
+}
+
+}  // namespace
+
 int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
                    bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
                    const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) {
+  return renderWithRows(pixels, width, height, matrix, displayOrder, printUsage, leaveOutExtras, visibility,
+                        abort, {}, hiddenLayerNames);
+}
+
+int MuPage::renderWithRows(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix,
+                           bool displayOrder, bool printUsage, bool leaveOutExtras,
+                           const PDFLayerVisibility* visibility, const PdfAbortCallback& abort,
+                           const PdfRowsCallback& rowsDone,
+                           const std::set<std::u16string>& hiddenLayerNames) {
   if (!pixels || width <= 0 || height <= 0 ||
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxRenderPixels)
     return kRenderBadArguments;
@@ -315,65 +438,67 @@ int MuPage::render(std::uint32_t* pixels, int width, int height, const PDFMatrix
   muTry(c, [&] { pdf_page_transform(c, m_page, nullptr, &pageCtm); });
   const fz_matrix ctm = toFz(matrix * fromFz(pageCtm).Inverse());
   fz_colorspace* cs = displayOrder ? fz_device_bgr(c) : fz_device_rgb(c);
-  fz_cookie cookie = {};
+
+  if (pollAbort(abort)) return kRenderAborted;
+  // A small render with an abort callback of a page not listed yet draws while it lists, and
+  // shows its picture so far at the polls.
+  if (abort && !hasDisplayList(states, leaveOutExtras, printUsage) &&
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= kReadingDrawPixels) {
+    fz_pixmap* pix = nullptr;
+    if (!muTry(
+            c,
+            [&] { pix = fz_new_pixmap_with_bbox(c, cs, fz_make_irect(0, 0, width, height), nullptr, 0); }) ||
+        !pix)
+      return kRenderFailed;
+    pixelsToPixmap(pixels, width, pix, 0, height);
+    fz_device* draw = nullptr;
+    muTry(c, [&] { draw = fz_new_draw_device(c, ctm, pix); });
+    fz_cookie cookie = {};
+    ReadingShow show;
+    show.pix = pix, show.pixels = pixels, show.width = width, show.height = height, show.abort = &abort;
+    show.cookie = &cookie;
+    show.next = std::chrono::steady_clock::now() + kReadingFirstShow;
+    fz_display_list* list =
+        draw ? displayList(states, leaveOutExtras, printUsage, draw, &show, &cookie) : nullptr;
+    fz_drop_device(c, draw);
+    int status = show.aborted ? kRenderAborted : list ? kRenderOk : kRenderFailed;
+    if (status == kRenderOk) pixmapToPixels(pix, pixels, width, 0, height);
+    fz_drop_pixmap(c, pix);
+    if (status == kRenderOk && rowsDone) rowsDone(height);
+    return status;
+  }
 
   // Drawn in one pass without an abort callback (pixel for pixel what mutool draws); with one,
   // band by band into the caller's buffer, so the buffer fills progressively and the callback
-  // is polled between bands. Each band draws only what of the listing meets it.
+  // is polled between bands. Each band is drawn in stripes at once by the band helpers (a
+  // stripe's edge may shade a few pixels otherwise than one pass), and each stripe draws only
+  // what of the listing meets it.
   fz_display_list* list = displayList(states, leaveOutExtras, printUsage);
-  const bool ok = list != nullptr;
-  const int bandRows = abort ? std::clamp(height / kBands + 1, kMinBandRows, kMaxBandRows) : height;
-  int status = ok ? kRenderOk : kRenderFailed;
-  for (int y0 = 0; status == kRenderOk && y0 < height; y0 += bandRows) {
-    bool stop = false;
-    try {
-      stop = abort && abort();
-    } catch (...) {
-      stop = true;
-    }
-    if (stop) {
-      status = kRenderAborted;
-      break;
-    }
-    const int rows = std::min(bandRows, height - y0);
-    fz_pixmap* pix = nullptr;
-    const fz_irect band = {0, y0, width, y0 + rows};
-    if (!muTry(c, [&] { pix = fz_new_pixmap_with_bbox(c, cs, band, nullptr, 0); }) || !pix) {
-      status = kRenderFailed;
-      break;
-    }
-    // Over the caller's pixels: colour bytes go in and come back; alpha bytes are never touched.
-    for (int r = 0; r < rows; ++r) {
-      const unsigned char* src =
-          reinterpret_cast<const unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
-      unsigned char* dst = pix->samples + static_cast<size_t>(r) * pix->stride;
-      for (int x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
-    }
-    fz_device* dev = nullptr;
-    const fz_rect area = fz_rect_from_irect(band);
-    const bool drawn = muTry(c, [&] {
-      dev = fz_new_draw_device(c, fz_identity, pix);
-      fz_run_display_list(c, list, dev, ctm, area, &cookie);
-      fz_close_device(c, dev);
-    });
-    fz_drop_device(c, dev);
-    if (drawn) {
-      for (int r = 0; r < rows; ++r) {
-        unsigned char* dst = reinterpret_cast<unsigned char*>(pixels + static_cast<size_t>(y0 + r) * width);
-        const unsigned char* src = pix->samples + static_cast<size_t>(r) * pix->stride;
-        for (int x = 0; x < width; ++x, src += 3, dst += 4) std::memcpy(dst, src, 3);
-      }
-    }
-    fz_drop_pixmap(c, pix);
-    if (!drawn) status = kRenderFailed;
+  if (!list) return kRenderFailed;
+  if (!abort) {
+    if (!drawStripe(c, list, ctm, cs, pixels, width, 0, height)) return kRenderFailed;
+    if (rowsDone) rowsDone(height);
+    return kRenderOk;
   }
-  return status;
+  const int bandRows =
+      std::clamp(height / kBands + 1, kMinBandRows, kMaxBandRows) * static_cast<int>(bandThreads());
+  for (int y0 = 0; y0 < height; y0 += bandRows) {
+    if (y0 > 0 && pollAbort(abort)) return kRenderAborted;
+    const int rows = std::min(bandRows, height - y0);
+    if (!drawRows(c, list, ctm, cs, pixels, width, y0, rows)) return kRenderFailed;
+    if (rowsDone) rowsDone(y0 + rows);
+  }
+  return kRenderOk;
 }
 
-fz_display_list* MuPage::displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage) {
-  if (m_list && m_listStates == states && m_listLeavesOutExtras == leaveOutExtras &&
-      m_listPrintUsage == printUsage)
-    return m_list;
+bool MuPage::hasDisplayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage) const {
+  return m_list && m_listStates == states && m_listLeavesOutExtras == leaveOutExtras &&
+         m_listPrintUsage == printUsage;
+}
+
+fz_display_list* MuPage::displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage,
+                                     fz_device* draw, void* show, fz_cookie* cookie) {
+  if (hasDisplayList(states, leaveOutExtras, printUsage)) return m_list;
   dropDisplayList();
   fz_context* c = ctx();
   const fz_matrix pageCtm = [&] {
@@ -399,20 +524,24 @@ fz_display_list* MuPage::displayList(const std::vector<bool>& states, bool leave
   pdf_annot** extraAnnotData = extraAnnots.data();
   fz_display_list* list = nullptr;
   fz_device* listDev = nullptr;
+  fz_device* readDev = nullptr;
   const bool ok = muTry(c, [&] {
     list = fz_new_display_list(c, fz_infinite_rect);
     listDev = fz_new_list_device(c, list);
-    pdf_run_page_contents_with_usage(c, m_page, listDev, fz_identity, usage, nullptr);
+    fz_device* dev = listDev;
+    if (draw) dev = readDev = newReadingDevice(c, listDev, draw, readingProgress, show);
+    pdf_run_page_contents_with_usage(c, m_page, dev, fz_identity, usage, cookie);
     if (!leaveOutExtras) {
-      pdf_run_page_annots_with_usage(c, m_page, listDev, fz_identity, usage, nullptr);
-      pdf_run_page_widgets_with_usage(c, m_page, listDev, fz_identity, usage, nullptr);
+      pdf_run_page_annots_with_usage(c, m_page, dev, fz_identity, usage, cookie);
+      pdf_run_page_widgets_with_usage(c, m_page, dev, fz_identity, usage, cookie);
       for (size_t i = 0; i < extraCount; ++i)
-        pdf_run_annot(c, extraAnnotData[i], listDev, extraCtmData[i], nullptr);
+        pdf_run_annot(c, extraAnnotData[i], dev, extraCtmData[i], cookie);
     }
-    fz_close_device(c, listDev);
+    fz_close_device(c, dev);
   });
+  fz_drop_device(c, readDev);
   fz_drop_device(c, listDev);
-  if (!ok) {
+  if (!ok || (cookie && cookie->abort)) {
     fz_drop_display_list(c, list);
     return nullptr;
   }

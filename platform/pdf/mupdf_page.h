@@ -24,6 +24,10 @@ public:
   int render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
              bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
              const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) override;
+  int renderWithRows(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
+                     bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
+                     const PdfAbortCallback& abort, const PdfRowsCallback& rowsDone,
+                     const std::set<std::u16string>& hiddenLayerNames) override;
   void getMeasures(std::vector<PDFMeasure>& measures) const override;
   double userUnit() const override { return m_userUnit; }
   int rotation() const override { return m_rotation; }
@@ -44,8 +48,11 @@ private:
   std::vector<bool> statesFor(const PDFLayerVisibility* visibility) const;
   // The page (and its extras unless left out) listed in MuPDF's page space under the given
   // layer states and usage, kept for the renders that follow with the same ones; null when
-  // MuPDF fails.
-  fz_display_list* displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage);
+  // MuPDF fails or the cookie stopped the listing. With a draw device, the page is drawn into
+  // it while it is listed, and the reading progress is called with show between objects.
+  fz_display_list* displayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage,
+                               fz_device* draw = nullptr, void* show = nullptr, fz_cookie* cookie = nullptr);
+  bool hasDisplayList(const std::vector<bool>& states, bool leaveOutExtras, bool printUsage) const;
   void dropDisplayList();
 
   MuDocument& m_doc;

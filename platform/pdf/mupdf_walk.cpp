@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pdf/mupdf_page.h"
+#include "tvq_utf.h"
 
 namespace Brenmoor::Quarnix::PDFInterop::Mu {
 namespace {
@@ -721,17 +722,6 @@ void finishRun(WalkState& w, RunBuilder& run) {
   run.text = MuText();
 }
 
-void appendCodePoint(std::u16string& s, int ucs) {
-  if (ucs < 0 || ucs > 0x10FFFF || (ucs >= 0xD800 && ucs <= 0xDFFF)) ucs = 0xFFFD;
-  if (ucs >= 0x10000) {
-    ucs -= 0x10000;
-    s += static_cast<char16_t>(0xD800 + (ucs >> 10));
-    s += static_cast<char16_t>(0xDC00 + (ucs & 0x3FF));
-  } else {
-    s += static_cast<char16_t>(ucs);
-  }
-}
-
 // A glyph's Unicode is text a reader can use: not missing, not a control, not the replacement
 // character and not private use (where Type 3 emoji and symbol fonts put their glyphs).
 bool readableCodePoint(int ucs) {
@@ -826,7 +816,7 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
       for (int i = 0; i < span->len && !w.stopped; ++i) {
         const fz_text_item& item = span->items[i];
         if (item.gid < 0) {  // further characters of the previous glyph
-          if (run.open && readableCodePoint(item.ucs)) appendCodePoint(run.text.m_text, item.ucs);
+          if (run.open && readableCodePoint(item.ucs)) TVQCore::appendUtf16(run.text.m_text, static_cast<char32_t>(item.ucs));
           continue;
         }
         if (!readableCodePoint(item.ucs)) {  // drawn, not spelled: the run ends before it
@@ -870,7 +860,7 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
         } else if (gap && !run.text.m_text.empty() && run.text.m_text.back() != u' ' && item.ucs != ' ') {
           run.text.m_text += u' ';
         }
-        appendCodePoint(run.text.m_text, item.ucs);
+        TVQCore::appendUtf16(run.text.m_text, static_cast<char32_t>(item.ucs));
         run.ex = endX, run.ey = endY;
       }
     }

@@ -108,6 +108,8 @@ using PdfTextCallback = std::function<bool(PDFText*, int)>;
 
 // Polled while rendering; true asks the render to stop early.
 using PdfAbortCallback = std::function<bool()>;
+// Told how many of the first rows of a render's buffer are drawn for good.
+using PdfRowsCallback = std::function<void(int rows)>;
 
 // Render results.
 enum PDFRenderStatus : int {
@@ -230,11 +232,26 @@ public:
   // there. displayOrder true: words 0xAARRGGBB (bytes B, G, R, A); false: red and blue
   // exchanged. printUsage renders what a print shows (print layer usage and annotation flags).
   // leaveOutExtras skips annotations. visibility null: the document's default layer states;
-  // hiddenLayerNames hides layers of those names as well. The abort callback is polled between
-  // bands, which are written into the buffer as they finish. Returns a PDFRenderStatus.
+  // hiddenLayerNames hides layers of those names as well. The abort callback is polled before
+  // drawing and between bands, which are written into the buffer as they finish; a small render
+  // of a page not read yet draws while it reads and writes its picture so far before a poll.
+  // Returns a PDFRenderStatus.
   virtual int render(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix, bool displayOrder,
                      bool printUsage, bool leaveOutExtras, const PDFLayerVisibility* visibility,
                      const PdfAbortCallback& abort, const std::set<std::u16string>& hiddenLayerNames) = 0;
+  // 15 as well, and rowsDone(rows) on the rendering thread each time the buffer's first rows
+  // are drawn for good (bands finish top to bottom); an engine that does not tell its bands
+  // calls it once, with the height, when the render succeeds.
+  virtual int renderWithRows(std::uint32_t* pixels, int width, int height, const PDFMatrix& matrix,
+                             bool displayOrder, bool printUsage, bool leaveOutExtras,
+                             const PDFLayerVisibility* visibility, const PdfAbortCallback& abort,
+                             const PdfRowsCallback& rowsDone,
+                             const std::set<std::u16string>& hiddenLayerNames) {
+    const int status = render(pixels, width, height, matrix, displayOrder, printUsage, leaveOutExtras,
+                              visibility, abort, hiddenLayerNames);
+    if (status == kRenderOk && rowsDone) rowsDone(height);
+    return status;
+  }
   virtual void getMeasures(std::vector<PDFMeasure>& measures) const = 0;  // 16
   virtual double userUnit() const = 0;                                    // 17
   virtual int rotation() const = 0;                                       // 18: 0..3 quarter turns
@@ -300,5 +317,12 @@ std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const PdfSec
 std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const std::u16string& password);
 bool isConnectedPaper();
 bool denyPWDProtectedPDF();
+// How many threads of the MuPDF engine draw one render at most, the rendering thread included
+// (the hardware concurrency, at most 4, unless set); 0 puts the default back.
+unsigned renderThreads();
+void setRenderThreads(unsigned threads);
 
 }  // namespace Brenmoor::Quarnix::PDFInterop
+
+// The engine's namespace by its one short name.
+namespace VxPdf = Brenmoor::Quarnix::PDFInterop;

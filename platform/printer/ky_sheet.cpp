@@ -8,9 +8,9 @@
 #include <cstring>
 #include <map>
 
+#include "core/zt_file.h"
 #include "imaging/ky_image.h"
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "opcodes/zt_all_classes.h"
 
 namespace RNZ {
 

@@ -10,7 +10,17 @@
 
 #include "db/vxdb_database.h"
 
+VX_RX_DEFINE_MEMBERS(VxDbRegion, VxDbEntity)
+VX_RX_DEFINE_MEMBERS(VxDbSurface, VxDbEntity)
+
 namespace {
+
+// Registered under their names when the library loads, like the drawing database's classes.
+[[maybe_unused]] const bool g_regionClassesRegistered = [] {
+  VxDbRegion::desc();
+  VxDbSurface::desc();
+  return true;
+}();
 
 // One GEOS context per call chain; geometries are released by Geom.
 struct Geos {

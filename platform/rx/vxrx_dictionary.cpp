@@ -1,7 +1,6 @@
 // Host dictionaries and the system registry with its three fixed entries.
 #include "rx/vxrx_dictionary.h"
 
-#include "rx/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
 
 VX_RX_DEFINE_MEMBERS(VxRxDictionary, VxRxObject)
@@ -38,11 +37,9 @@ struct SystemRegistry {
   VxRxDictionary registry;
   VxRxDictionary services;
   VxRxDynamicLinker linker;
-  VxEdCommandStack commands;
   SystemRegistry() {
     registry.atPut(VX_DYNAMIC_LINKER, &linker);
     registry.atPut(VX_SERVICE_DICTIONARY, &services);
-    registry.atPut(VX_REGISTERED_COMMANDS, &commands);
   }
 };
 

@@ -1,7 +1,7 @@
 // The host's dictionaries: a VxRxDictionary maps names to host objects it does not own. The
-// system registry (vxrxSysRegistry) is the root one; it holds "DynamicLinker",
-// "ServiceDictionary" and "VEXO_REGISTERED_COMMANDS". Services are registered by name in
-// the service dictionary.
+// system registry (vxrxSysRegistry) is the root one; it holds "DynamicLinker" and
+// "ServiceDictionary", and the editor puts its command stack under "VEXO_REGISTERED_COMMANDS"
+// when the library loads. Services are registered by name in the service dictionary.
 #pragma once
 
 #include <map>
@@ -38,7 +38,8 @@ inline constexpr const char16_t* VX_DYNAMIC_LINKER = u"DynamicLinker";
 inline constexpr const char16_t* VX_SERVICE_DICTIONARY = u"ServiceDictionary";
 inline constexpr const char16_t* VX_REGISTERED_COMMANDS = u"VEXO_REGISTERED_COMMANDS";
 
-// The system registry; its three entries exist from first use to the end of the process.
+// The system registry; its entries exist from first use (the command stack's from the load of
+// the library) to the end of the process.
 VxRxDictionary* vxrxSysRegistry();
 // True when a service is registered under the name.
 bool vxrxServiceIsRegistered(const char16_t* serviceName);

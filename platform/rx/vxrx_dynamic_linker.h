@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pal/pal_modules.h"
 #include "rx/vxrx_dictionary.h"
 
 // Messages the host sends to a module's entry point.
@@ -64,11 +65,3 @@ private:
 VxRxDynamicLinker* vxrxDynamicLinker();
 bool vxrxLoadModule(const char16_t* name, bool printErrors, bool asCmd);
 bool vxrxUnloadModule(const char16_t* name, bool asCmd);
-
-// Module handles (the Windows module-handle calls): the handle of a loaded shared object is
-// its load base. vxrxModuleHandleOf finds a loaded object by file name (null when none);
-// vxrxModuleHandleOfAddress gives the object holding an address; vxrxModuleFileName gives
-// the object's path (empty for an unknown handle).
-void* vxrxModuleHandleOf(const char16_t* fileName);
-void* vxrxModuleHandleOfAddress(const void* address);
-VxString vxrxModuleFileName(void* handle);

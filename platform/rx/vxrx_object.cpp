@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 
-#include "rx/vxed_command_stack.h"
 #include "rx/vxrx_dictionary.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "rx/vxrx_variables.h"
@@ -67,7 +66,6 @@ void registerBuiltInClasses() {
     VxRxDictionary::desc();
     VxRxService::desc();
     VxRxDynamicLinker::desc();
-    VxEdCommandStack::desc();
     VxRxVariableReactor::desc();
     return true;
   }();

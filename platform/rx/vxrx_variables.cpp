@@ -270,3 +270,26 @@ int vxedSetVar(const char16_t* name, const resbuf* value) {
   if (!var || !value) return VXED_ERROR;
   return var->setValue(*value) == Vexo::eOk ? VXED_NORMAL : VXED_ERROR;
 }
+
+namespace {
+
+// The variable as a 16-bit whole number; false when it cannot be read as one.
+bool readInt16(const char16_t* name, short& out) {
+  resbuf value;
+  return vxedGetVar(name, &value) == VXED_NORMAL && asInt16(value, out);
+}
+
+}  // namespace
+
+bool vxrxMayMutter() {
+  short nomutt = 0;
+  return !readInt16(u"NOMUTT", nomutt) || nomutt == 0;
+}
+
+VxRxSpace vxrxCurrentSpace() {
+  short tilemode = 0, cvport = 0;
+  if (!readInt16(u"TILEMODE", tilemode)) return VxRxSpace::kUnknown;
+  if (tilemode != 0) return VxRxSpace::kModelTab;
+  if (!readInt16(u"CVPORT", cvport) || cvport < 1) return VxRxSpace::kUnknown;
+  return cvport == 1 ? VxRxSpace::kLayoutPaper : VxRxSpace::kLayoutViewport;
+}

@@ -121,6 +121,30 @@ int vxedGetVar(const char16_t* name, resbuf* result);
 // the value.
 int vxedSetVar(const char16_t* name, const resbuf* value);
 
+// The host's common questions of its variables, each read one way (through vxedGetVar, a
+// value counting when it is a whole number in the 16-bit range).
+
+// True when the host may print its optional messages: NOMUTT cannot be read or reads 0.
+bool vxrxMayMutter();
+
+// Where the host works, from TILEMODE and CVPORT.
+enum class VxRxSpace {
+  kUnknown,        // TILEMODE cannot be read; or in a layout, CVPORT cannot be read or reads below 1
+  kModelTab,       // TILEMODE reads non-zero
+  kLayoutPaper,    // TILEMODE 0, CVPORT 1: the layout's paper space
+  kLayoutViewport  // TILEMODE 0, CVPORT above 1: model space inside a layout's viewport
+};
+VxRxSpace vxrxCurrentSpace();
+// Model space is active: on the model tab or inside a layout's viewport.
+inline bool vxrxModelSpaceActive() {
+  const VxRxSpace s = vxrxCurrentSpace();
+  return s == VxRxSpace::kModelTab || s == VxRxSpace::kLayoutViewport;
+}
+// The layout's paper space is current (TILEMODE 0 and CVPORT 1, both read).
+inline bool vxrxPaperSpaceCurrent() {
+  return vxrxCurrentSpace() == VxRxSpace::kLayoutPaper;
+}
+
 // Result buffers of one value.
 resbuf vxrbShort(short value);
 resbuf vxrbReal(double value);

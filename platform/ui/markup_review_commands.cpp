@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_prompt.h"
-#include "include/vxtvq/vxtvq_markup.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "rx/vxrx_variables.h"
+#include "vxtvq/vxtvq_markup.h"
 
 namespace {
 

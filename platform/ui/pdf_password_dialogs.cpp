@@ -3,7 +3,7 @@
 // for as long as the module is loaded. The typed password is never shown, echoed or stored.
 #include "ed/vxap_host_dialog.h"
 #include "ed/vxed_output.h"
-#include "include/vxtvq/vxtvq_pdf_password.h"
+#include "vxtvq/vxtvq_pdf_password.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The user-interface module "VxTvqMarkupUi.tlm": on initialisation it registers its runtime
 // class and its service "VxTvqMarkupUiServices"; on unload it removes both again.
-#include "include/vxtvq/vxtvq_ui_services.h"
 #include "rx/vxrx_dynamic_linker.h"
+#include "vxtvq/vxtvq_ui_services.h"
 
 namespace {
 

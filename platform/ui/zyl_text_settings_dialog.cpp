@@ -3,7 +3,7 @@
 // add or remove. Nothing changes unless the user confirms. Registered as a hosted dialog for as
 // long as the module is loaded.
 #include "ed/vxap_host_dialog.h"
-#include "include/vxtvq/vxtvq_zyl_settings_dialog.h"
+#include "vxtvq/vxtvq_zyl_settings_dialog.h"
 
 namespace {
 

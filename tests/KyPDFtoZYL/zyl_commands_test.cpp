@@ -1,7 +1,7 @@
 // Tests of the text recognition commands: "-PDFZYLTEXT" driven from a script over a word drawn
 // in a fixture font, the keyword roads of the settings prompters, the message fallback and the
 // settings-time share of "PDFZYLTEXT".
-#include "KyPDFtoZYL/zyl_commands.h"
+#include "zyl_commands.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <fstream>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
-#include "frame/vxtvq_frame.h"
-#include "recog_profile_env.h"
-#include "recog_test_support.h"
 #include "rx/vxrx_dynamic_linker.h"
+#include "vxtvq_frame.h"
+#include "zyl_font_cache.h"
+#include "zyl_glyph_geometry.h"
+#include "zyl_profile_env.h"
+#include "zyl_recognition_test_support.h"
+#include "zyl_text_settings.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ protected:
 TEST_F(ZylCommandsTest, TheCommandLineVariantTurnsADrawnWordIntoText) {
   draw("hand", 10.0);
   VxEdInput::current().setText("ALL\n\n");
-  KyPdfToZyl::pdfZylTextCLI();
+  VxPdfZylText::pdfZylTextCLI();
   EXPECT_EQ(mtexts(), std::vector<std::string>{"hand"});
 }
 
@@ -89,7 +89,7 @@ TEST_F(ZylCommandsTest, TheDialogVariantWithoutTheDialogRunsWithTheStoredSetting
   draw("hand", 10.0);
   VxRxVariablesDictionary::get()->setInt16(u"PDFZYLTEXTSETTINGS", 1);
   VxEdInput::current().setText("ALL\n\n");
-  KyPdfToZyl::pdfZylTextCommand();
+  VxPdfZylText::pdfZylTextCommand();
   EXPECT_EQ(mtexts(), std::vector<std::string>{"hand"});
   EXPECT_EQ(var(u"PDFZYLTEXTSETTINGS"), 0);  // a one-shot switch
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_file.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
+#include "zyl_file.h"
 #include "zyl_font_writer.h"
+#include "zyl_glyph_geometry.h"
 
 inline std::string zylFixture(const std::string& name) {
   return std::string(VX_TEST_BUILD_DIR) + "/fixtures/zyl/" + name;

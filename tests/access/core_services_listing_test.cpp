@@ -5,11 +5,11 @@
 #include <list>
 #include <thread>
 
-#include "frame/core_services.h"
-#include "frame/pdf_sheet_minimal.h"
-#include "frame/pdf_underlay_file.h"
+#include "core_services.h"
 #include "pal/pal_thread.h"
 #include "pdf_access_fixture.h"
+#include "pdf_sheet_minimal.h"
+#include "pdf_underlay_file.h"
 #include "printer/ky_printer_toolkit.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;

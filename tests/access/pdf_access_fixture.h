@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "ed/vxap_host_dialog.h"
-#include "frame/pdf_document_access.h"
-#include "frame/pdf_host_seams.h"
-#include "frame/vxtvq_frame.h"
-#include "include/vxtvq/vxtvq_pdf_password.h"
 #include "pdf/fake/pdf_fake.h"
 #include "pdf/pdf_interop.h"
+#include "pdf_document_access.h"
+#include "pdf_host_seams.h"
 #include "rx/vxrx_dictionary.h"
 #include "rx/vxrx_password_list.h"
 #include "rx/vxrx_variables.h"
+#include "vxtvq/vxtvq_pdf_password.h"
+#include "vxtvq_frame.h"
 
-namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
+namespace Fake = VxPdf::Fake;
 
 // A password dialog that answers from a script: a password, or nullopt for cancel.
 class ScriptedPasswordDialog : public VxApHostDialogImp {

@@ -1,6 +1,6 @@
 // Tests of the Bezier routines: split, flatness, bounded flattening, sampling and the arc test
 // over tables of arcs in both directions and all quadrants, straight, S-shaped and closed cubics.
-#include "frame/pdf_bezier.h"
+#include "pdf_bezier.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // with the width limit and the side cap; pages without proportions get none but are listed.
 #include <list>
 
-#include "frame/core_services.h"
-#include "frame/pdf_sheet_minimal.h"
+#include "core_services.h"
 #include "pdf_access_fixture.h"
+#include "pdf_sheet_minimal.h"
 
 using Services = VxTvqMarkupCoreServices;
 using VxTvqCore::VxTvqMarkupCoreServicesImp;

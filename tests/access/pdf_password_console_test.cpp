@@ -11,8 +11,8 @@
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_registry.h"
-#include "frame/pdf_password_dialogs.h"
 #include "pdf_access_fixture.h"
+#include "pdf_password_dialogs.h"
 
 namespace fs = std::filesystem;
 

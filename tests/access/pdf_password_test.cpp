@@ -3,8 +3,8 @@
 // remembered and listed afterwards.
 #include <memory>
 
-#include "frame/pdf_underlay_file.h"
 #include "pdf_access_fixture.h"
+#include "pdf_underlay_file.h"
 
 namespace {
 

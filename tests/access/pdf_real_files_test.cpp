@@ -8,10 +8,10 @@
 #include <list>
 #include <thread>
 
-#include "frame/core_services.h"
-#include "frame/pdf_underlay_file.h"
+#include "core_services.h"
 #include "pal/pal_thread.h"
 #include "pdf_access_fixture.h"
+#include "pdf_underlay_file.h"
 
 namespace fs = std::filesystem;
 namespace PAL = Brenmoor::Quarnix::PAL;

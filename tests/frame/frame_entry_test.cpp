@@ -2,9 +2,9 @@
 // initialisation repeats, and what unload leaves behind.
 #include <clocale>
 
-#include "frame/vxtvq_commands.h"
 #include "frame_test_support.h"
-#include "include/vxtvq/vxtvq_ui_services.h"
+#include "vxtvq/vxtvq_ui_services.h"
+#include "vxtvq_commands.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/vxtvq_frame.h"
+#include "ed/vxed_command_stack.h"
 #include "pal/pal_package.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
+#include "vxtvq_frame.h"
 
 class FrameTest : public ::testing::Test {
 protected:

@@ -10,12 +10,12 @@
 
 #include "dxf/vxdxf_file.h"
 #include "gs/vxgs_display.h"
-#include "markup/tvq_owner_draw_imp.h"
-#include "markup/vxdb_tvq_overlay_editor_reactor.h"
-#include "markup/vxdb_tvq_overlay_imp.h"
 #include "markup_test_support.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "tvq_owner_draw_imp.h"
+#include "vxdb_tvq_overlay_editor_reactor.h"
+#include "vxdb_tvq_overlay_imp.h"
 
 using namespace markup_test;
 

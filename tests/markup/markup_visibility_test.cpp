@@ -5,10 +5,10 @@
 
 #include "ed/vxed_editor.h"
 #include "gs/vxgs_display.h"
-#include "include/vxtvq/vxtvq_markup.h"
-#include "markup/vxtvq_markup_manager.h"
 #include "markup_test_support.h"
 #include "rx/vxdb_host_services.h"
+#include "vxtvq/vxtvq_markup.h"
+#include "vxtvq_markup_manager.h"
 
 using namespace markup_test;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 #include "n3r_memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

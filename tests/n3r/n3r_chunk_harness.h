@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_header.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "core/zt_file.h"
+#include "core/zt_header.h"
 #include "n3r_memory_stream.h"
+#include "opcodes/zt_all_classes.h"
 
 // The values of block references, directories, file times, GUID lists, signature data, Gouraud
 // sets, user patterns and unrecognised opcodes.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 
 struct N3r_Memory_Stream {
   std::string bytes;             // written bytes, or the stream to read

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <random>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_preset_dictionary.h"
+#include "core/zt_file.h"
+#include "core/zt_preset_dictionary.h"
 #include "n3r_chunk_harness.h"
 #include "n3r_memory_stream.h"
 

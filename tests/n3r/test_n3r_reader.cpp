@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 #include "n3r_chunk_harness.h"
 #include "n3r_memory_stream.h"
 

@@ -1,7 +1,7 @@
 // ZT_String: its two encodings and lazy views, comparisons, and its stream forms.
 #include <gtest/gtest.h>
 
-#include "n3r/core/zt_file.h"
+#include "core/zt_file.h"
 #include "n3r_memory_stream.h"
 
 TEST(N3rString, EncodingFollowsTheCharacters) {

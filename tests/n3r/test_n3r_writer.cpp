@@ -11,10 +11,10 @@
 #include <iterator>
 #include <vector>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/core/zt_header.h"
-#include "n3r/opcodes/zt_polyline.h"
+#include "core/zt_file.h"
+#include "core/zt_header.h"
 #include "n3r_memory_stream.h"
+#include "opcodes/zt_polyline.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include "db/vxdb_entities.h"
 #include "db/vxdb_underlay.h"
 #include "ed/vxed_selection.h"
-#include "frame/vxtvq_frame.h"
-#include "include/vxtvq/vxtvq_ui_services.h"
+#include "pdf_bind_command.h"
+#include "pdf_bind_jig.h"
+#include "pdf_import_command.h"
+#include "pdf_import_settings.h"
 #include "pdf_writer.h"
-#include "pdfimport/pdf_bind_command.h"
-#include "pdfimport/pdf_bind_jig.h"
-#include "pdfimport/pdf_import_command.h"
-#include "pdfimport/pdf_import_settings.h"
-#include "underlay/vexo_pdf_sheet.h"
-#include "underlay/vexo_tvq_host.h"
+#include "vexo_pdf_sheet.h"
+#include "vexo_tvq_host.h"
+#include "vxtvq/vxtvq_ui_services.h"
+#include "vxtvq_frame.h"
 
 namespace {
 

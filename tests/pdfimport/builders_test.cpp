@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "import_test_support.h"
-#include "pdfimport/pdf_path_geometry.h"
+#include "pdf_path_geometry.h"
 
 namespace {
 
 using namespace ImportTest;
-using PDFI::PDFPathStyle;
+using VxPdf::PDFPathStyle;
 
 PDFPathStyle style(uint8_t r, uint8_t g, uint8_t b, double width = 1.0) {
   PDFPathStyle s;

@@ -7,9 +7,9 @@ namespace {
 
 using namespace ImportTest;
 using PathTest::pathOf;
-namespace Fake = PDFI::Fake;
-constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, R = PDFI::kPathRectangle,
-                  H = PDFI::kPathClose;
+namespace Fake = VxPdf::Fake;
+constexpr int32_t M = VxPdf::kPathMoveTo, L = VxPdf::kPathLineTo, R = VxPdf::kPathRectangle,
+                  H = VxPdf::kPathClose;
 
 std::unique_ptr<VxDbRegion> regionOf(const std::vector<VxGePoint2d>& ring) {
   VxDbPolyline outline;
@@ -147,7 +147,7 @@ protected:
   Fake::FakePDFEngine engine;
 
 private:
-  std::vector<std::unique_ptr<PDFI::PDFDoc>> m_docs;
+  std::vector<std::unique_ptr<VxPdf::PDFDoc>> m_docs;
   int m_count = 0;
 };
 

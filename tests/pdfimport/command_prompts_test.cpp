@@ -6,8 +6,8 @@
 #include "db/vxdb_entities.h"
 #include "ed/vxed_prompt.h"
 #include "ed/vxed_selection.h"
-#include "pdfimport/pdf_import_command.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_command.h"
+#include "pdf_import_settings.h"
 
 namespace {
 

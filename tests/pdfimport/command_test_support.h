@@ -47,10 +47,10 @@ protected:
     ASSERT_NE(commandTexts(), nullptr);
     m_previousTexts = VxUtResource::currentHandle();
     VxUtResource::setCurrentHandle(commandTexts());
-    ASSERT_TRUE(PDFI::Initialize(u""));
+    ASSERT_TRUE(VxPdf::Initialize(u""));
   }
   void TearDown() override {
-    PDFI::Terminate();
+    VxPdf::Terminate();
     VxUtResource::setCurrentHandle(m_previousTexts);
     VxEdInput::current().setText("");
     ImportFixture::TearDown();

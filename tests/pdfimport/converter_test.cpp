@@ -3,27 +3,27 @@
 // sub-area, and the failures of translateToKrt.
 #include "import_test_support.h"
 #include "pdf/fake/pdf_fake.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 
 using namespace ImportTest;
-namespace Fake = PDFI::Fake;
+namespace Fake = VxPdf::Fake;
 
 Fake::FakePathRecord lineRecord(double x0, double y0, double x1, double y1, const char16_t* layer = u"") {
   Fake::FakePathRecord p;
   p.style.lineWidth = 1;
   p.layer = layer;
-  p.operators = {PDFI::kPathMoveTo, PDFI::kPathLineTo};
+  p.operators = {VxPdf::kPathMoveTo, VxPdf::kPathLineTo};
   p.coordinates = {x0, y0, x1, y1};
-  p.bounds = PDFI::PDFRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+  p.bounds = VxPdf::PDFRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
   return p;
 }
 
 Fake::FakeImageRecord imageRecord(bool excluded = false) {
   Fake::FakeImageRecord img;
-  img.bounds = PDFI::PDFRect(10, 10, 50, 50);
-  img.matrix = PDFI::PDFMatrix(40, 0, 0, 40, 10, 10);
+  img.bounds = VxPdf::PDFRect(10, 10, 50, 50);
+  img.matrix = VxPdf::PDFMatrix(40, 0, 0, 40, 10, 10);
   img.excluded = excluded;
   img.pixels.width = img.pixels.height = 1;
   img.pixels.channels = 3;
@@ -33,11 +33,11 @@ Fake::FakeImageRecord imageRecord(bool excluded = false) {
 
 class ConverterTest : public ImportFixture {
 protected:
-  std::unique_ptr<PDFI::PDFDoc> open(Fake::FakeDocumentRecord record) {
+  std::unique_ptr<VxPdf::PDFDoc> open(Fake::FakeDocumentRecord record) {
     engine.addDocument(u"/fake/doc.pdf", std::move(record));
     return engine.openPDFDocument(u"/fake/doc.pdf", std::u16string());
   }
-  std::unique_ptr<KyPdfToKrt> converterFor(PDFI::PDFDoc* doc, int mode = 6, int filter = 8) {
+  std::unique_ptr<KyPdfToKrt> converterFor(VxPdf::PDFDoc* doc, int mode = 6, int filter = 8) {
     auto k = std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{mode, filter}, texts());
     k->setTolerances(1e-6, 0.04);
     return k;
@@ -103,7 +103,7 @@ TEST_F(ConverterTest, ProgressStepAndBreakPollFollowTheElementCount) {
 TEST_F(ConverterTest, CropBoxAndSubAreaWindowFilterByBounds) {
   Fake::FakeDocumentRecord doc;
   Fake::FakePageRecord page;
-  page.cropBox = PDFI::PDFRect(0, 0, 300, 200);
+  page.cropBox = VxPdf::PDFRect(0, 0, 300, 200);
   page.paths = {lineRecord(10, 10, 20, 10), lineRecord(400, 400, 500, 400), lineRecord(400, 400, 500, 410)};
   page.paths[2].bounds.reset();  // no bounds: never rejected by position
   doc.pages = {page};
@@ -188,8 +188,8 @@ TEST_F(ConverterTest, ImagesAloneMakeARasterOnlyPageUntilATextAppears) {
 TEST_F(ConverterTest, CropBoxBeyondTheMediaBoxLeavesTheSubAreaEmpty) {
   Fake::FakeDocumentRecord doc;
   Fake::FakePageRecord page;
-  page.mediaBox = PDFI::PDFRect(0, 0, 100, 100);
-  page.cropBox = PDFI::PDFRect(-10, -10, 110, 110);
+  page.mediaBox = VxPdf::PDFRect(0, 0, 100, 100);
+  page.cropBox = VxPdf::PDFRect(-10, -10, 110, 110);
   doc.pages = {page};
   auto pdf = open(doc);
   auto k = converterFor(pdf.get());

@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "command_test_support.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_import_pipeline.h"
 
 namespace {
 
 using namespace ImportTest;
 
 struct Fill {
-  PDFI::PDFRect box;
+  VxPdf::PDFRect box;
   int red, green, blue;
 };
 
@@ -20,7 +20,7 @@ protected:
   void SetUp() override {
     ImportFixture::SetUp();
     ASSERT_TRUE(engine.ok);
-    doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("glyphs.pdf")), std::u16string());
+    doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("glyphs.pdf")), std::u16string());
     ASSERT_TRUE(doc);
     doc->getPage(page, 1);
     ASSERT_TRUE(page);
@@ -32,14 +32,14 @@ protected:
   }
 
   EngineScope engine;
-  std::unique_ptr<PDFI::PDFDoc> doc;
-  std::unique_ptr<PDFI::PDFPage> page;
+  std::unique_ptr<VxPdf::PDFDoc> doc;
+  std::unique_ptr<VxPdf::PDFPage> page;
 };
 
 TEST_F(GlyphOutlineTest, UnreadableGlyphsAreFilledOutlinesAndReadableOnesStayText) {
   std::vector<Fill> fills;
-  PDFI::PdfElementCallbacks callbacks;
-  callbacks.onPath = [&](PDFI::PDFPath* path) {
+  VxPdf::PdfElementCallbacks callbacks;
+  callbacks.onPath = [&](VxPdf::PDFPath* path) {
     EXPECT_TRUE(path->isFilled());
     const auto box = path->bounds();
     EXPECT_TRUE(box.has_value());
@@ -51,7 +51,7 @@ TEST_F(GlyphOutlineTest, UnreadableGlyphsAreFilledOutlinesAndReadableOnesStayTex
   };
   ASSERT_TRUE(page->processElements(callbacks, nullptr));
   std::vector<std::u16string> runs;
-  ASSERT_TRUE(page->processTextContent([&](PDFI::PDFText* t, int) {
+  ASSERT_TRUE(page->processTextContent([&](VxPdf::PDFText* t, int) {
     runs.push_back(t->text());
     return true;
   }));

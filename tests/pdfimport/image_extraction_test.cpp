@@ -7,12 +7,12 @@
 #include "ed/vxed_input.h"
 #include "import_test_support.h"
 #include "pdf/fake/pdf_fake.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 
 using namespace ImportTest;
-namespace Fake = PDFI::Fake;
+namespace Fake = VxPdf::Fake;
 
 class ImageTest : public ImportFixture {
 protected:
@@ -87,8 +87,8 @@ protected:
     Fake::FakeDocumentRecord doc;
     Fake::FakePageRecord page;
     Fake::FakeImageRecord image;
-    image.bounds = PDFI::PDFRect(10, 10, 50, 50);
-    image.matrix = PDFI::PDFMatrix(40, 0, 0, 40, 10, 10);
+    image.bounds = VxPdf::PDFRect(10, 10, 50, 50);
+    image.matrix = VxPdf::PDFMatrix(40, 0, 0, 40, 10, 10);
     image.pixels = {1, 1, 3, {255, 0, 0}};
     page.images = {image};
     doc.pages = {page};
@@ -100,7 +100,7 @@ protected:
     return k;
   }
   Fake::FakePDFEngine engine;
-  std::unique_ptr<PDFI::PDFDoc> pdf;
+  std::unique_ptr<VxPdf::PDFDoc> pdf;
 };
 
 TEST_F(ReadOnlyFolderTest, TheAnswerDecidesBetweenNoImagesAndCancelling) {
@@ -136,11 +136,11 @@ TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
   fs::create_directories(dir / "pdf" / "png");
   std::ofstream(dir / "pdf" / "png" / "images.png") << "an older file of that name";
   setImagePath(u"png");
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16((dir / "pdf" / "images.pdf").string()), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16((dir / "pdf" / "images.pdf").string()), std::u16string());
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   {
-    std::unique_ptr<PDFI::PDFPage> page;
+    std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, 1);
     ASSERT_TRUE(page);
     setPageMatrix(*page, *k);
@@ -201,7 +201,7 @@ TEST_F(ImageTest, ReimportAfterADeletedFileTakesFreeNames) {
   EngineScope engine;
   ASSERT_TRUE(engine.ok);
   fs::copy_file(fixture("images.pdf"), dir / "images.pdf");
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16((dir / "images.pdf").string()), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16((dir / "images.pdf").string()), std::u16string());
   ASSERT_TRUE(doc);
   auto first = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(first->translateToKrt(1));
@@ -224,11 +224,11 @@ TEST_F(ImageTest, AnImageTooLargeForMemoryIsCountedAsNotFitted) {
   Fake::FakePDFEngine engine;
   Fake::FakeDocumentRecord record;
   Fake::FakePageRecord page;
-  page.mediaBox = page.cropBox = PDFI::PDFRect(0, 0, 300, 200);
+  page.mediaBox = page.cropBox = VxPdf::PDFRect(0, 0, 300, 200);
   Fake::FakeImageRecord huge;
   huge.pixels.width = 40000;
   huge.pixels.height = 40000;
-  huge.bounds = PDFI::PDFRect(10, 10, 100, 100);
+  huge.bounds = VxPdf::PDFRect(10, 10, 100, 100);
   page.images.push_back(huge);
   record.pages = {page};
   const std::u16string path = u16(dir / "huge.pdf").str();
@@ -249,7 +249,7 @@ TEST_F(ImageTest, ABackslashInThePdfsNameKeepsItsImages) {
   ASSERT_TRUE(engine.ok);
   const fs::path pdf = dir / "plan\\rev.pdf";
   fs::copy_file(fixture("images.pdf"), pdf);
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(pdf.string()), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(pdf.string()), std::u16string());
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(k->translateToKrt(1));
@@ -263,7 +263,7 @@ TEST_F(ImageTest, AnExistingDictionaryKeyLeavesThatImageOut) {
   EngineScope engine;
   ASSERT_TRUE(engine.ok);
   fs::copy_file(fixture("images.pdf"), dir / "images.pdf");
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16((dir / "images.pdf").string()), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16((dir / "images.pdf").string()), std::u16string());
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(k->translateToKrt(1));

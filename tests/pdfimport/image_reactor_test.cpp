@@ -50,7 +50,7 @@ TEST_F(ImageReactorTest, EachDefinitionListsTheReactorOfItsImageAlsoAfterReopeni
   EngineScope engine;
   ASSERT_TRUE(engine.ok);
   fs::copy_file(fixture("images.pdf"), dir / "images.pdf");
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16((dir / "images.pdf").string()), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16((dir / "images.pdf").string()), std::u16string());
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(k->translateToKrt(1));

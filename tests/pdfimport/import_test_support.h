@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "common/vx_resource.h"
 #include "db/vxdb_database.h"
 #include "ed/vxed_output.h"
-#include "pdfimport/ky_pdf_to_krt.h"
+#include "ky_pdf_to_krt.h"
+#include "pal/pal_resource.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
 
@@ -108,8 +108,8 @@ inline std::string sharedDir() {
 
 // The PDF engine started for this thread for the life of the scope.
 struct EngineScope {
-  EngineScope() { ok = PDFI::Initialize(u""); }
-  ~EngineScope() { PDFI::Terminate(); }
+  EngineScope() { ok = VxPdf::Initialize(u""); }
+  ~EngineScope() { VxPdf::Terminate(); }
   bool ok;
 };
 
@@ -133,8 +133,8 @@ struct KyPdfToKrtProbe {
 namespace ImportTest {
 
 // The page's own matrix as the converter's page transform (the import scale 1).
-inline void setPageMatrix(PDFI::PDFPage& page, KyPdfToKrt& k) {
-  PDFI::PDFMatrix matrix;
+inline void setPageMatrix(VxPdf::PDFPage& page, KyPdfToKrt& k) {
+  VxPdf::PDFMatrix matrix;
   page.getPageMatrix(matrix, false);
   k.setPageTransform(matrix);
 }

@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "command_test_support.h"
-#include "pdfimport/pdf_import_command.h"
-#include "pdfimport/pdf_import_jig.h"
+#include "pdf_import_command.h"
+#include "pdf_import_jig.h"
 
 namespace {
 

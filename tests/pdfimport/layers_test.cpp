@@ -1,7 +1,7 @@
 // Layers, colours and linetype: the exact-colour table, lineweights from widths, target layers
 // by PDFIMPORTLAYERS, the layer prefix, symbol-name repair, layer colours and the dashed linetype.
 #include "import_test_support.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(LayersTest, LineweightsComeFromTheTable) {
   auto k = converter(6 | 2);
   // Width in points giving w hundredths of a millimetre: w * 72 / 2540.
   auto weight = [&](double w) {
-    PDFI::PDFPathStyle s;
+    VxPdf::PDFPathStyle s;
     s.lineWidth = w * 72.0 / 2540.0;
     return k->lineweightFromWidth(s);
   };
@@ -75,7 +75,7 @@ TEST_F(LayersTest, LineweightsComeFromTheTable) {
   EXPECT_EQ(weight(20.0), 40) << "the path's width scale counts";
   KyPdfToKrtProbe::widthScale(*k) = 1;
 
-  PDFI::PDFPathStyle s;
+  VxPdf::PDFPathStyle s;
   s.lineWidth = 1;  // 35.3 hundredths
   VxDbLine line;
   k->applyColor(&line, s);

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace ImportTest;
-namespace Fake = PDFI::Fake;
+namespace Fake = VxPdf::Fake;
 
 class JoinBlockTest : public ImportFixture {
 protected:
@@ -30,7 +30,7 @@ protected:
     VxDbObjectPointer<VxDbPolyline> p(id, VxDb::kForRead);
     return p ? p->numVerts() : 0;
   }
-  std::unique_ptr<PDFI::PDFDoc> document(const std::u16string& path) {
+  std::unique_ptr<VxPdf::PDFDoc> document(const std::u16string& path) {
     Fake::FakeDocumentRecord record;
     record.pages.emplace_back();
     engine.addDocument(path, std::move(record));

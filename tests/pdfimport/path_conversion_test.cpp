@@ -2,17 +2,17 @@
 // short coordinate lists; dash chains with the dashed linetype; triangle strips as wide
 // polylines or 2D solids; fills with holes, concave outlines and strokes.
 #include "path_test_support.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 
 using namespace ImportTest;
 using PathTest::pathOf;
-namespace Fake = PDFI::Fake;
+namespace Fake = VxPdf::Fake;
 using Ops = std::vector<int32_t>;
 using Coords = std::vector<double>;
-constexpr int32_t M = PDFI::kPathMoveTo, L = PDFI::kPathLineTo, C = PDFI::kPathCurveTo,
-                  R = PDFI::kPathRectangle, H = PDFI::kPathClose;
+constexpr int32_t M = VxPdf::kPathMoveTo, L = VxPdf::kPathLineTo, C = VxPdf::kPathCurveTo,
+                  R = VxPdf::kPathRectangle, H = VxPdf::kPathClose;
 
 // Dashes along y = 0: each of the given length, starting every `pitch` units.
 std::vector<Fake::FakePathRecord> dashes(int count, double length, double pitch) {
@@ -53,7 +53,7 @@ protected:
   Fake::FakePDFEngine engine;
 
 private:
-  std::vector<std::unique_ptr<PDFI::PDFDoc>> m_docs;
+  std::vector<std::unique_ptr<VxPdf::PDFDoc>> m_docs;
   int m_count = 0;
 };
 

@@ -2,7 +2,7 @@
 // made by kind, with the values that show each step worked (widths, loops of fills with and
 // without holes, strokes of filled paths, clipped geometry and the draw order of cut fills).
 #include "path_test_support.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 
@@ -11,9 +11,9 @@ using namespace ImportTest;
 class PathFixtureTest : public ImportFixture {
 protected:
   // Converts and appends one page at scale 1, as the import pipeline does.
-  std::unique_ptr<KyPdfToKrt> import(PDFI::PDFDoc* doc, int pageNumber, int mode) {
+  std::unique_ptr<KyPdfToKrt> import(VxPdf::PDFDoc* doc, int pageNumber, int mode) {
     auto k = std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{mode, 8}, texts());
-    std::unique_ptr<PDFI::PDFPage> page;
+    std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, pageNumber);
     if (page) setPageMatrix(*page, *k);
     page.reset();
@@ -43,7 +43,7 @@ VxDbObjectPointer<T> open(VxDbObjectId id) {
 
 TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
   ASSERT_TRUE(engine.ok);
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("paths.pdf")), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("paths.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   struct Case {
     int page, mode;
@@ -163,7 +163,7 @@ TEST_F(PathFixtureTest, DashRunsAndTriangleStripsThroughTheEngine) {
       "0 0 1 rg 10 50 m 20 50 l 10 51 l h 20 50 m 20 51 l 10 51 l h 20 50 m 30 50 l 20 51 l h "
       "30 50 m 30 51 l 20 51 l h f\n";
   const std::string file = writeOnePagePdf(content);
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(file), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(file), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 1, 6 | 16);
   doc.reset();

@@ -4,7 +4,7 @@
 
 #include "db/vxdb_curves.h"
 #include "import_test_support.h"
-#include "pdfimport/pdf_path_geometry.h"
+#include "pdf_path_geometry.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 namespace PathTest {
 
 // A fake path record of the operators and coordinates, line width 1.
-inline PDFI::Fake::FakePathRecord pathOf(std::vector<int32_t> ops, std::vector<double> coords,
-                                         bool filled = false) {
-  PDFI::Fake::FakePathRecord p;
+inline VxPdf::Fake::FakePathRecord pathOf(std::vector<int32_t> ops, std::vector<double> coords,
+                                          bool filled = false) {
+  VxPdf::Fake::FakePathRecord p;
   p.style.lineWidth = 1;
   p.operators = std::move(ops);
   p.coordinates = std::move(coords);

@@ -6,9 +6,9 @@
 #include "command_test_support.h"
 #include "ed/vxcip_util.h"
 #include "ed/vxed_view.h"
-#include "frame/pdf_document_access.h"
-#include "frame/pdf_page_scale.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_document_access.h"
+#include "pdf_import_pipeline.h"
+#include "pdf_page_scale.h"
 
 namespace {
 

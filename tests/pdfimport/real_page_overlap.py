@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Real-page check of the PDF import: every PDF of a folder is imported with vexo (page 1, and
-the pages given below), the DXF is drawn with ezdxf's drawing add-on and the page with
+"""Real-page check of the PDF import: a PDF, or every PDF of a folder, is imported with vexo
+(page 1, and the pages given below), the DXF is drawn with ezdxf's drawing add-on and the page with
 `mutool draw`, both at 72 pixels per inch over the page box, and the dark-pixel overlap of
 the two pictures is printed (F-score of the dark pixels of each found within one pixel in the
 other, 0 to 1).
 
-  real_page_overlap.py VEXO PDF_FOLDER WORK_FOLDER [BASELINE]
+  real_page_overlap.py VEXO PDF_FILE_OR_FOLDER WORK_FOLDER [BASELINE]
+
+Encrypted files open with their password from tests/support/real_pdf_passwords.txt.
 
 With a baseline file (lines "name page score"), a page whose score falls more than 0.01
 below its baseline fails the check. Exit 0 when every page was imported, drawn and scored
@@ -26,7 +28,20 @@ from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
 from ezdxf.addons.drawing.properties import LayoutProperties  # noqa: E402
 
-PASSWORDS = {"libreoffice-writer-password.pdf": "openpassword"}
+
+
+def read_passwords():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "real_pdf_passwords.txt")
+    out = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 2 and not line.startswith("#"):
+                out[parts[0]] = parts[1]
+    return out
+
+
+PASSWORDS = read_passwords()
 EXTRA_PAGES = {"GeoTopo-komprimiert.pdf": [31]}
 logging.getLogger("matplotlib").setLevel(logging.ERROR)
 logging.getLogger("ezdxf").setLevel(logging.ERROR)
@@ -127,7 +142,11 @@ def main(argv):
                     baseline[(parts[0], int(parts[1]))] = float(parts[2])
     os.makedirs(work, exist_ok=True)
     ok = True
-    for name in sorted(os.listdir(folder)):
+    if os.path.isfile(folder):
+        folder, names = os.path.dirname(folder), [os.path.basename(folder)]
+    else:
+        names = sorted(os.listdir(folder))
+    for name in names:
         if not name.lower().endswith(".pdf"):
             continue
         pdf = os.path.join(folder, name)

@@ -1,7 +1,7 @@
 // Import settings: the object built from PDFIMPORTMODE, PDFIMPORTFILTER and PDFIMPORTLAYERS, and
 // the write rules when it is saved back (only changes, unknown MODE bits kept, FILTER 0..14).
 #include "import_test_support.h"
-#include "pdfimport/pdf_import_settings.h"
+#include "pdf_import_settings.h"
 
 namespace {
 

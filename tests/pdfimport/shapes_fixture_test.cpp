@@ -7,7 +7,7 @@
 #include "command_test_support.h"
 #include "db/vxdb_curves.h"
 #include "path_test_support.h"
-#include "pdfimport/pdf_import_pipeline.h"
+#include "pdf_import_pipeline.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "import_test_support.h"
+#include "ky_pdf_fonts.h"
 #include "pdf/fake/pdf_fake.h"
-#include "pdfimport/ky_pdf_fonts.h"
-#include "pdfimport/pdf_import_messages.h"
+#include "pdf_import_messages.h"
 
 namespace {
 
 using namespace ImportTest;
-namespace Fake = PDFI::Fake;
+namespace Fake = VxPdf::Fake;
 
 TEST(TextFontNames, TheStylePartNamesWeightAndSlantAndSuffixesEndOtherNames) {
   struct Case {
@@ -80,7 +80,7 @@ protected:
                                    int32_t* counted = nullptr) {
     Fake::FakeDocumentRecord doc;
     Fake::FakePageRecord page;
-    page.mediaBox = page.cropBox = PDFI::PDFRect(0, 0, 400, 300);
+    page.mediaBox = page.cropBox = VxPdf::PDFRect(0, 0, 400, 300);
     page.texts = texts;
     doc.pages = {page};
     engine.addDocument(u"/fake/text.pdf", doc);
@@ -88,7 +88,7 @@ protected:
     auto k =
         std::make_unique<KyPdfToKrt>(pdf.get(), KyPdfToKrt::ImportOptions{6, filter}, ImportTest::texts());
     k->resolveLayerPrefix();
-    std::unique_ptr<PDFI::PDFPage> p;
+    std::unique_ptr<VxPdf::PDFPage> p;
     pdf->getPage(p, 1);
     const int32_t n = k->ProcessTextContent(p.get());
     if (counted) *counted = n;
@@ -104,7 +104,7 @@ protected:
     return style ? style->getName() : VxString();
   }
   Fake::FakePDFEngine engine;
-  std::unique_ptr<PDFI::PDFDoc> pdf;
+  std::unique_ptr<VxPdf::PDFDoc> pdf;
 };
 
 TEST_F(TextWalkTest, EachRunBecomesOneMTextInAStyleNamedAfterItsFont) {
@@ -212,7 +212,7 @@ TEST_F(TextWalkTest, FiltersCountOrDropRuns) {
 TEST_F(TextWalkTest, SubAreaWindowDecidesInsteadOfTheCropBox) {
   Fake::FakeDocumentRecord doc;
   Fake::FakePageRecord page;
-  page.mediaBox = page.cropBox = PDFI::PDFRect(0, 0, 400, 300);
+  page.mediaBox = page.cropBox = VxPdf::PDFRect(0, 0, 400, 300);
   page.texts = {textRecord(u"in", u"Helvetica", 10, 10, 20), textRecord(u"out", u"Helvetica", 10, 200, 200),
                 textRecord(u"past the crop box", u"Helvetica", 10, 410, 20)};
   doc.pages = {page};
@@ -221,7 +221,7 @@ TEST_F(TextWalkTest, SubAreaWindowDecidesInsteadOfTheCropBox) {
   KyPdfToKrt k(document.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
   k.setDrawingTransform(VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0)));
   k.setSubAreaBoundary({VxGePoint3d(100, 0, 0), VxGePoint3d(600, 50, 0)});
-  std::unique_ptr<PDFI::PDFPage> p;
+  std::unique_ptr<VxPdf::PDFPage> p;
   document->getPage(p, 1);
   EXPECT_EQ(k.ProcessTextContent(p.get()), 2);
   ASSERT_EQ(k.results().createdEntities().size(), 2u);
@@ -243,10 +243,10 @@ TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
   EngineScope engine;
   ASSERT_TRUE(engine.ok);
   setInstalledFontFamilies(std::vector<VxString>{});
-  auto doc = PDFI::openPDFDocument(vxUtf8ToUtf16(fixture("text.pdf")), std::u16string());
+  auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("text.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
-  std::unique_ptr<PDFI::PDFPage> page;
+  std::unique_ptr<VxPdf::PDFPage> page;
   doc->getPage(page, 1);
   ASSERT_TRUE(page);
   setPageMatrix(*page, *k);

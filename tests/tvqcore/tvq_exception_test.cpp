@@ -1,11 +1,11 @@
 // The core library's exceptions and counted object.
-#include "tvqcore/tvq_exception.h"
+#include "tvq_exception.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tvqcore/tvq_counted_object.h"
+#include "tvq_counted_object.h"
 
 using namespace TVQCore;
 

@@ -1,12 +1,12 @@
 // The core library's string: conversions from UTF-8 and wide text, bad UTF-8, equality, the
 // buffer-reuse rule and its failures.
-#include "tvqcore/tvq_string.h"
+#include "tvq_string.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tvqcore/tvq_exception.h"
+#include "tvq_exception.h"
 
 using TVQCore::TVQString;
 

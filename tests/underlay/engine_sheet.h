@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "underlay/pdf_raster_sheet.h"
-#include "underlay/pdf_render_controller.h"
+#include "pdf_raster_sheet.h"
+#include "pdf_render_controller.h"
 
 class EngineSheet : public PdfRasterSheet {
 public:

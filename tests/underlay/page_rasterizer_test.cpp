@@ -3,8 +3,8 @@
 // darkest-pixel resampling.
 #include <filesystem>
 
-#include "underlay/vxrx_variable_cache.h"
 #include "underlay_test_support.h"
+#include "vxrx_variable_cache.h"
 
 namespace {
 

@@ -108,6 +108,68 @@ TEST_F(RenderController, AnswersImproveFromPaperToSmallestLevelToExactDetailThen
   EXPECT_EQ(renders[1].height, int(request.height));
 }
 
+// Rows [y0, y1) of an answer: how many pixels show ink, and whether all others are paper.
+std::size_t inkInRows(const Pixels& p, std::uint32_t y0, std::uint32_t y1) {
+  std::size_t n = 0;
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = 0; x < p.width; ++x) n += p.at(x, y) == kInk;
+  return n;
+}
+
+TEST_F(RenderController, BeforeAnyLevelIsFinishedTheSmallestShowsAsFarAsItIsDrawn) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(1);  // the smallest level draws its first band, then waits
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  delete[] sheet.controller->requestRender(owner, request);
+  const auto smallest = sheet.controller->groups().front()->levels.back();
+  // Its first pixels refresh the owner draw that waits for the detail.
+  ASSERT_TRUE(pumpUntil([&] {
+    return smallest->firstShown().time_since_epoch().count() != 0 && !owner.invalidations.empty();
+  }));
+  EXPECT_FALSE(smallest->isDone());
+  Pixels partial = wrap(sheet.controller->requestRender(owner, request), request);
+  EXPECT_GT(inkInRows(partial, 0, partial.height / (2 * kBands)), 0u);
+  EXPECT_EQ(inkInRows(partial, partial.height / 2, partial.height), 0u);
+  EXPECT_EQ(partial.count(kPaper) + inkInRows(partial, 0, partial.height),
+            std::size_t(partial.width) * partial.height);
+  engine().setBandPermits(-1);
+}
+
+TEST_F(RenderController, AFullLevelRenderedInPlaceShowsItsFinishedRowsWithoutACopy) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(4 * kBands + 2);  // the smaller levels pass, the full level draws two bands
+  TestSheet sheet(path, 1);
+  TestOwner preview(&sheet);
+  preview.plotPreview = true;  // waits for the full level, shown as it renders
+  const auto request = sized(pageRequest(sheet, 200));
+  delete[] sheet.controller->requestRender(preview, request);
+  const auto full = sheet.controller->groups().front()->levels.front();
+  ASSERT_EQ(preview.renderTask(), full);
+  ASSERT_TRUE(full->rendersInPlace());
+  // Its two finished bands are shown, drawn, from its one buffer.
+  const std::uint32_t bandRows = (full->params.height + kBands - 1) / kBands;
+  std::uint32_t shownRows = 0;
+  std::size_t drawn = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    full->withPixels([&](const std::uint32_t* pixels, std::uint32_t rows) {
+      shownRows = rows;
+      drawn = std::size_t(std::count_if(pixels, pixels + std::size_t(rows) * full->params.width,
+                                        [](std::uint32_t v) { return v != kPaper; }));
+    });
+    return shownRows == 2 * bandRows;
+  }));
+  EXPECT_FALSE(full->isDone());
+  EXPECT_EQ(full->heldBytes(), std::uint64_t(full->params.width) * full->params.height * 4);
+  EXPECT_GT(drawn, std::size_t(shownRows) * full->params.width / 4);
+  engine().setBandPermits(-1);
+  ASSERT_TRUE(pumpUntil([&] { return full->isDone(); }));
+  EXPECT_EQ(full->heldBytes(), std::uint64_t(full->params.width) * full->params.height * 4);
+  Pixels whole = wrap(sheet.controller->requestRender(preview, request), request);
+  EXPECT_GT(inkInRows(whole, whole.height / 2, whole.height), 0u);
+}
+
 TEST_F(RenderController, RefreshTimerInvalidatesRunningOwnersEvery300msAndOnceMoreWhenDone) {
   addPages({PageSpec{}});
   engine().setBandPermits(4 * kBands);  // the smaller levels pass, the full level is held
@@ -191,7 +253,7 @@ TEST_F(RenderController, DeletingTheSheetWhileRenderingAbortsTheRenderAndJoinsPr
   const auto start = Clock::now();
   sheet.reset();
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(engine().renders()[0].status, PI::kRenderAborted);
+  EXPECT_EQ(engine().renders()[0].status, VxPdf::kRenderAborted);
   EXPECT_EQ(engine().renders().size(), 1u);  // nothing else was started after the stop
   EXPECT_TRUE(pumpUntil([] { return runningRenderWorkers() == 0; }));
 }
@@ -213,7 +275,7 @@ TEST_F(RenderController, ADetailNobodyWaitsForIsCancelledAndItsRenderEnds) {
   delete[] sheet.controller->requestRender(owner, request);
   EXPECT_TRUE(detail->cancelled.load());
   ASSERT_TRUE(engine().waitForEndedRenders(2, 5000));
-  EXPECT_EQ(engine().renders()[1].status, PI::kRenderAborted);
+  EXPECT_EQ(engine().renders()[1].status, VxPdf::kRenderAborted);
   EXPECT_EQ(engine().renders()[1].width, int(request.width));
   EXPECT_FALSE(detail->isDone());
 }
@@ -323,27 +385,36 @@ TEST_F(RenderController, WhileABetterLevelPendsTheFinestFinishedLevelIsShown) {
 }
 
 TEST_F(RenderController, CacheLimitChoosesWholeImageOrVisiblePartForTheDetail) {
+  // A visible part larger than the limit is stored at the limit: the same region, scaled down.
   const struct {
     short limitMb;
-    bool whole;
-  } cases[] = {{128, true}, {1, false}};
+    int visibleWidth, visibleHeight;
+    std::uint32_t width, height;  // of the detail
+    double agreement;             // with a direct render
+  } cases[] = {
+      {128, 500, 400, 2001, 2001, 0.95}, {1, 500, 400, 501, 401, 0.95}, {1, 1000, 600, 660, 396, 0.8}};
   addPages({PageSpec{{0, 0, 720, 720}, {}, 0}});
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.limitMb);
+    SCOPED_TRACE(std::to_string(c.limitMb) + " MB, visible width " + std::to_string(c.visibleWidth));
     resbuf limit = vxrbShort(c.limitMb);
     ASSERT_EQ(vxedSetVar(u"PDFRENDERCACHELIMIT", &limit), VXED_NORMAL);
     TestSheet sheet(path, 1);
     TestOwner owner(&sheet);
     auto r = pageRequest(sheet, 200);  // a 2,000 x 2,000-pixel image
     ASSERT_EQ(r.imageRect.x2 - r.imageRect.x1, 2000);
-    r.visibleRect = {r.imageRect.x1 + 300, r.imageRect.y1 + 200, r.imageRect.x1 + 800, r.imageRect.y1 + 600};
+    r.visibleRect = {r.imageRect.x1 + 300, r.imageRect.y1 + 200, r.imageRect.x1 + 300 + c.visibleWidth,
+                     r.imageRect.y1 + 200 + c.visibleHeight};
     const auto request = sized(r);
     ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) { return ownerHasDoneDetail(owner); }));
     const auto& detail = owner.renderTask()->params;
-    EXPECT_EQ(detail.width, c.whole ? 2001u : 501u);
-    EXPECT_EQ(detail.height, c.whole ? 2001u : 401u);
+    EXPECT_EQ(detail.width, c.width);
+    EXPECT_EQ(detail.height, c.height);
+    EXPECT_LE(std::uint64_t(detail.width) * detail.height * 4, std::uint64_t(c.limitMb) << 20);
+    // Asked again, the request finds the same detail.
+    const auto task = owner.renderTask();
     Pixels exact = wrap(sheet.controller->requestRender(owner, request), request);
-    EXPECT_GT(agreement(exact, direct(sheet, request)), 0.95);
+    EXPECT_EQ(owner.renderTask(), task);
+    EXPECT_GT(agreement(exact, direct(sheet, request)), c.agreement);
   }
 }
 

@@ -10,7 +10,7 @@ namespace ScriptedPdf {
 
 namespace {
 
-class Layer : public PI::PDFLayer {
+class Layer : public VxPdf::PDFLayer {
 public:
   Layer(std::u16string name, int index) : m_name(std::move(name)), m_index(index) {}
   void getName(std::u16string& name) const override { name = m_name; }
@@ -21,44 +21,51 @@ private:
   int m_index;
 };
 
-class Visibility : public PI::PDFLayerVisibility {
+class Visibility : public VxPdf::PDFLayerVisibility {
 public:
-  bool isVisible(const PI::PDFLayer& layer) const override {
+  bool isVisible(const VxPdf::PDFLayer& layer) const override {
     auto it = m_states.find(layer.index());
     return it == m_states.end() || it->second;
   }
-  void setVisible(const PI::PDFLayer& layer, bool visible) override { m_states[layer.index()] = visible; }
+  void setVisible(const VxPdf::PDFLayer& layer, bool visible) override { m_states[layer.index()] = visible; }
 
 private:
   std::map<int, bool> m_states;
 };
 
-class Extra : public PI::PDFExtra {
+class Extra : public VxPdf::PDFExtra {
 public:
   std::u16string subtype() const override { return u"Square"; }
-  PI::PDFRect rect() const override { return {0, 0, 10, 10}; }
+  VxPdf::PDFRect rect() const override { return {0, 0, 10, 10}; }
 };
 
-class Page : public PI::PDFPage {
+class Page : public VxPdf::PDFPage {
 public:
   Page(Engine& engine, PageSpec spec, int number)
       : m_engine(engine), m_spec(std::move(spec)), m_number(number) {}
 
-  bool processElements(const PI::PdfElementCallbacks&, const PI::PDFLayerVisibility*) override {
+  bool processElements(const VxPdf::PdfElementCallbacks&, const VxPdf::PDFLayerVisibility*) override {
     return true;
   }
-  bool processTextContent(const PI::PdfTextCallback&) override { return true; }
-  void getPageMatrix(PI::PDFMatrix& m, bool yDown) const override {
-    const PI::PDFRect& b = m_spec.box;
-    m = yDown ? PI::PDFMatrix(1, 0, 0, -1, -b.getLeft(), b.getTop())
-              : PI::PDFMatrix::translate(-b.getLeft(), -b.getBottom());
+  bool processTextContent(const VxPdf::PdfTextCallback&) override { return true; }
+  void getPageMatrix(VxPdf::PDFMatrix& m, bool yDown) const override {
+    const VxPdf::PDFRect& b = m_spec.box;
+    m = yDown ? VxPdf::PDFMatrix(1, 0, 0, -1, -b.getLeft(), b.getTop())
+              : VxPdf::PDFMatrix::translate(-b.getLeft(), -b.getBottom());
   }
-  void getCropBox(PI::PDFRect& box) const override { box = m_spec.box; }
-  void getMediaBox(PI::PDFRect& box) const override { box = m_spec.box; }
-  int render(std::uint32_t* pixels, int width, int height, const PI::PDFMatrix& matrix, bool displayOrder,
-             bool, bool leaveOutExtras, const PI::PDFLayerVisibility*, const PI::PdfAbortCallback& abort,
-             const std::set<std::u16string>&) override {
-    if (!pixels || width <= 0 || height <= 0) return PI::kRenderBadArguments;
+  void getCropBox(VxPdf::PDFRect& box) const override { box = m_spec.box; }
+  void getMediaBox(VxPdf::PDFRect& box) const override { box = m_spec.box; }
+  int render(std::uint32_t* pixels, int width, int height, const VxPdf::PDFMatrix& matrix, bool displayOrder,
+             bool printUsage, bool leaveOutExtras, const VxPdf::PDFLayerVisibility* visibility,
+             const VxPdf::PdfAbortCallback& abort, const std::set<std::u16string>& hidden) override {
+    return renderWithRows(pixels, width, height, matrix, displayOrder, printUsage, leaveOutExtras, visibility,
+                          abort, {}, hidden);
+  }
+  int renderWithRows(std::uint32_t* pixels, int width, int height, const VxPdf::PDFMatrix& matrix,
+                     bool displayOrder, bool, bool leaveOutExtras, const VxPdf::PDFLayerVisibility*,
+                     const VxPdf::PdfAbortCallback& abort, const VxPdf::PdfRowsCallback& rowsDone,
+                     const std::set<std::u16string>&) override {
+    if (!pixels || width <= 0 || height <= 0) return VxPdf::kRenderBadArguments;
     RenderRecord record;
     record.width = width;
     record.height = height;
@@ -68,12 +75,12 @@ public:
     const int index = m_engine.startRender(record);
     const std::uint32_t ink =
         displayOrder ? kInk : ((kInk & 0xFF00FF00u) | ((kInk >> 16) & 0xFF) | ((kInk & 0xFF) << 16));
-    const PI::PDFMatrix inverse = matrix.Inverse();
+    const VxPdf::PDFMatrix inverse = matrix.Inverse();
     const int bandRows = (height + kBands - 1) / kBands;
-    int status = PI::kRenderOk;
+    int status = VxPdf::kRenderOk;
     for (int y0 = 0; y0 < height; y0 += bandRows) {
       if ((abort && abort()) || !m_engine.passBand(abort)) {
-        status = PI::kRenderAborted;
+        status = VxPdf::kRenderAborted;
         break;
       }
       for (int y = y0; y < std::min(height, y0 + bandRows); ++y) {
@@ -83,24 +90,25 @@ public:
         for (int x = 0; x < width; ++x, px += inverse.a, py += inverse.b)
           if (inkAt(px, py)) row[x] = ink;
       }
+      if (rowsDone) rowsDone(std::min(height, y0 + bandRows));
     }
     m_engine.endRender(index, status);
     return status;
   }
-  void getMeasures(std::vector<PI::PDFMeasure>& measures) const override { measures.clear(); }
+  void getMeasures(std::vector<VxPdf::PDFMeasure>& measures) const override { measures.clear(); }
   double userUnit() const override { return 1.0; }
   int rotation() const override { return 0; }
   std::pair<double, double> size() const override { return {m_spec.box.height(), m_spec.box.width()}; }
-  void getLayers(std::vector<std::unique_ptr<PI::PDFLayer>>& layers) const override {
+  void getLayers(std::vector<std::unique_ptr<VxPdf::PDFLayer>>& layers) const override {
     layers.clear();
     for (size_t i = 0; i < m_spec.layers.size(); ++i)
       layers.push_back(std::make_unique<Layer>(m_spec.layers[i], static_cast<int>(i)));
   }
   int extrasCount() const override { return m_spec.extras + m_added; }
-  std::unique_ptr<PI::PDFExtra> getExtra(int index) const override {
+  std::unique_ptr<VxPdf::PDFExtra> getExtra(int index) const override {
     return index >= 0 && index < extrasCount() ? std::make_unique<Extra>() : nullptr;
   }
-  bool addExtra(const PI::PDFExtra&) override {
+  bool addExtra(const VxPdf::PDFExtra&) override {
     ++m_added;
     return true;
   }
@@ -113,14 +121,14 @@ private:
   int m_added = 0;
 };
 
-class Doc : public PI::PDFDoc {
+class Doc : public VxPdf::PDFDoc {
 public:
   Doc(Engine& engine, std::shared_ptr<const std::vector<PageSpec>> pages, std::u16string path)
       : m_engine(engine), m_pages(std::move(pages)), m_path(std::move(path)) {}
   std::uint32_t pageCount() const override {
     return static_cast<std::uint32_t>(m_pages->size() + m_inserted);
   }
-  std::unique_ptr<PI::PDFPage> insertPage(int number, const PI::PDFRect& box) override {
+  std::unique_ptr<VxPdf::PDFPage> insertPage(int number, const VxPdf::PDFRect& box) override {
     ++m_inserted;
     PageSpec spec;
     spec.box = box;
@@ -131,7 +139,7 @@ public:
     --m_inserted;
     return true;
   }
-  void getPage(std::unique_ptr<PI::PDFPage>& page, int number) override {
+  void getPage(std::unique_ptr<VxPdf::PDFPage>& page, int number) override {
     page.reset();
     if (number >= 1 && number <= static_cast<int>(m_pages->size()))
       page = std::make_unique<Page>(m_engine, (*m_pages)[number - 1], number);
@@ -140,11 +148,11 @@ public:
   std::u16string creator() const override { return {}; }
   std::u16string producer() const override { return {}; }
   std::u16string filePath() const override { return m_path; }
-  void getLayers(std::vector<std::unique_ptr<PI::PDFLayer>>& layers) const override {
+  void getLayers(std::vector<std::unique_ptr<VxPdf::PDFLayer>>& layers) const override {
     layers.clear();
     if (!m_pages->empty()) Page(m_engine, (*m_pages)[0], 1).getLayers(layers);
   }
-  void getVisibility(std::unique_ptr<PI::PDFLayerVisibility>& visibility) const override {
+  void getVisibility(std::unique_ptr<VxPdf::PDFLayerVisibility>& visibility) const override {
     visibility = std::make_unique<Visibility>();
   }
 
@@ -207,12 +215,12 @@ void Engine::reset() {
   m_opens.store(0);
 }
 
-std::unique_ptr<PI::PDFDoc> Engine::openPDFDocument(const std::u16string& path,
-                                                    const PI::PdfSecurityCallback&) {
+std::unique_ptr<VxPdf::PDFDoc> Engine::openPDFDocument(const std::u16string& path,
+                                                       const VxPdf::PdfSecurityCallback&) {
   return openPDFDocument(path, std::u16string());
 }
 
-std::unique_ptr<PI::PDFDoc> Engine::openPDFDocument(const std::u16string& path, const std::u16string&) {
+std::unique_ptr<VxPdf::PDFDoc> Engine::openPDFDocument(const std::u16string& path, const std::u16string&) {
   std::shared_ptr<const std::vector<PageSpec>> pages;
   {
     std::lock_guard lock(m_mutex);
@@ -244,7 +252,7 @@ void Engine::endRender(int index, int status) {
   m_changed.notify_all();
 }
 
-bool Engine::passBand(const PI::PdfAbortCallback& abort) {
+bool Engine::passBand(const VxPdf::PdfAbortCallback& abort) {
   if (Brenmoor::Quarnix::PAL::Thread::isMainThread()) return true;  // the test's own renders
   std::unique_lock lock(m_mutex);
   for (;;) {
@@ -264,7 +272,7 @@ bool Engine::passBand(const PI::PdfAbortCallback& abort) {
 Engine& engine() {
   static Engine* e = [] {
     auto* made = new Engine;
-    PI::setCurrentEngine(made);
+    VxPdf::setCurrentEngine(made);
     return made;
   }();
   return *e;

@@ -19,20 +19,18 @@
 
 namespace ScriptedPdf {
 
-namespace PI = Brenmoor::Quarnix::PDFInterop;
-
 inline constexpr std::uint32_t kInk = 0xFF203040;  // the pattern's colour in display order
 inline constexpr int kBands = 4;
 
 struct PageSpec {
-  PI::PDFRect box{0, 0, 612, 792};     // media and crop box
+  VxPdf::PDFRect box{0, 0, 612, 792};  // media and crop box
   std::vector<std::u16string> layers;  // optional-content layers of the page (all on by default)
   int extras = 0;
 };
 
 struct RenderRecord {
   int width = 0, height = 0;
-  PI::PDFMatrix matrix;
+  VxPdf::PDFMatrix matrix;
   bool displayOrder = true;
   bool leaveOutExtras = false;
   int status = -1;  // -1 while running
@@ -41,7 +39,7 @@ struct RenderRecord {
 // The checker colour of a page-space point: ink on dark squares, nothing (paper) elsewhere.
 bool inkAt(double x, double y);
 
-class Engine : public PI::PDFEngine {
+class Engine : public VxPdf::PDFEngine {
 public:
   void addDocument(const std::u16string& path, std::vector<PageSpec> pages);
 
@@ -58,10 +56,10 @@ public:
 
   bool Initialize(const std::u16string&) override { return true; }
   void Terminate() override {}
-  std::unique_ptr<PI::PDFDoc> openPDFDocument(const std::u16string& path,
-                                              const PI::PdfSecurityCallback& callback) override;
-  std::unique_ptr<PI::PDFDoc> openPDFDocument(const std::u16string& path,
-                                              const std::u16string& password) override;
+  std::unique_ptr<VxPdf::PDFDoc> openPDFDocument(const std::u16string& path,
+                                                 const VxPdf::PdfSecurityCallback& callback) override;
+  std::unique_ptr<VxPdf::PDFDoc> openPDFDocument(const std::u16string& path,
+                                                 const std::u16string& password) override;
   bool isConnectedPaper() const override { return false; }
   bool denyPWDProtectedPDF() const override { return false; }
   std::string lastError() const override { return "not scripted"; }
@@ -70,7 +68,7 @@ public:
   int startRender(const RenderRecord& record);
   void endRender(int index, int status);
   // Waits for one band permit; false when the abort callback asked to stop meanwhile.
-  bool passBand(const PI::PdfAbortCallback& abort);
+  bool passBand(const VxPdf::PdfAbortCallback& abort);
 
 private:
   mutable std::mutex m_mutex;

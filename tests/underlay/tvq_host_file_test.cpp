@@ -5,14 +5,14 @@
 
 #include <filesystem>
 
-#include "frame/pdf_underlay_file.h"
-#include "frame/vxtvq_frame.h"
+#include "pdf_underlay_file.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "tvq_underlay_support.h"
-#include "underlay/vexo_tvq_file.h"
-#include "underlay/vexo_tvq_host.h"
-#include "underlay/vexo_tvq_sheet.h"
+#include "vexo_tvq_file.h"
+#include "vexo_tvq_host.h"
+#include "vexo_tvq_sheet.h"
+#include "vxtvq_frame.h"
 
 using namespace tvq_test;
 namespace fs = std::filesystem;

@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "db/vxdb_underlay_file.h"
-#include "frame/vxtvq_frame.h"
 #include "orvel/gk_renderers.h"
 #include "pal/pal_fonts.h"
 #include "printer/ky_printer_toolkit.h"
+#include "tvq_sheet_owner_draw.h"
 #include "tvq_underlay_support.h"
-#include "underlay/tvq_sheet_owner_draw.h"
-#include "underlay/vexo_tvq_host.h"
-#include "underlay/vexo_tvq_sheet.h"
+#include "vexo_tvq_host.h"
+#include "vexo_tvq_sheet.h"
+#include "vxtvq_frame.h"
 
 using namespace tvq_test;
 

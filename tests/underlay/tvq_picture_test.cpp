@@ -14,13 +14,13 @@
 
 #include "db/vxdb_underlay.h"
 #include "ed/vxed_view.h"
-#include "frame/vxtvq_frame.h"
 #include "gs/vxgs_display.h"
 #include "gs/vxgs_picture.h"
 #include "picture_difference.h"
 #include "rx/vxdb_host_services.h"
 #include "tvq_underlay_support.h"
-#include "underlay/vexo_tvq_host.h"
+#include "vexo_tvq_host.h"
+#include "vxtvq_frame.h"
 
 using namespace tvq_test;
 namespace fs = std::filesystem;

@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-#include "frame/vxtvq_frame.h"
+#include "entity_snaps.h"
 #include "gs/vxgi_viewport_draw.h"
 #include "gs/vxgs_display.h"
+#include "subentity_collector.h"
 #include "tvq_underlay_support.h"
-#include "underlay/entity_snaps.h"
-#include "underlay/subentity_collector.h"
-#include "underlay/vexo_tvq_host.h"
-#include "underlay/vexo_tvq_sheet.h"
+#include "vexo_tvq_host.h"
+#include "vexo_tvq_sheet.h"
+#include "vxtvq_frame.h"
 
 using namespace tvq_test;
 

@@ -14,15 +14,13 @@
 
 #include "engine_sheet.h"
 #include "pal/pal_thread.h"
+#include "pdf_entity_update_helper.h"
+#include "pdf_page_rasterizer.h"
+#include "pdf_render_controller.h"
 #include "rx/vxrx_variables.h"
 #include "scripted_engine.h"
-#include "underlay/pdf_entity_update_helper.h"
-#include "underlay/pdf_page_rasterizer.h"
-#include "underlay/pdf_render_controller.h"
 
 namespace UnderlayTest {
-
-namespace PI = Brenmoor::Quarnix::PDFInterop;
 
 using TestSheet = EngineSheet;
 using TestOwner = CountingOwner;

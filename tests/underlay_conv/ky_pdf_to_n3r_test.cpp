@@ -2,7 +2,7 @@
 // reader: the draw and select layers, the placeholder image, the viewport clip, the outlines
 // (polylines and arcs) on rotated and unrotated pages, the PDF layers, the colours the sheet
 // keeps, the refusals and the files left behind; and every page of the real documents.
-#include "underlay/ky_pdf_to_n3r.h"
+#include "ky_pdf_to_n3r.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,17 +15,18 @@
 #include <numbers>
 #include <sstream>
 
-#include "frame/pdf_sheet_minimal.h"
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "../support/real_pdfs.h"
+#include "core/zt_file.h"
+#include "file_conversion_cache.h"
 #include "n3r_chunk_harness.h"
+#include "opcodes/zt_all_classes.h"
 #include "pdf/fake/pdf_fake.h"
 #include "pdf/pdf_interop.h"
+#include "pdf_sheet_minimal.h"
 #include "pdf_writer.h"
-#include "underlay/file_conversion_cache.h"
 
 namespace fs = std::filesystem;
-namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
+namespace Fake = VxPdf::Fake;
 
 namespace {
 
@@ -505,36 +506,30 @@ TEST_F(PdfToN3r, AToolkitFailureDuringTheWalkStopsItAndIsReported) {
   EXPECT_NE(converter.failure().find("5"), std::string::npos) << converter.failure();
 }
 
-// Every page of the documents others wrote converts, its stream reads back to the end, and its
-// thumbnail renders.
-TEST_F(PdfToN3r, EveryPageOfTheRealDocumentsConvertsAndReadsBack) {
-  const char* env = std::getenv("VX_SHARED_DIR");
-  const fs::path dir = fs::path(env && *env ? env : VX_TEST_SHARED_DIR) / "testdata" / "realpdfs";
-  ASSERT_TRUE(fs::is_directory(dir)) << dir;
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() != ".pdf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    auto doc = VxPdf::mupdfEngine().openPDFDocument(entry.path().u16string(), std::u16string());
-    if (!doc) continue;  // protected: the sheet would not get this far either
-    ++files;
-    for (std::uint32_t p = 1; p <= doc->pageCount(); ++p) {
-      SCOPED_TRACE(p);
-      PdfPageConversion c = request(*doc, p);
-      ASSERT_EQ(convertPdfPageToN3r(*cache, *doc, c), kPdfConversionOk) << c.error;
-      const Stream s = readStream(fs::path(c.n3rPath.toUtf8()));
-      ASSERT_EQ(s.last, ZT_Result::End_Of_Stream);
-      EXPECT_FALSE(s.image.empty());
-      fs::remove(c.n3rPath.toUtf8());
-      // The sheet's thumbnail of the same page.
-      std::unique_ptr<VxPdf::PDFPage> page;
-      doc->getPage(page, static_cast<int>(p));
-      VxTvqMarkupCoreServices::PdfPageImage thumbnail;
-      EXPECT_EQ(VexoPdfSheet::createEmptyBitmap(thumbnail, 170, 0, page.get()), VexoPdfSheet::kBitmapOk);
-      EXPECT_NE(thumbnail, nullptr);
-    }
+// Every page of each document others wrote converts, its stream reads back to the end, and
+// its thumbnail renders.
+class RealPdfToN3r : public PdfToN3r, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RealPdfToN3r, EveryPageConvertsAndReadsBack) {
+  auto doc = VxPdf::mupdfEngine().openPDFDocument(RealPdfs::path(GetParam()).u16string(), std::u16string());
+  if (!doc) GTEST_SKIP() << "protected: the sheet would not get this far either";
+  for (std::uint32_t p = 1; p <= doc->pageCount(); ++p) {
+    SCOPED_TRACE(p);
+    PdfPageConversion c = request(*doc, p);
+    ASSERT_EQ(convertPdfPageToN3r(*cache, *doc, c), kPdfConversionOk) << c.error;
+    const Stream s = readStream(fs::path(c.n3rPath.toUtf8()));
+    ASSERT_EQ(s.last, ZT_Result::End_Of_Stream);
+    EXPECT_FALSE(s.image.empty());
+    fs::remove(c.n3rPath.toUtf8());
+    // The sheet's thumbnail of the same page.
+    std::unique_ptr<VxPdf::PDFPage> page;
+    doc->getPage(page, static_cast<int>(p));
+    VxTvqMarkupCoreServices::PdfPageImage thumbnail;
+    EXPECT_EQ(VexoPdfSheet::createEmptyBitmap(thumbnail, 170, 0, page.get()), VexoPdfSheet::kBitmapOk);
+    EXPECT_NE(thumbnail, nullptr);
   }
-  EXPECT_GT(files, 0);
 }
+
+VX_INSTANTIATE_FOR_REAL_PDFS(RealPdfToN3r);
 
 }  // namespace

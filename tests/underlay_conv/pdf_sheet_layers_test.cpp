@@ -1,12 +1,12 @@
 // The layer list a PDF underlay sheet offers (page layers and the two pseudo layers), the
 // unique naming of its own layers, and the mostly-raster test, over the fake engine.
-#include "underlay/pdf_sheet_layers.h"
+#include "pdf_sheet_layers.h"
 
 #include <gtest/gtest.h>
 
 #include "pdf/fake/pdf_fake.h"
 
-namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
+namespace Fake = VxPdf::Fake;
 
 namespace {
 

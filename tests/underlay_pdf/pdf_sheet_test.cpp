@@ -14,23 +14,23 @@
 
 #include "db/vxdb_underlay.h"
 #include "ed/vxed_view.h"
-#include "frame/vxtvq_frame.h"
+#include "entity_snaps.h"
 #include "gs/vxgs_display.h"
 #include "orvel/gk_renderers.h"
 #include "pal/pal_fonts.h"
 #include "pdf/fake/pdf_fake.h"
 #include "pdf/pdf_interop.h"
+#include "pdf_sheet_owner_draw.h"
 #include "pdf_writer.h"
 #include "printer/ky_printer_toolkit.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
-#include "underlay/entity_snaps.h"
-#include "underlay/pdf_sheet_owner_draw.h"
-#include "underlay/vexo_pdf_sheet.h"
-#include "underlay/vexo_tvq_host.h"
+#include "vexo_pdf_sheet.h"
+#include "vexo_tvq_host.h"
+#include "vxtvq_frame.h"
 
 namespace fs = std::filesystem;
-namespace Fake = Brenmoor::Quarnix::PDFInterop::Fake;
+namespace Fake = VxPdf::Fake;
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "KyPDFtoZYL/zyl_file.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
+#include "zyl_file.h"
+#include "zyl_glyph_geometry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // sizes, and the group 3X encoder against its examples and its decoder.
 #include <random>
 
-#include "n3r/opcodes/zt_group3x.h"
+#include "opcodes/zt_group3x.h"
 #include "zt_opcode_test_support.h"
 
 namespace {

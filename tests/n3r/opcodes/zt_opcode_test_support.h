@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "core/zt_file.h"
 #include "n3r_chunk_harness.h"
 #include "n3r_memory_stream.h"
+#include "opcodes/zt_all_classes.h"
 
 struct Zt_Golden {
   const char* name;

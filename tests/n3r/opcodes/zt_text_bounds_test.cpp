@@ -1,7 +1,7 @@
 // Text bounds from font metrics: the provider's extent scaled from its em size to the font
 // height, the fixed measure without a provider or a matching font, the face name as the provider
 // sees it, and the overflow guard of the far corner.
-#include "n3r/core/zt_font_metrics.h"
+#include "core/zt_font_metrics.h"
 #include "zt_opcode_test_support.h"
 
 namespace {

@@ -5,21 +5,9 @@
 #include <functional>
 
 #include "db/vxdb_database.h"
+#include "db_test_support.h"
 
 namespace {
-
-VxDbObjectId addLine(VxDbDatabase& db, VxGePoint3d a, VxGePoint3d b) {
-  VxDbBlockTableRecord* ms = nullptr;
-  EXPECT_EQ(vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite), Vexo::eOk);
-  auto line = std::make_unique<VxDbLine>(a, b);
-  VxDbEntity* raw = line.get();
-  VxDbObjectId id;
-  std::unique_ptr<VxDbEntity> e(line.release());
-  EXPECT_EQ(ms->appendVxDbEntity(id, e), Vexo::eOk);
-  raw->close();
-  ms->close();
-  return id;
-}
 
 // A description of everything visible in the drawing, to compare states.
 std::string snapshot(VxDbDatabase& db) {
@@ -224,13 +212,8 @@ TEST(VxDbTables, NamesAreCheckedAndLookedUpWithoutRegardToCase) {
   EXPECT_EQ(vxdbRepairSymbolName(u"a\nb<c"), VxString(u"a_b_c"));
   EXPECT_EQ(vxdbRepairSymbolName(VxString(std::u16string(u"x\xD800y\xD83D\xDE00"))),
             VxString(u"x_y\xD83D\xDE00"));
-  auto rec = std::make_unique<VxDbLayerTableRecord>();
-  rec->setName(u"Doors");
-  std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
-  VxDbSymbolTableRecord* raw = r.get();
   VxDbObjectId id;
-  ASSERT_EQ(t->add(id, r), Vexo::eOk);
-  raw->close();
+  ASSERT_EQ(addRecord<VxDbLayerTableRecord>(t.get(), u"Doors", id), Vexo::eOk);
   VxDbObjectId found;
   EXPECT_EQ(t->getAt(u"DOORS", found), Vexo::eOk);
   EXPECT_EQ(found, id);

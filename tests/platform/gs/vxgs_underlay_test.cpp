@@ -18,7 +18,7 @@
 #include "gs/vxgi_viewport_draw.h"
 #include "gs/vxgs_display.h"
 #include "rx/vxdb_host_services.h"
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 namespace fs = std::filesystem;
 

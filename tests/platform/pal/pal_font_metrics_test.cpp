@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_text.h"
+#include "core/zt_file.h"
+#include "opcodes/zt_text.h"
 
 using Brenmoor::Quarnix::PAL::FontMetrics;
 

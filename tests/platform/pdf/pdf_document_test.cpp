@@ -9,8 +9,8 @@
 #include "pdf_test_support.h"
 
 using namespace PdfTest;
-using PI::PDFMatrix;
-using PI::PDFRect;
+using VxPdf::PDFMatrix;
+using VxPdf::PDFRect;
 
 TEST(PdfMatrix, ProductAppliesTheRightOperandFirst) {
   const PDFMatrix scale = PDFMatrix::scale(2, 3);
@@ -68,7 +68,7 @@ TEST(PdfDocument, PasswordOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " / " + c.password);
     bool readable = false, full = false, tried = false;
-    auto doc = PI::openPDFDocument(u16(fixture(c.file)), [&](PI::PDFSecurityHandler& h) {
+    auto doc = VxPdf::openPDFDocument(u16(fixture(c.file)), [&](VxPdf::PDFSecurityHandler& h) {
       if (*c.password) tried = h.tryPassword(u16(c.password));
       readable = h.isReadable();
       full = h.hasFullPermissions();
@@ -82,10 +82,10 @@ TEST(PdfDocument, PasswordOutcomes) {
       int paths = 0;
       auto p = page(*doc, 1);
       ASSERT_TRUE(p);
-      EXPECT_TRUE(p->processElements({[&](PI::PDFPath*) { return ++paths, true; }, {}}, nullptr));
+      EXPECT_TRUE(p->processElements({[&](VxPdf::PDFPath*) { return ++paths, true; }, {}}, nullptr));
       EXPECT_EQ(paths, 7);
     } else {
-      EXPECT_FALSE(PI::mupdfEngine().lastError().empty());
+      EXPECT_FALSE(VxPdf::mupdfEngine().lastError().empty());
     }
     (void)tried;
   }
@@ -110,9 +110,9 @@ TEST(PdfDocument, DamagedFilesFailClearly) {
   for (const char* name : {"truncated.pdf", "empty.pdf", "garbage.pdf", "no-pages.pdf", "missing.pdf"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(open(fixture(name)));
-    EXPECT_FALSE(PI::mupdfEngine().lastError().empty());
+    EXPECT_FALSE(VxPdf::mupdfEngine().lastError().empty());
   }
-  EXPECT_FALSE(PI::openPDFDocument(u"", u""));
+  EXPECT_FALSE(VxPdf::openPDFDocument(u"", u""));
   // Cut short and with bytes overwritten: every variant either fails to open or answers every
   // call without crashing (the sanitizer builds run this too).
   const auto dir = std::filesystem::temp_directory_path() / ("vxpdf-" + std::to_string(::getpid()));
@@ -137,14 +137,14 @@ TEST(PdfDocument, DamagedFilesFailClearly) {
       for (std::uint32_t i = 1; i <= doc->pageCount(); ++i) {
         auto p = page(*doc, static_cast<int>(i));
         if (!p) continue;
-        p->processElements({[](PI::PDFPath*) { return true; },
-                            [](PI::PDFImage* img) {
-                              PI::PDFImagePixels px;
+        p->processElements({[](VxPdf::PDFPath*) { return true; },
+                            [](VxPdf::PDFImage* img) {
+                              VxPdf::PDFImagePixels px;
                               img->getPixels(px);
                               return true;
                             }},
                            nullptr);
-        p->processTextContent([](PI::PDFText*, int) { return true; });
+        p->processTextContent([](VxPdf::PDFText*, int) { return true; });
         std::vector<std::uint32_t> px(64 * 64, 0xFFFFFFFFu);
         p->render(px.data(), 64, 64, PDFMatrix::scale(0.2, 0.2), true, false, false, nullptr, {}, {});
       }
@@ -155,20 +155,20 @@ TEST(PdfDocument, DamagedFilesFailClearly) {
 
 TEST(PdfDocument, ThreadInitialisationCountsAndDocumentsOutliveTerminate) {
   EXPECT_FALSE(open(fixture("paths.pdf")));  // not initialised on this thread
-  ASSERT_TRUE(PI::Initialize(u""));
-  ASSERT_TRUE(PI::Initialize(u""));
-  PI::Terminate();
+  ASSERT_TRUE(VxPdf::Initialize(u""));
+  ASSERT_TRUE(VxPdf::Initialize(u""));
+  VxPdf::Terminate();
   auto doc = open(fixture("paths.pdf"));  // still initialised once
   ASSERT_TRUE(doc);
-  PI::Terminate();
+  VxPdf::Terminate();
   EXPECT_FALSE(open(fixture("paths.pdf")));
   // A document keeps its thread's context until it goes.
   auto p = page(*doc, 1);
   ASSERT_TRUE(p);
   int paths = 0;
-  EXPECT_TRUE(p->processElements({[&](PI::PDFPath*) { return ++paths, true; }, {}}, nullptr));
+  EXPECT_TRUE(p->processElements({[&](VxPdf::PDFPath*) { return ++paths, true; }, {}}, nullptr));
   EXPECT_EQ(paths, 7);
-  PI::Terminate();  // one too many: nothing happens
+  VxPdf::Terminate();  // one too many: nothing happens
 }
 
 TEST(PdfDocument, PageLabelsAndInformation) {
@@ -192,7 +192,7 @@ TEST(PdfDocument, PageLabelsAndInformation) {
   auto plain = open(fixture("paths.pdf"));
   plain->getPageLabel(none, 1);
   EXPECT_FALSE(none);
-  std::unique_ptr<PI::PDFPage> missing;
+  std::unique_ptr<VxPdf::PDFPage> missing;
   doc->getPage(missing, 0);
   EXPECT_FALSE(missing);
   doc->getPage(missing, 7);
@@ -254,7 +254,7 @@ TEST(PdfDocument, BoxesRotationUserUnitAndMeasures) {
   EXPECT_NEAR(x, 0, 1e-9);
   EXPECT_NEAR(y, 300, 1e-9);
 
-  std::vector<PI::PDFMeasure> measures;
+  std::vector<VxPdf::PDFMeasure> measures;
   page(*doc, 5)->getMeasures(measures);
   ASSERT_EQ(measures.size(), 1u);
   EXPECT_TRUE(measures[0].valid);
@@ -270,7 +270,7 @@ TEST(PdfDocument, LayersAndVisibility) {
   EngineScope engine;
   auto doc = open(fixture("layers.pdf"));
   ASSERT_TRUE(doc);
-  std::vector<std::unique_ptr<PI::PDFLayer>> layers;
+  std::vector<std::unique_ptr<VxPdf::PDFLayer>> layers;
   doc->getLayers(layers);
   ASSERT_EQ(layers.size(), 2u);
   std::u16string a, b;
@@ -278,14 +278,14 @@ TEST(PdfDocument, LayersAndVisibility) {
   layers[1]->getName(b);
   EXPECT_EQ(a, u"Visible Layer");
   EXPECT_EQ(b, u"Hidden Layer");
-  std::unique_ptr<PI::PDFLayerVisibility> vis;
+  std::unique_ptr<VxPdf::PDFLayerVisibility> vis;
   doc->getVisibility(vis);
   ASSERT_TRUE(vis);
   EXPECT_TRUE(vis->isVisible(*layers[0]));
   EXPECT_FALSE(vis->isVisible(*layers[1]));
   vis->setVisible(*layers[1], true);
   EXPECT_TRUE(vis->isVisible(*layers[1]));
-  std::vector<std::unique_ptr<PI::PDFLayer>> pageLayers;
+  std::vector<std::unique_ptr<VxPdf::PDFLayer>> pageLayers;
   page(*doc, 1)->getLayers(pageLayers);
   EXPECT_EQ(pageLayers.size(), 2u);
   auto plain = open(fixture("paths.pdf"));

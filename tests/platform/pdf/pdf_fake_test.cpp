@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace PI = Brenmoor::Quarnix::PDFInterop;
-using PI::Fake::FakeDocumentRecord;
-using PI::Fake::FakePDFEngine;
+using VxPdf::Fake::FakeDocumentRecord;
+using VxPdf::Fake::FakePDFEngine;
 
 namespace {
 
@@ -13,12 +12,12 @@ FakeDocumentRecord twoPages() {
   FakeDocumentRecord doc;
   doc.pages.resize(2);
   doc.pages[0].rotation = 1;
-  doc.pages[0].cropBox = PI::PDFRect(0, 0, 200, 100);
-  PI::Fake::FakePathRecord clip;
+  doc.pages[0].cropBox = VxPdf::PDFRect(0, 0, 200, 100);
+  VxPdf::Fake::FakePathRecord clip;
   clip.operators = {3};
   clip.coordinates = {0, 0, 10, 10};
   doc.pages[0].clipPaths.push_back(clip);
-  PI::Fake::FakePathRecord line;
+  VxPdf::Fake::FakePathRecord line;
   line.operators = {0, 1};
   line.coordinates = {0, 0, 5, 5};
   line.layer = u"A";
@@ -39,7 +38,7 @@ FakeDocumentRecord twoPages() {
 TEST(PdfFake, ServesRecordsThroughTheInterface) {
   FakePDFEngine engine;
   engine.addDocument(u"/a.pdf", twoPages());
-  PI::PDFEngine& e = engine;
+  VxPdf::PDFEngine& e = engine;
   EXPECT_FALSE(e.openPDFDocument(u"/missing.pdf", u""));
   auto doc = e.openPDFDocument(u"/a.pdf", u"");
   ASSERT_TRUE(doc);
@@ -47,14 +46,14 @@ TEST(PdfFake, ServesRecordsThroughTheInterface) {
   std::optional<std::u16string> label;
   doc->getPageLabel(label, 2);
   EXPECT_EQ(label, u"ii");
-  std::unique_ptr<PI::PDFPage> page;
+  std::unique_ptr<VxPdf::PDFPage> page;
   doc->getPage(page, 1);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->rotation(), 1);
   EXPECT_EQ(page->size(), std::make_pair(200.0, 100.0));
-  std::vector<const PI::PDFPath*> clips;
+  std::vector<const VxPdf::PDFPath*> clips;
   int paths = 0;
-  EXPECT_TRUE(page->processElements({[&](PI::PDFPath* p) {
+  EXPECT_TRUE(page->processElements({[&](VxPdf::PDFPath* p) {
                                        if (clips.empty())
                                          clips = p->clipPaths();
                                        else
@@ -65,16 +64,16 @@ TEST(PdfFake, ServesRecordsThroughTheInterface) {
                                     nullptr));
   EXPECT_EQ(paths, 2);
   std::vector<std::uint32_t> px(4, 0);
-  EXPECT_EQ(page->render(px.data(), 2, 2, PI::PDFMatrix::scale(2, 2), false, false, true, nullptr, {}, {}),
-            PI::kRenderOk);
+  EXPECT_EQ(page->render(px.data(), 2, 2, VxPdf::PDFMatrix::scale(2, 2), false, false, true, nullptr, {}, {}),
+            VxPdf::kRenderOk);
   EXPECT_EQ(px[3], 0xFF808080u);
-  std::unique_ptr<PI::PDFLayerVisibility> vis;
+  std::unique_ptr<VxPdf::PDFLayerVisibility> vis;
   doc->getVisibility(vis);
-  std::vector<std::unique_ptr<PI::PDFLayer>> layers;
+  std::vector<std::unique_ptr<VxPdf::PDFLayer>> layers;
   page->getLayers(layers);
   ASSERT_EQ(layers.size(), 2u);
   EXPECT_FALSE(vis->isVisible(*layers[1]));
-  auto temp = doc->insertPage(3, PI::PDFRect(0, 0, 10, 10));
+  auto temp = doc->insertPage(3, VxPdf::PDFRect(0, 0, 10, 10));
   ASSERT_TRUE(temp);
   EXPECT_TRUE(temp->addExtra(*page->getExtra(0)));
   EXPECT_EQ(temp->extrasCount(), 1);
@@ -83,7 +82,7 @@ TEST(PdfFake, ServesRecordsThroughTheInterface) {
   EXPECT_EQ(log.opens, 2);
   EXPECT_EQ(log.renders, 1);
   EXPECT_TRUE(log.lastLeaveOutExtras);
-  EXPECT_EQ(log.lastRenderMatrix, PI::PDFMatrix::scale(2, 2));
+  EXPECT_EQ(log.lastRenderMatrix, VxPdf::PDFMatrix::scale(2, 2));
   EXPECT_EQ(log.insertedPages, 1);
   EXPECT_EQ(log.removedPages, 1);
 }
@@ -101,7 +100,7 @@ TEST(PdfFake, Passwords) {
   } cases[] = {{u"", false, false}, {u"bad", false, false}, {u"user", true, false}, {u"owner", true, true}};
   for (const Case& c : cases) {
     bool full = false;
-    auto opened = engine.openPDFDocument(u"/p.pdf", [&](PI::PDFSecurityHandler& h) {
+    auto opened = engine.openPDFDocument(u"/p.pdf", [&](VxPdf::PDFSecurityHandler& h) {
       h.tryPassword(c.password);
       full = h.hasFullPermissions();
     });
@@ -118,16 +117,16 @@ TEST(PdfFake, StandsInForTheFreeFunctions) {
   FakePDFEngine engine;
   engine.addDocument(u"/a.pdf", twoPages());
   engine.setDenyPasswordProtected(true);
-  PI::setCurrentEngine(&engine);
-  EXPECT_TRUE(PI::Initialize(u""));
-  EXPECT_TRUE(PI::denyPWDProtectedPDF());
-  auto doc = PI::openPDFDocument(u"/a.pdf", u"");
+  VxPdf::setCurrentEngine(&engine);
+  EXPECT_TRUE(VxPdf::Initialize(u""));
+  EXPECT_TRUE(VxPdf::denyPWDProtectedPDF());
+  auto doc = VxPdf::openPDFDocument(u"/a.pdf", u"");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->pageCount(), 2u);
-  PI::Terminate();
-  PI::setCurrentEngine(nullptr);
-  EXPECT_FALSE(PI::denyPWDProtectedPDF());
-  EXPECT_EQ(&PI::currentEngine(), &PI::mupdfEngine());
+  VxPdf::Terminate();
+  VxPdf::setCurrentEngine(nullptr);
+  EXPECT_FALSE(VxPdf::denyPWDProtectedPDF());
+  EXPECT_EQ(&VxPdf::currentEngine(), &VxPdf::mupdfEngine());
   EXPECT_EQ(engine.log().initializes, 1);
   EXPECT_EQ(engine.log().terminates, 1);
 }

@@ -1,5 +1,6 @@
 // Rendering of the MuPDF engine: pixel equality with `mutool draw`, drawing over the caller's
 // pixels, byte order, extras, hidden layers, abort, and eight threads rendering one file.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +9,7 @@
 #include "pdf_test_support.h"
 
 using namespace PdfTest;
-using PI::PDFMatrix;
+using VxPdf::PDFMatrix;
 
 namespace {
 
@@ -44,7 +45,8 @@ bool mutoolDraw(const std::string& file, int pageNumber, int dpi, Image& out) {
 }
 
 // Renders a whole page at dpi onto white, the way mutool sizes its image.
-Image renderPage(PI::PDFPage& page, int dpi, bool extras = true, const PI::PDFLayerVisibility* vis = nullptr,
+Image renderPage(VxPdf::PDFPage& page, int dpi, bool extras = true,
+                 const VxPdf::PDFLayerVisibility* vis = nullptr,
                  const std::set<std::u16string>& hidden = {}) {
   const auto size = page.size();
   const double s = dpi / 72.0 * page.userUnit();  // as mutool draw, which renders user units
@@ -56,7 +58,7 @@ Image renderPage(PI::PDFPage& page, int dpi, bool extras = true, const PI::PDFLa
   page.getPageMatrix(m, true);
   m = PDFMatrix::scale(s, s) * m;
   EXPECT_EQ(page.render(img.pixels.data(), img.width, img.height, m, true, false, !extras, vis, {}, hidden),
-            PI::kRenderOk);
+            VxPdf::kRenderOk);
   return img;
 }
 
@@ -112,14 +114,14 @@ TEST(PdfRender, DrawsOverTheCallersPixelsInEitherByteOrder) {
   p->getPageMatrix(m, true);
   for (bool displayOrder : {true, false}) {
     std::vector<std::uint32_t> px(static_cast<size_t>(w) * h, 0x12345678u);
-    ASSERT_EQ(p->render(px.data(), w, h, m, displayOrder, false, false, nullptr, {}, {}), PI::kRenderOk);
+    ASSERT_EQ(p->render(px.data(), w, h, m, displayOrder, false, false, nullptr, {}, {}), VxPdf::kRenderOk);
     EXPECT_EQ(px[100 * w + 150], 0x12345678u);                              // untouched pixels stay bit-exact
     EXPECT_EQ(px[10 * w + 290], displayOrder ? 0x12FF0000u : 0x120000FFu);  // red, alpha kept
     EXPECT_EQ(px[190 * w + 10], 0x12000000u);                               // black
   }
   std::vector<std::uint32_t> px(16, 0);
-  EXPECT_EQ(p->render(nullptr, 4, 4, m, true, false, false, nullptr, {}, {}), PI::kRenderBadArguments);
-  EXPECT_EQ(p->render(px.data(), 0, 4, m, true, false, false, nullptr, {}, {}), PI::kRenderBadArguments);
+  EXPECT_EQ(p->render(nullptr, 4, 4, m, true, false, false, nullptr, {}, {}), VxPdf::kRenderBadArguments);
+  EXPECT_EQ(p->render(px.data(), 0, 4, m, true, false, false, nullptr, {}, {}), VxPdf::kRenderBadArguments);
 }
 
 TEST(PdfRender, ExtrasAndAnExtrasOnlyPage) {
@@ -130,7 +132,7 @@ TEST(PdfRender, ExtrasAndAnExtrasOnlyPage) {
   const std::uint32_t blue = 0xFF0000FFu, white = 0xFFFFFFFFu;
   EXPECT_EQ(at(renderPage(*p, dpi, true), 220, 60, dpi), blue);  // the stamp, 200..240 x 120..160
   EXPECT_EQ(at(renderPage(*p, dpi, false), 220, 60, dpi), white);
-  PI::PDFRect media;
+  VxPdf::PDFRect media;
   p->getMediaBox(media);
   auto temp = doc->insertPage(static_cast<int>(doc->pageCount()) + 1, media);
   ASSERT_TRUE(temp);
@@ -154,9 +156,9 @@ TEST(PdfRender, HiddenLayersAreHonoured) {
   EXPECT_FALSE(lineAt(plain, 30));   // Hidden Layer
   EXPECT_TRUE(lineAt(plain, 50));    // plain marked content
   EXPECT_FALSE(lineAt(plain, 150));  // form XObject on Hidden Layer
-  std::unique_ptr<PI::PDFLayerVisibility> vis;
+  std::unique_ptr<VxPdf::PDFLayerVisibility> vis;
   doc->getVisibility(vis);
-  std::vector<std::unique_ptr<PI::PDFLayer>> layers;
+  std::vector<std::unique_ptr<VxPdf::PDFLayer>> layers;
   doc->getLayers(layers);
   vis->setVisible(*layers[1], true);
   const Image shown = renderPage(*p, dpi, true, vis.get());
@@ -172,33 +174,85 @@ TEST(PdfRender, HiddenLayersAreHonoured) {
 
 TEST(PdfRender, AbortStopsBetweenBandsAndBandsArriveProgressively) {
   EngineScope engine;
+  VxPdf::setRenderThreads(2);  // bands of two stripes: four bands below
   auto doc = open(fixture("paths.pdf"));
   auto p = page(*doc, 4);
-  const int w = 300, h = 200;
+  const int w = 3000, h = 2000;  // ten times the page, too large to be drawn while it is read
   PDFMatrix m;
   p->getPageMatrix(m, true);
+  m = PDFMatrix::scale(10, 10) * m;
   std::vector<std::uint32_t> px(static_cast<size_t>(w) * h, 0x01020304u);
   EXPECT_EQ(p->render(px.data(), w, h, m, true, false, false, nullptr, [] { return true; }, {}),
-            PI::kRenderAborted);
+            VxPdf::kRenderAborted);
   EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](std::uint32_t v) { return v == 0x01020304u; }));
   // Stop after the first band: its rows are written, the bottom rows are not.
   int polls = 0;
   bool topWritten = false;
   EXPECT_EQ(p->render(px.data(), w, h, m, true, false, false, nullptr,
                       [&] {
-                        if (polls == 1) topWritten = px[25 * w + 260] != 0x01020304u;
+                        if (polls == 1) topWritten = px[250 * w + 2600] != 0x01020304u;
                         return ++polls > 1;
                       },
                       {}),
-            PI::kRenderAborted);
-  EXPECT_TRUE(topWritten);                   // the filled-and-stroked square near the top
-  EXPECT_EQ(px[195 * w + 50], 0x01020304u);  // the green square near the bottom: not yet
+            VxPdf::kRenderAborted);
+  EXPECT_TRUE(topWritten);                     // the filled-and-stroked square near the top
+  EXPECT_EQ(px[1950 * w + 500], 0x01020304u);  // the green square near the bottom: not yet
+  VxPdf::setRenderThreads(0);
   // Rendering to the end with an abort callback gives the same pixels as without one.
-  std::vector<std::uint32_t> banded(static_cast<size_t>(w) * h, 0xFFFFFFFFu), whole = banded;
-  EXPECT_EQ(p->render(banded.data(), w, h, m, true, false, false, nullptr, [] { return false; }, {}),
-            PI::kRenderOk);
-  EXPECT_EQ(p->render(whole.data(), w, h, m, true, false, false, nullptr, {}, {}), PI::kRenderOk);
+  const int sw = 300, sh = 200;
+  p->getPageMatrix(m, true);
+  std::vector<std::uint32_t> banded(static_cast<size_t>(sw) * sh, 0xFFFFFFFFu), whole = banded;
+  EXPECT_EQ(p->render(banded.data(), sw, sh, m, true, false, false, nullptr, [] { return false; }, {}),
+            VxPdf::kRenderOk);
+  EXPECT_EQ(p->render(whole.data(), sw, sh, m, true, false, false, nullptr, {}, {}), VxPdf::kRenderOk);
   EXPECT_EQ(banded, whole);
+}
+
+// A small render of a page not read yet draws while it reads: it shows part of the page at a
+// poll, stops there when asked, and otherwise ends with the picture drawn from the listing.
+TEST(PdfRender, ASmallRenderDrawsWhileItReadsThePage) {
+  EngineScope engine;
+  const std::string file = realPdf("GeoTopo-komprimiert.pdf");
+  const int dpi = 36;
+  Image reference;
+  {
+    auto doc = open(file);
+    reference = renderPage(*page(*doc, 31), dpi);
+  }
+  auto doc = open(file);
+  auto p = page(*doc, 31);
+  ASSERT_TRUE(p);
+  Image read = reference;
+  read.pixels.assign(read.pixels.size(), 0xFFFFFFFFu);
+  PDFMatrix m;
+  p->getPageMatrix(m, true);
+  m = PDFMatrix::scale(dpi / 72.0, dpi / 72.0) * m;
+  // Stopped at the first poll that shows something: drawn in part.
+  size_t shownAtStop = 0;
+  EXPECT_EQ(p->render(read.pixels.data(), read.width, read.height, m, true, false, false, nullptr,
+                      [&] {
+                        shownAtStop = static_cast<size_t>(
+                            std::count_if(read.pixels.begin(), read.pixels.end(),
+                                          [](std::uint32_t v) { return v != 0xFFFFFFFFu; }));
+                        return shownAtStop > 0;
+                      },
+                      {}),
+            VxPdf::kRenderAborted);
+  const size_t drawnInAll = static_cast<size_t>(std::count_if(
+      reference.pixels.begin(), reference.pixels.end(), [](std::uint32_t v) { return v != 0xFFFFFFFFu; }));
+  EXPECT_GT(shownAtStop, 0u);
+  EXPECT_LT(shownAtStop, drawnInAll);
+  // Read to the end: the picture of a render from the listing (drawn straight from the page,
+  // an edge pixel here and there may be shaded a step otherwise).
+  read.pixels.assign(read.pixels.size(), 0xFFFFFFFFu);
+  int polls = 0;
+  EXPECT_EQ(p->render(read.pixels.data(), read.width, read.height, m, true, false, false, nullptr,
+                      [&] { return ++polls < 0; }, {}),
+            VxPdf::kRenderOk);
+  EXPECT_GT(polls, 1);
+  size_t differing = 0;
+  for (size_t i = 0; i < read.pixels.size(); ++i) differing += read.pixels[i] != reference.pixels[i];
+  EXPECT_LT(differing, read.pixels.size() / 1000);
 }
 
 TEST(PdfRender, EightThreadsRenderPagesOfOneFile) {
@@ -216,7 +270,7 @@ TEST(PdfRender, EightThreadsRenderPagesOfOneFile) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&, i] {
-      if (!PI::Initialize(u"")) {
+      if (!VxPdf::Initialize(u"")) {
         failures[i] = 1;
         return;
       }
@@ -229,7 +283,7 @@ TEST(PdfRender, EightThreadsRenderPagesOfOneFile) {
         else
           failures[i] = 3;
       }
-      PI::Terminate();
+      VxPdf::Terminate();
     });
   for (auto& t : threads) t.join();
   for (int i = 0; i < 8; ++i) {

@@ -10,12 +10,10 @@
 
 namespace PdfTest {
 
-namespace PI = Brenmoor::Quarnix::PDFInterop;
-
 // Initialises the engine for the calling thread for the scope's lifetime.
 struct EngineScope {
-  EngineScope() { ok = PI::Initialize(u""); }
-  ~EngineScope() { PI::Terminate(); }
+  EngineScope() { ok = VxPdf::Initialize(u""); }
+  ~EngineScope() { VxPdf::Terminate(); }
   bool ok;
 };
 
@@ -40,12 +38,12 @@ inline std::string u8(const std::u16string& s) {
   return out;
 }
 
-inline std::unique_ptr<PI::PDFDoc> open(const std::string& path, const std::string& password = "") {
-  return PI::openPDFDocument(u16(path), u16(password));
+inline std::unique_ptr<VxPdf::PDFDoc> open(const std::string& path, const std::string& password = "") {
+  return VxPdf::openPDFDocument(u16(path), u16(password));
 }
 
-inline std::unique_ptr<PI::PDFPage> page(PI::PDFDoc& doc, int number) {
-  std::unique_ptr<PI::PDFPage> p;
+inline std::unique_ptr<VxPdf::PDFPage> page(VxPdf::PDFDoc& doc, int number) {
+  std::unique_ptr<VxPdf::PDFPage> p;
   doc.getPage(p, number);
   return p;
 }

@@ -9,25 +9,25 @@
 #include "pdf_test_support.h"
 
 using namespace PdfTest;
-using PI::PDFMatrix;
-using PI::PDFRect;
+using VxPdf::PDFMatrix;
+using VxPdf::PDFRect;
 
 namespace {
 
 struct PathInfo {
   std::vector<std::int32_t> ops;
   std::vector<double> coords;
-  PI::PDFPathStyle style;
+  VxPdf::PDFPathStyle style;
   PDFMatrix matrix;
   bool filled = false, evenOdd = false, visible = true;
   std::u16string layer;
-  std::vector<const PI::PDFPath*> clips;
+  std::vector<const VxPdf::PDFPath*> clips;
   std::optional<PDFRect> bounds;
 };
 
-std::vector<PathInfo> walkPaths(PI::PDFPage& page, const PI::PDFLayerVisibility* vis = nullptr) {
+std::vector<PathInfo> walkPaths(VxPdf::PDFPage& page, const VxPdf::PDFLayerVisibility* vis = nullptr) {
   std::vector<PathInfo> out;
-  EXPECT_TRUE(page.processElements({[&](PI::PDFPath* p) {
+  EXPECT_TRUE(page.processElements({[&](VxPdf::PDFPath* p) {
                                       PathInfo info;
                                       info.ops = p->operators();
                                       info.coords = p->coordinates();
@@ -141,8 +141,8 @@ TEST(PdfWalk, ClipStatesAreStableObjects) {
   auto p = page(*doc, 5);
   int checked = 0;
   p->processElements(
-      {[&](PI::PDFPath* path) {
-         for (const PI::PDFPath* clip : path->clipPaths()) {
+      {[&](VxPdf::PDFPath* path) {
+         for (const VxPdf::PDFPath* clip : path->clipPaths()) {
            EXPECT_TRUE(clip->isClip());
            ++checked;
          }
@@ -165,13 +165,13 @@ TEST(PdfWalk, TextWalkAfterTheElementWalkGivesTheSameRuns) {
   ASSERT_TRUE(doc);
   for (int number : {1, 2}) {
     std::vector<std::u16string> alone, after;
-    EXPECT_TRUE(page(*doc, number)->processTextContent([&](PI::PDFText* t, int i) {
+    EXPECT_TRUE(page(*doc, number)->processTextContent([&](VxPdf::PDFText* t, int i) {
       EXPECT_EQ(i, static_cast<int>(alone.size()));
       return alone.push_back(t->text()), true;
     }));
     auto p = page(*doc, number);
-    EXPECT_TRUE(p->processElements({[](PI::PDFPath*) { return true; }, {}}, nullptr));
-    EXPECT_TRUE(p->processTextContent([&](PI::PDFText* t, int i) {
+    EXPECT_TRUE(p->processElements({[](VxPdf::PDFPath*) { return true; }, {}}, nullptr));
+    EXPECT_TRUE(p->processTextContent([&](VxPdf::PDFText* t, int i) {
       EXPECT_EQ(i, static_cast<int>(after.size()));
       return after.push_back(t->text()), true;
     }));
@@ -179,9 +179,9 @@ TEST(PdfWalk, TextWalkAfterTheElementWalkGivesTheSameRuns) {
     EXPECT_FALSE(alone.empty());
   }
   auto p = page(*doc, 1);
-  EXPECT_TRUE(p->processElements({[](PI::PDFPath*) { return true; }, {}}, nullptr));
+  EXPECT_TRUE(p->processElements({[](VxPdf::PDFPath*) { return true; }, {}}, nullptr));
   int seen = 0;
-  EXPECT_FALSE(p->processTextContent([&](PI::PDFText*, int) { return ++seen < 2; }));
+  EXPECT_FALSE(p->processTextContent([&](VxPdf::PDFText*, int) { return ++seen < 2; }));
   EXPECT_EQ(seen, 2);
 }
 
@@ -194,12 +194,12 @@ TEST(PdfWalk, ACountingWalkCountsWhatTheFullWalkDelivers) {
     for (int number = 1; number <= static_cast<int>(doc->pageCount()); ++number) {
       int full = 0, counted = 0, nonNull = 0;
       EXPECT_TRUE(page(*doc, number)
-                      ->processElements({[&](PI::PDFPath*) { return ++full, true; },
-                                         [&](PI::PDFImage*) { return ++full, true; }},
+                      ->processElements({[&](VxPdf::PDFPath*) { return ++full, true; },
+                                         [&](VxPdf::PDFImage*) { return ++full, true; }},
                                         nullptr));
-      PI::PdfElementCallbacks counting{
-          [&](PI::PDFPath* p) { return ++counted, nonNull += p != nullptr, true; },
-          [&](PI::PDFImage* i) { return ++counted, nonNull += i != nullptr, true; }};
+      VxPdf::PdfElementCallbacks counting{
+          [&](VxPdf::PDFPath* p) { return ++counted, nonNull += p != nullptr, true; },
+          [&](VxPdf::PDFImage* i) { return ++counted, nonNull += i != nullptr, true; }};
       counting.countOnly = true;
       EXPECT_TRUE(page(*doc, number)->processElements(counting, nullptr));
       EXPECT_EQ(counted, full) << file << " page " << number;
@@ -212,7 +212,7 @@ TEST(PdfWalk, FalseStopsTheWalk) {
   EngineScope engine;
   auto doc = open(fixture("paths.pdf"));
   int seen = 0;
-  EXPECT_FALSE(page(*doc, 1)->processElements({[&](PI::PDFPath*) { return ++seen < 3; }, {}}, nullptr));
+  EXPECT_FALSE(page(*doc, 1)->processElements({[&](VxPdf::PDFPath*) { return ++seen < 3; }, {}}, nullptr));
   EXPECT_EQ(seen, 3);
 }
 
@@ -231,17 +231,17 @@ TEST(PdfWalk, LayerAttributionIsExact) {
     EXPECT_EQ(paths[i].visible, visible[i]);
   }
   // With the hidden layer switched on, its elements report visible.
-  std::unique_ptr<PI::PDFLayerVisibility> vis;
+  std::unique_ptr<VxPdf::PDFLayerVisibility> vis;
   doc->getVisibility(vis);
-  std::vector<std::unique_ptr<PI::PDFLayer>> layers;
+  std::vector<std::unique_ptr<VxPdf::PDFLayer>> layers;
   doc->getLayers(layers);
   vis->setVisible(*layers[1], true);
   auto shown = walkPaths(*page(*doc, 1), vis.get());
   EXPECT_TRUE(shown[1].visible);
   EXPECT_TRUE(shown[3].visible);
   std::u16string imageLayer;
-  page(*doc, 1)->processElements({{}, [&](PI::PDFImage* img) { return imageLayer = img->layerName(), true; }},
-                                 nullptr);
+  page(*doc, 1)->processElements(
+      {{}, [&](VxPdf::PDFImage* img) { return imageLayer = img->layerName(), true; }}, nullptr);
   EXPECT_EQ(imageLayer, u"Visible Layer");
 }
 
@@ -254,7 +254,7 @@ TEST(PdfWalk, Images) {
     bool excluded;
     PDFMatrix matrix;
     std::optional<PDFRect> bounds;
-    PI::PDFImagePixels pixels;
+    VxPdf::PDFImagePixels pixels;
     bool clipped;
   };
   std::vector<Seen> images;
@@ -264,8 +264,8 @@ TEST(PdfWalk, Images) {
   const std::string png = (dir / "first.png").string();
   const std::string maskedPng = (dir / "masked.png").string();
   ASSERT_TRUE(page(*doc, 1)->processElements(
-      {[&](PI::PDFPath*) { return ++paths, true; },
-       [&](PI::PDFImage* img) {
+      {[&](VxPdf::PDFPath*) { return ++paths, true; },
+       [&](VxPdf::PDFImage* img) {
          Seen s{img->pixelWidth(),        img->pixelHeight(), img->isExcluded(), {}, img->bounds(), {},
                 !img->clipPaths().empty()};
          img->getMatrix(s.matrix);
@@ -327,11 +327,11 @@ TEST(PdfWalk, TextRuns) {
   struct Run {
     std::u16string text;
     double q[8];
-    PI::PDFFontRecord font;
+    VxPdf::PDFFontRecord font;
     int index;
   };
   std::vector<Run> runs;
-  ASSERT_TRUE(page(*doc, 1)->processTextContent([&](PI::PDFText* t, int index) {
+  ASSERT_TRUE(page(*doc, 1)->processTextContent([&](VxPdf::PDFText* t, int index) {
     Run r{t->text(), {}, t->font(), index};
     t->getQuad(r.q);
     runs.push_back(r);
@@ -367,7 +367,7 @@ TEST(PdfWalk, TextRuns) {
   // invisible one marked so.
   std::vector<std::u16string> modes;
   std::vector<bool> invisible;
-  EXPECT_TRUE(page(*doc, 2)->processTextContent([&](PI::PDFText* t, int) {
+  EXPECT_TRUE(page(*doc, 2)->processTextContent([&](VxPdf::PDFText* t, int) {
     modes.push_back(t->text());
     invisible.push_back(t->isInvisible());
     return true;
@@ -375,7 +375,7 @@ TEST(PdfWalk, TextRuns) {
   EXPECT_EQ(modes, (std::vector<std::u16string>{u"FillStroke", u"StrokeOnly", u"Invisible"}));
   EXPECT_EQ(invisible, (std::vector<bool>{false, false, true}));
   int stopAt = 0;
-  EXPECT_FALSE(page(*doc, 1)->processTextContent([&](PI::PDFText*, int) { return ++stopAt < 2; }));
+  EXPECT_FALSE(page(*doc, 1)->processTextContent([&](VxPdf::PDFText*, int) { return ++stopAt < 2; }));
   EXPECT_EQ(stopAt, 2);
 }
 
@@ -409,15 +409,15 @@ TEST(PdfWalk, RealFiles) {
     for (std::uint32_t i = 1; i <= doc->pageCount(); ++i) {
       auto p = page(*doc, static_cast<int>(i));
       ASSERT_TRUE(p);
-      EXPECT_TRUE(p->processElements({[&](PI::PDFPath* path) {
+      EXPECT_TRUE(p->processElements({[&](VxPdf::PDFPath* path) {
                                         EXPECT_FALSE(path->isClip());
                                         return ++paths, true;
                                       },
-                                      [&](PI::PDFImage* img) {
+                                      [&](VxPdf::PDFImage* img) {
                                         EXPECT_GT(img->pixelWidth(), 0);
                                         EXPECT_GT(img->pixelHeight(), 0);
                                         // every filter and colour space of these files decodes
-                                        PI::PDFImagePixels px;
+                                        VxPdf::PDFImagePixels px;
                                         EXPECT_TRUE(img->getPixels(px));
                                         EXPECT_EQ(px.data.size(),
                                                   static_cast<size_t>(px.width) * px.height * px.channels);
@@ -425,7 +425,7 @@ TEST(PdfWalk, RealFiles) {
                                         return ++images, true;
                                       }},
                                      nullptr));
-      EXPECT_TRUE(p->processTextContent([&](PI::PDFText* t, int) {
+      EXPECT_TRUE(p->processTextContent([&](VxPdf::PDFText* t, int) {
         if (allText.size() < 10000) allText += t->text();
         return ++texts, true;
       }));

@@ -23,11 +23,11 @@
 
 #include "../../n3r/n3r_memory_stream.h"
 #include "common/vx_string.h"
+#include "core/zt_file.h"
 #include "ge/vxge_matrix.h"
 #include "imaging/ky_image.h"
 #include "memory_input.h"
-#include "n3r/core/zt_file.h"
-#include "n3r/opcodes/zt_all_classes.h"
+#include "opcodes/zt_all_classes.h"
 #include "printer/ky_input_stream.h"
 #include "printer/ky_package.h"
 

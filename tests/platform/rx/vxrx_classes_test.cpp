@@ -1,7 +1,7 @@
 // Runtime classes, the system registry and the service dictionary.
 #include <gtest/gtest.h>
 
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_dictionary.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "rx/vxrx_variables.h"

@@ -168,6 +168,42 @@ TEST_F(VxRxVariables, ReactorsHearEveryChange) {
   EXPECT_EQ(r.changed, 1);
 }
 
+TEST_F(VxRxVariables, NomuttDecidesWhetherTheHostMayMutter) {
+  const struct {
+    short nomutt;
+    bool mayMutter;
+  } cases[] = {{0, true}, {1, false}, {-1, false}, {2, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(VxRxVariablesDictionary::get()->setInt16(u"NOMUTT", c.nomutt));
+    EXPECT_EQ(vxrxMayMutter(), c.mayMutter) << c.nomutt;
+  }
+  // A whole number written as a real counts as that number.
+  const resbuf one = vxrbReal(1.0);
+  ASSERT_EQ(vxedSetVar(u"NOMUTT", &one), VXED_NORMAL);
+  EXPECT_FALSE(vxrxMayMutter());
+}
+
+TEST_F(VxRxVariables, TilemodeAndCvportTellWhereTheHostWorks) {
+  const struct {
+    short tilemode, cvport;
+    VxRxSpace space;
+    bool model, paper;
+  } cases[] = {
+      {1, 2, VxRxSpace::kModelTab, true, false},       {1, 1, VxRxSpace::kModelTab, true, false},
+      {5, 0, VxRxSpace::kModelTab, true, false},       {0, 1, VxRxSpace::kLayoutPaper, false, true},
+      {0, 2, VxRxSpace::kLayoutViewport, true, false}, {0, 30000, VxRxSpace::kLayoutViewport, true, false},
+      {0, 0, VxRxSpace::kUnknown, false, false},       {0, -1, VxRxSpace::kUnknown, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tilemode) + " " + std::to_string(c.cvport));
+    ASSERT_TRUE(VxRxVariablesDictionary::get()->setInt16(u"TILEMODE", c.tilemode));
+    ASSERT_TRUE(VxRxVariablesDictionary::get()->setInt16(u"CVPORT", c.cvport));
+    EXPECT_EQ(vxrxCurrentSpace(), c.space);
+    EXPECT_EQ(vxrxModelSpaceActive(), c.model);
+    EXPECT_EQ(vxrxPaperSpaceCurrent(), c.paper);
+  }
+}
+
 TEST(VxDbHostApplicationServices, FindsInTheDrawingFolderThenTheSupportFolders) {
   fs::path root = fs::temp_directory_path() / ("vx_find_" + std::to_string(::getpid()));
   fs::create_directories(root / "drawing");

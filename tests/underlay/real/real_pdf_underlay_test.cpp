@@ -1,4 +1,4 @@
-// Every shared real PDF through both raster roads with the MuPDF engine: first and last page at
+// Each shared real PDF through both raster roads with the MuPDF engine: first and last page at
 // a small zoom, to full detail in the background and through the zoom cache; nothing may fail,
 // crash or hang, and the two roads show the same page.
 #include <gtest/gtest.h>
@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "../../support/real_pdfs.h"
 #include "pal/pal_thread.h"
+#include "pdf_page_rasterizer.h"
 #include "rx/vxrx_variables.h"
-#include "tests/underlay/engine_sheet.h"
-#include "underlay/pdf_page_rasterizer.h"
+#include "underlay/engine_sheet.h"
 
 namespace {
 
-namespace PI = Brenmoor::Quarnix::PDFInterop;
 namespace fs = std::filesystem;
 
 struct Buffer {
@@ -35,56 +35,59 @@ double agreement(const Buffer& a, const Buffer& b) {
   return double(same) / (double(a.width) * a.height);
 }
 
-TEST(RealPdfUnderlay, EveryPageShowsTheSameThroughBothRoads) {
-  PI::setCurrentEngine(nullptr);
-  PI::Initialize(u"");
-  const fs::path folder = fs::path(VX_TEST_SHARED_DIR) / "testdata" / "realpdfs";
-  int pagesSeen = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() != ".pdf") continue;
-    const std::string utf8 = entry.path().string();
-    const std::u16string path = VxString::fromUtf8(utf8).str();
-    auto doc = PI::openPDFDocument(path, u"");
-    if (!doc) continue;  // a protected document needs the password flow the sheet is made through
-    const std::uint32_t count = doc->pageCount();
-    doc.reset();
-    for (std::uint32_t page : {std::uint32_t(1), count}) {
-      SCOPED_TRACE(utf8 + " page " + std::to_string(page));
-      EngineSheet sheet(path, page);
-      ASSERT_TRUE(sheet.page);
-      CountingOwner owner(&sheet);
-      RNZ::VxRasterRequest request = pageRequest(sheet, 36);
-      ASSERT_TRUE(sizeRasterRequest(request, nullptr, false));
+// The first and the last page of one real PDF.
+class RealPdfUnderlay : public ::testing::TestWithParam<std::string> {
+protected:
+  void SetUp() override {
+    VxPdf::setCurrentEngine(nullptr);
+    VxPdf::Initialize(u"");
+  }
+  void TearDown() override { VxPdf::Terminate(); }
+};
 
-      Buffer background{nullptr, request.width, request.height, request.stride / 4};
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (std::chrono::steady_clock::now() < end) {
-        background.data.reset(sheet.controller->requestRender(owner, request));
-        ASSERT_TRUE(background.data);
-        const auto& task = owner.renderTask();
-        if (task && task->priority == kRenderDetail && task->isDone()) break;
-        Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      ASSERT_TRUE(owner.renderTask() && owner.renderTask()->isDone()) << "no full detail in time";
-      // The detail may have finished after the last answer was made: ask once more.
+TEST_P(RealPdfUnderlay, FirstAndLastPageShowTheSameThroughBothRoads) {
+  const std::string utf8 = RealPdfs::path(GetParam()).string();
+  const std::u16string path = VxString::fromUtf8(utf8).str();
+  auto doc = VxPdf::openPDFDocument(path, u"");
+  // A protected document needs the password flow the sheet is made through.
+  if (!doc) GTEST_SKIP() << "protected: " << GetParam();
+  const std::uint32_t count = doc->pageCount();
+  doc.reset();
+  for (std::uint32_t page : {std::uint32_t(1), count}) {
+    SCOPED_TRACE(utf8 + " page " + std::to_string(page));
+    EngineSheet sheet(path, page);
+    ASSERT_TRUE(sheet.page);
+    CountingOwner owner(&sheet);
+    RNZ::VxRasterRequest request = pageRequest(sheet, 36);
+    ASSERT_TRUE(sizeRasterRequest(request, nullptr, false));
+
+    Buffer background{nullptr, request.width, request.height, request.stride / 4};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < end) {
       background.data.reset(sheet.controller->requestRender(owner, request));
       ASSERT_TRUE(background.data);
-
-      resbuf off = vxrbShort(0);
-      vxedSetVar(u"PDFRENDERASYNC", &off);
-      std::uint32_t* pixels = nullptr;
-      request.buffer = &pixels;
-      ASSERT_TRUE(processRasterRequest(sheet, request, nullptr, false, &owner));
-      Buffer cached{std::unique_ptr<std::uint32_t[]>(pixels), request.width, request.height,
-                    request.stride / 4};
-      VxRxVariablesDictionary::get()->resetToDefaults();
-      EXPECT_GT(agreement(background, cached), 0.9);
-      ++pagesSeen;
+      const auto& task = owner.renderTask();
+      if (task && task->priority == kRenderDetail && task->isDone()) break;
+      Brenmoor::Quarnix::PAL::getUiDispatcher().runPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ASSERT_TRUE(owner.renderTask() && owner.renderTask()->isDone()) << "no full detail in time";
+    // The detail may have finished after the last answer was made: ask once more.
+    background.data.reset(sheet.controller->requestRender(owner, request));
+    ASSERT_TRUE(background.data);
+
+    resbuf off = vxrbShort(0);
+    vxedSetVar(u"PDFRENDERASYNC", &off);
+    std::uint32_t* pixels = nullptr;
+    request.buffer = &pixels;
+    ASSERT_TRUE(processRasterRequest(sheet, request, nullptr, false, &owner));
+    Buffer cached{std::unique_ptr<std::uint32_t[]>(pixels), request.width, request.height,
+                  request.stride / 4};
+    VxRxVariablesDictionary::get()->resetToDefaults();
+    EXPECT_GT(agreement(background, cached), 0.9);
   }
-  EXPECT_GE(pagesSeen, 20);
-  PI::Terminate();
 }
+
+VX_INSTANTIATE_FOR_REAL_PDFS(RealPdfUnderlay);
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Tests of the font cache drawings and glyph templates: the drawing's blocks, names and
 // comments, glyphs that draw nothing, the user break, templates equal to signatures of the same
 // glyph drawn straight from the font, and the run's cache by exact path.
+#include "zyl_font_cache.h"
+
 #include <filesystem>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
 #include "dxf/vxdxf_file.h"
-#include "recog_test_support.h"
+#include "zyl_glyph_geometry.h"
+#include "zyl_recognition_test_support.h"
 
 namespace {
 

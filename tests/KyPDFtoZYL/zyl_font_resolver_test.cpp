@@ -1,12 +1,13 @@
 // Tests of candidate font resolution: splitting typed texts, font keys, resolving pairs, names
 // and paths through the host's file search, the cache drawing's path and the font-file checks.
+#include "zyl_font_resolver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "zyl_test_support.h"
 
 namespace {

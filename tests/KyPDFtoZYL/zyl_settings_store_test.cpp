@@ -1,18 +1,19 @@
 // Tests of the text recognition's settings store: the registry key path, the font list read
 // and written as FontNameMRU/FontEnabled pairs, the sample text, and the switches and threshold
 // in system variables.
+#include "zyl_settings_store.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "KyPDFtoZYL/zyl_font_resolver.h"
-#include "KyPDFtoZYL/zyl_settings_data.h"
-#include "KyPDFtoZYL/zyl_settings_store.h"
 #include "ed/vxed_registry.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_font_resolver.h"
+#include "zyl_settings_data.h"
 #include "zyl_test_support.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <map>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_recognition_run.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
-#include "recog_scenes.h"
-#include "recog_test_support.h"
+#include "zyl_font_cache.h"
+#include "zyl_recognition_run.h"
+#include "zyl_recognition_test_support.h"
+#include "zyl_scenes.h"
+#include "zyl_text_settings.h"
 
 namespace {
 

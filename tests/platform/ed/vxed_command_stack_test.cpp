@@ -1,5 +1,5 @@
 // The command stack: adding to groups, lookups by either name, running and outcomes.
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 #include <gtest/gtest.h>
 

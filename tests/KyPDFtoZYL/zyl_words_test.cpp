@@ -1,10 +1,11 @@
 // Tests of grouping recognised characters into words: the adjacency tests, the word's
 // reference metrics, re-identification of near fits and the dissolving of words.
+#include "zyl_words.h"
+
 #include <gtest/gtest.h>
 
-#include "KyPDFtoZYL/zyl_identify.h"
-#include "KyPDFtoZYL/zyl_words.h"
-#include "recog_test_support.h"
+#include "zyl_identify.h"
+#include "zyl_recognition_test_support.h"
 
 namespace {
 

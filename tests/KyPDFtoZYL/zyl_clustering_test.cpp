@@ -1,10 +1,11 @@
 // Tests of clustering curves into characters, merging a recognised character with what
 // overlaps its cell, and identifying one cluster against a glyph set.
+#include "zyl_clustering.h"
+
 #include <gtest/gtest.h>
 
-#include "KyPDFtoZYL/zyl_clustering.h"
-#include "KyPDFtoZYL/zyl_identify.h"
-#include "recog_test_support.h"
+#include "zyl_identify.h"
+#include "zyl_recognition_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // signatures and the tolerant comparison with its neighbour rings.
 #include <gtest/gtest.h>
 
-#include "recog_test_support.h"
+#include "zyl_recognition_test_support.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // Tests of word text and the pass body: escapes, spaces from the gaps between characters,
 // width factor, location on the baseline, layer choice, text styles, the calibration gap, the
 // dissolving of overlapping words and the commit against the threshold.
-#include "KyPDFtoZYL/zyl_identify.h"
-#include "KyPDFtoZYL/zyl_word_text.h"
-#include "recog_test_support.h"
+#include "zyl_word_text.h"
+
+#include "zyl_identify.h"
+#include "zyl_recognition_test_support.h"
 
 namespace {
 

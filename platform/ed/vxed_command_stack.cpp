@@ -1,6 +1,6 @@
 // The command stack: groups of commands looked up by global or local name, and the static
 // list of the console's host commands.
-#include "rx/vxed_command_stack.h"
+#include "ed/vxed_command_stack.h"
 
 #include <cstdio>
 #include <exception>
@@ -111,7 +111,31 @@ size_t VxEdCommandStack::commandCount() const {
   return n;
 }
 
+namespace {
+
+// The command stack under its key of the system registry, from the load of the library (or an
+// earlier first use) to the end of the process; the registry is made first, so it outlives it.
+struct RegisteredCommandStack {
+  VxEdCommandStack stack;
+  RegisteredCommandStack() { vxrxSysRegistry()->atPut(VX_REGISTERED_COMMANDS, &stack); }
+  ~RegisteredCommandStack() { vxrxSysRegistry()->remove(VX_REGISTERED_COMMANDS); }
+};
+
+RegisteredCommandStack& registeredCommandStack() {
+  static RegisteredCommandStack registered;
+  return registered;
+}
+
+[[maybe_unused]] const bool g_commandStackRegistered = [] {
+  VxEdCommandStack::desc();
+  registeredCommandStack();
+  return true;
+}();
+
+}  // namespace
+
 VxEdCommandStack* vxedCommandStack() {
+  registeredCommandStack();
   return vxrxCast<VxEdCommandStack>(vxrxSysRegistry()->at(VX_REGISTERED_COMMANDS));
 }
 

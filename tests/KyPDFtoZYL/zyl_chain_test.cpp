@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <random>
 
-#include "KyPDFtoZYL/zyl_clustering.h"
-#include "KyPDFtoZYL/zyl_identify.h"
-#include "KyPDFtoZYL/zyl_regions.h"
-#include "KyPDFtoZYL/zyl_words.h"
-#include "recog_test_support.h"
+#include "zyl_clustering.h"
+#include "zyl_identify.h"
+#include "zyl_recognition_test_support.h"
+#include "zyl_regions.h"
+#include "zyl_words.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 #include "common/vx_status.h"
 #include "rx/vxrx_object.h"
 

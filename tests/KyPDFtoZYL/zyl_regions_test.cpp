@@ -1,11 +1,12 @@
 // Tests of the recognition's shared data (extents rule, cluster copies and character cells),
 // the prefilter of frames and underlines, and the partition into regions.
+#include "zyl_regions.h"
+
 #include <gtest/gtest.h>
 
-#include "KyPDFtoZYL/zyl_regions.h"
 #include "ed/vxed_view.h"
-#include "recog_test_support.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_recognition_test_support.h"
 
 namespace {
 

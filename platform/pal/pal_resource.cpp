@@ -1,6 +1,6 @@
 // The resource loader: message tables read as data, counted loads, and string loading by
 // number.
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 
 #include <filesystem>
 #include <fstream>

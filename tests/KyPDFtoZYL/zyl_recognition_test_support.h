@@ -7,16 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_font_candidate.h"
-#include "KyPDFtoZYL/zyl_recognizer.h"
-#include "KyPDFtoZYL/zyl_signature.h"
 #include "db/vxdb_curves.h"
 #include "db/vxdb_database.h"
 #include "db/vxdb_tables.h"
 #include "ed/vxed_output.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_font_cache.h"
+#include "zyl_font_candidate.h"
+#include "zyl_recognizer.h"
+#include "zyl_signature.h"
 #include "zyl_test_support.h"
 
 // A fresh working drawing, the variables (and so the UCS) at their defaults and no pending

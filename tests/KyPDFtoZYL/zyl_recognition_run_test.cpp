@@ -1,11 +1,12 @@
 // Tests of the recognition of a region font by font: a word drawn with a fixture font becomes
 // one multiline text and its curves go, a font that does not pass leaves the drawing as it was,
 // a missing font file gives the region up, and best-font mode with one font is first-match.
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_recognition_run.h"
-#include "KyPDFtoZYL/zyl_regions.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
-#include "recog_test_support.h"
+#include "zyl_recognition_run.h"
+
+#include "zyl_font_cache.h"
+#include "zyl_recognition_test_support.h"
+#include "zyl_regions.h"
+#include "zyl_text_settings.h"
 
 namespace {
 
@@ -124,9 +125,9 @@ TEST_F(RecognitionRunTest, CalibrationGivesUpWhenTooFewOfTheFirstTenMatch) {
 
 }  // namespace
 
-#include "KyPDFtoZYL/zyl_reports.h"
 #include "ed/vxed_input.h"
-#include "recog_profile_env.h"
+#include "zyl_profile_env.h"
+#include "zyl_reports.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ TEST_F(RecognitionRunTest, ARunOverAFreshProfile) {
 
 #include <filesystem>
 
-#include "KyPDFtoZYL/zyl_font_resolver.h"
 #include "zyl_fixture_fonts.h"
+#include "zyl_font_resolver.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Tests of the text recognition's settings object and manager: defaults and the sample-text
 // rule, the null behaviour, font additions (append, insert, replace, limit, refused big fonts),
 // removals with their cache drawings, and the built-in fonts filling a fresh profile.
+#include "zyl_text_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,12 +10,11 @@
 #include <fstream>
 #include <optional>
 
-#include "KyPDFtoZYL/zyl_font_cache.h"
-#include "KyPDFtoZYL/zyl_font_resolver.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
-#include "recog_profile_env.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
+#include "zyl_font_cache.h"
+#include "zyl_font_resolver.h"
+#include "zyl_profile_env.h"
 #include "zyl_test_support.h"
 
 namespace {

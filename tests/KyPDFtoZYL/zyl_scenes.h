@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "KyPDFtoZYL/zyl_file.h"
-#include "KyPDFtoZYL/zyl_glyph_geometry.h"
 #include "db/vxdb_curves.h"
 #include "db/vxdb_database.h"
 #include "db/vxdb_entities.h"
 #include "db/vxdb_tables.h"
+#include "zyl_file.h"
+#include "zyl_glyph_geometry.h"
 
 struct SceneText {
   std::string text;

@@ -1,14 +1,15 @@
 // Tests of the recognition's usage event (attributes in order, percent signs as sent) and the
 // values of its result dialogs.
+#include "zyl_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "KyPDFtoZYL/zyl_reports.h"
-#include "KyPDFtoZYL/zyl_text_settings.h"
 #include "ed/vxcip_util.h"
 #include "zyl_test_support.h"
+#include "zyl_text_settings.h"
 
 namespace {
 

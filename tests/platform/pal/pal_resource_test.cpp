@@ -1,5 +1,5 @@
 // The resource loader: message tables read as data, counted loads, and loadString.
-#include "common/vx_resource.h"
+#include "pal/pal_resource.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
