@@ -48,7 +48,7 @@ Vexo::ErrorStatus postToCurrentSpace(VxDbDatabase* db, std::unique_ptr<VxDbEntit
 }
 
 bool KyPdfToKrt::appendToTargetSpace() {
-  const size_t n = createdEntities.size();
+  const size_t n = m_results.createdEntities().size();
   if (n == 0) return true;
   const VxString label = VxString::format(loadText(kMsgProgressAppending).c_str(), static_cast<int>(n));
   vxedSetStatusBarProgressMeter(label.c_str(), 0, static_cast<int>(n) - 1);
@@ -56,79 +56,33 @@ bool KyPdfToKrt::appendToTargetSpace() {
   if (!space) return false;
   const size_t step = n / 500;
   size_t threshold = step;
-  appending = true;
-  for (size_t i = 0; i < n; ++i) {
+  const auto keepGoing = [&](size_t i) {
     if (threshold < i) {
-      pollUserBreak();
-      if (cancelled) break;
+      if (pollUserBreak()) return false;
       vxedSetStatusBarProgressMeterPos(static_cast<int>(i));
       threshold += step;
     }
-    std::unique_ptr<VxDbEntity>& entity = createdEntities[i];
-    if (!entity) continue;
-    VxDbObjectId id;
-    if (space->appendVxDbEntity(id, entity.get()) != Vexo::eOk) continue;
-    VxDbEntity* resident = entity.release();
-    recordResultId(resident, id);
-    static_cast<void>(resident->close());  // close() cannot fail
-  }
-  appending = false;
-  createdSequence.clear();
+    return true;
+  };
+  const auto filed = [this](const VxDbEntity* entity, VxDbObjectId id) {
+    m_layers.layerColorMap().recordEntity(entity->layerId(), id);
+  };
+  m_results.appendCreated(*space, sequenceOverride.value_or(paintSequence), keepGoing, filed);
   vxedSetStatusBarProgressMeterPos(static_cast<int>(n));
   static_cast<void>(space->close());  // close() cannot fail
   // What was appended belongs to the database; what is left is deleted with the converter.
-  std::erase_if(createdEntities, [](const std::unique_ptr<VxDbEntity>& e) { return !e; });
   pathEntities.clear();
   return true;
 }
 
 void KyPdfToKrt::recordResultId(const VxDbEntity* entity, VxDbObjectId id) {
   if (!entity) return;
-  uint32_t sequence = sequenceOverride.value_or(paintSequence);
-  if (appending) {
-    const auto it = createdSequence.find(entity);
-    if (it != createdSequence.end()) sequence = it->second;
-  }
-  paintOrder.emplace_back(sequence, id);
-  layerColorMap.recordEntity(entity->layerId(), id);
-  if (entity->isKindOf<VxDbPolyline>())
-    polylineIds.push_back(id);
-  else if (entity->isKindOf<VxDbArc>())
-    arcIds.push_back(id);
-  else if (entity->isKindOf<VxDbCircle>())
-    circleIds.push_back(id);
-  else if (entity->isKindOf<VxDbEllipse>())
-    ellipseIds.push_back(id);
-  else if (entity->isKindOf<VxDbSpline>())
-    splineIds.push_back(id);
-  else if (entity->isKindOf<VxDbMText>())
-    mtextIds.push_back(id);
-  else if (entity->isKindOf<VxDbHatch>())
-    hatchIds.push_back(id);
-  else if (entity->isKindOfName("VxDbLeader"))
-    leaderIds.push_back(id);
-  else if (entity->isKindOf<VxDbSolid>())
-    solidIds.push_back(id);
-  else
-    otherIds.push_back(id);
+  m_layers.layerColorMap().recordEntity(entity->layerId(), id);
+  m_results.file(entity, id, sequenceOverride.value_or(paintSequence));
 }
 
 void purgeErasedIds(std::vector<VxDbObjectId>& ids) {
   std::erase_if(ids, [](const VxDbObjectId& id) { return id.isErased(); });
-}
-
-void KyPdfToKrt::collectResultIds(std::vector<VxDbObjectId>& ids, bool blockOrder) {
-  ids.clear();
-  std::vector<VxDbObjectId>* const plain[] = {&mtextIds,   &polylineIds,    &arcIds,   &circleIds,
-                                              &ellipseIds, &splineIds,      &hatchIds, &leaderIds,
-                                              &solidIds,   &rasterImageIds, &otherIds};
-  std::vector<VxDbObjectId>* const block[] = {&rasterImageIds, &hatchIds,  &solidIds,  &mtextIds,
-                                              &polylineIds,    &arcIds,    &circleIds, &ellipseIds,
-                                              &splineIds,      &leaderIds, &otherIds};
-  for (std::vector<VxDbObjectId>* list : blockOrder ? block : plain) {
-    purgeErasedIds(*list);
-    ids.insert(ids.end(), list->begin(), list->end());
-  }
 }
 
 void KyPdfToKrt::resultExtents(VxDbExtents& extents) {
@@ -140,12 +94,12 @@ void KyPdfToKrt::resultExtents(VxDbExtents& extents) {
     VxDbExtents e;
     if (entity && quickExtents(entity.get(), e) == Vexo::eOk) extents.addExt(e);
   }
-  if (extents.isEmpty()) extents = pageExtents;
+  if (extents.isEmpty()) extents = m_pageExtents;
 }
 
 bool KyPdfToKrt::pollUserBreak() {
-  if (vxedUsrBrk()) cancelled = true;
-  return cancelled;
+  if (vxedUsrBrk()) m_cancelled = true;
+  return m_cancelled;
 }
 
 void KyPdfToKrt::suppressMessages(SavedMessageState& saved) {
@@ -164,39 +118,9 @@ void KyPdfToKrt::restoreMessages(const SavedMessageState& saved) {
   vxedSetVar(u"NOMUTT", &value);
 }
 
-std::unique_ptr<VxDbEntity> KyPdfToKrt::unlinkCreatedEntity(VxDbEntity* entity) {
-  for (auto it = createdEntities.rbegin(); it != createdEntities.rend(); ++it)
-    if (it->get() == entity) {
-      std::unique_ptr<VxDbEntity> owned = std::move(*it);
-      createdEntities.erase(std::next(it).base());
-      return owned;
-    }
-  return nullptr;
-}
-
 void KyPdfToKrt::forgetPathEntity(VxDbEntity* entity) {
   const auto it = std::find(pathEntities.begin(), pathEntities.end(), entity);
   if (it != pathEntities.end()) pathEntities.erase(it);
-}
-
-uint32_t KyPdfToKrt::sequenceOf(VxDbObjectId id) const {
-  // The index follows the list as it grows; a reordering starts it afresh.
-  if (sequenceIndexed > paintOrder.size()) sequenceIndex.clear(), sequenceIndexed = 0;
-  for (; sequenceIndexed < paintOrder.size(); ++sequenceIndexed)
-    sequenceIndex.emplace(paintOrder[sequenceIndexed].second, paintOrder[sequenceIndexed].first);
-  const auto it = sequenceIndex.find(id);
-  return it == sequenceIndex.end() ? kTextSequence : it->second;
-}
-
-void KyPdfToKrt::applyPaintOrder(std::vector<VxDbObjectId>& ordered) {
-  ordered.clear();
-  std::erase_if(paintOrder, [](const auto& entry) { return entry.second.isErased(); });
-  sequenceIndex.clear();
-  sequenceIndexed = 0;
-  std::stable_sort(paintOrder.begin(), paintOrder.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& entry : paintOrder) ordered.push_back(entry.second);
-  setTopDrawOrder(importWorkingDatabase(), ordered);
 }
 
 namespace {
@@ -257,28 +181,9 @@ void setTopDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids) {
 }
 
 void moveToBottomOfDrawOrder(VxDbDatabase* db, const std::vector<VxDbObjectId>& ids) {
-  if (ids.empty() || !db) return;
-  const VxDbObjectId spaceId = VxDbSymbolUtilities::getCurrentSpaceId(db);
-  VxDbObjectPointer<VxDbBlockTableRecord> space(spaceId, VxDb::kForRead);
-  if (!space) return;
-  if (space->extensionDictionary().isNull()) {
-    if (space->upgradeOpen() != Vexo::eOk || space->createExtensionDictionary() != Vexo::eOk) return;
-  }
-  VxDbObjectPointer<VxDbDictionary> dictionary(space->extensionDictionary(), VxDb::kForRead);
-  if (!dictionary) return;
-  const VxString key(u"VEXO_SORTENTS");
-  VxDbObjectId tableId;
-  if (dictionary->getAt(key, tableId) == Vexo::eOk) {
-    VxDbObjectPointer<VxDbSortentsTable> table(tableId, VxDb::kForWrite);
-    if (table) static_cast<void>(table->moveToBottom(ids));  // cannot fail
-    return;
-  }
-  auto table = std::make_unique<VxDbSortentsTable>();
-  static_cast<void>(table->setBlockId(spaceId));  // a refused value keeps the default
-  if (dictionary->upgradeOpen() != Vexo::eOk) return;
-  VxDbObjectId added;
-  if (dictionary->setAt(key, table.get(), added) != Vexo::eOk) return;
-  VxDbSortentsTable* resident = table.release();
-  static_cast<void>(resident->moveToBottom(ids));  // cannot fail
-  static_cast<void>(resident->close());            // close() cannot fail
+  if (ids.empty()) return;
+  VxDbSortentsTable* table = openSortTable(db);
+  if (!table) return;
+  static_cast<void>(table->moveToBottom(ids));  // cannot fail
+  static_cast<void>(table->close());            // close() cannot fail
 }

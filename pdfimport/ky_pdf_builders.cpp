@@ -33,9 +33,7 @@ VxDbEntity* KyPdfToKrt::appendCreatedEntity(std::unique_ptr<VxDbEntity> entity, 
     std::unique_ptr<VxDbEntity> copy;
     if (entity->getTransformedCopy(drawingTransform, copy) == Vexo::eOk && copy) entity = std::move(copy);
   }
-  noteCreated(entity.get(), paintSequence);
-  createdEntities.push_back(std::move(entity));
-  return createdEntities.back().get();
+  return m_results.adopt(std::move(entity), paintSequence);
 }
 
 VxDbEntity* KyPdfToKrt::finishEntity(std::unique_ptr<VxDbEntity> entity, const PDFPathStyle& style,
@@ -154,11 +152,12 @@ void KyPdfToKrt::finishPendingArc(std::unique_ptr<VxDbArc> arc, bool merged) {
 }
 
 int KyPdfToKrt::moveCurveToFillOutlines() {
-  if (createdEntities.empty()) return 0;
-  VxDbEntity* last = createdEntities.back().get();
+  const std::vector<std::unique_ptr<VxDbEntity>>& created = m_results.createdEntities();
+  if (created.empty()) return 0;
+  VxDbEntity* last = created.back().get();
   std::unique_ptr<VxDbPolyline> outline;
   if (last->isKindOf<VxDbPolyline>()) {
-    outline.reset(static_cast<VxDbPolyline*>(createdEntities.back().release()));
+    // taken from the list below
   } else if (last->isKindOf<VxDbArc>() || last->isKindOf<VxDbEllipse>()) {
     if (vxdbConvertEntityToPolyline(last, outline) != Vexo::eOk || !outline) return 0;
     static_cast<void>(outline->setPropertiesFrom(last, true));  // the source is never null: cannot fail
@@ -166,8 +165,9 @@ int KyPdfToKrt::moveCurveToFillOutlines() {
   } else {
     return 0;
   }
+  std::unique_ptr<VxDbEntity> taken = m_results.takeLastCreated();
+  if (!outline) outline.reset(static_cast<VxDbPolyline*>(taken.release()));
   fillOutlines.push_back(std::move(outline));
-  createdEntities.pop_back();
   forgetPathEntity(last);
   return 1;
 }
@@ -303,21 +303,26 @@ Vexo::ErrorStatus KyPdfToKrt::createSolidHatch(VxDbDatabase* db,
   }
 
   const int layers = getPdfImportLayers();
-  if (layers == 1 || (layers == 0 && currentLayerName.isEmpty()))
+  if (layers == PdfImportLayers::kObjectTypeLayers ||
+      (layers == PdfImportLayers::kPdfLayers && currentLayerName.isEmpty()))
     assignLayer(hatch.get(), currentLayerName);
-  else if (layers == 2 || layers == 0)
+  else if (layers == PdfImportLayers::kCurrentLayer || layers == PdfImportLayers::kPdfLayers)
     static_cast<void>(hatch->setLayer(layerName, true));  // a refused value keeps the default
-  // A refused value keeps the default.
-  static_cast<void>(hatch->setColor(color, true));
-  if (opacity > 0 && opacity < 1) static_cast<void>(hatch->setTransparency(VxCmTransparency(opacity), true));
-  static_cast<void>(hatch->evaluateHatch(false));  // the loops are checked just below
+  static_cast<void>(hatch->setColor(color, true));        // a refused value keeps the default
+  if (opacity > 0 && opacity < 1)
+    static_cast<void>(
+        hatch->setTransparency(VxCmTransparency(opacity), true));  // a refused value keeps the default
+  static_cast<void>(hatch->evaluateHatch(false));                  // the loops are checked just below
   if (hatch->numLoops() == 0) return Vexo::eInvalidInput;
+  return postResult(db, std::move(hatch), hatchId);
+}
 
-  const VxDbEntity* resident = hatch.get();
-  std::unique_ptr<VxDbEntity> entity(std::move(hatch));
-  const Vexo::ErrorStatus es = postToCurrentSpace(db, entity, hatchId);
+Vexo::ErrorStatus KyPdfToKrt::postResult(VxDbDatabase* db, std::unique_ptr<VxDbEntity> entity,
+                                         VxDbObjectId& id) {
+  const VxDbEntity* resident = entity.get();
+  const Vexo::ErrorStatus es = postToCurrentSpace(db, entity, id);
   if (es != Vexo::eOk) return es;
-  recordResultId(resident, hatchId);
+  recordResultId(resident, id);
   return Vexo::eOk;
 }
 
@@ -331,17 +336,14 @@ Vexo::ErrorStatus KyPdfToKrt::createSolid(VxDbDatabase* db, const VxDbPolyline* 
                                                  VxGePoint3d(p[2]));
   static_cast<void>(solid->setPropertiesFrom(outline, true));  // the source is never null: cannot fail
   static_cast<void>(solid->setNormal(outline->normal()));      // a refused value keeps the default
-  if (getPdfImportLayers() != 2) assignLayer(solid.get(), currentLayerName);
-  // A refused value keeps the default.
-  static_cast<void>(solid->setColor(color, true));
-  static_cast<void>(solid->setTransparency(VxCmTransparency(kFillAlpha), true));
-  if (opacity > 0 && opacity < 1) static_cast<void>(solid->setTransparency(VxCmTransparency(opacity), true));
-  const VxDbEntity* resident = solid.get();
-  std::unique_ptr<VxDbEntity> entity(std::move(solid));
-  const Vexo::ErrorStatus es = postToCurrentSpace(db, entity, solidId);
-  if (es != Vexo::eOk) return es;
-  recordResultId(resident, solidId);
-  return Vexo::eOk;
+  if (getPdfImportLayers() != PdfImportLayers::kCurrentLayer) assignLayer(solid.get(), currentLayerName);
+  static_cast<void>(solid->setColor(color, true));  // a refused value keeps the default
+  static_cast<void>(
+      solid->setTransparency(VxCmTransparency(kFillAlpha), true));  // a refused value keeps the default
+  if (opacity > 0 && opacity < 1)
+    static_cast<void>(
+        solid->setTransparency(VxCmTransparency(opacity), true));  // a refused value keeps the default
+  return postResult(db, std::move(solid), solidId);
 }
 
 namespace {

@@ -17,6 +17,10 @@ namespace {
 // The host's status for "no region could be made" (it has no name in our status list).
 constexpr Vexo::ErrorStatus kNoRegion = static_cast<Vexo::ErrorStatus>(2);
 
+// The colour methods a layer colour is taken from: a true colour, or the methods up to kLastIndexMethod
+// whose colour index stands.
+constexpr unsigned kLastIndexMethod = 0xC5;
+
 // Erases one database-resident object; silent when it cannot be opened for write.
 void eraseObject(VxDbObjectId id) {
   VxDbObjectPointer<VxDbObject> object(id, VxDb::kForWrite);
@@ -55,30 +59,30 @@ Vexo::ErrorStatus KyPdfToKrt::clipToImportArea() {
   // selection tests the database's geometry directly, so there is nothing to queue here.
   vxedSetStatusBarProgressMeterPos(50);
   pollUserBreak();
-  if (cancelled) return Vexo::eOk;
+  if (m_cancelled) return Vexo::eOk;
   std::vector<VxDbObjectId> selection;
   const Vexo::ErrorStatus es = selectImportArea(selection);
   // A sub-area that holds nothing keeps nothing: the import then reports that it made nothing.
-  if (!cancelled && (es == Vexo::eOk || (selection.empty() && subAreaBoundary.size() >= 2)))
+  if (!m_cancelled && (es == Vexo::eOk || (selection.empty() && m_subAreaBoundary.size() >= 2)))
     eraseOutsideSelection(selection, ids);
-  return cancelled ? Vexo::eOk : es;
+  return m_cancelled ? Vexo::eOk : es;
 }
 
 Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& selection) {
-  if (subAreaBoundary.size() < 2) return Vexo::eInvalidInput;
+  if (m_subAreaBoundary.size() < 2) return Vexo::eInvalidInput;
   VxEdView savedView;
   bool zoomed = false;
   if (vxedGetCurrentView(savedView) == Vexo::eOk) {
     VxDbExtents viewExtents;
     // Selection only finds what is on screen: show the page first when it is not.
-    if (!currentViewExtents(savedView, viewExtents) || !liesInside(pageExtents, viewExtents))
-      zoomed = zoomToImportedExtents(pageExtents);
+    if (!currentViewExtents(savedView, viewExtents) || !liesInside(m_pageExtents, viewExtents))
+      zoomed = zoomToImportedExtents(m_pageExtents);
   }
   synchVexoDisplay(true);
   vxedSetStatusBarProgressMeterPos(100);
   pollUserBreak();
-  if (!cancelled) {
-    if (usedCurrentLayer) {
+  if (!m_cancelled) {
+    if (m_layers.usedCurrentLayer()) {
       VxDbDatabase* db = importWorkingDatabase();
       if (!db) return Vexo::eInvalidInput;
       VxDbObjectPointer<VxDbLayerTableRecord> layer(db->clayer(), VxDb::kForWrite);
@@ -87,15 +91,15 @@ Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& select
     }
     VxEdSelectionSet ss;
     int result = VXED_ERROR;
-    if (subAreaBoundary.size() == 2) {
-      result = vxedSSGet(u"_C", subAreaBoundary[0], subAreaBoundary[1], nullptr, ss);
+    if (m_subAreaBoundary.size() == 2) {
+      result = vxedSSGet(u"_C", m_subAreaBoundary[0], m_subAreaBoundary[1], nullptr, ss);
     } else {
       VxGeMatrix3d ucs;
       static_cast<void>(vxdbUcsMatrix(ucs));  // cannot fail
       const bool identity = ucs.isIdentity();
       const VxGeMatrix3d toUcs = identity ? ucs : ucs.inverse();
       VxResBufList points;
-      for (const VxGePoint3d& p : subAreaBoundary) {
+      for (const VxGePoint3d& p : m_subAreaBoundary) {
         const VxGePoint3d q = identity ? p : toUcs * p;
         points.push_back(vxrbPoint(q.x, q.y, q.z));
       }
@@ -103,12 +107,12 @@ Vexo::ErrorStatus KyPdfToKrt::selectImportArea(std::vector<VxDbObjectId>& select
     }
     vxedSetStatusBarProgressMeterPos(200);
     pollUserBreak();
-    if (!cancelled && result == VXED_NORMAL)
+    if (!m_cancelled && result == VXED_NORMAL)
       selection.insert(selection.end(), ss.ids().begin(), ss.ids().end());
     vxedSetStatusBarProgressMeterPos(300);
     pollUserBreak();
-    // A degenerate view keeps the view as it was.
-    if (!cancelled && zoomed) static_cast<void>(vxedSetCurrentView(savedView));
+    if (!m_cancelled && zoomed)
+      static_cast<void>(vxedSetCurrentView(savedView));  // a degenerate view keeps the view as it was
   }
   return selection.empty() ? Vexo::eInvalidInput : Vexo::eOk;
 }
@@ -124,13 +128,14 @@ void KyPdfToKrt::eraseOutsideSelection(const std::vector<VxDbObjectId>& selectio
       ++pos;
       if (pollUserBreak()) return;
     }
-    if (selected.count(ids[i]) || cropIsMediaBox) continue;
+    if (selected.count(ids[i]) || m_cropIsMediaBox) continue;
     eraseObject(ids[i]);
   }
 }
 
 void KyPdfToKrt::applyLayerColors() {
-  const size_t count = layerColorMap.layerIds.size();
+  const CBylayerColorMap& map = m_layers.layerColorMap();
+  const size_t count = map.layerIds().size();
   vxedSetStatusBarProgressMeter(loadText(kMsgProgressLayerColors).c_str(), 0, static_cast<int>(count));
   for (size_t i = 0; i < count; ++i) {
     vxedSetStatusBarProgressMeterPos(static_cast<int>(i));
@@ -139,45 +144,41 @@ void KyPdfToKrt::applyLayerColors() {
     // so a colour still equal to it means the map found none.
     const VxCmEntityColor start(0, 0, 0);
     VxCmEntityColor color = start;
-    layerColorMap.layerColor(i, color);
+    map.layerColor(i, color);
     if (color == start) continue;
     const unsigned method = color.colorMethod();
-    if (method < 0xC2 || method > 0xC5) continue;
-    const VxDbObjectId layerId = layerColorMap.layerIds[i];
-    const std::vector<VxDbObjectId>& created = layerColorMap.createdLayerIds;
-    if (std::find(created.begin(), created.end(), layerId) != created.end()) {
+    if (method < VxCmEntityColor::kByColor || method > kLastIndexMethod) continue;
+    const VxDbObjectId layerId = map.layerIds()[i];
+    if (map.isCreated(layerId)) {
       VxDbObjectPointer<VxDbLayerTableRecord> layer(layerId, VxDb::kForWrite);
       if (layer) {
         VxCmColor value;
-        if (method == 0xC2)
+        if (method == VxCmEntityColor::kByColor)
           value.setRGB(color.red(), color.green(), color.blue());
         else
           value.setColorIndex(color.colorIndex());
         layer->setColor(value);
       }
     }
-    layerColorMap.setByLayer(i, color, cancelled);
-    if (cancelled) return;
+    map.setByLayer(i, color, m_cancelled);
+    if (m_cancelled) return;
   }
 }
 
 void KyPdfToKrt::eraseSolidFills() {
-  purgeErasedIds(solidIds);
-  purgeErasedIds(hatchIds);
-  for (VxDbObjectId id : solidIds) eraseObject(id);
-  for (VxDbObjectId id : hatchIds) eraseObject(id);
+  for (VxDbObjectId id : m_results.purgedIds(KyPdfResultKind::kSolid)) eraseObject(id);
+  for (VxDbObjectId id : m_results.purgedIds(KyPdfResultKind::kHatch)) eraseObject(id);
   eraseEmptyCreatedLayers();
 }
 
 void KyPdfToKrt::eraseEmptyCreatedLayers() {
   const VxDbDatabase* db = importWorkingDatabase();
-  CBylayerColorMap& map = layerColorMap;
-  for (size_t i = 0; i < map.layerIds.size() && i < map.layerEntities.size(); ++i) {
-    const VxDbObjectId layerId = map.layerIds[i];
-    const std::vector<VxDbObjectId>& created = map.createdLayerIds;
-    if (std::find(created.begin(), created.end(), layerId) == created.end()) continue;
+  const CBylayerColorMap& map = m_layers.layerColorMap();
+  for (size_t i = 0; i < map.layerIds().size(); ++i) {
+    const VxDbObjectId layerId = map.layerIds()[i];
+    if (!map.isCreated(layerId)) continue;
     if (db && db->clayer() == layerId) continue;
-    const std::vector<VxDbObjectId>& ids = map.layerEntities[i];
+    const std::vector<VxDbObjectId>& ids = map.layerEntities(i);
     if (std::any_of(ids.begin(), ids.end(), [](const VxDbObjectId& id) { return !id.isErased(); })) continue;
     eraseObject(layerId);
   }
@@ -186,19 +187,21 @@ void KyPdfToKrt::eraseEmptyCreatedLayers() {
 Vexo::ErrorStatus KyPdfToKrt::mergeSolidFills(VxDbDatabase* db) {
   SavedMessageState saved;
   suppressMessages(saved);
-  purgeErasedIds(hatchIds);
-  purgeErasedIds(solidIds);
-  solidFillGraph.clear(solidIds.size());
+  m_results.purgedIds(KyPdfResultKind::kHatch);
+  const std::vector<VxDbObjectId> solids = m_results.purgedIds(KyPdfResultKind::kSolid);
   vxedSetStatusBarProgressMeter(loadText(kMsgProgressMerge).c_str(), 0, 1000);
-  const std::vector<VxDbObjectId> solids = solidIds;
-  buildSolidFillGraph(solids);
+  KyPdfSolidFillGraph graph;
+  graph.buildSolidFillGraph(solids, [this](size_t pos) {
+    vxedSetStatusBarProgressMeterPos(static_cast<int>(pos));
+    return !pollUserBreak();
+  });
   std::vector<std::vector<VxDbObjectId>> groups;
-  if (!cancelled) solidFillGraph.collectGroups(groups);
+  if (!m_cancelled) graph.collectGroups(groups);
 
   std::vector<VxDbObjectId> hatches;
   const size_t step = std::max<size_t>(1, groups.size() / 900);
   size_t pos = 100;
-  for (size_t i = 0; i < groups.size() && !cancelled; ++i) {
+  for (size_t i = 0; i < groups.size() && !m_cancelled; ++i) {
     if (pos <= i / step + 100) {
       vxedSetStatusBarProgressMeterPos(static_cast<int>(pos));
       ++pos;
@@ -232,8 +235,8 @@ Vexo::ErrorStatus KyPdfToKrt::mergeSolidGroup(const std::vector<VxDbObjectId>& s
   bool haveProperties = false;
   std::vector<std::unique_ptr<VxDbRegion>> regions;
   // The merged fill is painted where the group's first solid was.
-  uint32_t sequence = kTextSequence;
-  for (VxDbObjectId id : solidIds) sequence = std::min(sequence, sequenceOf(id));
+  uint32_t sequence = KyPdfResultLists::kTextSequence;
+  for (VxDbObjectId id : solidIds) sequence = std::min(sequence, m_results.sequenceOf(id));
   for (VxDbObjectId id : solidIds) {
     VxDbObjectPointer<VxDbSolid> solid(id, VxDb::kForRead);
     if (!solid) continue;

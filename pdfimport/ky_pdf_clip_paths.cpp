@@ -31,19 +31,6 @@ void classifyClipEntity(const VxDbEntity* entity, std::vector<const VxDbEntity*>
   }
 }
 
-// True when the region is one area without holes that fills its own extents: a rectangle
-// along the drawing's axes, the only boundary for which the extents test is exact.
-bool isAxisAlignedRectangle(const VxDbRegion& region) {
-  VxDbExtents extents;
-  double area = 0;
-  if (region.areas().size() != 1 || !region.areas().front().holes.empty() ||
-      region.getGeomExtents(extents) != Vexo::eOk || region.getArea(area) != Vexo::eOk || extents.isEmpty())
-    return false;
-  const double box =
-      (extents.maxPoint().x - extents.minPoint().x) * (extents.maxPoint().y - extents.minPoint().y);
-  return box > 0 && std::fabs(box - area) <= box * 1e-6;
-}
-
 // Erases a database object, even on a locked layer.
 void eraseResident(VxDbObjectId id) {
   VxDbEntity* entity = nullptr;
@@ -62,7 +49,7 @@ void KyPdfToKrt::processPath(const PDFPath* path, int& pathCount) {
     ++pathCount;
   } else {
     isClipPath = true;
-    resetClipState(nullptr, false);
+    m_clip.resetClipState(nullptr, false);
   }
   convertPathGeometry(path);
   if (!clip) {
@@ -76,13 +63,6 @@ void KyPdfToKrt::processPath(const PDFPath* path, int& pathCount) {
   inPath = false;
 }
 
-void KyPdfToKrt::resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle) {
-  moveClippedFillsToBottom();
-  clippingTool.reset();
-  clipBoundary = std::move(boundary);
-  clipIsRectangle = isRectangle;
-}
-
 void KyPdfToKrt::buildClipBoundary() {
   std::vector<const VxDbEntity*> curves;
   std::vector<const VxDbRegion*> regions;
@@ -92,7 +72,7 @@ void KyPdfToKrt::buildClipBoundary() {
   for (VxDbEntity* entity : pathEntities) {
     if (!entity) continue;
     classifyClipEntity(entity, curves, regions, hatchAreas);
-    if (std::unique_ptr<VxDbEntity> owned = unlinkCreatedEntity(entity))
+    if (std::unique_ptr<VxDbEntity> owned = m_results.unlinkCreatedEntity(entity))
       temporaries.push_back(std::move(owned));
   }
   bool rectangle = false;
@@ -130,7 +110,7 @@ void KyPdfToKrt::buildClipBoundary() {
       if (auto* r = VxDbRegion::cast(copy.get()))
         static_cast<void>(boundary->booleanOper(VxDbRegion::kBoolUnite, r));
     }
-    resetClipState(std::move(boundary), rectangle);
+    m_clip.resetClipState(std::move(boundary), rectangle);
   }
   opened.clear();
   // The clip path's fills that were posted at once leave the drawing by erasure.
@@ -138,7 +118,7 @@ void KyPdfToKrt::buildClipBoundary() {
 }
 
 void KyPdfToKrt::clipAndPostEntities() {
-  if (clipBoundary) {
+  if (m_clip.hasBoundary()) {
     struct Target {
       VxDbEntity* entity;
       VxDbObjectId id;  // null for an entity in memory
@@ -155,22 +135,19 @@ void KyPdfToKrt::clipAndPostEntities() {
         opened.pop_back();
     }
     for (const Target& target : targets) {
-      if (!clippingTool)
-        clippingTool = std::make_unique<KyPdfClippingTool>(
-            clipIsRectangle && isAxisAlignedRectangle(*clipBoundary), clipBoundary.get());
-      usage.hasClipping = true;
-      if (!clipIsRectangle) usage.hasNonrectClipping = true;
+      m_usage.hasClipping = true;
+      if (!m_clip.isRectangle()) m_usage.hasNonrectClipping = true;
       bool fullyInside = false, fullyOutside = false, clippedInPlace = false;
       std::vector<std::unique_ptr<VxDbEntity>> pieces;
       const Vexo::ErrorStatus es =
-          clippingTool->clipEntity(target.entity, fullyInside, fullyOutside, clippedInPlace, pieces);
+          m_clip.clipEntity(target.entity, fullyInside, fullyOutside, clippedInPlace, pieces);
       if (fullyInside) continue;
       if (!fullyOutside && es == Vexo::eOk) {
         if (clippedInPlace) continue;
         postEntity(pieces);
       }
       if (target.id.isNull()) {
-        unlinkCreatedEntity(target.entity);
+        m_results.unlinkCreatedEntity(target.entity);
       } else {
         for (auto& pointer : opened)
           if (pointer->get() == target.entity) pointer->reset();
@@ -187,8 +164,7 @@ void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
   for (std::unique_ptr<VxDbEntity>& piece : pieces) {
     if (!piece) continue;
     if (!isFilledPath || !piece->isKindOf<VxDbRegion>()) {
-      noteCreated(piece.get(), paintSequence);
-      createdEntities.push_back(std::move(piece));
+      m_results.adopt(std::move(piece), paintSequence);
       continue;
     }
     const VxCmColor color = piece->color();
@@ -202,16 +178,8 @@ void KyPdfToKrt::postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces) {
     VxDbObjectId hatchId;
     if (createSolidHatch(db, nullptr, regionId, color, layerName, alpha, hatchId) == Vexo::eOk &&
         !hatchId.isNull()) {
-      clippedFillIds.push_back(hatchId);
+      m_clip.addClippedFill(hatchId);
       eraseResident(regionId);
     }
   }
-}
-
-void KyPdfToKrt::moveClippedFillsToBottom() {
-  // One move per batch: moving each cut fill on its own costs a sort of the whole draw order
-  // every time, and would stack the fills in the reverse of their page order.
-  if (clippedFillIds.empty()) return;
-  moveToBottomOfDrawOrder(importWorkingDatabase(), clippedFillIds);
-  clippedFillIds.clear();
 }

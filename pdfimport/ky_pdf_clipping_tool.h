@@ -22,8 +22,8 @@ public:
   virtual ~KyPdfClippingTool() = default;
 
   // Clips one entity: sets fullyInside or fullyOutside, or cuts a region in place
-  // (clippedInPlace), or appends new pieces (owned by the caller). 3 for an entity that cannot
-  // be clipped. The flags are only ever set.
+  // (clippedInPlace), or appends new pieces (owned by the caller). eInvalidInput for an entity that
+  // cannot be clipped. The flags are only ever set.
   Vexo::ErrorStatus clipEntity(VxDbEntity* entity, bool& fullyInside, bool& fullyOutside,
                                bool& clippedInPlace, std::vector<std::unique_ptr<VxDbEntity>>& pieces);
 
@@ -32,6 +32,10 @@ public:
   enum class BoxPlace { inside, outside, unknown };
   BoxPlace placeOfBox(const VxGePoint3d& lo, const VxGePoint3d& hi) const;
 
+  // True when the boundary has the planar surface that curves are cut on.
+  bool hasSurface() const { return surface != nullptr; }
+
+private:
   bool isRectangle = false;
   bool ringsInPlane = false;
   VxDbRegion* boundary = nullptr;

@@ -11,7 +11,7 @@
 using namespace VxPdf;
 
 KyPdfToKrt::KyPdfToKrt(PDFDoc* doc, ImportOptions options, const VxRxResourceInstance& res)
-    : document(doc), importMode(options.mode), importFilter(options.filter), resources(res) {}
+    : document(doc), importMode(options.mode), importFilter(options.filter), resources(res), m_layers(res) {}
 
 KyPdfToKrt::~KyPdfToKrt() = default;
 
@@ -26,7 +26,7 @@ VxString KyPdfToKrt::loadText(unsigned id) const {
 }
 
 void KyPdfToKrt::setSubAreaBoundary(const std::vector<VxGePoint3d>& points) {
-  subAreaBoundary = points;
+  m_subAreaBoundary = points;
   hasSubAreaWindow = points.size() == 2;
   if (hasSubAreaWindow) {
     subAreaWindow[0] = std::min(points[0].x, points[1].x);
@@ -38,7 +38,7 @@ void KyPdfToKrt::setSubAreaBoundary(const std::vector<VxGePoint3d>& points) {
 
 bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   if (!(importFilter & PdfImportFilter::kRasterImages) && !confirmImageFolder()) {
-    cancelled = true;
+    m_cancelled = true;
     return false;
   }
   resolveLayerPrefix();
@@ -49,13 +49,13 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   document->getPage(page, pageNumber);
   if (!page) return false;
 
-  usage.sourceApplication = VxString(document->creator());
-  usage.pdfProducer = VxString(document->producer());
-  usage.pageCount = count;
-  usage.isBinding = fromUnderlay;
-  usage.mode = importMode;
-  usage.filter = importFilter;
-  usage.layers = getPdfImportLayers();
+  m_usage.sourceApplication = VxString(document->creator());
+  m_usage.pdfProducer = VxString(document->producer());
+  m_usage.pageCount = count;
+  m_usage.isBinding = fromUnderlay;
+  m_usage.mode = importMode;
+  m_usage.filter = importFilter;
+  m_usage.layers = getPdfImportLayers();
 
   // The counting walk: paths plus images.
   int elements = 0;
@@ -67,7 +67,7 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
 
   const VxString label = VxString::format(loadText(kMsgProgressConverting).c_str(), elements);
   vxedSetStatusBarProgressMeter(label.c_str(), 1, elements);
-  progressStep = std::max(1, elements / 100);
+  m_progressStep = std::max(1, elements / 100);
 
   if (!fromUnderlay) excludeHiddenPdfLayers();
   const PDFMatrix walkTransform = pageTransform;
@@ -75,35 +75,33 @@ bool KyPdfToKrt::translateToKrt(int32_t pageNumber) {
   PDFRect crop, media;
   page->getCropBox(crop);
   page->getMediaBox(media);
-  cropIsMediaBox = subAreaBoundary.empty() && crop == media;
-  usage.isCropped = !cropIsMediaBox;
-  if (subAreaBoundary.empty()) cropToSubArea(page.get(), walkTransform);
+  m_cropIsMediaBox = m_subAreaBoundary.empty() && crop == media;
+  m_usage.isCropped = !m_cropIsMediaBox;
+  if (m_subAreaBoundary.empty()) cropToSubArea(page.get(), walkTransform);
 
   SavedMessageState saved;
   suppressMessages(saved);
   int pathCount = 0, imageCount = 0;
   ProcessElements(page.get(), pathCount, imageCount);
   if (!run.dashChain.empty()) flushDashChain();
-  moveClippedFillsToBottom();  // the fills cut at the last clip boundary go under the rest too
-  if (imageCount != 0 && pathCount == 0) rasterOnly = true;
+  m_clip.moveClippedFillsToBottom();  // the fills cut at the last clip boundary go under the rest too
+  if (imageCount != 0 && pathCount == 0) m_rasterOnly = true;
   restoreMessages(saved);
 
-  if (!cancelled) {
+  if (!m_cancelled) {
     const std::array<VxGePoint2d, 4> corners = transformRectCorners(media, pageTransform);
     double minX = corners[0].x, minY = corners[0].y, maxX = minX, maxY = minY;
     for (const VxGePoint2d& p : corners) {
       minX = std::min(minX, p.x), minY = std::min(minY, p.y);
       maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
     }
-    pageExtents.addPoint(VxGePoint3d(minX, minY, 0));
-    pageExtents.addPoint(VxGePoint3d(maxX, maxY, 0));
-    walkPage = page.get();
+    m_pageExtents.addPoint(VxGePoint3d(minX, minY, 0));
+    m_pageExtents.addPoint(VxGePoint3d(maxX, maxY, 0));
     const int32_t texts = ProcessTextContent(page.get());
-    walkPage = nullptr;
-    if (texts > 0 && !cancelled) rasterOnly = false;
+    if (texts > 0 && !m_cancelled) m_rasterOnly = false;
   }
   page.reset();
-  return !cancelled;
+  return !m_cancelled;
 }
 
 bool KyPdfToKrt::ProcessElements(PDFPage* page, int& pathCount, int& imageCount) {
@@ -117,100 +115,60 @@ bool KyPdfToKrt::ProcessElements(PDFPage* page, int& pathCount, int& imageCount)
   return walked;
 }
 
-bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
+KyPdfToKrt::ElementStep KyPdfToKrt::beginElement(const std::u16string& layerName, bool visible,
+                                                 const std::optional<PDFRect>& bounds) {
   ++paintSequence;
-  currentLayerName = VxString(path->layerName());
-  if (!stepProgress()) return false;
+  currentLayerName = VxString(layerName);
+  if (!stepProgress()) return ElementStep::kStop;
   // A file import leaves out what the document's own layer settings hide (the element knows,
   // whatever other layers share its layer's name); the underlay's choice goes by names.
-  if (!fromUnderlay && !path->isVisible()) return true;
-  if (!acceptElement(path->bounds())) return true;
+  if (!fromUnderlay && !visible) return ElementStep::kSkip;
+  return acceptElement(bounds) ? ElementStep::kConvert : ElementStep::kSkip;
+}
+
+bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
+  const ElementStep step = beginElement(path->layerName(), path->isVisible(), path->bounds());
+  if (step != ElementStep::kConvert) return step == ElementStep::kSkip;
   const std::vector<const PDFPath*>& clips = path->clipPaths();
-  if (clips != currentClipPaths) {
+  if (!m_clip.isCurrentStack(clips)) {
     if (!run.dashChain.empty()) flushDashChain();
-    enterClipStack(clips);
+    m_clip.enterClipStack(clips, [this](const PDFPath* clip) {
+      int clipCount = 0;
+      processPath(clip, clipCount);
+    });
   }
   processPath(path, pathCount);
   return true;
 }
 
-void KyPdfToKrt::enterClipStack(const std::vector<const PDFPath*>& clips) {
-  // The levels the new stack shares with the current one are kept; only the clips beyond them
-  // are converted, so a walk costs one conversion per clip however deep they nest.
-  size_t common = 0;
-  while (common < clips.size() && common < currentClipPaths.size() && common < clipLevels.size() &&
-         clips[common] == currentClipPaths[common])
-    ++common;
-  clipLevels.resize(common);
-  currentClipPaths = clips;
-  auto copyOf = [](const VxDbRegion* region) -> std::unique_ptr<VxDbRegion> {
-    if (!region) return nullptr;
-    std::unique_ptr<VxDbObject> copy = region->clone();
-    if (!VxDbRegion::cast(copy.get())) return nullptr;
-    return std::unique_ptr<VxDbRegion>(static_cast<VxDbRegion*>(copy.release()));
-  };
-  for (size_t depth = common; depth < clips.size(); ++depth) {
-    int clipCount = 0;
-    processPath(clips[depth], clipCount);  // leaves this clip's own region as the boundary
-    std::unique_ptr<VxDbRegion> own = std::move(clipBoundary);
-    const bool ownRectangle = clipIsRectangle;
-    resetClipState(nullptr, false);
-    // Nested clips intersect: what lies outside any of them is not on the page.
-    ClipLevel level;
-    if (depth > 0 && clipLevels[depth - 1].boundary) {
-      level.boundary = copyOf(clipLevels[depth - 1].boundary.get());
-      level.isRectangle = clipLevels[depth - 1].isRectangle;
-      if (level.boundary && own) {
-        level.isRectangle = level.isRectangle && ownRectangle;
-        // Should the intersection fail, the innermost clip bounds alone.
-        if (level.boundary->booleanOper(VxDbRegion::kBoolIntersect, own.get()) != Vexo::eOk) {
-          level.boundary = std::move(own);
-          level.isRectangle = ownRectangle;
-        }
-      }
-    } else {
-      level.boundary = std::move(own);
-      level.isRectangle = ownRectangle;
-    }
-    clipLevels.push_back(std::move(level));
-  }
-  if (clipLevels.empty()) {
-    resetClipState(nullptr, false);
-  } else {
-    resetClipState(copyOf(clipLevels.back().boundary.get()), clipLevels.back().isRectangle);
-  }
-}
-
 bool KyPdfToKrt::processImageElement(PDFImage* image, int& imageCount) {
-  ++paintSequence;
-  currentLayerName = VxString(image->layerName());
-  if (!stepProgress()) return false;
-  if (!fromUnderlay && !image->isVisible()) return true;
-  if (!acceptElement(image->bounds())) return true;
+  const ElementStep step = beginElement(image->layerName(), image->isVisible(), image->bounds());
+  if (step != ElementStep::kConvert) return step == ElementStep::kSkip;
   ++imageCount;
   const bool wanted = !skipImages && !(importFilter & PdfImportFilter::kRasterImages) && !image->isExcluded();
   if (wanted && static_cast<uint64_t>(image->pixelWidth()) * static_cast<uint64_t>(image->pixelHeight()) >
                     kMaxImagePixels) {
-    ++imagesNotFitted;  // its pixels would not fit in memory: left out, and the command says so
+    ++m_imagesNotFitted;  // its pixels would not fit in memory: left out, and the command says so
   } else if (wanted) {
     VxString fullPath, fileName;
     if (saveImageFile(image, fullPath, fileName) == Vexo::eOk) createRasterImage(image, fullPath, fileName);
   }
-  hadImages = true;
+  m_hadImages = true;
   return true;
 }
 
 bool KyPdfToKrt::stepProgress() {
   ++elementCounter;
-  if (elementCounter % progressStep == 0) vxedSetStatusBarProgressMeterPos(elementCounter);
+  if (elementCounter % m_progressStep == 0) vxedSetStatusBarProgressMeterPos(elementCounter);
   if (elementCounter % 100 != 0) return true;
-  if (vxedUsrBrk()) cancelled = true;
-  return !cancelled;
+  if (vxedUsrBrk()) m_cancelled = true;
+  return !m_cancelled;
 }
 
 bool KyPdfToKrt::acceptElement(const std::optional<PDFRect>& bounds) const {
   if (isElementOutside(bounds)) return false;
-  return std::find(excludedLayers.begin(), excludedLayers.end(), currentLayerName) == excludedLayers.end();
+  return std::find(m_excludedLayers.begin(), m_excludedLayers.end(), currentLayerName) ==
+         m_excludedLayers.end();
 }
 
 bool KyPdfToKrt::isElementOutside(const std::optional<PDFRect>& bounds) const {
@@ -279,7 +237,7 @@ void KyPdfToKrt::excludeHiddenPdfLayers() {
     layer->getName(name);
     const VxString entry(name);
     if (std::find(shown.begin(), shown.end(), entry) == shown.end() &&
-        std::find(excludedLayers.begin(), excludedLayers.end(), entry) == excludedLayers.end())
-      excludedLayers.push_back(entry);
+        std::find(m_excludedLayers.begin(), m_excludedLayers.end(), entry) == m_excludedLayers.end())
+      m_excludedLayers.push_back(entry);
   }
 }

@@ -299,8 +299,7 @@ Vexo::ErrorStatus KyPdfToKrt::createRasterImageEntity(VxDbObjectId definitionId,
   std::unique_ptr<VxDbEntity> entity(std::move(image));
   VxDbObjectId imageId;
   if (postToCurrentSpace(db, entity, imageId) != Vexo::eOk) imageId = VxDbObjectId();
-  rasterImageIds.push_back(imageId);
-  if (!imageId.isNull()) paintOrder.emplace_back(paintSequence, imageId);
+  m_results.file(KyPdfResultKind::kRasterImage, imageId, paintSequence);
   if (reactorId.isNull()) return Vexo::eOk;  // no reactor was made: the image stands alone
   es = attachDefinitionReactor(definitionId, reactorObject,
                                reactorStatus == Vexo::eOk ? imageId : VxDbObjectId());

@@ -123,8 +123,7 @@ double endMagnitude(const VxDbCurve* curve) {
 }  // namespace
 
 void KyPdfToKrt::joinPass() {
-  purgeErasedIds(polylineIds);
-  const std::vector<VxDbObjectId> ids = polylineIds;
+  const std::vector<VxDbObjectId> ids = m_results.purgedIds(KyPdfResultKind::kPolyline);
   const VxString label = VxString::format(loadText(kMsgProgressJoin1).c_str(), static_cast<int>(ids.size()));
   vxedSetStatusBarProgressMeter(label.c_str(), 0, 100);
   std::vector<VxDbObjectId> primaries;
@@ -132,10 +131,9 @@ void KyPdfToKrt::joinPass() {
 }
 
 void KyPdfToKrt::joinPassTwoLists() {
-  purgeErasedIds(polylineIds);
-  purgeErasedIds(arcIds);
-  std::vector<VxDbObjectId> ids = polylineIds;
-  ids.insert(ids.end(), arcIds.begin(), arcIds.end());
+  std::vector<VxDbObjectId> ids = m_results.purgedIds(KyPdfResultKind::kPolyline);
+  const std::vector<VxDbObjectId>& arcs = m_results.purgedIds(KyPdfResultKind::kArc);
+  ids.insert(ids.end(), arcs.begin(), arcs.end());
   const VxString label = VxString::format(loadText(kMsgProgressJoin2).c_str(), static_cast<int>(ids.size()));
   vxedSetStatusBarProgressMeter(label.c_str(), 0, 100);
   std::vector<VxDbObjectId> primaries;
@@ -149,7 +147,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
   const VxGeTol& tol = mode == 0 ? pointTol : joinTol;
   std::vector<std::vector<VxDbObjectId>> chains;
   const auto progress = [](int position) { vxedSetStatusBarProgressMeterPos(position); };
-  if (!findCurveChains(curveIds, chains, tol.equalPoint(), progress, cancelled) || cancelled) return;
+  if (!findCurveChains(curveIds, chains, tol.equalPoint(), progress, m_cancelled) || m_cancelled) return;
 
   VxDbDatabase* db = importWorkingDatabase();
   size_t handled = 0;
@@ -184,8 +182,7 @@ void KyPdfToKrt::joinCurveChains(std::vector<VxDbObjectId>& primaryIds,
       if (vxdbConvertEntityToPolyline(primary, converted) == Vexo::eOk) {
         posted = std::move(converted);
         if (postToCurrentSpace(db, posted, newId) == Vexo::eOk) {
-          otherIds.push_back(newId);
-          paintOrder.emplace_back(sequenceOf(chain[0]), newId);
+          m_results.file(KyPdfResultKind::kOther, newId, m_results.sequenceOf(chain[0]));
           // The arc lives on as the polyline, whether or not the join can go on.
           static_cast<void>(primary->erase());  // the object is resident: erasing it cannot fail
           static_cast<void>(primary->close());  // close() cannot fail
@@ -291,7 +288,7 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
       else
         static_cast<void>(db->endTransaction());  // a transaction is open: cannot fail
     }
-  } transaction{db, cancelled};
+  } transaction{db, m_cancelled};
   db->startTransaction();
 
   VxDbObjectId blockId;
@@ -330,7 +327,7 @@ void KyPdfToKrt::createBlockFromImport(VxDbDatabase* db) {
   std::unique_ptr<VxDbEntity> reference = std::make_unique<VxDbBlockReference>(blockInsertionPoint, blockId);
   VxDbObjectId referenceId;
   if (postToCurrentSpace(db, reference, referenceId) != Vexo::eOk) return;
-  otherIds.push_back(referenceId);
+  m_results.file(KyPdfResultKind::kOther, referenceId, std::nullopt);
   const size_t step = std::max<size_t>(1, ids.size() / 25);
   size_t threshold = step;
   int position = 75;

@@ -1,6 +1,8 @@
 // Layers, colours and linetype of imported entities: the layer prefix, the target layer by
 // PDFIMPORTLAYERS (found or created once per name), symbol-name repair, the exact-colour table,
 // lineweights from line widths, the dashed linetype and the layer-colour bookkeeping.
+#include "ky_pdf_layers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,8 @@ using namespace VxPdf;
 namespace {
 
 constexpr size_t kMaxSymbolNameLength = 255;
+// The colour index that stands for ByLayer.
+constexpr uint16_t kByLayerIndex = 256;
 
 bool hostAcceptsName(const VxString& name) {
   return VxDbSymbolUtilities::validateSymbolName(name, false) == Vexo::eOk;
@@ -89,27 +93,33 @@ void entityLayerName(const VxDbEntity* entity, VxString& name) {
   name = entity ? entity->layer() : VxString();
 }
 
-void KyPdfToKrt::resolveLayerPrefix() {
+VxString KyPdfLayers::loadText(unsigned id) const {
+  VxString text;
+  text.loadString(m_resources, id);
+  return text;
+}
+
+void KyPdfLayers::resolveLayerPrefix() {
   VxDbDatabase* db = importWorkingDatabase();
-  if (!db || getPdfImportLayers() == 2) return;
+  if (!db || getPdfImportLayers() == PdfImportLayers::kCurrentLayer) return;
   VxDbLayerTable* table = nullptr;
   if (db->getLayerTable(table, VxDb::kForRead) != Vexo::eOk) return;
-  layerPrefix = loadText(kMsgLayerPrefix);
-  if (prefixTaken(table, layerPrefix, 4)) {
+  m_layerPrefix = loadText(kMsgLayerPrefix);
+  if (prefixTaken(table, m_layerPrefix, 4)) {
     const VxString numbered = loadText(kMsgLayerPrefixNumbered);
     for (int n = 2; n <= 999; ++n) {
-      layerPrefix = VxString::format(numbered.c_str(), n);
+      m_layerPrefix = VxString::format(numbered.c_str(), n);
       const size_t k = n < 10 ? 5 : n < 100 ? 6 : 7;
-      if (!prefixTaken(table, layerPrefix, k)) break;
+      if (!prefixTaken(table, m_layerPrefix, k)) break;
     }
   }
   static_cast<void>(table->close());  // close() cannot fail
 }
 
-void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
+void KyPdfLayers::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName, bool clipPath) {
   VxDbDatabase* db = importWorkingDatabase();
   if (!entity || !db) return;
-  if (isClipPath) {
+  if (clipPath) {
     static_cast<void>(entity->setLayer(db->clayer(), true));  // a refused value keeps the default
     return;
   }
@@ -122,26 +132,26 @@ void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
       id = kMsgLayerText;
     else if (entity->isKindOf<VxDbRasterImage>())
       id = kMsgLayerImages;
-    return layerPrefix + loadText(id);
+    return m_layerPrefix + loadText(id);
   };
   VxString name;
   switch (mode) {
-    case 2:
-      usedCurrentLayer = true;
+    case PdfImportLayers::kCurrentLayer:
+      m_usedCurrentLayer = true;
       static_cast<void>(entity->setLayer(db->clayer(), true));  // a refused value keeps the default
       return;
-    case 1:
+    case PdfImportLayers::kObjectTypeLayers:
       name = objectTypeName();
       break;
-    case 0:
-      name = pdfLayerName.isEmpty() ? objectTypeName() : layerPrefix + pdfLayerName;
+    case PdfImportLayers::kPdfLayers:
+      name = pdfLayerName.isEmpty() ? objectTypeName() : m_layerPrefix + pdfLayerName;
       break;
     default:
       name = pdfLayerName;
       break;
   }
 
-  VxDbObjectId& entry = layerCache[name];
+  VxDbObjectId& entry = m_layerCache[name];
   if (entry.isNull()) {
     VxDbLayerTable* table = nullptr;
     if (db->getLayerTable(table, VxDb::kForRead) == Vexo::eOk) {
@@ -149,7 +159,7 @@ void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
       static_cast<void>(table->close());  // close() cannot fail
     }
     if (!entry.isNull()) {
-      layerColorMap.registerLayer(entry);
+      m_colorMap.registerLayer(entry);
     } else {
       if (db->getLayerTable(table, VxDb::kForWrite) != Vexo::eOk) return;
       VxString repaired = name;
@@ -163,21 +173,20 @@ void KyPdfToKrt::assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
           // close() cannot fail.
           static_cast<void>(record.release()->close());  // the database owns it now
           entry = id;
-          layerColorMap.createdLayerIds.push_back(id);
-          layerColorMap.registerLayer(id);
+          m_colorMap.registerCreatedLayer(id);
         }
       } else {
-        layerColorMap.registerLayer(entry);
+        m_colorMap.registerLayer(entry);
       }
       static_cast<void>(table->close());  // close() cannot fail
     }
   } else {
-    layerColorMap.registerLayer(entry);
+    m_colorMap.registerLayer(entry);
   }
   if (!entry.isNull()) static_cast<void>(entity->setLayer(entry, true));  // a refused value keeps the default
 }
 
-int32_t KyPdfToKrt::lineweightFromWidth(const PDFPathStyle& style) const {
+int32_t KyPdfLayers::lineweightFromWidth(const PDFPathStyle& style, double widthScale) {
   const double w = widthScale * style.lineWidth * (1.0 / 72.0) * 25.4 * 100.0;
   if (w < 2.5) return 0;
   struct Row {
@@ -195,28 +204,40 @@ int32_t KyPdfToKrt::lineweightFromWidth(const PDFPathStyle& style) const {
 }
 
 void KyPdfToKrt::applyColor(VxDbEntity* entity, const PDFPathStyle& style) {
+  KyPdfStrokeContext path;
+  path.importMode = importMode;
+  path.widthScale = widthScale;
+  path.pageScale = std::hypot(pageTransform.a, pageTransform.b);
+  path.filled = isFilledPath;
+  path.clip = isClipPath;
+  m_layers.applyColor(entity, style, currentLayerName, path);
+}
+
+void KyPdfLayers::applyColor(VxDbEntity* entity, const PDFPathStyle& style, const VxString& pdfLayerName,
+                             const KyPdfStrokeContext& path) {
   if (!entity) return;
   VxCmColor color;
-  // A refused value keeps the default.
-  static_cast<void>(entity->setColor(rgbToCmColor(color, style.strokeColor), true));
-  const int32_t weight =
-      (importMode & PdfImportMode::kLineweights) ? lineweightFromWidth(style) : VxDb::kLnWtByLwDefault;
-  // A refused value keeps the default.
-  static_cast<void>(entity->setLineWeight(static_cast<VxDb::LineWeight>(weight), true));
-  assignLayer(entity, currentLayerName);
-  if ((importMode & PdfImportMode::kDashedLinetypes) && style.dashCount > 0 && !isFilledPath && !isClipPath) {
-    const VxDbObjectId linetype = dashArrayLinetype(style);
-    // A refused value keeps the default.
-    if (!linetype.isNull()) static_cast<void>(entity->setLinetype(linetype, true));
+  static_cast<void>(
+      entity->setColor(rgbToCmColor(color, style.strokeColor), true));  // a refused value keeps the default
+  const int32_t weight = (path.importMode & PdfImportMode::kLineweights)
+                             ? lineweightFromWidth(style, path.widthScale)
+                             : VxDb::kLnWtByLwDefault;
+  static_cast<void>(entity->setLineWeight(static_cast<VxDb::LineWeight>(weight),
+                                          true));  // a refused value keeps the default
+  assignLayer(entity, pdfLayerName, path.clip);
+  if ((path.importMode & PdfImportMode::kDashedLinetypes) && style.dashCount > 0 && !path.filled &&
+      !path.clip) {
+    // Dash lengths in drawing units: the path's width scale, then the page's scale.
+    const VxDbObjectId linetype = dashArrayLinetype(style, path.widthScale * path.pageScale);
+    if (!linetype.isNull())
+      static_cast<void>(entity->setLinetype(linetype, true));  // a refused value keeps the default
   }
 }
 
-VxDbObjectId KyPdfToKrt::dashArrayLinetype(const PDFPathStyle& style) {
+VxDbObjectId KyPdfLayers::dashArrayLinetype(const PDFPathStyle& style, double scale) {
   VxDbDatabase* db = importWorkingDatabase();
   if (!db || style.dashCount <= 0 || style.dashCount > PDFPathStyle::kMaxDashes) return VxDbObjectId();
-  // Dash lengths in drawing units: the path's width scale, then the page's scale. An odd array
-  // repeats once, as the page does; on and off alternate, an "on" of 0 is a dot.
-  const double scale = widthScale * std::hypot(pageTransform.a, pageTransform.b);
+  // An odd array repeats once, as the page does; on and off alternate, an "on" of 0 is a dot.
   std::vector<double> lengths;
   const int count = style.dashCount % 2 ? 2 * style.dashCount : style.dashCount;
   double total = 0;
@@ -232,7 +253,7 @@ VxDbObjectId KyPdfToKrt::dashArrayLinetype(const PDFPathStyle& style) {
   VxString valid;
   bool changed = false;
   makeValidSymbolName(name, valid, changed);
-  VxDbObjectId& entry = dashLinetypes[valid];
+  VxDbObjectId& entry = m_dashLinetypes[valid];
   if (!entry.isNull()) return entry;
   VxDbLinetypeTable* table = nullptr;
   if (db->getLinetypeTable(table, VxDb::kForWrite) != Vexo::eOk) return VxDbObjectId();
@@ -256,15 +277,16 @@ VxDbObjectId KyPdfToKrt::dashArrayLinetype(const PDFPathStyle& style) {
   return entry;
 }
 
-void KyPdfToKrt::getDashedLinetype() {
+VxDbObjectId KyPdfLayers::getDashedLinetype() {
+  if (!m_dashedLinetypeId.isNull()) return m_dashedLinetypeId;
   VxDbDatabase* db = importWorkingDatabase();
-  if (!db) return;
+  if (!db) return m_dashedLinetypeId;
   const VxString name = loadText(kMsgDashedLinetype);
   VxDbLinetypeTable* table = nullptr;
-  if (db->getLinetypeTable(table, VxDb::kForWrite) != Vexo::eOk) return;
+  if (db->getLinetypeTable(table, VxDb::kForWrite) != Vexo::eOk) return m_dashedLinetypeId;
   VxDbObjectId id;
   if (table->getIdAt(name, id, false) == Vexo::eOk && !id.isNull()) {
-    static_cast<void>(table->getIdAt(name, run.dashedLinetypeId, true));  // the name was found just above
+    static_cast<void>(table->getIdAt(name, m_dashedLinetypeId, true));  // the name was found just above
   } else {
     auto record = std::make_unique<VxDbLinetypeTableRecord>();
     VxDbObjectId added;
@@ -275,35 +297,51 @@ void KyPdfToKrt::getDashedLinetype() {
       static_cast<void>(record->setDashLengthAt(1, -0.2));
       if (table->add(added, record.get()) == Vexo::eOk) {
         static_cast<void>(record.release()->close());  // close() cannot fail
-        run.dashedLinetypeId = added;
+        m_dashedLinetypeId = added;
       }
     }
   }
   static_cast<void>(table->close());  // close() cannot fail
+  return m_dashedLinetypeId;
 }
 
 void CBylayerColorMap::registerLayer(VxDbObjectId layerId) {
-  if (std::find(layerIds.begin(), layerIds.end(), layerId) != layerIds.end()) return;
-  layerIds.push_back(layerId);
-  layerEntities.emplace_back();
+  if (std::find(m_layerIds.begin(), m_layerIds.end(), layerId) != m_layerIds.end()) return;
+  m_layerIds.push_back(layerId);
+  m_layerEntities.emplace_back();
+}
+
+void CBylayerColorMap::registerCreatedLayer(VxDbObjectId layerId) {
+  m_createdLayerIds.push_back(layerId);
+  registerLayer(layerId);
+}
+
+bool CBylayerColorMap::isCreated(VxDbObjectId layerId) const {
+  return std::find(m_createdLayerIds.begin(), m_createdLayerIds.end(), layerId) != m_createdLayerIds.end();
+}
+
+const std::vector<VxDbObjectId>& CBylayerColorMap::layerEntities(size_t index) const {
+  static const std::vector<VxDbObjectId> kNone;
+  return index < m_layerEntities.size() ? m_layerEntities[index] : kNone;
 }
 
 void CBylayerColorMap::recordEntity(VxDbObjectId layerId, VxDbObjectId entityId) {
-  if (layerIds.size() != layerEntities.size()) return;
-  const auto it = std::find(layerIds.begin(), layerIds.end(), layerId);
-  if (it != layerIds.end()) layerEntities[static_cast<size_t>(it - layerIds.begin())].push_back(entityId);
+  if (m_layerIds.size() != m_layerEntities.size()) return;
+  const auto it = std::find(m_layerIds.begin(), m_layerIds.end(), layerId);
+  if (it != m_layerIds.end())
+    m_layerEntities[static_cast<size_t>(it - m_layerIds.begin())].push_back(entityId);
 }
 
 void CBylayerColorMap::layerColor(size_t index, VxCmEntityColor& color) const {
-  if (index >= layerIds.size()) return;
-  const VxDbObjectId layer = layerIds[index];
-  if (std::find(createdLayerIds.begin(), createdLayerIds.end(), layer) == createdLayerIds.end()) {
+  if (index >= m_layerIds.size()) return;
+  const VxDbObjectId layer = m_layerIds[index];
+  if (!isCreated(layer)) {
     VxDbObjectPointer<VxDbLayerTableRecord> record(layer, VxDb::kForRead);
     if (record) color = record->entityColor();
     return;
   }
   std::vector<std::pair<VxCmEntityColor, size_t>> counts;
-  for (VxDbObjectId id : layerEntities[index]) {
+  for (VxDbObjectId id : m_layerEntities[index]) {
     VxDbObjectPointer<VxDbEntity> entity(id, VxDb::kForRead);
     if (!entity) continue;
     const VxCmEntityColor c = entity->entityColor();
@@ -320,8 +358,8 @@ void CBylayerColorMap::layerColor(size_t index, VxCmEntityColor& color) const {
 }
 
 void CBylayerColorMap::setByLayer(size_t index, const VxCmEntityColor& color, bool& cancelled) const {
-  if (index >= layerEntities.size()) return;
-  const std::vector<VxDbObjectId>& ids = layerEntities[index];
+  if (index >= m_layerEntities.size()) return;
+  const std::vector<VxDbObjectId>& ids = m_layerEntities[index];
   const size_t step = std::max<size_t>(1, ids.size() / 1000);
   for (size_t i = 0; i < ids.size(); ++i) {
     if (i % step == 0 && vxedUsrBrk()) {
@@ -330,7 +368,7 @@ void CBylayerColorMap::setByLayer(size_t index, const VxCmEntityColor& color, bo
     }
     VxDbObjectPointer<VxDbEntity> entity(ids[i], VxDb::kForWrite);
     if (!entity) continue;
-    // A refused value keeps the default.
-    if (entity->entityColor() == color) static_cast<void>(entity->setColorIndex(256, true));
+    if (entity->entityColor() == color)
+      static_cast<void>(entity->setColorIndex(kByLayerIndex, true));  // a refused value keeps the default
   }
 }

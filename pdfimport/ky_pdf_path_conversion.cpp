@@ -46,33 +46,34 @@ bool outlineInside(const VxDbPolyline& inner, const VxDbPolyline& outer) {
 
 // Keeps the curves of a filled path as outlines: splines and full circles, which the builders'
 // outline step leaves behind, become bulged polyline outlines here; the rest goes to it.
-static void moveFilledCurve(KyPdfToKrt& k) {
-  if (k.createdEntities.empty()) return;
-  VxDbEntity* last = k.createdEntities.back().get();
+void KyPdfToKrt::moveFilledCurve() {
+  const std::vector<std::unique_ptr<VxDbEntity>>& created = results().createdEntities();
+  if (created.empty()) return;
+  VxDbEntity* last = created.back().get();
   if (!last->isKindOf<VxDbSpline>() && !last->isKindOf<VxDbCircle>()) {
-    k.moveCurveToFillOutlines();
+    moveCurveToFillOutlines();
     return;
   }
   std::unique_ptr<VxDbPolyline> outline;
   if (vxdbConvertEntityToPolyline(last, outline) != Vexo::eOk || !outline) return;
   static_cast<void>(outline->setPropertiesFrom(last, true));  // the source is never null: cannot fail
-  k.fillHasConvertedCurves = true;
-  k.fillOutlines.push_back(std::move(outline));
-  k.forgetPathEntity(last);
-  k.createdEntities.pop_back();
+  fillHasConvertedCurves = true;
+  fillOutlines.push_back(std::move(outline));
+  forgetPathEntity(last);
+  results().takeLastCreated();
 }
 
 // The fills of one filled path. Outlines that do not change what the fill covers by its rule
 // (a nonzero fill's inner loop running the same way as the loop around it) are dropped; nested
 // outlines make one SOLID hatch so the holes stay; a concave quadrilateral, which a 2D solid
 // would overfill, becomes a hatch of its own; the rest goes to the fill builder.
-static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenOdd) {
-  std::vector<std::unique_ptr<VxDbPolyline>>& outlines = k.fillOutlines;
+void KyPdfToKrt::createPathFills(const PDFPathStyle& style, bool evenOdd) {
+  std::vector<std::unique_ptr<VxDbPolyline>>& outlines = fillOutlines;
   const size_t n = outlines.size();
   // Each outline is a whole subpath (a fill closes its subpaths) unless curves were cut out of
   // them, in which case the pieces only make rings together.
-  const bool rings = !k.fillHasConvertedCurves || std::all_of(outlines.begin(), outlines.end(),
-                                                              [](const auto& o) { return o->isClosed(); });
+  const bool rings = !fillHasConvertedCurves || std::all_of(outlines.begin(), outlines.end(),
+                                                            [](const auto& o) { return o->isClosed(); });
   if (n > 1 && n <= 2000 && rings) {
     // Nesting: the parent of an outline is the smallest outline around it.
     std::vector<int> parent(n, -1);
@@ -108,12 +109,12 @@ static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenO
       VxDbObjectId hatchId;
       const VxString layerName = loops.empty() ? VxString() : loops.front()->layer();
       if (!loops.empty() &&
-          k.createSolidHatch(importWorkingDatabase(), &loops, VxDbObjectId(), color, layerName, opacity,
-                             hatchId) == Vexo::eOk &&
+          createSolidHatch(importWorkingDatabase(), &loops, VxDbObjectId(), color, layerName, opacity,
+                           hatchId) == Vexo::eOk &&
           !hatchId.isNull()) {
-        k.pathEntityIds.push_back(hatchId);
+        pathEntityIds.push_back(hatchId);
       } else if (!loops.empty()) {
-        k.createFillEntities(loops, style);
+        createFillEntities(loops, style);
       }
       return;
     }
@@ -143,26 +144,26 @@ static void createPathFills(KyPdfToKrt& k, const PDFPathStyle& style, bool evenO
     std::vector<std::unique_ptr<VxDbPolyline>> one;
     one.push_back(std::move(outline));
     VxDbObjectId hatchId;
-    if (k.createSolidHatch(importWorkingDatabase(), &one, VxDbObjectId(), color, layerName,
-                           pageFillOpacity(style), hatchId) == Vexo::eOk &&
+    if (createSolidHatch(importWorkingDatabase(), &one, VxDbObjectId(), color, layerName,
+                         pageFillOpacity(style), hatchId) == Vexo::eOk &&
         !hatchId.isNull())
-      k.pathEntityIds.push_back(hatchId);
+      pathEntityIds.push_back(hatchId);
     else
       rest.push_back(std::move(one.front()));
   }
   outlines.clear();
-  if (!rest.empty()) k.createFillEntities(rest, style);
+  if (!rest.empty()) createFillEntities(rest, style);
 }
 
 // One pass over the path's operators, as a fill (filled) or as a stroke.
-static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix& m, bool filled) {
+void KyPdfToKrt::convertOperators(const PDFPath* path, const PDFMatrix& m, bool filled) {
   const PDFPathStyle& style = path->style();
   const std::vector<double>& c = path->coordinates();
-  k.isFilledPath = filled;
-  k.fillHasConvertedCurves = false;
+  isFilledPath = filled;
+  fillHasConvertedCurves = false;
   if (filled) {
-    k.triangleChain.clear();
-    k.fillOutlines.clear();
+    triangleChain.clear();
+    fillOutlines.clear();
   }
   bool subpathEnded = false;
   size_t next = 0;
@@ -177,9 +178,9 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
     return true;
   };
   auto endRun = [&](bool closed) {
-    k.endSubpath(closed, style);
+    endSubpath(closed, style);
     subpathEnded = true;
-    if (filled) moveFilledCurve(k);
+    if (filled) moveFilledCurve();
   };
   VxGePoint2d current, start;
   // The last curve and how many fill outlines there were before it: a curve that runs back
@@ -190,15 +191,15 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
   size_t outlinesBeforeCurve = 0;
   for (const int32_t op : path->operators()) {
     if (op != kPathCurveTo) afterCurve = false;
-    if (k.run.runOpen && op != kPathLineTo && op != kPathClose) endRun(false);
+    if (run.runOpen && op != kPathLineTo && op != kPathClose) endRun(false);
     if (op == kPathMoveTo) {
       if (!take(current)) break;
       start = current;
     } else if (op == kPathLineTo) {
       VxGePoint2d p;
       if (!take(p)) break;
-      if (!k.run.runOpen) k.startRun(current.x, current.y);
-      k.addRunPoint(p.x, p.y);
+      if (!run.runOpen) startRun(current.x, current.y);
+      addRunPoint(p.x, p.y);
       current = p;
     } else if (op == kPathCurveTo) {
       std::array<VxGePoint2d, 4> control = {current, {}, {}, {}};
@@ -206,24 +207,24 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
       current = control[3];
       if (afterCurve && control[0] == lastCurve[3] && control[1] == lastCurve[2] &&
           control[2] == lastCurve[1] && control[3] == lastCurve[0]) {
-        if (filled && k.fillOutlines.size() > outlinesBeforeCurve) k.fillOutlines.resize(outlinesBeforeCurve);
+        if (filled && fillOutlines.size() > outlinesBeforeCurve) fillOutlines.resize(outlinesBeforeCurve);
         afterCurve = false;
         continue;
       }
       lastCurve = control;
       afterCurve = true;
-      outlinesBeforeCurve = k.fillOutlines.size();
+      outlinesBeforeCurve = fillOutlines.size();
       const double tolerance = control[3].distanceTo(control[0]) * 0.001;
       // A curve that ends where it starts is a loop (no arc): it is kept as a spline unless
       // every control point is that one point.
       const bool loop = !(tolerance > 0) && (control[1] != control[0] || control[2] != control[0]);
       if (tolerance > 0 || loop) {
-        if (loop || !k.createArcFromBezier(control, tolerance, style)) {
+        if (loop || !createArcFromBezier(control, tolerance, style)) {
           std::unique_ptr<VxDbSpline> spline;
           createSplineFromCurve2d({control.begin(), control.end()}, spline);
-          if (spline) k.finishEntity(std::move(spline), style, true);
+          if (spline) finishEntity(std::move(spline), style, true);
         }
-        if (filled) moveFilledCurve(k);
+        if (filled) moveFilledCurve();
       }
     } else if (op == kPathRectangle) {
       if (c.size() < 4 || next > c.size() - 4) break;
@@ -233,69 +234,69 @@ static void convertOperators(KyPdfToKrt& k, const PDFPath* path, const PDFMatrix
       VxGePoint2d corner[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
       for (VxGePoint2d& p : corner) m.Mult(p.x, p.y);
       const bool both = std::fabs(w) >= 1e-6 && std::fabs(h) >= 1e-6;
-      k.startRun(corner[0].x, corner[0].y);
-      if (both) k.addRunPoint(corner[1].x, corner[1].y);
-      k.addRunPoint(corner[2].x, corner[2].y);
-      if (both) k.addRunPoint(corner[3].x, corner[3].y);
+      startRun(corner[0].x, corner[0].y);
+      if (both) addRunPoint(corner[1].x, corner[1].y);
+      addRunPoint(corner[2].x, corner[2].y);
+      if (both) addRunPoint(corner[3].x, corner[3].y);
       endRun(true);
       current = start = corner[0];
     } else if (op == kPathClose) {
       if (current.x == start.x && current.y == start.y) continue;
-      if (k.run.runOpen && !k.run.pointRun.empty() &&
-          !(k.run.pointRun.front().x == start.x && k.run.pointRun.front().y == start.y)) {
+      if (run.runOpen && !run.pointRun.empty() &&
+          !(run.pointRun.front().x == start.x && run.pointRun.front().y == start.y)) {
         // A run that began after a curve: its closing segment runs to the subpath start.
-        k.addRunPoint(start.x, start.y);
+        addRunPoint(start.x, start.y);
         endRun(false);
-      } else if (k.run.runOpen) {
-        if (filled && k.run.pointRun.size() == 3)
-          k.addFillTriangle(style);
+      } else if (run.runOpen) {
+        if (filled && run.pointRun.size() == 3)
+          addFillTriangle(style);
         else
           endRun(true);
       } else {
         // After a curve no run is open: the closing segment is drawn on its own.
-        k.startRun(current.x, current.y);
-        k.addRunPoint(start.x, start.y);
+        startRun(current.x, current.y);
+        addRunPoint(start.x, start.y);
         endRun(false);
       }
       current = start;
     }
   }
-  k.mergeArcs();
+  mergeArcs();
 
   bool widePolyline = false;
-  if (filled && !k.triangleChain.triangles.empty()) {
-    auto& triangles = k.triangleChain.triangles;
+  if (filled && !triangleChain.triangles.empty()) {
+    auto& triangles = triangleChain.triangles;
     // A strip that comes back to its first triangle closes into a ring.
     if (triangles.size() >= 3) linkSharedEdge(*triangles.back(), *triangles.front());
     std::vector<VxGePoint2d> centre;
     std::vector<double> widths;
-    if (k.triangleChain.toWidePolyline(centre, widths) && centre.size() > 1) {
+    if (triangleChain.toWidePolyline(centre, widths) && centre.size() > 1) {
       bool closed = false;
       if (centre.front().isEqualTo(centre.back(), kPointTol)) {
         centre.pop_back();
         closed = true;
       }
-      k.createWidePolyline(centre, closed, style, widths);
+      createWidePolyline(centre, closed, style, widths);
       widePolyline = true;
     } else {
       std::vector<std::unique_ptr<VxDbEntity>> solids;
-      k.trianglesToSolids(k.triangleChain, solids);
+      trianglesToSolids(triangleChain, solids);
       for (std::unique_ptr<VxDbEntity>& solid : solids) {
-        VxDbEntity* added = k.appendCreatedEntity(std::move(solid), true);
-        if (added) k.pathEntities.push_back(added);
+        VxDbEntity* added = appendCreatedEntity(std::move(solid), true);
+        if (added) pathEntities.push_back(added);
       }
     }
-    k.triangleChain.clear();
+    triangleChain.clear();
   }
 
-  if (k.run.runOpen) {
-    k.endSubpath(!filled || !k.fillOutlines.empty() ? false : true, style);
+  if (run.runOpen) {
+    endSubpath(!filled || !fillOutlines.empty() ? false : true, style);
     subpathEnded = true;
-    if (filled && !widePolyline) moveFilledCurve(k);
-  } else if (!subpathEnded && !k.run.dashChain.empty()) {
-    k.flushDashChain();
+    if (filled && !widePolyline) moveFilledCurve();
+  } else if (!subpathEnded && !run.dashChain.empty()) {
+    flushDashChain();
   }
-  if (filled && !k.fillOutlines.empty()) createPathFills(k, style, path->isEvenOdd());
+  if (filled && !fillOutlines.empty()) createPathFills(style, path->isEvenOdd());
 }
 
 void KyPdfToKrt::convertPathGeometry(const PDFPath* path) {
@@ -306,9 +307,9 @@ void KyPdfToKrt::convertPathGeometry(const PDFPath* path) {
   widthScale = (-1e-6 < l1 - l2 && l1 - l2 < 1e-6) ? l1 : std::sqrt(l1 * l2);
   const PDFMatrix m = pageTransform * matrix;
   const bool filled = path->isFilled();
-  convertOperators(*this, path, m, filled);
+  convertOperators(path, m, filled);
   // A path both filled and stroked keeps its stroke as well (clip paths only bound).
-  if (filled && path->style().isStroked && !isClipPath) convertOperators(*this, path, m, false);
+  if (filled && path->style().isStroked && !isClipPath) convertOperators(path, m, false);
   isFilledPath = filled;
 }
 
@@ -444,16 +445,17 @@ void KyPdfToKrt::createPolyline(const std::vector<VxGePoint2d>& points) {
       true));
   assignLayer(polyline.get(), run.chainLayerName);
   if (run.chainIsDashed) {
-    if (run.dashedLinetypeId.isNull()) getDashedLinetype();
-    if (!run.dashedLinetypeId.isNull()) {
-      // A refused value keeps the default.
-      static_cast<void>(polyline->setLinetype(run.dashedLinetypeId, true));
-      if (run.longestDash != 0) static_cast<void>(polyline->setLinetypeScale(run.longestDash, true));
+    const VxDbObjectId dashed = m_layers.getDashedLinetype();
+    if (!dashed.isNull()) {
+      static_cast<void>(polyline->setLinetype(dashed, true));  // a refused value keeps the default
+      if (run.longestDash != 0)
+        static_cast<void>(
+            polyline->setLinetypeScale(run.longestDash, true));  // a refused value keeps the default
     }
   }
   VxDbEntity* added = appendCreatedEntity(std::move(polyline), true);
   // A chain is painted where its first dash was, however late it is flushed.
-  if (added) noteCreated(added, run.chainSequence);
+  if (added) m_results.repaint(added, run.chainSequence);
   pathEntities.push_back(added);
 }
 

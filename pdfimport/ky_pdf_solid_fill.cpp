@@ -180,14 +180,21 @@ bool linkSharedEdge(FillTriangle& before, FillTriangle& after) {
 
 int KyPdfToKrt::addFillTriangle(const PDFPathStyle& style) {
   if (run.pointRun.size() != 3) return 0;
-  auto triangle = std::make_unique<FillTriangle>();
-  triangle->points = run.pointRun;
-  rgbToCmColor(triangle->color, style.fillColor);
-  triangle->layerName = currentLayerName;
-  triangleChain.triangles.push_back(std::move(triangle));
+  VxCmColor color;
+  rgbToCmColor(color, style.fillColor);
+  const int linked = triangleChain.addTriangle(run.pointRun, color, currentLayerName);
   run.pointRun.clear();
   run.runOpen = false;
-  auto& triangles = triangleChain.triangles;
+  return linked;
+}
+
+int KyPdfTriangleChain::addTriangle(const std::vector<VxGePoint2d>& points, const VxCmColor& color,
+                                    const VxString& layerName) {
+  auto triangle = std::make_unique<FillTriangle>();
+  triangle->points = points;
+  triangle->color = color;
+  triangle->layerName = layerName;
+  triangles.push_back(std::move(triangle));
   if (triangles.size() < 2) return 1;
   return linkSharedEdge(*triangles[triangles.size() - 2], *triangles.back()) ? 1 : 0;
 }
@@ -201,10 +208,10 @@ void KyPdfToKrt::trianglesToSolids(const KyPdfTriangleChain& chain,
                                              VxGePoint3d(t->points[1].x, t->points[1].y, 0),
                                              VxGePoint3d(t->points[2].x, t->points[2].y, 0));
     static_cast<void>(solid->setNormal(VxGeVector3d::kZAxis));  // a refused value keeps the default
-    assignLayer(solid.get(), layers == 2 ? t->layerName : currentLayerName);
-    // A refused value keeps the default.
-    static_cast<void>(solid->setColor(t->color, true));
-    static_cast<void>(solid->setTransparency(VxCmTransparency(kFillAlpha), true));
+    assignLayer(solid.get(), layers == PdfImportLayers::kCurrentLayer ? t->layerName : currentLayerName);
+    static_cast<void>(solid->setColor(t->color, true));  // a refused value keeps the default
+    static_cast<void>(
+        solid->setTransparency(VxCmTransparency(kFillAlpha), true));  // a refused value keeps the default
     entities.push_back(std::move(solid));
   }
 }
@@ -213,17 +220,13 @@ void SolidFillNode::addNeighbour(int32_t other) {
   if (std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end()) neighbours.push_back(other);
 }
 
-void KyPdfToKrt::buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds) {
-  solidFillGraph.clear(solidIds.size());
+void KyPdfSolidFillGraph::buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds,
+                                              const std::function<bool(size_t)>& keepGoing) {
+  clear(solidIds.size());
   const size_t step = std::max<size_t>(1, solidIds.size() / 100);
   size_t pos = 0;
   for (size_t i = 0; i < solidIds.size(); ++i) {
-    if (pos <= i / step) {
-      vxedSetStatusBarProgressMeterPos(static_cast<int>(pos));
-      ++pos;
-      pollUserBreak();
-    }
-    if (cancelled) return;
+    if (pos <= i / step && !keepGoing(pos++)) return;
     VxDbObjectPointer<VxDbSolid> solid(solidIds[i], VxDb::kForRead);
     if (!solid) return;
     VxGePoint3d corner[4];
@@ -231,7 +234,7 @@ void KyPdfToKrt::buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds) 
     for (unsigned c = 0; c < 4; ++c) static_cast<void>(solid->getPointAt(c, corner[c]));
     const bool triangle = corner[3].convert2d().isEqualTo(corner[2].convert2d());
     auto node = std::make_unique<SolidFillNode>();
-    node->index = static_cast<int32_t>(solidFillGraph.nodes.size());
+    node->index = static_cast<int32_t>(nodes.size());
     for (unsigned c = 0; c < (triangle ? 3u : 4u); ++c) node->points.push_back(corner[c].convert2d());
     node->minX = node->maxX = node->points[0].x;
     node->minY = node->maxY = node->points[0].y;
@@ -243,10 +246,10 @@ void KyPdfToKrt::buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds) 
     node->color = solid->color();
     entityLayerName(solid.get(), node->layerName);
     SolidFillNode* added = node.get();
-    solidFillGraph.nodes.push_back(std::move(node));
-    for (size_t j = 0; j + 1 < solidFillGraph.nodes.size(); ++j) {
-      SolidFillNode* earlier = solidFillGraph.nodes[j].get();
-      if (solidFillGraph.areAdjacent(added, earlier)) {
+    nodes.push_back(std::move(node));
+    for (size_t j = 0; j + 1 < nodes.size(); ++j) {
+      SolidFillNode* earlier = nodes[j].get();
+      if (areAdjacent(added, earlier)) {
         added->addNeighbour(earlier->index);
         earlier->addNeighbour(added->index);
       }

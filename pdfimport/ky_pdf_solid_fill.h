@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
 
   // Deletes every triangle.
   void clear() { triangles.clear(); }
+  // Adds a triangle of three points and links it to the one before by their shared edge; 0
+  // when they share none.
+  int addTriangle(const std::vector<VxGePoint2d>& points, const VxCmColor& color, const VxString& layerName);
   // The strip's centre line and one width or one width per segment; false when the chain is odd,
   // shorter than four or gives no usable width.
   bool toWidePolyline(std::vector<VxGePoint2d>& centrePoints, std::vector<double>& widths) const;
@@ -78,6 +82,10 @@ public:
     nodes.clear();
     nodes.reserve(capacity);
   }
+  // The graph of the 2D solids (a solid that cannot be opened ends it). keepGoing is told the
+  // progress position about every hundredth of the list and stops the build by answering false.
+  void buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds,
+                           const std::function<bool(size_t)>& keepGoing);
   bool areAdjacent(const SolidFillNode* a, const SolidFillNode* b) const;
   // Connected groups of solid ids, breadth first from each group's first node; false when empty.
   bool collectGroups(std::vector<std::vector<VxDbObjectId>>& groups) const;

@@ -2,6 +2,8 @@
 // the page into one multiline text in a "PDF <typeface>" text style, placed, sized, turned and
 // coloured like the run; font names are matched against the installed font families.
 
+#include "ky_pdf_text.h"
+
 #include <algorithm>
 #include <cwctype>
 #include <mutex>
@@ -157,24 +159,45 @@ int32_t KyPdfToKrt::ProcessTextContent(PDFPage* page) {
   currentLayerName = loadText(kMsgLayerText);
   vxedSetStatusBarProgressMeter(loadText(kMsgProgressText).c_str(), 0, 100);
   if (!page) return 0;
-  // processTextElement counts into elementCounter and reads the page of the walk.
-  PDFPage* const outerPage = walkPage;
-  walkPage = page;
-  elementCounter = 0;
-  page->processTextContent([this](PDFText* text, int index) { return processTextElement(text, index); });
-  walkPage = outerPage;
-  return elementCounter;
+  KyPdfTextConverter::Placement placement;
+  placement.pageTransform = pageTransform;
+  placement.drawingTransform = drawingTransform;
+  if (hasSubAreaWindow)
+    placement.window =
+        std::array<double, 4>{subAreaWindow[0], subAreaWindow[1], subAreaWindow[2], subAreaWindow[3]};
+  placement.countOnly = (importFilter & PdfImportFilter::kText) != 0;
+  KyPdfTextConverter texts(m_layers, m_results);
+  return texts.ProcessTextContent(page, placement, currentLayerName, [this] { return pollUserBreak(); });
 }
 
-bool KyPdfToKrt::processTextElement(PDFText* text, int index) {
-  if (pollUserBreak()) return false;
+int32_t KyPdfTextConverter::ProcessTextContent(PDFPage* page, const Placement& placement,
+                                               const VxString& layerName,
+                                               const std::function<bool()>& userBreak) {
+  if (!page) return 0;
+  m_page = page;
+  m_placement = &placement;
+  m_layerName = layerName;
+  m_userBreak = userBreak;
+  m_counted = 0;
+  page->processTextContent([this](PDFText* text, int index) { return processTextElement(text, index); });
+  m_page = nullptr;
+  m_placement = nullptr;
+  m_userBreak = nullptr;
+  return m_counted;
+}
+
+bool KyPdfTextConverter::processTextElement(PDFText* text, int index) {
+  if (m_userBreak()) return false;
   vxedSetStatusBarProgressMeterPos(index);
-  if (!text || !walkPage) return true;
+  if (!text || !m_page) return true;
+  const PDFMatrix& pageTransform = m_placement->pageTransform;
+  const VxGeMatrix3d& drawingTransform = m_placement->drawingTransform;
+  const std::optional<std::array<double, 4>>& window = m_placement->window;
   double q[8];
   text->getQuad(q);
-  if (!hasSubAreaWindow) {
+  if (!window) {
     PDFRect crop;
-    walkPage->getCropBox(crop);
+    m_page->getCropBox(crop);
     const PDFRect box(std::min({q[0], q[2], q[4], q[6]}), std::min({q[1], q[3], q[5], q[7]}),
                       std::max({q[0], q[2], q[4], q[6]}), std::max({q[1], q[3], q[5], q[7]}));
     if (!box.intersects(crop)) return true;
@@ -188,28 +211,26 @@ bool KyPdfToKrt::processTextElement(PDFText* text, int index) {
   const double rotation = (corner[0] - corner[1]).angle() - kBaseAngle;
   const double boxLength = corner[0].distanceTo(corner[2]);
   const VxGePoint3d location((corner[1].x + corner[3].x) / 2, (corner[1].y + corner[3].y) / 2, 0);
-  if (hasSubAreaWindow) {
+  if (window) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int i = 0; i < 4; ++i) {
       const VxGePoint3d p = drawingTransform * VxGePoint3d(corner[i].x, corner[i].y, 0);
       minX = i ? std::min(minX, p.x) : p.x, maxX = i ? std::max(maxX, p.x) : p.x;
       minY = i ? std::min(minY, p.y) : p.y, maxY = i ? std::max(maxY, p.y) : p.y;
     }
-    if (minX > subAreaWindow[2] || maxX < subAreaWindow[0] || minY > subAreaWindow[3] ||
-        maxY < subAreaWindow[1])
-      return true;
+    if (minX > (*window)[2] || maxX < (*window)[0] || minY > (*window)[3] || maxY < (*window)[1]) return true;
   }
   // Invisible text (the searchable layer of scans and CAD plots) is not part of the drawing.
   if (text->isInvisible()) return true;
-  ++elementCounter;
-  if (importFilter & PdfImportFilter::kText) return true;  // counted only
+  ++m_counted;
+  if (m_placement->countOnly) return true;
 
   const std::u16string contents = mtextContents(text->text());
   const PDFFontRecord& font = text->font();
   double height = font.size;
   if (height > 0) {
     PDFMatrix pageMatrix;
-    walkPage->getPageMatrix(pageMatrix, false);
+    m_page->getPageMatrix(pageMatrix, false);
     double x = 0, y = font.size;
     (pageTransform * pageMatrix.Inverse()).Mult(x, y);
     height = y;
@@ -230,9 +251,9 @@ bool KyPdfToKrt::processTextElement(PDFText* text, int index) {
   return true;
 }
 
-void KyPdfToKrt::createMText(const VxString& contents, const VxGePoint3d& location, double height,
-                             double rotation, double boxLength, const VxString& typefaceIn,
-                             const VxCmColor& color, bool bold, bool italic) {
+void KyPdfTextConverter::createMText(const VxString& contents, const VxGePoint3d& location, double height,
+                                     double rotation, double boxLength, const VxString& typefaceIn,
+                                     const VxCmColor& color, bool bold, bool italic) {
   VxDbDatabase* db = importWorkingDatabase();
   if (typefaceIn.isEmpty() || !db) return;
   VxDbTextStyleTable* table = nullptr;
@@ -283,17 +304,15 @@ void KyPdfToKrt::createMText(const VxString& contents, const VxGePoint3d& locati
     VxDbObjectPointer<VxDbTextStyleTableRecord> style(styleId, VxDb::kForRead);
     if (style) height *= kNoFontScaleFactor;
   }
-  // A refused value keeps the default.
-  static_cast<void>(mtext->setTextStyle(styleId));
-  static_cast<void>(mtext->setAttachment(VxDbMText::kMiddleLeft));
-  static_cast<void>(mtext->setLocation(location));
-  static_cast<void>(mtext->setTextHeight(height));
-  static_cast<void>(mtext->setRotation(rotation));
-  static_cast<void>(mtext->setContents(contents));
-  static_cast<void>(mtext->setColor(color, true));
-  assignLayer(mtext.get(), currentLayerName);
-  // A transform the entity refuses leaves it as it was.
-  static_cast<void>(mtext->transformBy(drawingTransform));
-  noteCreated(mtext.get(), kTextSequence);
-  createdEntities.push_back(std::move(mtext));
+  static_cast<void>(mtext->setTextStyle(styleId));                  // a refused value keeps the default
+  static_cast<void>(mtext->setAttachment(VxDbMText::kMiddleLeft));  // a refused value keeps the default
+  static_cast<void>(mtext->setLocation(location));                  // a refused value keeps the default
+  static_cast<void>(mtext->setTextHeight(height));                  // a refused value keeps the default
+  static_cast<void>(mtext->setRotation(rotation));                  // a refused value keeps the default
+  static_cast<void>(mtext->setContents(contents));                  // a refused value keeps the default
+  static_cast<void>(mtext->setColor(color, true));                  // a refused value keeps the default
+  m_layers.assignLayer(mtext.get(), m_layerName, false);
+  static_cast<void>(mtext->transformBy(
+      m_placement->drawingTransform));  // a transform the entity refuses leaves it as it was
+  m_results.adopt(std::move(mtext), KyPdfResultLists::kTextSequence);
 }

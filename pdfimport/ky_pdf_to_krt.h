@@ -7,50 +7,36 @@
 // Import space is PDF page space after pageTransform; drawing space is import space after
 // drawingTransform. Every operation runs on the host's user-interface thread.
 //
-// Files: ky_pdf_converter.cpp (page walk, filters, progress), ky_pdf_layers.cpp (layers,
-// colours, linetype), ky_pdf_append.cpp (append, result lists, shared operations),
-// ky_pdf_builders.cpp (curve, conic and fill builders, with finishEntity and fillOutline),
-// ky_pdf_path_conversion.cpp (path operators, dash chains), ky_pdf_solid_fill.cpp (triangle
-// chains and solid graphs), ky_pdf_clip_paths.cpp and ky_pdf_clipping_tool.cpp (clipping),
-// ky_pdf_text.cpp (text), ky_pdf_images.cpp (raster images); the clean-up passes in their own
-// files.
+// The converter runs the walks and the passes; its collaborators keep their own state:
+// KyPdfResultLists (ky_pdf_result_lists.h: entities in memory, result ids by kind, painting
+// order), KyPdfLayers (ky_pdf_layers.h: layers, colours, lineweights, linetypes and the
+// layer-colour map), KyPdfClipState (ky_pdf_clip_state.h: clip stack, boundary, cut fills),
+// KyPdfTextConverter (ky_pdf_text.h: the text walk), and the triangle chain and fill graph
+// (ky_pdf_solid_fill.h). The setup comes through setters before translateToKrt; what the walk
+// found is read through getters.
+//
+// Files: ky_pdf_converter.cpp (page walk, filters, progress), ky_pdf_append.cpp (append, shared
+// operations), ky_pdf_builders.cpp (curve, conic and fill builders, with finishEntity and
+// fillOutline), ky_pdf_path_conversion.cpp (path operators, dash chains), ky_pdf_solid_fill.cpp
+// (triangle chains and solid graphs), ky_pdf_clip_paths.cpp and ky_pdf_clipping_tool.cpp
+// (clipping of the current path), ky_pdf_images.cpp (raster images); the clean-up passes in
+// their own files.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "db/vxdb_database.h"
-#include "ky_pdf_clipping_tool.h"
+#include "ky_pdf_clip_state.h"
+#include "ky_pdf_layers.h"
+#include "ky_pdf_result_lists.h"
 #include "ky_pdf_solid_fill.h"
 #include "pal/pal_resource.h"
 #include "pdf/pdf_interop.h"
-
-// The layers an import put entities on, and the entities on each, for the layer-colour pass.
-class CBylayerColorMap {
-public:
-  CBylayerColorMap() = default;
-  virtual ~CBylayerColorMap() = default;
-
-  // Adds the layer when it is not known yet (with an empty entity list); idempotent.
-  void registerLayer(VxDbObjectId layerId);
-  // Files an appended entity under its layer (only while the two lists agree in length).
-  void recordEntity(VxDbObjectId layerId, VxDbObjectId entityId);
-  // The colour for layer i: for a created layer the most frequent entity colour (first seen wins
-  // a tie; left as it was when no entity can be read), else the layer record's own colour.
-  void layerColor(size_t index, VxCmEntityColor& color) const;
-  // Sets every entity of layer i whose colour equals the given one to ByLayer, polling the user
-  // break about a thousand times; a break sets cancelled and stops.
-  void setByLayer(size_t index, const VxCmEntityColor& color, bool& cancelled) const;
-
-  std::vector<VxDbObjectId> createdLayerIds;
-  std::vector<VxDbObjectId> layerIds;
-  std::vector<std::vector<VxDbObjectId>> layerEntities;
-};
+#include "pdf_import_settings.h"
 
 // The state of the path runs and the dash chain (path conversion).
 struct PathRunState {
@@ -63,7 +49,6 @@ struct PathRunState {
   VxString chainLayerName;
   bool chainIsDashed = false;
   double longestDash = 0.0;
-  VxDbObjectId dashedLinetypeId;
   bool runOpen = false;
   uint32_t chainSequence = 0;  // the painting number of the chain's first dash
 };
@@ -87,8 +72,8 @@ class KyPdfToKrt {
 public:
   // {PDFIMPORTMODE, PDFIMPORTFILTER} as read by the caller.
   struct ImportOptions {
-    int32_t mode = 6;
-    int32_t filter = 8;
+    int32_t mode = PdfImportMode::kDefault;
+    int32_t filter = PdfImportFilter::kDefault;
   };
 
   // The document is not owned (the pipeline opens and closes it).
@@ -97,6 +82,46 @@ public:
   KyPdfToKrt& operator=(const KyPdfToKrt&) = delete;
   // Deletes everything still owned, entities not yet in the database included.
   virtual ~KyPdfToKrt();
+
+  // ---- the setup, given before translateToKrt
+  // PDF page space to import space: the page matrix combined with the import scale.
+  void setPageTransform(const VxPdf::PDFMatrix& transform) { pageTransform = transform; }
+  // Import space to drawing space.
+  void setDrawingTransform(const VxGeMatrix3d& transform) { drawingTransform = transform; }
+  // Set when the drawing transform turns the page (the clip-rectangle test then allows any angle).
+  void setRotated(bool on) { rotated = on; }
+  // Where the block reference goes in block mode.
+  void setBlockInsertionPoint(const VxGePoint3d& point) { blockInsertionPoint = point; }
+  // The equal-point values of the two tolerances: the first join pass's and the other's.
+  void setTolerances(double pointEqual, double joinEqual) {
+    pointTol.setEqualPoint(pointEqual);
+    joinTol.setEqualPoint(joinEqual);
+  }
+  // An import from an underlay: the underlay has chosen the layers (no hidden-layer filter).
+  void setFromUnderlay(bool on) { fromUnderlay = on; }
+  // PDF layer names whose elements are not imported.
+  void setExcludedLayers(std::vector<VxString> names) { m_excludedLayers = std::move(names); }
+  // The page's media box in drawing space, which the walk finds (for passes run without one).
+  void setPageExtents(const VxDbExtents& extents) { m_pageExtents = extents; }
+
+  // ---- what the walk found
+  ImportOptions options() const { return {importMode, importFilter}; }
+  // The user broke off, or refused the import at the image-folder question.
+  bool cancelled() const { return m_cancelled; }
+  bool hadImages() const { return m_hadImages; }
+  // Images but no paths and no texts.
+  bool rasterOnly() const { return m_rasterOnly; }
+  // Raster images left out because their pixels would not fit in memory.
+  int imagesNotFitted() const { return m_imagesNotFitted; }
+  const ImportUsageRecord& usage() const { return m_usage; }
+  // The part of the page to import in drawing space (empty for the whole page).
+  const std::vector<VxGePoint3d>& subAreaBoundary() const { return m_subAreaBoundary; }
+  // True when no sub-area was given and the crop box is the media box.
+  bool cropIsMediaBox() const { return m_cropIsMediaBox; }
+  const VxDbExtents& pageExtents() const { return m_pageExtents; }
+  const std::vector<VxString>& excludedLayers() const { return m_excludedLayers; }
+  // Elements between two moves of the progress meter.
+  int32_t progressStep() const { return m_progressStep; }
 
   // ---- page walk (ky_pdf_converter.cpp)
   // Copies the sub-area (drawing space); two points also make the sub-area window.
@@ -108,6 +133,11 @@ public:
   bool ProcessElements(VxPdf::PDFPage* page, int& pathCount, int& imageCount);
   bool processPathElement(VxPdf::PDFPath* path, int& pathCount);
   bool processImageElement(VxPdf::PDFImage* image, int& imageCount);
+  // The start of each element of the walk: its painting number, its layer, the progress step and
+  // the filters. kStop ends the walk (a user break), kSkip leaves the element out.
+  enum class ElementStep { kStop, kSkip, kConvert };
+  ElementStep beginElement(const std::u16string& layerName, bool visible,
+                           const std::optional<VxPdf::PDFRect>& bounds);
   // Counts one element, moves the progress meter every progressStep elements and polls the user
   // break every 100; false once cancelled.
   bool stepProgress();
@@ -127,20 +157,20 @@ public:
   // A text of the resource module (empty when missing).
   VxString loadText(unsigned id) const;
 
-  // ---- layers, colours and linetype (ky_pdf_layers.cpp)
-  void resolveLayerPrefix();
-  // Puts the entity on its target layer by PDFIMPORTLAYERS (found or created once per name).
-  void assignLayer(VxDbEntity* entity, const VxString& pdfLayerName);
-  // Stroke colour, lineweight (when PDFIMPORTMODE bit 2) and layer of an entity from a path.
+  // ---- layers, colours and linetype (KyPdfLayers), for the element being converted
+  KyPdfLayers& layers() { return m_layers; }
+  const KyPdfLayers& layers() const { return m_layers; }
+  void resolveLayerPrefix() { m_layers.resolveLayerPrefix(); }
+  // Puts the entity on its target layer by PDFIMPORTLAYERS (the current layer in a clip path).
+  void assignLayer(VxDbEntity* entity, const VxString& pdfLayerName) {
+    m_layers.assignLayer(entity, pdfLayerName, isClipPath);
+  }
+  // Stroke colour, lineweight, layer and dash-array linetype of an entity from the current path.
   void applyColor(VxDbEntity* entity, const VxPdf::PDFPathStyle& style);
-  // The lineweight of the path's scaled line width.
-  int32_t lineweightFromWidth(const VxPdf::PDFPathStyle& style) const;
-  // Finds or creates the dashed linetype; its id goes to dashedLinetypeId.
-  void getDashedLinetype();
-  // The linetype of a stroke's own dash array (found or made once per pattern); null when the
-  // array gives none.
-  VxDbObjectId dashArrayLinetype(const VxPdf::PDFPathStyle& style);
-  std::map<VxString, VxDbObjectId> dashLinetypes;
+  // The lineweight of the current path's scaled line width.
+  int32_t lineweightFromWidth(const VxPdf::PDFPathStyle& style) const {
+    return KyPdfLayers::lineweightFromWidth(style, widthScale);
+  }
 
   // ---- appending, result lists and shared operations (ky_pdf_append.cpp)
   // Appends createdEntities to the current space in one pass and files their ids. False when
@@ -151,15 +181,18 @@ public:
   // Files one appended entity: its layer's list, then one result list by its class.
   void recordResultId(const VxDbEntity* entity, VxDbObjectId id);
   // The result lists, purged of erased ids, in the plain or the block order.
-  void collectResultIds(std::vector<VxDbObjectId>& ids, bool blockOrder);
+  void collectResultIds(std::vector<VxDbObjectId>& ids, bool blockOrder) {
+    m_results.collectResultIds(ids, blockOrder);
+  }
   // The extents of the result entities; pageExtents when there are none.
   void resultExtents(VxDbExtents& extents);
   // Polls the user break; a break sets cancelled. Returns cancelled.
   bool pollUserBreak();
   void suppressMessages(SavedMessageState& saved);
   void restoreMessages(const SavedMessageState& saved);
-  // Takes an entity out of createdEntities and hands it back (null when not there).
-  std::unique_ptr<VxDbEntity> unlinkCreatedEntity(VxDbEntity* entity);
+  // The entities made so far and the ids of those in the database.
+  KyPdfResultLists& results() { return m_results; }
+  const KyPdfResultLists& results() const { return m_results; }
   // Removes the entity from pathEntities (its first entry).
   void forgetPathEntity(VxDbEntity* entity);
 
@@ -176,11 +209,13 @@ public:
   int createFillEntities(std::vector<std::unique_ptr<VxDbPolyline>>& outlines,
                          const VxPdf::PDFPathStyle& style);
   // One SOLID hatch from outlines or, with outlines null, from the loop object; posted at once.
-  // 3 when nothing was made.
+  // eInvalidInput when nothing was made.
   Vexo::ErrorStatus createSolidHatch(VxDbDatabase* db,
                                      const std::vector<std::unique_ptr<VxDbPolyline>>* outlines,
                                      VxDbObjectId loopObjectId, const VxCmColor& color,
                                      const VxString& layerName, double opacity, VxDbObjectId& hatchId);
+  // Posts a result entity to the current space at once and files its id.
+  Vexo::ErrorStatus postResult(VxDbDatabase* db, std::unique_ptr<VxDbEntity> entity, VxDbObjectId& id);
   // One 2D solid from 3 or 4 corners of the outline; posted at once. An opacity between 0 and 1
   // replaces the fills' default transparency, as for hatches.
   Vexo::ErrorStatus createSolid(VxDbDatabase* db, const VxDbPolyline* outline,
@@ -209,28 +244,22 @@ public:
   // ---- clip paths and clipping of converted paths
   // Converts one path as a drawn path (counted) or as a clip path.
   void processPath(const VxPdf::PDFPath* path, int& pathCount);
-  // Makes the clip boundary of an element's clip stack (outermost first): the intersection of
-  // its clips, reusing the levels it shares with the current stack.
-  void enterClipStack(const std::vector<const VxPdf::PDFPath*>& clips);
-  void resetClipState(std::unique_ptr<VxDbRegion> boundary, bool isRectangle);
+  // Makes the current path's entities the clip boundary (they leave the result).
   void buildClipBoundary();
+  // Keeps, drops or cuts the current path's entities at the clip boundary.
   void clipAndPostEntities();
   void postEntity(std::vector<std::unique_ptr<VxDbEntity>>& pieces);
-  // Moves the hatches cut from clipped fills so far to the bottom of the draw order, in the
-  // order they were made; called on every change of the clip boundary and after the walk.
-  void moveClippedFillsToBottom();
+  // The clip stack and boundary of the walk.
+  KyPdfClipState& clipState() { return m_clip; }
+  void moveClippedFillsToBottom() { m_clip.moveClippedFillsToBottom(); }
 
   // ---- solid-fill reconstruction
   int addFillTriangle(const VxPdf::PDFPathStyle& style);
   void trianglesToSolids(const KyPdfTriangleChain& chain, std::vector<std::unique_ptr<VxDbEntity>>& entities);
-  void buildSolidFillGraph(const std::vector<VxDbObjectId>& solidIds);
 
-  // ---- text conversion
+  // ---- text conversion (KyPdfTextConverter): the text walk after the element walk, on the text
+  // layer; the number of text runs counted.
   int32_t ProcessTextContent(VxPdf::PDFPage* page);
-  bool processTextElement(VxPdf::PDFText* text, int index);
-  void createMText(const VxString& contents, const VxGePoint3d& location, double height, double rotation,
-                   double boxLength, const VxString& typeface, const VxCmColor& color, bool bold,
-                   bool italic);
 
   // ---- raster image extraction
   // The image-folder question at the start of a page: false when the user refused the import.
@@ -256,77 +285,71 @@ public:
                        int mode);
   void createBlockFromImport(VxDbDatabase* db);
 
-  // ---- data model, in declaration order
-  VxPdf::PDFDoc* document = nullptr;
-  VxPdf::PDFMatrix pageTransform;
-  std::vector<std::unique_ptr<VxDbEntity>> createdEntities;
-  std::vector<VxDbEntity*> pathEntities;  // entries of createdEntities
-  std::vector<VxDbObjectId> pathEntityIds;
-  std::vector<std::unique_ptr<VxDbArc>> pendingArcs;
-  VxString currentLayerName;
-  std::vector<VxDbObjectId> mtextIds, polylineIds, arcIds, circleIds, ellipseIds, splineIds, hatchIds,
-      solidIds, leaderIds, rasterImageIds, otherIds;
-  PathRunState run;
-  CBylayerColorMap layerColorMap;
-  std::map<VxString, VxDbObjectId> layerCache;
-  VxGePoint3d blockInsertionPoint;
-  VxGeMatrix3d drawingTransform;
-  std::vector<VxGePoint3d> subAreaBoundary;
-  VxDbExtents pageExtents;
-  std::vector<VxString> excludedLayers;
-  bool cancelled = false, fromUnderlay = false, hadImages = false, rasterOnly = false,
-       usedCurrentLayer = false, skipImages = false;
-  int imagesNotFitted = 0;  // raster images left out because their pixels would not fit in memory
-  VxString layerPrefix;
-  KyPdfTriangleChain triangleChain;
-  KyPdfSolidFillGraph solidFillGraph;
-  VxGeTol pointTol, joinTol;
-  std::vector<std::unique_ptr<VxDbPolyline>> fillOutlines;
-  double widthScale = 1.0;
-  bool inPath = false, isClipPath = false, isFilledPath = false, fillHasConvertedCurves = false,
-       rasterModuleLoaded = false, hasSubAreaWindow = false;
-  double subAreaWindow[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax (drawing space)
-  bool cropIsMediaBox = false;
-  std::unique_ptr<KyPdfClippingTool> clippingTool;
-  std::unique_ptr<VxDbRegion> clipBoundary;
-  bool clipIsRectangle = false;
-  std::vector<const VxPdf::PDFPath*> currentClipPaths;
-  // The boundary at each depth of currentClipPaths: the intersection of the clips down to it
-  // (null where no clip so far made a region).
-  struct ClipLevel {
-    std::unique_ptr<VxDbRegion> boundary;
-    bool isRectangle = false;
-  };
-  std::vector<ClipLevel> clipLevels;
-  std::vector<VxDbObjectId> clippedFillIds;  // hatches of clipped fills not yet moved to the bottom
-  int32_t progressStep = 1;
-  ImportUsageRecord usage;
-  bool rotated = false;
-  int32_t importMode = 6, importFilter = 8;
-  VxRxResourceInstance resources;
+  // The result ids still alive in painting order, which also becomes the current space's draw
+  // order.
+  void applyPaintOrder(std::vector<VxDbObjectId>& ordered) { m_results.applyPaintOrder(ordered); }
 
-  // The page of the running walk (null outside translateToKrt) and the walk's element counter.
+private:
+  friend struct KyPdfToKrtProbe;  // the tests' view of the path state
+
+  // ---- path conversion helpers (ky_pdf_path_conversion.cpp)
+  // One pass over a path's operators, as a fill (filled) or as a stroke.
+  void convertOperators(const VxPdf::PDFPath* path, const VxPdf::PDFMatrix& matrix, bool filled);
+  // Keeps the last curve of a filled path as a fill outline.
+  void moveFilledCurve();
+  // The fills of one filled path from its outlines.
+  void createPathFills(const VxPdf::PDFPathStyle& style, bool evenOdd);
+
+  // ---- the setup
+  VxPdf::PDFDoc* document = nullptr;
+  int32_t importMode = PdfImportMode::kDefault, importFilter = PdfImportFilter::kDefault;
+  VxRxResourceInstance resources;
+  VxPdf::PDFMatrix pageTransform;
+  VxGeMatrix3d drawingTransform;
+  VxGePoint3d blockInsertionPoint;
+  VxGeTol pointTol, joinTol;
+  bool fromUnderlay = false, rotated = false;
+  std::vector<VxString> m_excludedLayers;
+  std::vector<VxGePoint3d> m_subAreaBoundary;
+  bool hasSubAreaWindow = false;
+  double subAreaWindow[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax (drawing space)
+
+  // ---- what the walk found
+  bool m_cancelled = false, m_hadImages = false, m_rasterOnly = false, skipImages = false;
+  int m_imagesNotFitted = 0;
+  bool m_cropIsMediaBox = false;
+  VxDbExtents m_pageExtents;
+  ImportUsageRecord m_usage;
+  bool rasterModuleLoaded = false;
+
+  // ---- the walk: the page of the running walk (null outside translateToKrt), the element
+  // counter and progress step, the PDF layer of the element.
   VxPdf::PDFPage* walkPage = nullptr;
   int elementCounter = 0;
+  int32_t m_progressStep = 1;
+  VxString currentLayerName;
+
+  // ---- the current path: its entities in memory and in the database, its arcs before the
+  // merge, its fill outlines, the point run and dash chain, and what kind of path it is.
+  std::vector<VxDbEntity*> pathEntities;
+  std::vector<VxDbObjectId> pathEntityIds;
+  std::vector<std::unique_ptr<VxDbArc>> pendingArcs;
+  std::vector<std::unique_ptr<VxDbPolyline>> fillOutlines;
+  PathRunState run;
+  KyPdfTriangleChain triangleChain;
+  double widthScale = 1.0;
+  bool inPath = false, isClipPath = false, isFilledPath = false, fillHasConvertedCurves = false;
 
   // The page's painting order. Each element of the walk takes the next number; each result
   // entity, posted at once or appended at the end, the number of the element it came from
   // (texts, walked after the elements, come last; a merged fill takes its first solid's). The
   // drawing's draw order follows it once the passes have run (applyPaintOrder).
-  static constexpr uint32_t kTextSequence = UINT32_MAX;
   uint32_t paintSequence = 0;
-  bool appending = false;
   std::optional<uint32_t> sequenceOverride;
-  std::unordered_map<const VxDbEntity*, uint32_t> createdSequence;  // entities in memory
-  std::vector<std::pair<uint32_t, VxDbObjectId>> paintOrder;
-  // Files an entity made in memory under the current element.
-  void noteCreated(const VxDbEntity* entity, uint32_t sequence) { createdSequence[entity] = sequence; }
-  // The result ids still alive in painting order, which also becomes the current space's draw
-  // order (imported entities above what the drawing held).
-  void applyPaintOrder(std::vector<VxDbObjectId>& ordered);
-  uint32_t sequenceOf(VxDbObjectId id) const;
-  mutable std::unordered_map<VxDbObjectId, uint32_t> sequenceIndex;
-  mutable size_t sequenceIndexed = 0;
+
+  KyPdfResultLists m_results;
+  KyPdfLayers m_layers;
+  KyPdfClipState m_clip;
 };
 
 // ---- free helpers of the converter

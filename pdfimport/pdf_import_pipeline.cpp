@@ -16,10 +16,10 @@
 namespace {
 
 // Mode bits of PDFIMPORTMODE and the filter bit of solid fills that decide the passes.
-constexpr int32_t kModeBlock = 1;
-constexpr int32_t kModeJoin = 4;
-constexpr int32_t kModeMergeFills = 8;
-constexpr int32_t kFilterSolidFills = 4;
+constexpr int32_t kModeBlock = PdfImportMode::kBlock;
+constexpr int32_t kModeJoin = PdfImportMode::kJoin;
+constexpr int32_t kModeMergeFills = PdfImportMode::kFillsToHatches;  // edge-sharing 2D solids become hatches
+constexpr int32_t kFilterSolidFills = PdfImportFilter::kSolidFills;
 
 // Releases the module's current PDF file however the import ends.
 struct CurrentPdfFileScope {
@@ -53,24 +53,23 @@ VxGeMatrix3d drawingTransformOf(const PdfImportPlacement& placement, bool blockM
 
 // The clean-up passes in their fixed order, each skipped once the converter is cancelled.
 void runPasses(KyPdfToKrt& k) {
-  const int32_t mode = k.importMode;
-  const int32_t filter = k.importFilter;
-  // Its outcome shows in the entities kept.
-  if (!k.cancelled && !k.subAreaBoundary.empty() && !k.cropIsMediaBox)
-    static_cast<void>(k.clipToImportArea());
-  if (!k.cancelled) k.applyLayerColors();
-  if (!k.cancelled && (mode & kModeJoin)) k.joinPass();
-  if (!k.cancelled) {
+  const int32_t mode = k.options().mode;
+  const int32_t filter = k.options().filter;
+  if (!k.cancelled() && !k.subAreaBoundary().empty() && !k.cropIsMediaBox())
+    static_cast<void>(k.clipToImportArea());  // its outcome shows in the entities kept
+  if (!k.cancelled()) k.applyLayerColors();
+  if (!k.cancelled() && (mode & kModeJoin)) k.joinPass();
+  if (!k.cancelled()) {
     // Erasing and merging fills exclude each other and run without a test between them.
     if (filter & kFilterSolidFills) k.eraseSolidFills();
     // Fills that cannot be merged stay as they are.
     if ((mode & kModeMergeFills) && !(filter & kFilterSolidFills))
       static_cast<void>(k.mergeSolidFills(importWorkingDatabase()));
   }
-  if (!k.cancelled && (mode & kModeJoin)) k.joinPassTwoLists();
-  if (!k.cancelled && (mode & kModeBlock)) k.createBlockFromImport(importWorkingDatabase());
+  if (!k.cancelled() && (mode & kModeJoin)) k.joinPassTwoLists();
+  if (!k.cancelled() && (mode & kModeBlock)) k.createBlockFromImport(importWorkingDatabase());
   // The drawing is painted in the page's order (the block pass has put its content so).
-  if (!k.cancelled && !(mode & kModeBlock)) {
+  if (!k.cancelled() && !(mode & kModeBlock)) {
     std::vector<VxDbObjectId> ordered;
     k.applyPaintOrder(ordered);
   }
@@ -178,36 +177,35 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc
 
   auto k = std::make_unique<KyPdfToKrt>(document, options, resources);
   // A mirrored underlay has a negative scale; tolerances are lengths.
-  k->pointTol.setEqualPoint(std::fabs(scaleX) * 1e-6);
-  k->joinTol.setEqualPoint(std::fabs(scaleX) * 0.04);
-  k->fromUnderlay = fromUnderlay;
+  k->setTolerances(std::fabs(scaleX) * 1e-6, std::fabs(scaleX) * 0.04);
+  k->setFromUnderlay(fromUnderlay);
   k->setSubAreaBoundary(scope.subAreaBoundary);
-  k->excludedLayers = scope.hiddenLayerNames;
-  k->pageTransform = scaledPageTransform(*pdfPage, scaleX, scaleY);
+  k->setExcludedLayers(scope.hiddenLayerNames);
+  k->setPageTransform(scaledPageTransform(*pdfPage, scaleX, scaleY));
   const bool blockMode = (options.mode & kModeBlock) != 0;
-  k->drawingTransform = drawingTransformOf(placement, blockMode);
-  if (blockMode) k->blockInsertionPoint = placement.insertionPoint;
-  k->rotated = !(placement.rotation > -1e-6 && placement.rotation < 1e-6);
+  k->setDrawingTransform(drawingTransformOf(placement, blockMode));
+  if (blockMode) k->setBlockInsertionPoint(placement.insertionPoint);
+  k->setRotated(!(placement.rotation > -1e-6 && placement.rotation < 1e-6));
 
   // The whole import is one transaction: a break at any step (conversion, append, a pass)
   // undoes everything it did, so the drawing stays as it was.
   VxDbDatabase* db = importWorkingDatabase();
   if (db) db->startTransaction();
   const bool converted = k->translateToKrt(static_cast<int32_t>(page));
-  result.cancelled = k->cancelled;
+  result.cancelled = k->cancelled();
   if (converted) {
     // A target space that cannot be opened leaves nothing appended, so nothing to clean up.
     const bool appended = k->appendToTargetSpace();
-    result.cancelled = k->cancelled;
-    if (!k->cancelled) {
+    result.cancelled = k->cancelled();
+    if (!k->cancelled()) {
       if (appended) runPasses(*k);
-      result.cancelled = k->cancelled;
+      result.cancelled = k->cancelled();
       std::vector<VxDbObjectId> ids;
       k->collectResultIds(ids, false);
       result.ids.insert(result.ids.end(), ids.begin(), ids.end());
-      result.hadImages = k->hadImages;
-      result.imagesNotFitted = k->imagesNotFitted;
-      result.rasterOnly = k->rasterOnly;
+      result.hadImages = k->hadImages();
+      result.imagesNotFitted = k->imagesNotFitted();
+      result.rasterOnly = k->rasterOnly();
       if (!fromUnderlay && !result.ids.empty()) {
         VxDbExtents extents;
         k->resultExtents(extents);
@@ -224,7 +222,7 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc
     }
   }
   vxedRestoreStatusBar();
-  sendUsageEvent(usage, k->usage);
+  sendUsageEvent(usage, k->usage());
   k.reset();
   pdfPage.reset();
 }

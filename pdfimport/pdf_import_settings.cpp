@@ -104,7 +104,10 @@ std::unique_ptr<VxPdfImportSettings> createImportSettingsFromVariables(const VxS
   settings->setImportSolidFills(!(filter & PdfImportFilter::kSolidFills));
   settings->setImportText(!(filter & PdfImportFilter::kText));
   settings->setImportVectorGeometry(!(filter & PdfImportFilter::kVectorGeometry));
-  settings->setLayerMode(layers == 0 ? 2 : layers == 1 ? 0 : 1);
+  settings->setLayerMode(layers == PdfImportLayers::kPdfLayers ? PdfImportLayerMode::kPdfLayers
+                         : layers == PdfImportLayers::kObjectTypeLayers
+                             ? PdfImportLayerMode::kObjectTypeLayers
+                             : PdfImportLayerMode::kCurrentLayer);
   return settings;
 }
 
@@ -140,20 +143,20 @@ void saveImportSettingsToVariables(const IVxPdfImportSettings& settings) {
   setOrClear(filter, PdfImportFilter::kSolidFills, !settings.importSolidFills());
   setOrClear(filter, PdfImportFilter::kText, !settings.importText());
   setOrClear(filter, PdfImportFilter::kVectorGeometry, !settings.importVectorGeometry());
-  // 15 (every kind left out), negative values and values with high bits are never written.
-  if (filter != oldFilter && static_cast<uint32_t>(filter) <= 14)
+  // Every kind left out, negative values and values with high bits are never written.
+  if (filter != oldFilter && static_cast<uint32_t>(filter) < PdfImportFilter::kEverything)
     (void)dictionary->setInt16(u"PDFIMPORTFILTER", static_cast<short>(filter));
 
   int layers = -1;
   switch (settings.layerMode()) {
-    case 0:
-      layers = 1;
+    case PdfImportLayerMode::kObjectTypeLayers:
+      layers = PdfImportLayers::kObjectTypeLayers;
       break;
-    case 1:
-      layers = 2;
+    case PdfImportLayerMode::kCurrentLayer:
+      layers = PdfImportLayers::kCurrentLayer;
       break;
-    case 2:
-      layers = 0;
+    case PdfImportLayerMode::kPdfLayers:
+      layers = PdfImportLayers::kPdfLayers;
       break;
     default:
       return;

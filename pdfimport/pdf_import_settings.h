@@ -86,7 +86,16 @@ inline constexpr int kDefault = 6;
 namespace PdfImportFilter {
 inline constexpr int kVectorGeometry = 1, kText = 2, kSolidFills = 4, kRasterImages = 8;
 inline constexpr int kDefault = 8;
+inline constexpr int kEverything = kVectorGeometry | kText | kSolidFills | kRasterImages;
 }  // namespace PdfImportFilter
+// The values of PDFIMPORTLAYERS: which layer an imported entity goes on.
+namespace PdfImportLayers {
+inline constexpr int kPdfLayers = 0, kObjectTypeLayers = 1, kCurrentLayer = 2;
+}  // namespace PdfImportLayers
+// The settings' layer mode, numbered as the dialog shows the choices.
+namespace PdfImportLayerMode {
+inline constexpr int32_t kObjectTypeLayers = 0, kCurrentLayer = 1, kPdfLayers = 2;
+}  // namespace PdfImportLayerMode
 
 // PDFIMPORTMODE as a sign-extended 16-bit value; 6 when it is missing or unreadable.
 int getPdfImportMode();

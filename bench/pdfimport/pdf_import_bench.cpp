@@ -179,10 +179,11 @@ void BM_ConvertGeoTopoPage31(benchmark::State& state) {
     KyPdfToKrt converter(doc.get(), {6 | 2 | 8, 8}, VxRxResourceInstance());
     std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, 31);
-    page->getPageMatrix(converter.pageTransform, false);
+    VxPdf::PDFMatrix pageMatrix;
+    page->getPageMatrix(pageMatrix, false);
+    converter.setPageTransform(pageMatrix);
     page.reset();
-    converter.pointTol = VxGeTol(1e-6, 1e-12);
-    converter.joinTol = VxGeTol(0.04, 1e-12);
+    converter.setTolerances(1e-6, 0.04);
     converter.translateToKrt(31);
     converter.appendToTargetSpace();
     std::vector<VxDbObjectId> ids;

@@ -55,24 +55,25 @@ TEST_F(BuildersTest, ConicRunsBecomeCirclesArcsOrEllipses) {
     auto k = converter();
     for (int i = 0; i < 40; ++i) {
       const double t = c.from + (c.to - c.from) * i / 39;
-      k->run.pointRun.emplace_back(c.a * std::cos(t), c.b * std::sin(t));
+      KyPdfToKrtProbe::run(*k).pointRun.emplace_back(c.a * std::cos(t), c.b * std::sin(t));
     }
-    if (c.to == 2 * M_PI) k->run.pointRun.back() = k->run.pointRun.front();
+    if (c.to == 2 * M_PI)
+      KyPdfToKrtProbe::run(*k).pointRun.back() = KyPdfToKrtProbe::run(*k).pointRun.front();
     ASSERT_TRUE(k->createConicEntity(style(255, 0, 0)));
-    ASSERT_EQ(k->createdEntities.size(), 1u);
-    EXPECT_STREQ(k->createdEntities[0]->className(), c.kind);
-    EXPECT_EQ(k->createdEntities[0]->colorIndex(), 1);
-    EXPECT_EQ(k->pathEntities.size(), 1u);
+    ASSERT_EQ(k->results().createdEntities().size(), 1u);
+    EXPECT_STREQ(k->results().createdEntities()[0]->className(), c.kind);
+    EXPECT_EQ(k->results().createdEntities()[0]->colorIndex(), 1);
+    EXPECT_EQ(KyPdfToKrtProbe::pathEntities(*k).size(), 1u);
   }
 }
 
 TEST_F(BuildersTest, ArcAnglesIncludeTheRotationOfTheFit) {
   auto k = converter();
-  k->drawingTransform = VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0));
+  k->setDrawingTransform(VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0)));
   for (int i = 0; i < 20; ++i)
-    k->run.pointRun.emplace_back(5 * std::cos(M_PI * i / 19), 5 * std::sin(M_PI * i / 19));
+    KyPdfToKrtProbe::run(*k).pointRun.emplace_back(5 * std::cos(M_PI * i / 19), 5 * std::sin(M_PI * i / 19));
   ASSERT_TRUE(k->createConicEntity(style(0, 0, 0)));
-  auto* arc = VxDbArc::cast(k->createdEntities.at(0).get());
+  auto* arc = VxDbArc::cast(k->results().createdEntities().at(0).get());
   ASSERT_NE(arc, nullptr);
   EXPECT_NEAR(arc->radius(), 5, 1e-6);
   EXPECT_NEAR(arc->center().x, 100, 1e-6) << "the drawing transform is applied";
@@ -87,11 +88,11 @@ TEST_F(BuildersTest, QuarterBeziersMergeIntoOneCircleInEitherDirection) {
       const auto c = quarter(60, 100, 40, dir * i * M_PI / 2, dir * M_PI / 2);
       ASSERT_TRUE(k->createArcFromBezier(c, c[0].distanceTo(c[3]) * 0.001, style(0, 0, 255)));
     }
-    EXPECT_EQ(k->pendingArcs.size(), 4u);
+    EXPECT_EQ(KyPdfToKrtProbe::pendingArcs(*k).size(), 4u);
     k->mergeArcs();
-    EXPECT_TRUE(k->pendingArcs.empty());
-    ASSERT_EQ(k->createdEntities.size(), 1u);
-    auto* circle = VxDbCircle::cast(k->createdEntities[0].get());
+    EXPECT_TRUE(KyPdfToKrtProbe::pendingArcs(*k).empty());
+    ASSERT_EQ(k->results().createdEntities().size(), 1u);
+    auto* circle = VxDbCircle::cast(k->results().createdEntities()[0].get());
     ASSERT_NE(circle, nullptr);
     EXPECT_NEAR(circle->radius(), 40, 0.01);
     EXPECT_NEAR(circle->center().x, 60, 0.01);
@@ -106,8 +107,8 @@ TEST_F(BuildersTest, TwoQuarterArcsMergeIntoAHalfAndOutOfOrderArcsStaySeparate) 
     ASSERT_TRUE(k->createArcFromBezier(c, c[0].distanceTo(c[3]) * 0.001, style(0, 0, 0)));
   }
   k->mergeArcs();
-  ASSERT_EQ(k->createdEntities.size(), 1u);
-  auto* arc = VxDbArc::cast(k->createdEntities[0].get());
+  ASSERT_EQ(k->results().createdEntities().size(), 1u);
+  auto* arc = VxDbArc::cast(k->results().createdEntities()[0].get());
   ASSERT_NE(arc, nullptr);
   EXPECT_NEAR(arc->totalAngle(), M_PI, 1e-3);
 
@@ -117,14 +118,14 @@ TEST_F(BuildersTest, TwoQuarterArcsMergeIntoAHalfAndOutOfOrderArcsStaySeparate) 
     ASSERT_TRUE(apart->createArcFromBezier(c, c[0].distanceTo(c[3]) * 0.001, style(0, 0, 0)));
   }
   apart->mergeArcs();
-  EXPECT_EQ(apart->createdEntities.size(), 2u);
+  EXPECT_EQ(apart->results().createdEntities().size(), 2u);
 }
 
 TEST_F(BuildersTest, StraightBezierIsNoArc) {
   auto k = converter();
   EXPECT_FALSE(k->createArcFromBezier(
       {VxGePoint2d(0, 0), VxGePoint2d(1, 0), VxGePoint2d(2, 0), VxGePoint2d(3, 0)}, 0.003, style(0, 0, 0)));
-  EXPECT_TRUE(k->pendingArcs.empty());
+  EXPECT_TRUE(KyPdfToKrtProbe::pendingArcs(*k).empty());
 }
 
 TEST_F(BuildersTest, TwoClosedTrianglesGiveTwoSolidsWithHalfAlpha) {
@@ -133,9 +134,9 @@ TEST_F(BuildersTest, TwoClosedTrianglesGiveTwoSolidsWithHalfAlpha) {
   outlines.push_back(outline({{0, 0}, {10, 0}, {0, 10}}));
   outlines.push_back(outline({{20, 0}, {30, 0}, {20, 10}}));
   EXPECT_EQ(k->createFillEntities(outlines, style(0, 255, 0)), 1);
-  ASSERT_EQ(k->solidIds.size(), 2u);
-  EXPECT_EQ(k->pathEntityIds.size(), 2u);
-  for (VxDbObjectId id : k->solidIds) {
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kSolid).size(), 2u);
+  EXPECT_EQ(KyPdfToKrtProbe::pathEntityIds(*k).size(), 2u);
+  for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kSolid)) {
     VxDbObjectPointer<VxDbSolid> solid(id, VxDb::kForRead);
     ASSERT_TRUE(solid);
     EXPECT_EQ(solid->colorIndex(), 3);
@@ -153,8 +154,8 @@ TEST_F(BuildersTest, TriangleAndPentagonGiveOneHatchWithTwoLoops) {
   s.hasFillOpacity = true;
   s.fillOpacity = 0.3;
   EXPECT_EQ(k->createFillEntities(outlines, s), 1);
-  ASSERT_EQ(k->hatchIds.size(), 1u);
-  VxDbObjectPointer<VxDbHatch> hatch(k->hatchIds[0], VxDb::kForRead);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
+  VxDbObjectPointer<VxDbHatch> hatch(k->results().ids(KyPdfResultKind::kHatch)[0], VxDb::kForRead);
   ASSERT_TRUE(hatch);
   EXPECT_TRUE(hatch->isSolidFill());
   EXPECT_EQ(hatch->numLoops(), 2);
@@ -170,14 +171,14 @@ TEST_F(BuildersTest, PentagonAloneIsAnOpaqueHatchAtHalfAlphaAndQuadIsASolid) {
   outlines.push_back(outline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}));
   // Two outlines of 5 and 4 vertices, both closed: one hatch for all, since one has neither 3 nor 4.
   EXPECT_EQ(k->createFillEntities(outlines, style(0, 0, 0)), 1);
-  EXPECT_EQ(k->hatchIds.size(), 1u);
+  EXPECT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
 
   auto quad = converter();
   outlines.clear();
   outlines.push_back(outline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}));
   EXPECT_EQ(quad->createFillEntities(outlines, style(0, 0, 0)), 1);
-  ASSERT_EQ(quad->solidIds.size(), 1u);
-  VxDbObjectPointer<VxDbSolid> solid(quad->solidIds[0], VxDb::kForRead);
+  ASSERT_EQ(quad->results().ids(KyPdfResultKind::kSolid).size(), 1u);
+  VxDbObjectPointer<VxDbSolid> solid(quad->results().ids(KyPdfResultKind::kSolid)[0], VxDb::kForRead);
   ASSERT_TRUE(solid);
   VxGePoint3d c2, c3;
   EXPECT_EQ(Vexo::eOk, solid->getPointAt(2, c2));
@@ -189,8 +190,8 @@ TEST_F(BuildersTest, PentagonAloneIsAnOpaqueHatchAtHalfAlphaAndQuadIsASolid) {
   outlines.clear();
   outlines.push_back(outline({{0, 0}, {4, 0}, {4, 3}, {0, 3}}));
   EXPECT_EQ(hatches->createFillEntities(outlines, style(0, 0, 0)), 1);
-  ASSERT_EQ(hatches->hatchIds.size(), 1u) << "fills to hatches";
-  VxDbObjectPointer<VxDbHatch> hatch(hatches->hatchIds[0], VxDb::kForRead);
+  ASSERT_EQ(hatches->results().ids(KyPdfResultKind::kHatch).size(), 1u) << "fills to hatches";
+  VxDbObjectPointer<VxDbHatch> hatch(hatches->results().ids(KyPdfResultKind::kHatch)[0], VxDb::kForRead);
   EXPECT_NEAR(hatch->transparency().alphaPercent(), 0.5, 0.01);
 }
 
@@ -199,28 +200,28 @@ TEST_F(BuildersTest, ZeroAreaOutlineStaysAPolyline) {
   std::vector<std::unique_ptr<VxDbPolyline>> outlines;
   outlines.push_back(outline({{0, 0}, {5, 0}, {10, 0}}));
   EXPECT_EQ(k->createFillEntities(outlines, style(0, 0, 0)), 1);
-  EXPECT_TRUE(k->hatchIds.empty());
-  EXPECT_TRUE(k->solidIds.empty());
-  ASSERT_EQ(k->createdEntities.size(), 1u);
-  EXPECT_STREQ(k->createdEntities[0]->className(), "VxDbPolyline");
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kHatch).empty());
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSolid).empty());
+  ASSERT_EQ(k->results().createdEntities().size(), 1u);
+  EXPECT_STREQ(k->results().createdEntities()[0]->className(), "VxDbPolyline");
   std::vector<std::unique_ptr<VxDbPolyline>> none;
   EXPECT_EQ(k->createFillEntities(none, style(0, 0, 0)), 0);
 }
 
 TEST_F(BuildersTest, FilledCircleBecomesOneHatchOfJoinedArcPolylines) {
   auto k = converter();
-  k->isFilledPath = true;
+  KyPdfToKrtProbe::isFilledPath(*k) = true;
   for (int i = 0; i < 4; ++i) {
     const auto c = quarter(0, 0, 10, i * M_PI / 2, M_PI / 2);
     ASSERT_TRUE(k->createArcFromBezier(c, c[0].distanceTo(c[3]) * 0.001, style(255, 255, 0)));
     EXPECT_EQ(k->moveCurveToFillOutlines(), 1);
   }
-  EXPECT_TRUE(k->createdEntities.empty());
-  EXPECT_TRUE(k->fillHasConvertedCurves);
-  ASSERT_EQ(k->fillOutlines.size(), 4u);
-  EXPECT_EQ(k->createFillEntities(k->fillOutlines, style(255, 255, 0)), 1);
-  ASSERT_EQ(k->hatchIds.size(), 1u);
-  VxDbObjectPointer<VxDbHatch> hatch(k->hatchIds[0], VxDb::kForRead);
+  EXPECT_TRUE(k->results().createdEntities().empty());
+  EXPECT_TRUE(KyPdfToKrtProbe::fillHasConvertedCurves(*k));
+  ASSERT_EQ(KyPdfToKrtProbe::fillOutlines(*k).size(), 4u);
+  EXPECT_EQ(k->createFillEntities(KyPdfToKrtProbe::fillOutlines(*k), style(255, 255, 0)), 1);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
+  VxDbObjectPointer<VxDbHatch> hatch(k->results().ids(KyPdfResultKind::kHatch)[0], VxDb::kForRead);
   ASSERT_TRUE(hatch);
   EXPECT_EQ(hatch->numLoops(), 1);
   VxDbExtents e;

@@ -35,7 +35,7 @@ Outcome clip(KyPdfClippingTool& tool, VxDbEntity* entity) {
 TEST(ClippingToolTest, CurvesInsideOutsideAndAcross) {
   auto square = regionOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   KyPdfClippingTool tool(true, square.get());
-  ASSERT_TRUE(tool.surface);
+  ASSERT_TRUE(tool.hasSurface());
 
   VxDbLine inside(VxGePoint3d(2, 2, 0), VxGePoint3d(8, 8, 0));
   Outcome in = clip(tool, &inside);
@@ -121,10 +121,10 @@ protected:
     engine.addDocument(name, doc);
     m_docs.push_back(engine.openPDFDocument(name, std::u16string()));
     auto k = std::make_unique<KyPdfToKrt>(m_docs.back().get(), KyPdfToKrt::ImportOptions{6, filter}, texts());
-    k->joinTol = VxGeTol(0.04, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     if (rotation != 0) {
-      k->drawingTransform = VxGeMatrix3d::rotation(rotation, VxGeVector3d::kZAxis, VxGePoint3d::kOrigin);
-      k->rotated = true;
+      k->setDrawingTransform(VxGeMatrix3d::rotation(rotation, VxGeVector3d::kZAxis, VxGePoint3d::kOrigin));
+      k->setRotated(true);
     }
     EXPECT_TRUE(k->translateToKrt(1));
     k->appendToTargetSpace();
@@ -133,7 +133,7 @@ protected:
   // The polylines' vertices, turned back by the rotation of the import.
   static std::vector<std::vector<VxGePoint2d>> runs(const KyPdfToKrt& k, double rotation = 0) {
     std::vector<std::vector<VxGePoint2d>> out;
-    for (VxDbObjectId id : k.polylineIds) {
+    for (VxDbObjectId id : k.results().ids(KyPdfResultKind::kPolyline)) {
       VxDbObjectPointer<VxDbPolyline> p(id, VxDb::kForRead);
       std::vector<VxGePoint2d>& v = out.emplace_back();
       for (unsigned i = 0; i < p->numVerts(); ++i) {
@@ -192,8 +192,8 @@ TEST_F(ClipPathTest, RectangularAndOtherClipsOnStraightAndTurnedImports) {
     page.paths = {pathOf({M, L}, {0, 0, 200, 200}), pathOf({M, L}, {300, 0, 400, 0})};
     page.paths[0].clips = page.paths[1].clips = {0};
     auto k = run(page, c.rotation);
-    EXPECT_TRUE(k->usage.hasClipping);
-    EXPECT_EQ(k->usage.hasNonrectClipping, c.nonRect);
+    EXPECT_TRUE(k->usage().hasClipping);
+    EXPECT_EQ(k->usage().hasNonrectClipping, c.nonRect);
     const auto made = runs(*k, c.rotation);
     ASSERT_EQ(made.size(), 1u) << "the line outside the clip is dropped, the clip outline never drawn";
     ASSERT_EQ(made[0].size(), 2u);
@@ -210,8 +210,8 @@ TEST_F(ClipPathTest, TurnedRectangleGetsNoExtentsShortcut) {
   page.paths = {pathOf({M, L}, {-10, 20, -5, 25}), pathOf({M, L}, {10, 10, 20, 20})};
   page.paths[0].clips = page.paths[1].clips = {0};
   auto k = run(page, M_PI / 6);
-  EXPECT_FALSE(k->usage.hasNonrectClipping);
-  ASSERT_EQ(k->polylineIds.size(), 1u);
+  EXPECT_FALSE(k->usage().hasNonrectClipping);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 1u);
   EXPECT_TRUE(runs(*k, M_PI / 6)[0][0].isEqualTo({10, 10}, kNear));
 }
 
@@ -226,7 +226,8 @@ TEST_F(ClipPathTest, NestedClipPathsIntersectAndTheFilterStopsAll) {
   page.paths[0].clips = page.paths[1].clips = {0, 1};
   page.paths[2].clips = {0, 1, 2};
   auto k = run(page);
-  ASSERT_EQ(k->polylineIds.size(), 2u) << "the line at y 80 lies outside the outer clip";
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 2u)
+      << "the line at y 80 lies outside the outer clip";
   const auto made = runs(*k);
   EXPECT_TRUE(made[0][0].isEqualTo({10, 30}, kNear));
   EXPECT_TRUE(made[0][1].isEqualTo({50, 30}, kNear)) << "the outer clip cuts too";
@@ -234,9 +235,9 @@ TEST_F(ClipPathTest, NestedClipPathsIntersectAndTheFilterStopsAll) {
   EXPECT_TRUE(made[1][1].isEqualTo({50, 40}, kNear));
 
   auto none = run(page, 0, 8 | 1);
-  EXPECT_TRUE(none->createdEntities.empty());
-  EXPECT_TRUE(none->polylineIds.empty());
-  EXPECT_FALSE(none->usage.hasClipping);
+  EXPECT_TRUE(none->results().createdEntities().empty());
+  EXPECT_TRUE(none->results().ids(KyPdfResultKind::kPolyline).empty());
+  EXPECT_FALSE(none->usage().hasClipping);
 }
 
 TEST_F(ClipPathTest, CutFillsBecomeHatchesAtTheBottomOfTheDrawOrder) {
@@ -247,10 +248,10 @@ TEST_F(ClipPathTest, CutFillsBecomeHatchesAtTheBottomOfTheDrawOrder) {
   page.paths[0].clips = page.paths[1].clips = {0};
   auto k = run(page);
   k->moveClippedFillsToBottom();  // the end of the walk
-  ASSERT_EQ(k->hatchIds.size(), 1u);
-  purgeErasedIds(k->solidIds);
-  EXPECT_TRUE(k->solidIds.empty()) << "the cut solid was erased";
-  VxDbObjectPointer<VxDbHatch> hatch(k->hatchIds[0], VxDb::kForRead);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
+  k->results().purgedIds(KyPdfResultKind::kSolid);
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSolid).empty()) << "the cut solid was erased";
+  VxDbObjectPointer<VxDbHatch> hatch(k->results().ids(KyPdfResultKind::kHatch)[0], VxDb::kForRead);
   ASSERT_TRUE(hatch);
   EXPECT_TRUE(hatch->isSolidFill());
   EXPECT_EQ(hatch->colorIndex(), 1);
@@ -264,7 +265,7 @@ TEST_F(ClipPathTest, CutFillsBecomeHatchesAtTheBottomOfTheDrawOrder) {
 
   const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
   ASSERT_FALSE(order.empty());
-  EXPECT_EQ(order.front(), k->hatchIds[0]);
+  EXPECT_EQ(order.front(), k->results().ids(KyPdfResultKind::kHatch)[0]);
   for (VxDbObjectId id : order) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
     EXPECT_FALSE(e->isKindOf<VxDbRegion>()) << "the posted region was erased";
@@ -277,12 +278,12 @@ TEST_F(ClipPathTest, AFilledClipPathLeavesNothingInTheDrawing) {
   page.paths = {pathOf({M, L}, {50, 50, 150, 50})};
   page.paths[0].clips = {0};
   auto k = run(page);
-  purgeErasedIds(k->solidIds);
-  purgeErasedIds(k->hatchIds);
-  EXPECT_TRUE(k->solidIds.empty());
-  EXPECT_TRUE(k->hatchIds.empty());
-  ASSERT_EQ(k->polylineIds.size(), 1u);
-  EXPECT_TRUE(k->usage.hasClipping) << "the clip's 2D solid still bounds";
+  k->results().purgedIds(KyPdfResultKind::kSolid);
+  k->results().purgedIds(KyPdfResultKind::kHatch);
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSolid).empty());
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kHatch).empty());
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 1u);
+  EXPECT_TRUE(k->usage().hasClipping) << "the clip's 2D solid still bounds";
   EXPECT_TRUE(runs(*k)[0][1].isEqualTo({100, 50}, kNear));
 }
 

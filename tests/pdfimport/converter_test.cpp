@@ -39,7 +39,7 @@ protected:
   }
   std::unique_ptr<KyPdfToKrt> converterFor(VxPdf::PDFDoc* doc, int mode = 6, int filter = 8) {
     auto k = std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{mode, filter}, texts());
-    k->joinTol = VxGeTol(0.04, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     return k;
   }
   Fake::FakePDFEngine engine;
@@ -57,20 +57,20 @@ TEST_F(ConverterTest, EveryPathLandsOnItsLayerAndTheAppendFilesIt) {
   ASSERT_TRUE(pdf);
   auto k = converterFor(pdf.get());
   ASSERT_TRUE(k->translateToKrt(1));
-  ASSERT_EQ(k->createdEntities.size(), 2u);
-  EXPECT_EQ(k->usage.sourceApplication, VxString(u"Writer"));
-  EXPECT_EQ(k->usage.pdfProducer, VxString(u"Maker"));
-  EXPECT_EQ(k->usage.pageCount, 1u);
-  EXPECT_FALSE(k->rasterOnly);
-  EXPECT_TRUE(k->cropIsMediaBox);
-  EXPECT_EQ(k->subAreaBoundary.size(), 4u) << "the crop box is still the four-point sub-area";
-  EXPECT_EQ(k->pageExtents.maxPoint(), VxGePoint3d(612, 792, 0));
+  ASSERT_EQ(k->results().createdEntities().size(), 2u);
+  EXPECT_EQ(k->usage().sourceApplication, VxString(u"Writer"));
+  EXPECT_EQ(k->usage().pdfProducer, VxString(u"Maker"));
+  EXPECT_EQ(k->usage().pageCount, 1u);
+  EXPECT_FALSE(k->rasterOnly());
+  EXPECT_TRUE(k->cropIsMediaBox());
+  EXPECT_EQ(k->subAreaBoundary().size(), 4u) << "the crop box is still the four-point sub-area";
+  EXPECT_EQ(k->pageExtents().maxPoint(), VxGePoint3d(612, 792, 0));
   k->appendToTargetSpace();
-  ASSERT_EQ(k->polylineIds.size(), 2u);
-  VxDbObjectPointer<VxDbPolyline> first(k->polylineIds[0], VxDb::kForRead);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 2u);
+  VxDbObjectPointer<VxDbPolyline> first(k->results().ids(KyPdfResultKind::kPolyline)[0], VxDb::kForRead);
   EXPECT_EQ(first->layer(), VxString(u"PDF_Roads"));
   EXPECT_EQ(first->colorIndex(), 1);
-  VxDbObjectPointer<VxDbPolyline> second(k->polylineIds[1], VxDb::kForRead);
+  VxDbObjectPointer<VxDbPolyline> second(k->results().ids(KyPdfResultKind::kPolyline)[1], VxDb::kForRead);
   EXPECT_EQ(second->layer(), VxString(u"PDF_Geometry"));
 }
 
@@ -83,9 +83,9 @@ TEST_F(ConverterTest, ProgressStepAndBreakPollFollowTheElementCount) {
   auto k = converterFor(pdf.get());
   vxedScheduleUserBreak(2);  // the poll after element 200
   EXPECT_FALSE(k->translateToKrt(1));
-  EXPECT_EQ(k->progressStep, 2);
-  EXPECT_TRUE(k->cancelled);
-  EXPECT_EQ(k->createdEntities.size(), 199u) << "the walk stops at element 200";
+  EXPECT_EQ(k->progressStep(), 2);
+  EXPECT_TRUE(k->cancelled());
+  EXPECT_EQ(k->results().createdEntities().size(), 199u) << "the walk stops at element 200";
 
   Fake::FakeDocumentRecord small;
   Fake::FakePageRecord fifty;
@@ -96,8 +96,8 @@ TEST_F(ConverterTest, ProgressStepAndBreakPollFollowTheElementCount) {
   auto s = converterFor(smallPdf.get());
   vxedScheduleUserBreak(1);
   EXPECT_TRUE(s->translateToKrt(1)) << "50 elements never poll the break";
-  EXPECT_EQ(s->progressStep, 1);
-  EXPECT_EQ(s->createdEntities.size(), 50u);
+  EXPECT_EQ(s->progressStep(), 1);
+  EXPECT_EQ(s->results().createdEntities().size(), 50u);
 }
 
 TEST_F(ConverterTest, CropBoxAndSubAreaWindowFilterByBounds) {
@@ -110,16 +110,16 @@ TEST_F(ConverterTest, CropBoxAndSubAreaWindowFilterByBounds) {
   auto pdf = open(doc);
   auto k = converterFor(pdf.get());
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_EQ(k->createdEntities.size(), 2u);
-  EXPECT_FALSE(k->cropIsMediaBox);
-  EXPECT_TRUE(k->usage.isCropped);
+  EXPECT_EQ(k->results().createdEntities().size(), 2u);
+  EXPECT_FALSE(k->cropIsMediaBox());
+  EXPECT_TRUE(k->usage().isCropped);
 
   auto w = converterFor(pdf.get());
   w->setSubAreaBoundary({VxGePoint3d(20, 0, 0), VxGePoint3d(0, 10, 0)});
-  ASSERT_TRUE(w->hasSubAreaWindow);
+  ASSERT_TRUE(KyPdfToKrtProbe::hasSubAreaWindow(*w));
   ASSERT_TRUE(w->translateToKrt(1));
-  EXPECT_EQ(w->createdEntities.size(), 2u) << "touching the window counts as inside";
-  EXPECT_EQ(w->subAreaBoundary.size(), 2u);
+  EXPECT_EQ(w->results().createdEntities().size(), 2u) << "touching the window counts as inside";
+  EXPECT_EQ(w->subAreaBoundary().size(), 2u);
 }
 
 TEST_F(ConverterTest, HiddenPdfLayersAreSkippedUnlessTheImportComesFromAnUnderlay) {
@@ -132,15 +132,15 @@ TEST_F(ConverterTest, HiddenPdfLayersAreSkippedUnlessTheImportComesFromAnUnderla
   auto pdf = open(doc);
   auto k = converterFor(pdf.get());
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_EQ(k->createdEntities.size(), 1u);
-  EXPECT_EQ(k->excludedLayers, std::vector<VxString>{VxString(u"Hidden")});
+  EXPECT_EQ(k->results().createdEntities().size(), 1u);
+  EXPECT_EQ(k->excludedLayers(), std::vector<VxString>{VxString(u"Hidden")});
 
   auto u = converterFor(pdf.get());
-  u->fromUnderlay = true;
-  u->excludedLayers = {VxString(u"Shown")};
+  u->setFromUnderlay(true);
+  u->setExcludedLayers({VxString(u"Shown")});
   ASSERT_TRUE(u->translateToKrt(1));
-  ASSERT_EQ(u->createdEntities.size(), 1u);
-  EXPECT_TRUE(u->usage.isBinding);
+  ASSERT_EQ(u->results().createdEntities().size(), 1u);
+  EXPECT_TRUE(u->usage().isBinding);
 
   // An empty excluded name matches only elements without a layer.
   Fake::FakeDocumentRecord plain;
@@ -150,10 +150,10 @@ TEST_F(ConverterTest, HiddenPdfLayersAreSkippedUnlessTheImportComesFromAnUnderla
   engine.addDocument(u"/fake/plain.pdf", plain);
   auto plainPdf = engine.openPDFDocument(u"/fake/plain.pdf", std::u16string());
   auto e = converterFor(plainPdf.get());
-  e->excludedLayers = {VxString()};
+  e->setExcludedLayers({VxString()});
   ASSERT_TRUE(e->translateToKrt(1));
-  ASSERT_EQ(e->createdEntities.size(), 1u);
-  EXPECT_TRUE(e->createdEntities[0]->layer().view().ends_with(u"_Shown"));
+  ASSERT_EQ(e->results().createdEntities().size(), 1u);
+  EXPECT_TRUE(e->results().createdEntities()[0]->layer().view().ends_with(u"_Shown"));
 }
 
 TEST_F(ConverterTest, ImagesAloneMakeARasterOnlyPageUntilATextAppears) {
@@ -164,10 +164,10 @@ TEST_F(ConverterTest, ImagesAloneMakeARasterOnlyPageUntilATextAppears) {
   auto pdf = open(doc);
   auto k = converterFor(pdf.get());
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_TRUE(k->hadImages);
-  EXPECT_TRUE(k->rasterOnly);
-  EXPECT_TRUE(k->createdEntities.empty());
-  EXPECT_TRUE(k->rasterImageIds.empty()) << "an excluded image makes no entity";
+  EXPECT_TRUE(k->hadImages());
+  EXPECT_TRUE(k->rasterOnly());
+  EXPECT_TRUE(k->results().createdEntities().empty());
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kRasterImage).empty()) << "an excluded image makes no entity";
 
   Fake::FakeDocumentRecord withText;
   Fake::FakePageRecord textPage = page;
@@ -181,8 +181,8 @@ TEST_F(ConverterTest, ImagesAloneMakeARasterOnlyPageUntilATextAppears) {
   auto textPdf = engine.openPDFDocument(u"/fake/text.pdf", std::u16string());
   auto k2 = converterFor(textPdf.get());
   ASSERT_TRUE(k2->translateToKrt(1));
-  EXPECT_FALSE(k2->rasterOnly);
-  EXPECT_EQ(k2->currentLayerName, text(kMsgLayerText));
+  EXPECT_FALSE(k2->rasterOnly());
+  EXPECT_EQ(KyPdfToKrtProbe::currentLayerName(*k2), text(kMsgLayerText));
 }
 
 TEST_F(ConverterTest, CropBoxBeyondTheMediaBoxLeavesTheSubAreaEmpty) {
@@ -194,7 +194,7 @@ TEST_F(ConverterTest, CropBoxBeyondTheMediaBoxLeavesTheSubAreaEmpty) {
   auto pdf = open(doc);
   auto k = converterFor(pdf.get());
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_TRUE(k->subAreaBoundary.empty());
+  EXPECT_TRUE(k->subAreaBoundary().empty());
 }
 
 TEST_F(ConverterTest, NoDocumentOrNoSuchPageIsAFailedConversion) {
@@ -208,7 +208,7 @@ TEST_F(ConverterTest, NoDocumentOrNoSuchPageIsAFailedConversion) {
   EXPECT_FALSE(k->translateToKrt(4));
   EXPECT_FALSE(k->translateToKrt(2));
   EXPECT_TRUE(k->translateToKrt(3));
-  EXPECT_FALSE(k->cancelled);
+  EXPECT_FALSE(k->cancelled());
 }
 
 TEST_F(ConverterTest, VectorGeometryFilterConvertsNoPath) {
@@ -219,7 +219,7 @@ TEST_F(ConverterTest, VectorGeometryFilterConvertsNoPath) {
   auto pdf = open(doc);
   auto k = converterFor(pdf.get(), 6, 8 | 1);
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_TRUE(k->createdEntities.empty());
+  EXPECT_TRUE(k->results().createdEntities().empty());
 }
 
 }  // namespace

@@ -93,20 +93,21 @@ TEST_F(SolidGraphTest, EdgeSharingSolidsOfOneColourGroupTogether) {
   const VxDbObjectId b = solid({{10, 2, 0}, {20, 2, 0}, {10, 8, 0}, {20, 8, 0}}, 1);
   const VxDbObjectId blue = solid({{20, 2, 0}, {30, 2, 0}, {20, 8, 0}}, 5);
   const VxDbObjectId far = solid({{50, 0, 0}, {60, 0, 0}, {50, 10, 0}, {60, 10, 0}}, 1);
-  auto k = converter();
-  k->buildSolidFillGraph({a, b, blue, far});
-  ASSERT_EQ(k->solidFillGraph.nodes.size(), 4u);
-  EXPECT_EQ(k->solidFillGraph.nodes[2]->points.size(), 3u) << "equal last corners make a triangle";
+  const auto goOn = [](size_t) { return true; };
+  KyPdfSolidFillGraph graph;
+  graph.buildSolidFillGraph({a, b, blue, far}, goOn);
+  ASSERT_EQ(graph.nodes.size(), 4u);
+  EXPECT_EQ(graph.nodes[2]->points.size(), 3u) << "equal last corners make a triangle";
   std::vector<std::vector<VxDbObjectId>> groups;
-  ASSERT_TRUE(k->solidFillGraph.collectGroups(groups));
+  ASSERT_TRUE(graph.collectGroups(groups));
   const std::vector<std::vector<VxDbObjectId>> expected = {{a, b}, {blue}, {far}};
   EXPECT_EQ(groups, expected)
       << "the far solid's bottom edge lies on the same line but its extents are apart";
 
-  auto empty = converter();
-  empty->buildSolidFillGraph({});
+  KyPdfSolidFillGraph empty;
+  empty.buildSolidFillGraph({}, goOn);
   std::vector<std::vector<VxDbObjectId>> none;
-  EXPECT_FALSE(empty->solidFillGraph.collectGroups(none));
+  EXPECT_FALSE(empty.collectGroups(none));
 }
 
 }  // namespace

@@ -119,11 +119,11 @@ TEST_F(ReadOnlyFolderTest, TheAnswerDecidesBetweenNoImagesAndCancelling) {
     bool converted = false;
     auto k = convert(c.filter, c.answer, converted);
     EXPECT_EQ(converted, c.converted) << c.what;
-    EXPECT_EQ(k->cancelled, !c.converted) << c.what;
-    EXPECT_EQ(k->skipImages, c.skipImages) << c.what;
-    EXPECT_TRUE(k->rasterImageIds.empty()) << c.what;
+    EXPECT_EQ(k->cancelled(), !c.converted) << c.what;
+    EXPECT_EQ(KyPdfToKrtProbe::skipImages(*k), c.skipImages) << c.what;
+    EXPECT_TRUE(k->results().ids(KyPdfResultKind::kRasterImage).empty()) << c.what;
     if (c.converted) {
-      EXPECT_TRUE(k->hadImages) << c.what << ": a skipped image still counts as seen";
+      EXPECT_TRUE(k->hadImages()) << c.what << ": a skipped image still counts as seen";
     }
   }
 }
@@ -143,12 +143,13 @@ TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
     std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, 1);
     ASSERT_TRUE(page);
-    page->getPageMatrix(k->pageTransform, false);
+    setPageMatrix(*page, *k);
   }
-  k->drawingTransform = VxGeMatrix3d::translation(VxGeVector3d(1000, 0, 0));
+  k->setDrawingTransform(VxGeMatrix3d::translation(VxGeVector3d(1000, 0, 0)));
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_TRUE(k->hadImages);
-  ASSERT_EQ(k->rasterImageIds.size(), 3u) << "the stencil mask is counted but not extracted";
+  EXPECT_TRUE(k->hadImages());
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kRasterImage).size(), 3u)
+      << "the stencil mask is counted but not extracted";
 
   const fs::path png = dir / "pdf" / "png";
   for (const char* name : {"images(1).png", "images(2).png", "images(3).png"})
@@ -164,7 +165,8 @@ TEST_F(ImageTest, ImagesPdfGivesUniquePngsDefinitionsAndPlacedImages) {
   const double placement[3][4] = {{10, 10, 80, 40}, {100, 10, 60, 60}, {170, 10, 50, 50}};
   const double pixels[3][2] = {{4, 2}, {3, 3}, {2, 2}};
   for (size_t i = 0; i < 3; ++i) {
-    VxDbObjectPointer<VxDbRasterImage> image(k->rasterImageIds[i], VxDb::kForRead);
+    VxDbObjectPointer<VxDbRasterImage> image(k->results().ids(KyPdfResultKind::kRasterImage)[i],
+                                             VxDb::kForRead);
     ASSERT_TRUE(image) << i;
     VxGePoint3d origin;
     VxGeVector3d u, v;
@@ -203,12 +205,13 @@ TEST_F(ImageTest, ReimportAfterADeletedFileTakesFreeNames) {
   ASSERT_TRUE(doc);
   auto first = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(first->translateToKrt(1));
-  ASSERT_EQ(first->rasterImageIds.size(), 3u);
+  ASSERT_EQ(first->results().ids(KyPdfResultKind::kRasterImage).size(), 3u);
   ASSERT_TRUE(fs::remove(dir / "images.png"));
   auto second = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(second->translateToKrt(1));
-  ASSERT_EQ(second->rasterImageIds.size(), 3u);
-  for (VxDbObjectId id : second->rasterImageIds) EXPECT_FALSE(id.isNull()) << "every image came in";
+  ASSERT_EQ(second->results().ids(KyPdfResultKind::kRasterImage).size(), 3u);
+  for (VxDbObjectId id : second->results().ids(KyPdfResultKind::kRasterImage))
+    EXPECT_FALSE(id.isNull()) << "every image came in";
   EXPECT_FALSE(fs::exists(dir / "images.png")) << "the first image's name stays its own";
   VxDbObjectPointer<VxDbDictionary> dictionary(VxDbRasterImageDef::imageDictionary(db.get()), VxDb::kForRead);
   ASSERT_TRUE(dictionary);
@@ -234,9 +237,9 @@ TEST_F(ImageTest, AnImageTooLargeForMemoryIsCountedAsNotFitted) {
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(k->translateToKrt(1));
-  EXPECT_EQ(k->imagesNotFitted, 1);
-  EXPECT_TRUE(k->rasterImageIds.empty());
-  EXPECT_TRUE(k->hadImages);
+  EXPECT_EQ(k->imagesNotFitted(), 1);
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kRasterImage).empty());
+  EXPECT_TRUE(k->hadImages());
 }
 
 // A PDF whose file name holds a backslash (an ordinary character of a name here) gets its
@@ -250,8 +253,8 @@ TEST_F(ImageTest, ABackslashInThePdfsNameKeepsItsImages) {
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(k->translateToKrt(1));
-  ASSERT_EQ(k->rasterImageIds.size(), 3u);
-  for (VxDbObjectId id : k->rasterImageIds) EXPECT_FALSE(id.isNull());
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kRasterImage).size(), 3u);
+  for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kRasterImage)) EXPECT_FALSE(id.isNull());
   EXPECT_TRUE(fs::is_regular_file(dir / "plan\\rev.png"));
 }
 
@@ -264,7 +267,7 @@ TEST_F(ImageTest, AnExistingDictionaryKeyLeavesThatImageOut) {
   ASSERT_TRUE(doc);
   auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, 0}, texts());
   ASSERT_TRUE(k->translateToKrt(1));
-  ASSERT_EQ(k->rasterImageIds.size(), 3u);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kRasterImage).size(), 3u);
   // The files were named uniquely, so a second definition under the first key is refused.
   VxDbObjectId id;
   EXPECT_EQ(createRasterImageDefinition(u16(dir / "images.png"), u"images.png", id),

@@ -29,11 +29,11 @@ TEST_P(ImageRealPdfTest, EveryImageBecomesAPngAndAPlacedImage) {
     auto k = std::make_unique<KyPdfToKrt>(doc.get(), KyPdfToKrt::ImportOptions{6, filter}, texts());
     std::unique_ptr<VxPdf::PDFPage> p;
     doc->getPage(p, static_cast<int>(page));
-    if (p) p->getPageMatrix(k->pageTransform, false);
+    if (p) setPageMatrix(*p, *k);
     p.reset();
     EXPECT_TRUE(k->translateToKrt(static_cast<int>(page))) << "page " << page;
-    hadImages = hadImages || k->hadImages;
-    for (VxDbObjectId id : k->rasterImageIds) {
+    hadImages = hadImages || k->hadImages();
+    for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kRasterImage)) {
       VxDbObjectPointer<VxDbRasterImage> image(id, VxDb::kForRead);
       ASSERT_TRUE(image);
       VxDbObjectPointer<VxDbRasterImageDef> definition(image->imageDefId(), VxDb::kForRead);

@@ -81,8 +81,7 @@ protected:
   // A converter without a document, as the builders and layers see it.
   std::unique_ptr<KyPdfToKrt> converter(int mode = 6, int filter = 8) {
     auto c = std::make_unique<KyPdfToKrt>(nullptr, KyPdfToKrt::ImportOptions{mode, filter}, texts());
-    c->joinTol = VxGeTol(0.04, 1e-12);
-    c->pointTol = VxGeTol(1e-6, 1e-12);
+    c->setTolerances(1e-6, 0.04);
     return c;
   }
   // Entities of model space, in drawing order.
@@ -113,5 +112,31 @@ struct EngineScope {
   ~EngineScope() { VxPdf::Terminate(); }
   bool ok;
 };
+
+}  // namespace ImportTest
+
+// The tests' view of the converter's walk and path state (the converter names it its friend).
+struct KyPdfToKrtProbe {
+  static PathRunState& run(KyPdfToKrt& k) { return k.run; }
+  static std::vector<VxDbEntity*>& pathEntities(KyPdfToKrt& k) { return k.pathEntities; }
+  static std::vector<VxDbObjectId>& pathEntityIds(KyPdfToKrt& k) { return k.pathEntityIds; }
+  static std::vector<std::unique_ptr<VxDbArc>>& pendingArcs(KyPdfToKrt& k) { return k.pendingArcs; }
+  static std::vector<std::unique_ptr<VxDbPolyline>>& fillOutlines(KyPdfToKrt& k) { return k.fillOutlines; }
+  static bool& isFilledPath(KyPdfToKrt& k) { return k.isFilledPath; }
+  static bool& fillHasConvertedCurves(KyPdfToKrt& k) { return k.fillHasConvertedCurves; }
+  static double& widthScale(KyPdfToKrt& k) { return k.widthScale; }
+  static bool& skipImages(KyPdfToKrt& k) { return k.skipImages; }
+  static bool& hasSubAreaWindow(KyPdfToKrt& k) { return k.hasSubAreaWindow; }
+  static VxString& currentLayerName(KyPdfToKrt& k) { return k.currentLayerName; }
+};
+
+namespace ImportTest {
+
+// The page's own matrix as the converter's page transform (the import scale 1).
+inline void setPageMatrix(VxPdf::PDFPage& page, KyPdfToKrt& k) {
+  VxPdf::PDFMatrix matrix;
+  page.getPageMatrix(matrix, false);
+  k.setPageTransform(matrix);
+}
 
 }  // namespace ImportTest

@@ -71,9 +71,9 @@ TEST_F(LayersTest, LineweightsComeFromTheTable) {
   EXPECT_EQ(weight(35.0), 35);
   EXPECT_EQ(weight(205.0), 200);
   EXPECT_EQ(weight(206.0), 211);
-  k->widthScale = 2;
+  KyPdfToKrtProbe::widthScale(*k) = 2;
   EXPECT_EQ(weight(20.0), 40) << "the path's width scale counts";
-  k->widthScale = 1;
+  KyPdfToKrtProbe::widthScale(*k) = 1;
 
   VxPdf::PDFPathStyle s;
   s.lineWidth = 1;  // 35.3 hundredths
@@ -96,8 +96,8 @@ TEST_F(LayersTest, TargetLayerFollowsPdfImportLayers) {
     EXPECT_EQ(layerOf(*k, &line, VxString()), VxString(u"PDF_Geometry"));
     EXPECT_EQ(layerOf(*k, &hatch, VxString()), VxString(u"PDF_Solid Fills"));
     EXPECT_EQ(layerOf(*k, &mtext, VxString()), VxString(u"PDF_Text"));
-    EXPECT_EQ(k->layerColorMap.createdLayerIds.size(), 4u);
-    EXPECT_FALSE(k->usedCurrentLayer);
+    EXPECT_EQ(k->layers().layerColorMap().createdLayerIds().size(), 4u);
+    EXPECT_FALSE(k->layers().usedCurrentLayer());
   }
   {
     setShort(u"PDFIMPORTLAYERS", 1);
@@ -111,10 +111,10 @@ TEST_F(LayersTest, TargetLayerFollowsPdfImportLayers) {
     const int before = layerCount();
     auto k = converter();
     k->resolveLayerPrefix();
-    EXPECT_TRUE(k->layerPrefix.isEmpty());
+    EXPECT_TRUE(k->layers().layerPrefix().isEmpty());
     VxDbLine line;
     EXPECT_EQ(layerOf(*k, &line, u"Roads"), VxString(u"0"));
-    EXPECT_TRUE(k->usedCurrentLayer);
+    EXPECT_TRUE(k->layers().usedCurrentLayer());
     EXPECT_EQ(layerCount(), before);
   }
 }
@@ -125,11 +125,12 @@ TEST_F(LayersTest, PrefixSkipsNumbersInUseWithoutRegardToCase) {
   addLayer(u"PDF3");
   auto k = converter();
   k->resolveLayerPrefix();
-  EXPECT_EQ(k->layerPrefix, VxString(u"PDF3_")) << "PDF3 alone is shorter than the five characters compared";
+  EXPECT_EQ(k->layers().layerPrefix(), VxString(u"PDF3_"))
+      << "PDF3 alone is shorter than the five characters compared";
   addLayer(u"pdf3_y");
   auto again = converter();
   again->resolveLayerPrefix();
-  EXPECT_EQ(again->layerPrefix, VxString(u"PDF4_"));
+  EXPECT_EQ(again->layers().layerPrefix(), VxString(u"PDF4_"));
 }
 
 TEST_F(LayersTest, RefusedCharactersBecomeDollarsAndTheCacheServesTheNextElement) {
@@ -140,7 +141,7 @@ TEST_F(LayersTest, RefusedCharactersBecomeDollarsAndTheCacheServesTheNextElement
   const int count = layerCount();
   EXPECT_EQ(layerOf(*k, &b, u"a<b\tc"), VxString(u"PDF_a$b$c"));
   EXPECT_EQ(layerCount(), count);
-  EXPECT_EQ(k->layerCache.size(), 1u);
+  EXPECT_EQ(k->layers().cachedLayerCount(), 1u);
 }
 
 TEST(ImportSymbolNames, RepairNeverReadsPastTheEndOfAName) {
@@ -174,31 +175,31 @@ TEST_F(LayersTest, CreatedLayerTakesItsMostFrequentColour) {
     auto line = std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(1, 1, 0));
     EXPECT_EQ(Vexo::eOk, line->setColorIndex(index));
     k->assignLayer(line.get(), layer);
-    k->createdEntities.push_back(std::move(line));
+    k->results().adopt(std::move(line), 0);
   };
   for (uint16_t c : {5, 1, 1, 5, 1}) post(c, u"Mixed");
   for (uint16_t c : {5, 1, 1, 5}) post(c, u"Tie");
   const VxDbObjectId zero = db->layerZero();
   auto onZero = std::make_unique<VxDbLine>(VxGePoint3d(0, 0, 0), VxGePoint3d(2, 2, 0));
   EXPECT_EQ(Vexo::eOk, onZero->setLayer(zero));
-  k->layerColorMap.registerLayer(zero);
-  k->createdEntities.push_back(std::move(onZero));
+  k->layers().layerColorMap().registerLayer(zero);
+  k->results().adopt(std::move(onZero), 0);
   k->appendToTargetSpace();
-  ASSERT_EQ(k->layerColorMap.layerIds.size(), 3u);
+  ASSERT_EQ(k->layers().layerColorMap().layerIds().size(), 3u);
 
   VxCmEntityColor mixed, tie, existing;
-  k->layerColorMap.layerColor(0, mixed);
-  k->layerColorMap.layerColor(1, tie);
-  k->layerColorMap.layerColor(2, existing);
+  k->layers().layerColorMap().layerColor(0, mixed);
+  k->layers().layerColorMap().layerColor(1, tie);
+  k->layers().layerColorMap().layerColor(2, existing);
   EXPECT_EQ(mixed.colorIndex(), 1);
   EXPECT_EQ(tie.colorIndex(), 5) << "first seen wins a tie";
   EXPECT_EQ(existing.colorIndex(), 7) << "an existing layer keeps its own colour";
 
   bool cancelled = false;
-  k->layerColorMap.setByLayer(0, mixed, cancelled);
+  k->layers().layerColorMap().setByLayer(0, mixed, cancelled);
   EXPECT_FALSE(cancelled);
   int byLayer = 0, blue = 0;
-  for (VxDbObjectId id : k->layerColorMap.layerEntities[0]) {
+  for (VxDbObjectId id : k->layers().layerColorMap().layerEntities(0)) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
     byLayer += e->entityColor().isByLayer();
     blue += e->colorIndex() == 5;
@@ -209,9 +210,10 @@ TEST_F(LayersTest, CreatedLayerTakesItsMostFrequentColour) {
 
 TEST_F(LayersTest, DashedLinetypeIsMadeOnceWithItsPattern) {
   auto k = converter();
-  k->getDashedLinetype();
-  ASSERT_FALSE(k->run.dashedLinetypeId.isNull());
-  VxDbObjectPointer<VxDbLinetypeTableRecord> lt(k->run.dashedLinetypeId, VxDb::kForRead);
+  const VxDbObjectId dashed = k->layers().getDashedLinetype();
+  ASSERT_FALSE(dashed.isNull());
+  EXPECT_EQ(k->layers().getDashedLinetype(), dashed) << "found once";
+  VxDbObjectPointer<VxDbLinetypeTableRecord> lt(dashed, VxDb::kForRead);
   ASSERT_TRUE(lt);
   EXPECT_EQ(lt->getName(), text(kMsgDashedLinetype));
   EXPECT_EQ(lt->numDashes(), 2);
@@ -220,8 +222,7 @@ TEST_F(LayersTest, DashedLinetypeIsMadeOnceWithItsPattern) {
   EXPECT_EQ(lt->dashLengthAt(1), -0.2);
   lt.reset();
   auto second = converter();
-  second->getDashedLinetype();
-  EXPECT_EQ(second->run.dashedLinetypeId, k->run.dashedLinetypeId);
+  EXPECT_EQ(second->layers().getDashedLinetype(), dashed) << "an existing one is taken";
 }
 
 }  // namespace

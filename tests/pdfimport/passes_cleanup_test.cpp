@@ -41,11 +41,11 @@ protected:
 
 TEST_F(CleanupTest, SubAreaWindowKeepsWhatCrossesItAndRestoresTheView) {
   auto k = converter();
-  k->createdEntities.push_back(segment(1, 1, 2, 2));      // inside
-  k->createdEntities.push_back(segment(4, 4, 20, 4));     // crosses the edge
-  k->createdEntities.push_back(segment(50, 50, 60, 60));  // outside
+  k->results().adopt(segment(1, 1, 2, 2), 0);      // inside
+  k->results().adopt(segment(4, 4, 20, 4), 0);     // crosses the edge
+  k->results().adopt(segment(50, 50, 60, 60), 0);  // outside
   k->appendToTargetSpace();
-  k->pageExtents = VxDbExtents(VxGePoint3d(0, 0, 0), VxGePoint3d(100, 100, 0));
+  k->setPageExtents(VxDbExtents(VxGePoint3d(0, 0, 0), VxGePoint3d(100, 100, 0)));
   VxEdView far;
   EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(far));
   far.centerPoint = VxGePoint2d(5000, 5000);
@@ -53,16 +53,17 @@ TEST_F(CleanupTest, SubAreaWindowKeepsWhatCrossesItAndRestoresTheView) {
 
   k->setSubAreaBoundary({VxGePoint3d(0, 0, 0), VxGePoint3d(10, 10, 0)});
   EXPECT_EQ(k->clipToImportArea(), Vexo::eOk);
-  EXPECT_FALSE(k->polylineIds[0].isErased());
-  EXPECT_FALSE(k->polylineIds[1].isErased());
-  EXPECT_TRUE(k->polylineIds[2].isErased());
+  EXPECT_FALSE(k->results().ids(KyPdfResultKind::kPolyline)[0].isErased());
+  EXPECT_FALSE(k->results().ids(KyPdfResultKind::kPolyline)[1].isErased());
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kPolyline)[2].isErased());
   VxEdView after;
   EXPECT_EQ(Vexo::eOk, vxedGetCurrentView(after));
   EXPECT_EQ(after.centerPoint.x, 5000) << "the view the pass zoomed away from comes back";
 
   k->setSubAreaBoundary({VxGePoint3d(200, 200, 0), VxGePoint3d(300, 300, 0)});
   EXPECT_EQ(k->clipToImportArea(), Vexo::eInvalidInput) << "nothing selected";
-  EXPECT_TRUE(k->polylineIds[0].isErased()) << "a sub-area that holds nothing keeps nothing";
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kPolyline)[0].isErased())
+      << "a sub-area that holds nothing keeps nothing";
   std::vector<VxDbObjectId> left;
   k->collectResultIds(left, false);
   EXPECT_TRUE(left.empty());
@@ -74,15 +75,15 @@ TEST_F(CleanupTest, SubAreaPolygonIsTakenIntoATurnedUcs) {
   ASSERT_EQ(vxedSetVar(u"UCSXDIR", &xdir), VXED_NORMAL);
   ASSERT_EQ(vxedSetVar(u"UCSYDIR", &ydir), VXED_NORMAL);
   auto k = converter();
-  k->createdEntities.push_back(segment(20, 1, 21, 2));    // inside the world polygon
-  k->createdEntities.push_back(segment(-2, 20, -1, 21));  // where the untransformed polygon would lie
+  k->results().adopt(segment(20, 1, 21, 2), 0);    // inside the world polygon
+  k->results().adopt(segment(-2, 20, -1, 21), 0);  // where the untransformed polygon would lie
   k->appendToTargetSpace();
-  k->pageExtents = VxDbExtents(VxGePoint3d(-30, -30, 0), VxGePoint3d(30, 30, 0));
+  k->setPageExtents(VxDbExtents(VxGePoint3d(-30, -30, 0), VxGePoint3d(30, 30, 0)));
   k->setSubAreaBoundary(
       {VxGePoint3d(15, 0, 0), VxGePoint3d(25, 0, 0), VxGePoint3d(25, 5, 0), VxGePoint3d(15, 5, 0)});
   EXPECT_EQ(k->clipToImportArea(), Vexo::eOk);
-  EXPECT_FALSE(k->polylineIds[0].isErased());
-  EXPECT_TRUE(k->polylineIds[1].isErased());
+  EXPECT_FALSE(k->results().ids(KyPdfResultKind::kPolyline)[0].isErased());
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kPolyline)[1].isErased());
 }
 
 TEST_F(CleanupTest, CreatedLayerTakesTheColourOfMostOfItsEntities) {
@@ -92,16 +93,17 @@ TEST_F(CleanupTest, CreatedLayerTakesTheColourOfMostOfItsEntities) {
     auto p = segment(0, 0, 1, c);
     EXPECT_EQ(Vexo::eOk, p->setColorIndex(c));
     k->assignLayer(p.get(), u"Roads");
-    k->createdEntities.push_back(std::move(p));
+    k->results().adopt(std::move(p), 0);
   }
   k->appendToTargetSpace();
-  ASSERT_EQ(k->layerColorMap.createdLayerIds.size(), 1u);
+  ASSERT_EQ(k->layers().layerColorMap().createdLayerIds().size(), 1u);
   k->applyLayerColors();
-  EXPECT_FALSE(k->cancelled);
-  VxDbObjectPointer<VxDbLayerTableRecord> layer(k->layerColorMap.createdLayerIds[0], VxDb::kForRead);
+  EXPECT_FALSE(k->cancelled());
+  VxDbObjectPointer<VxDbLayerTableRecord> layer(k->layers().layerColorMap().createdLayerIds()[0],
+                                                VxDb::kForRead);
   EXPECT_EQ(layer->color().colorIndex(), 1);
   int byLayer = 0, blue = 0;
-  for (VxDbObjectId id : k->polylineIds) {
+  for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kPolyline)) {
     VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
     byLayer += e->entityColor().isByLayer();
     blue += e->colorIndex() == 5;
@@ -115,9 +117,9 @@ TEST_F(CleanupTest, EraseSolidFillsLeavesNoHatchOrSolid) {
   solid(*k, {{0, 0}, {1, 0}, {0, 1}});
   solid(*k, {{5, 0}, {6, 0}, {6, 1}, {5, 1}});
   VxDbObjectId hatch;
-  ASSERT_EQ(k->mergeSolidGroup({k->solidIds[1]}, hatch), Vexo::eOk);
+  ASSERT_EQ(k->mergeSolidGroup({k->results().ids(KyPdfResultKind::kSolid)[1]}, hatch), Vexo::eOk);
   solid(*k, {{8, 0}, {9, 0}, {8, 1}});
-  k->createdEntities.push_back(segment(0, 0, 3, 3));
+  k->results().adopt(segment(0, 0, 3, 3), 0);
   k->appendToTargetSpace();
   k->eraseSolidFills();
   EXPECT_EQ(liveCount(), 1u) << "only the polyline is left";
@@ -125,7 +127,7 @@ TEST_F(CleanupTest, EraseSolidFillsLeavesNoHatchOrSolid) {
 
 TEST_F(CleanupTest, MergeTurnsEdgeSharingSolidsIntoOneHatchAtTheBottom) {
   auto k = converter(6 | 8);
-  k->createdEntities.push_back(segment(-5, -5, 5, 5));
+  k->results().adopt(segment(-5, -5, 5, 5), 0);
   k->appendToTargetSpace();
   const VxDbObjectId a = solid(*k, {{0, 0}, {1, 0}, {1, 1}});
   const VxDbObjectId b = solid(*k, {{0, 0}, {1, 1}, {0, 1}});
@@ -141,7 +143,7 @@ TEST_F(CleanupTest, MergeTurnsEdgeSharingSolidsIntoOneHatchAtTheBottom) {
   EXPECT_FALSE(lone.isErased()) << "a lone triangle stays a 2D solid";
   EXPECT_FALSE(other.isErased());
   std::vector<VxDbObjectId> hatches;
-  for (VxDbObjectId id : k->hatchIds)
+  for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kHatch))
     if (!id.isErased()) hatches.push_back(id);
   ASSERT_EQ(hatches.size(), 2u);
   VxDbObjectPointer<VxDbHatch> hatch(hatches[0], VxDb::kForRead);
@@ -165,7 +167,7 @@ TEST_F(CleanupTest, BreakDuringTheMergeKeepsTheRestAsSolidsAndRestoresNomutt) {
   // The graph polls once per solid; the first group's poll passes, the second's breaks.
   vxedScheduleUserBreak(5);
   EXPECT_EQ(Vexo::eOk, k->mergeSolidFills(db.get()));
-  EXPECT_TRUE(k->cancelled);
+  EXPECT_TRUE(k->cancelled());
   EXPECT_EQ(getShort(u"NOMUTT"), 0);
   EXPECT_TRUE(quads[0].isErased());
   EXPECT_FALSE(quads[1].isErased());

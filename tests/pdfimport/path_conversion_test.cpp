@@ -40,14 +40,13 @@ protected:
     engine.addDocument(name, doc);
     m_docs.push_back(engine.openPDFDocument(name, std::u16string()));
     auto k = std::make_unique<KyPdfToKrt>(m_docs.back().get(), KyPdfToKrt::ImportOptions{mode, 8}, texts());
-    k->joinTol = VxGeTol(0.04, 1e-12);
-    k->pointTol = VxGeTol(1e-6, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     EXPECT_TRUE(k->translateToKrt(1));
     return k;
   }
   static std::vector<const VxDbPolyline*> polylines(const KyPdfToKrt& k) {
     std::vector<const VxDbPolyline*> out;
-    for (const auto& e : k.createdEntities)
+    for (const auto& e : k.results().createdEntities())
       if (auto p = VxDbPolyline::cast(e.get())) out.push_back(p);
     return out;
   }
@@ -180,7 +179,7 @@ TEST_F(PathConversionTest, DashModeKeepsOutlinesAndEndsRunsAtCurves) {
   auto curve = convert({pathOf({M, L, C}, {0, 0, 2, 0, 3, 8, 7, -8, 10, 0})}, 6 | 16);
   ASSERT_EQ(polylines(*curve).size(), 1u);
   EXPECT_EQ(polylines(*curve)[0]->numVerts(), 2u);
-  EXPECT_EQ(curve->createdEntities.size(), 2u) << "the dash and the curve";
+  EXPECT_EQ(curve->results().createdEntities().size(), 2u) << "the dash and the curve";
 }
 
 // Triangles of a strip along y 0..1, two per unit quadrilateral of length 10.
@@ -215,8 +214,8 @@ TEST_F(PathConversionTest, TriangleStripsBecomeWidePolylinesOrSolids) {
 
   // Three triangles never make a strip: three 2D solids with the fill's alpha.
   auto odd = convert({stripPath(3, stripCoordinates(2))});
-  ASSERT_EQ(odd->createdEntities.size(), 3u);
-  for (const auto& e : odd->createdEntities) {
+  ASSERT_EQ(odd->results().createdEntities().size(), 3u);
+  for (const auto& e : odd->results().createdEntities()) {
     ASSERT_TRUE(e->isKindOf<VxDbSolid>());
     EXPECT_NEAR(e->transparency().alphaPercent(), 0.5, 0.01);
   }
@@ -258,54 +257,56 @@ TEST_F(FillTest, HolesFollowTheFillRule) {
   Fake::FakePathRecord open = pathOf({M, L, L, L, M, L, L, L},
                                      {0, 0, 100, 0, 100, 100, 0, 100, 20, 20, 80, 20, 80, 80, 20, 80}, true);
   auto k = fill(open);
-  ASSERT_EQ(k->hatchIds.size(), 1u);
-  EXPECT_EQ(loopsOf(k->hatchIds[0]), 1) << "nonzero, both squares the same way round: no hole";
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
+  EXPECT_EQ(loopsOf(k->results().ids(KyPdfResultKind::kHatch)[0]), 1)
+      << "nonzero, both squares the same way round: no hole";
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.path.evenOdd = c.evenOdd;
     auto k = fill(c.path);
-    ASSERT_EQ(k->hatchIds.size(), 1u);
-    EXPECT_TRUE(k->solidIds.empty());
-    EXPECT_EQ(loopsOf(k->hatchIds[0]), c.loops);
+    ASSERT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
+    EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSolid).empty());
+    EXPECT_EQ(loopsOf(k->results().ids(KyPdfResultKind::kHatch)[0]), c.loops);
   }
 }
 
 TEST_F(FillTest, ConcaveQuadrilateralsAreHatchedAndStrokesKept) {
   auto concave = fill(pathOf({M, L, L, L, H}, {0, 0, 10, 0, 2, 2, 0, 10}, true));
-  EXPECT_TRUE(concave->solidIds.empty()) << "a 2D solid would overfill the notch";
-  ASSERT_EQ(concave->hatchIds.size(), 1u);
+  EXPECT_TRUE(concave->results().ids(KyPdfResultKind::kSolid).empty())
+      << "a 2D solid would overfill the notch";
+  ASSERT_EQ(concave->results().ids(KyPdfResultKind::kHatch).size(), 1u);
 
   auto convex = fill(pathOf({M, L, L, L, H}, {0, 0, 10, 0, 10, 10, 0, 10}, true));
-  EXPECT_EQ(convex->solidIds.size(), 1u);
+  EXPECT_EQ(convex->results().ids(KyPdfResultKind::kSolid).size(), 1u);
 
   auto both = pathOf({R}, {0, 0, 10, 10}, true);
   both.style.isStroked = true;
   both.style.fillColor[0] = 255;    // blue fill
   both.style.strokeColor[2] = 255;  // red stroke
   auto k = fill(both);
-  ASSERT_EQ(k->solidIds.size(), 1u);
-  ASSERT_EQ(k->polylineIds.size(), 1u) << "the stroke of a filled path stays";
-  VxDbObjectPointer<VxDbPolyline> stroke(k->polylineIds[0], VxDb::kForRead);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kSolid).size(), 1u);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 1u) << "the stroke of a filled path stays";
+  VxDbObjectPointer<VxDbPolyline> stroke(k->results().ids(KyPdfResultKind::kPolyline)[0], VxDb::kForRead);
   EXPECT_EQ(stroke->colorIndex(), 1);
   EXPECT_TRUE(stroke->isClosed());
-  VxDbObjectPointer<VxDbSolid> solid(k->solidIds[0], VxDb::kForRead);
+  VxDbObjectPointer<VxDbSolid> solid(k->results().ids(KyPdfResultKind::kSolid)[0], VxDb::kForRead);
   EXPECT_EQ(solid->colorIndex(), 5);
 }
 
 TEST_F(FillTest, AFillWithoutAreaKeepsItsOutlineOnce) {
   auto k = fill(pathOf({M, L, H}, {0, 0, 10, 0}, true));
-  EXPECT_TRUE(k->hatchIds.empty());
-  EXPECT_TRUE(k->solidIds.empty());
-  ASSERT_EQ(k->polylineIds.size(), 1u);
-  EXPECT_EQ(open(k->polylineIds[0])->numVerts(), 2u);
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kHatch).empty());
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSolid).empty());
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 1u);
+  EXPECT_EQ(open(k->results().ids(KyPdfResultKind::kPolyline)[0])->numVerts(), 2u);
 }
 
 TEST_F(FillTest, CurvedOutlinesKeepTheirCurves) {
   // An S-shaped curve (a spline, no arc) closed by straight lines.
   auto k = fill(pathOf({M, C, L, L, H}, {0, 0, 3, 8, 7, -8, 10, 0, 10, 10, 0, 10}, true));
-  ASSERT_EQ(k->hatchIds.size(), 1u);
-  EXPECT_TRUE(k->splineIds.empty()) << "the spline became part of the outline";
-  VxDbObjectPointer<VxDbHatch> hatch(k->hatchIds[0], VxDb::kForRead);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kHatch).size(), 1u);
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSpline).empty()) << "the spline became part of the outline";
+  VxDbObjectPointer<VxDbHatch> hatch(k->results().ids(KyPdfResultKind::kHatch)[0], VxDb::kForRead);
   ASSERT_EQ(hatch->numLoops(), 1);
   double area = 0;
   std::unique_ptr<VxDbRegion> region = hatch->getRegionArea();

@@ -15,10 +15,9 @@ protected:
     auto k = std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{mode, 8}, texts());
     std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, pageNumber);
-    if (page) page->getPageMatrix(k->pageTransform, false);
+    if (page) setPageMatrix(*page, *k);
     page.reset();
-    k->pointTol = VxGeTol(1e-6, 1e-12);
-    k->joinTol = VxGeTol(0.04, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     EXPECT_TRUE(k->translateToKrt(pageNumber));
     k->moveClippedFillsToBottom();
     EXPECT_TRUE(k->appendToTargetSpace());
@@ -62,56 +61,67 @@ TEST_F(PathFixtureTest, EveryPageByKindWithItsKeyValues) {
     db = std::make_unique<VxDbDatabase>();
     vxdbHostApplicationServices()->setWorkingDatabase(db.get());
     auto k = import(doc.get(), c.page, c.mode);
-    purgeErasedIds(k->solidIds);
-    purgeErasedIds(k->hatchIds);
-    const Counts made = {k->polylineIds.size(), k->arcIds.size(),   k->circleIds.size(),
-                         k->splineIds.size(),   k->hatchIds.size(), k->solidIds.size()};
+    k->results().purgedIds(KyPdfResultKind::kSolid);
+    k->results().purgedIds(KyPdfResultKind::kHatch);
+    const Counts made = {k->results().ids(KyPdfResultKind::kPolyline).size(),
+                         k->results().ids(KyPdfResultKind::kArc).size(),
+                         k->results().ids(KyPdfResultKind::kCircle).size(),
+                         k->results().ids(KyPdfResultKind::kSpline).size(),
+                         k->results().ids(KyPdfResultKind::kHatch).size(),
+                         k->results().ids(KyPdfResultKind::kSolid).size()};
     EXPECT_EQ(made, c.counts);
     if (made != c.counts) continue;
 
     if (c.page == 1) {
-      auto red = open<VxDbPolyline>(k->polylineIds[0]);
+      auto red = open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[0]);
       EXPECT_EQ(red->numVerts(), 3u);
       EXPECT_EQ(red->colorIndex(), 1);
       EXPECT_EQ(red->lineWeight(), 70) << "2 points is 0.70 mm";
-      EXPECT_TRUE(open<VxDbPolyline>(k->polylineIds[1])->isClosed()) << "the rectangle";
-      EXPECT_EQ(open<VxDbPolyline>(k->polylineIds[2])->numVerts(), 3u) << "the closed triangle";
+      EXPECT_TRUE(open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[1])->isClosed())
+          << "the rectangle";
+      EXPECT_EQ(open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[2])->numVerts(), 3u)
+          << "the closed triangle";
       VxGePoint3d start;
-      EXPECT_EQ(Vexo::eOk, open<VxDbPolyline>(k->polylineIds[3])->getPointAt(0, start));
+      EXPECT_EQ(Vexo::eOk,
+                open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[3])->getPointAt(0, start));
       EXPECT_TRUE(start.isEqualTo(VxGePoint3d(50, 100, 0), VxGeTol(1e-6, 1e-6))) << "moved by its cm";
     }
     if (c.page == 4) {
-      EXPECT_EQ(open<VxDbHatch>(k->hatchIds[0])->numLoops(), 2) << "the even-odd square keeps its hole";
-      EXPECT_EQ(open<VxDbHatch>(k->hatchIds[1])->numLoops(), 1) << "the nonzero square has none";
-      for (VxDbObjectId id : k->hatchIds) {
+      EXPECT_EQ(open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[0])->numLoops(), 2)
+          << "the even-odd square keeps its hole";
+      EXPECT_EQ(open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[1])->numLoops(), 1)
+          << "the nonzero square has none";
+      for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kHatch)) {
         EXPECT_TRUE(open<VxDbHatch>(id)->isSolidFill());
         EXPECT_NEAR(open<VxDbHatch>(id)->transparency().alphaPercent(), 0.5, 0.01);
       }
-      auto stroke = open<VxDbPolyline>(k->polylineIds[0]);
+      auto stroke = open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[0]);
       EXPECT_EQ(stroke->colorIndex(), 5) << "the blue stroke of the yellow fill";
       EXPECT_EQ(stroke->lineWeight(), 106);
       if (c.mode == 6) {
-        EXPECT_EQ(open<VxDbSolid>(k->solidIds[1])->colorIndex(), 2) << "the yellow fill";
+        EXPECT_EQ(open<VxDbSolid>(k->results().ids(KyPdfResultKind::kSolid)[1])->colorIndex(), 2)
+            << "the yellow fill";
       }
     }
     if (c.page == 5) {
-      EXPECT_TRUE(k->usage.hasClipping);
-      EXPECT_TRUE(k->usage.hasNonrectClipping) << "the nested clip is a triangle";
-      auto diagonal = open<VxDbPolyline>(k->polylineIds[0]);
+      EXPECT_TRUE(k->usage().hasClipping);
+      EXPECT_TRUE(k->usage().hasNonrectClipping) << "the nested clip is a triangle";
+      auto diagonal = open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[0]);
       VxGePoint3d a, b;
       EXPECT_EQ(Vexo::eOk, diagonal->getPointAt(0, a));
       EXPECT_EQ(Vexo::eOk, diagonal->getPointAt(1, b));
       EXPECT_TRUE(a.isEqualTo(VxGePoint3d(20, 20, 0), VxGeTol(1e-6, 1e-6)));
       EXPECT_TRUE(b.isEqualTo(VxGePoint3d(120, 120, 0), VxGeTol(1e-6, 1e-6)));
       // The page fill cut by both clips is the triangle's area, drawn first.
-      std::unique_ptr<VxDbRegion> area = open<VxDbHatch>(k->hatchIds[0])->getRegionArea();
+      std::unique_ptr<VxDbRegion> area =
+          open<VxDbHatch>(k->results().ids(KyPdfResultKind::kHatch)[0])->getRegionArea();
       ASSERT_TRUE(area);
       double a2 = 0;
       EXPECT_EQ(Vexo::eOk, area->getArea(a2));
       EXPECT_NEAR(a2, 100 * 100 / 2.0, 1e-3);
       const std::vector<VxDbObjectId> order = PathTest::drawOrder(db.get());
       ASSERT_FALSE(order.empty());
-      EXPECT_EQ(order.front(), k->hatchIds[0]);
+      EXPECT_EQ(order.front(), k->results().ids(KyPdfResultKind::kHatch)[0]);
     }
   }
 }
@@ -160,10 +170,11 @@ TEST_F(PathFixtureTest, DashRunsAndTriangleStripsThroughTheEngine) {
   doc.reset();
   fs::remove(file);
   // The dashes wait for the next path, whose end (no subpath ended in it) lets them out.
-  ASSERT_EQ(k->polylineIds.size(), 2u) << "one wide polyline and one dashed polyline";
-  EXPECT_TRUE(k->solidIds.empty());
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kPolyline).size(), 2u)
+      << "one wide polyline and one dashed polyline";
+  EXPECT_TRUE(k->results().ids(KyPdfResultKind::kSolid).empty());
 
-  auto dashed = open<VxDbPolyline>(k->polylineIds[1]);
+  auto dashed = open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[1]);
   EXPECT_EQ(dashed->linetype(), text(kMsgDashedLinetype));
   EXPECT_DOUBLE_EQ(dashed->linetypeScale(), 2);
   VxGePoint3d a, b;
@@ -172,7 +183,7 @@ TEST_F(PathFixtureTest, DashRunsAndTriangleStripsThroughTheEngine) {
   EXPECT_TRUE(a.isEqualTo(VxGePoint3d(10, 20, 0), VxGeTol(1e-6, 1e-6)));
   EXPECT_TRUE(b.isEqualTo(VxGePoint3d(24, 20, 0), VxGeTol(1e-6, 1e-6)));
 
-  auto wide = open<VxDbPolyline>(k->polylineIds[0]);
+  auto wide = open<VxDbPolyline>(k->results().ids(KyPdfResultKind::kPolyline)[0]);
   ASSERT_EQ(wide->numVerts(), 3u);
   EXPECT_EQ(Vexo::eOk, wide->getPointAt(0, a));
   EXPECT_EQ(Vexo::eOk, wide->getPointAt(2, b));

@@ -14,10 +14,9 @@ protected:
         std::make_unique<KyPdfToKrt>(doc, KyPdfToKrt::ImportOptions{getShort(u"PDFIMPORTMODE"), 8}, texts());
     std::unique_ptr<VxPdf::PDFPage> page;
     doc->getPage(page, pageNumber);
-    if (page) page->getPageMatrix(k->pageTransform, false);
+    if (page) setPageMatrix(*page, *k);
     page.reset();
-    k->pointTol = VxGeTol(1e-6, 1e-12);
-    k->joinTol = VxGeTol(0.04, 1e-12);
+    k->setTolerances(1e-6, 0.04);
     if (k->translateToKrt(pageNumber)) {
       EXPECT_TRUE(k->appendToTargetSpace());
     }
@@ -31,9 +30,10 @@ TEST_F(RealPdfTest, CirclesDrawnEitherWayAndQuarterArcs) {
   auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("paths.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 2);
-  ASSERT_EQ(k->circleIds.size(), 2u) << "the counterclockwise and the clockwise circle";
-  ASSERT_EQ(k->arcIds.size(), 2u);
-  VxDbObjectPointer<VxDbCircle> cw(k->circleIds[1], VxDb::kForRead);
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kCircle).size(), 2u)
+      << "the counterclockwise and the clockwise circle";
+  ASSERT_EQ(k->results().ids(KyPdfResultKind::kArc).size(), 2u);
+  VxDbObjectPointer<VxDbCircle> cw(k->results().ids(KyPdfResultKind::kCircle)[1], VxDb::kForRead);
   EXPECT_NEAR(cw->radius(), 40, 0.01);
   EXPECT_NEAR(cw->center().x, 160, 0.01);
   EXPECT_NEAR(cw->center().y, 100, 0.01);
@@ -44,10 +44,10 @@ TEST_F(RealPdfTest, LinesOfHiddenLayersAreLeftOut) {
   auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("layers.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 1);
-  EXPECT_TRUE(k->hadImages);
+  EXPECT_TRUE(k->hadImages());
   std::vector<VxString> layers;
   std::vector<double> ys;
-  for (VxDbObjectId id : k->polylineIds) {
+  for (VxDbObjectId id : k->results().ids(KyPdfResultKind::kPolyline)) {
     VxDbObjectPointer<VxDbPolyline> pl(id, VxDb::kForRead);
     VxGePoint2d p;
     EXPECT_EQ(Vexo::eOk, pl->getPointAt(0, p));
@@ -64,8 +64,8 @@ TEST_F(RealPdfTest, CropBoxKeepsOnlyWhatItTouches) {
   auto doc = VxPdf::openPDFDocument(vxUtf8ToUtf16(fixture("boxes.pdf")), std::u16string());
   ASSERT_TRUE(doc);
   auto k = import(doc.get(), 1);
-  EXPECT_FALSE(k->cropIsMediaBox);
-  EXPECT_EQ(k->subAreaBoundary.size(), 4u);
+  EXPECT_FALSE(k->cropIsMediaBox());
+  EXPECT_EQ(k->subAreaBoundary().size(), 4u);
   std::vector<VxDbObjectId> ids;
   k->collectResultIds(ids, false);
   EXPECT_EQ(ids.size(), 2u) << "both boxes reach into the crop box";
@@ -86,7 +86,7 @@ TEST_P(RealPdfFileTest, EveryPageConvertsAndTheDrawingPassesTheDxfCheck) {
   size_t entities = 0;
   for (uint32_t page = GetParam().first; page <= doc->pageCount() && GetParam().holds(page); ++page) {
     auto k = import(doc.get(), static_cast<int>(page));
-    EXPECT_FALSE(k->cancelled) << "page " << page;
+    EXPECT_FALSE(k->cancelled()) << "page " << page;
     std::vector<VxDbObjectId> ids;
     k->collectResultIds(ids, false);
     entities += ids.size();

@@ -95,7 +95,9 @@ protected:
     return k;
   }
   static VxDbMText* mtext(KyPdfToKrt& k, size_t i) {
-    return i < k.createdEntities.size() ? dynamic_cast<VxDbMText*>(k.createdEntities[i].get()) : nullptr;
+    return i < k.results().createdEntities().size()
+               ? dynamic_cast<VxDbMText*>(k.results().createdEntities()[i].get())
+               : nullptr;
   }
   VxString styleName(VxDbObjectId id) const {
     VxDbObjectPointer<VxDbTextStyleTableRecord> style(id, VxDb::kForRead);
@@ -122,8 +124,8 @@ TEST_F(TextWalkTest, EachRunBecomesOneMTextInAStyleNamedAfterItsFont) {
   int32_t counted = 0;
   auto k = walk(runs, 8, &counted);
   EXPECT_EQ(counted, 7) << "the invisible run is no text of the drawing";
-  ASSERT_EQ(k->createdEntities.size(), 7u);
-  EXPECT_TRUE(k->pathEntities.empty()) << "texts are never clipped";
+  ASSERT_EQ(k->results().createdEntities().size(), 7u);
+  EXPECT_TRUE(KyPdfToKrtProbe::pathEntities(*k).empty()) << "texts are never clipped";
   const char16_t* styles[] = {u"PDF Helvetica Bold", u"PDF Times New Roman", u"PDF Arial Bold Italic",
                               u"PDF +Plus",          u"PDF Bold Bold",       u"PDF Helvetica"};
   for (size_t i = 0; i < 6; ++i) {
@@ -162,13 +164,13 @@ TEST_F(TextWalkTest, EachRunBecomesOneMTextInAStyleNamedAfterItsFont) {
 TEST_F(TextWalkTest, OneStyleServesEveryRunOfTheSameFont) {
   auto k =
       walk({textRecord(u"a", u"Helvetica", 10, 10, 20), textRecord(u"b", u"XYZABC+Helvetica", 10, 10, 40)});
-  ASSERT_EQ(k->createdEntities.size(), 2u);
+  ASSERT_EQ(k->results().createdEntities().size(), 2u);
   EXPECT_EQ(mtext(*k, 0)->textStyle(), mtext(*k, 1)->textStyle());
 }
 
 TEST_F(TextWalkTest, AFontNameTheHostRefusesInAStyleNameStillGivesItsText) {
   auto k = walk({textRecord(u"odd", u"Weird<Font>|1", 10, 10, 20)});
-  ASSERT_EQ(k->createdEntities.size(), 1u);
+  ASSERT_EQ(k->results().createdEntities().size(), 1u);
   const VxString style = styleName(mtext(*k, 0)->textStyle());
   EXPECT_TRUE(vxdbIsValidSymbolName(style)) << style.toUtf8();
   EXPECT_NE(style.str().find(u"Weird"), std::u16string::npos) << style.toUtf8();
@@ -180,7 +182,7 @@ TEST_F(TextWalkTest, SizeZeroFallsBackToTheBoxAndTurnedRunsKeepTheirAngle) {
   const double q[8] = {300, 90, 300, 50, 290, 90, 290, 50};
   std::copy(q, q + 8, turned.quad);
   auto k = walk({textRecord(u"Zero", u"Helvetica", 0, 10, 20, 40, 10), turned});
-  ASSERT_EQ(k->createdEntities.size(), 2u);
+  ASSERT_EQ(k->results().createdEntities().size(), 2u);
   const double boxLength = std::hypot(0.0, 10.0);  // q0 to q2
   EXPECT_NEAR(mtext(*k, 0)->textHeight(), boxLength * 0.15 * 0.72, 1e-9);
   EXPECT_NEAR(mtext(*k, 1)->rotation(), M_PI / 2, 1e-9);
@@ -201,7 +203,8 @@ TEST_F(TextWalkTest, FiltersCountOrDropRuns) {
         walk({textRecord(u"in", u"Helvetica", 10, 10, 20), textRecord(u"outside", u"Helvetica", 10, 500, 500),
               textRecord(u"nofont", u"", 10, 10, 40)},
              c.filter, &counted);
-    EXPECT_EQ(k->createdEntities.size(), c.made) << c.what << ": a run without font name is dropped";
+    EXPECT_EQ(k->results().createdEntities().size(), c.made)
+        << c.what << ": a run without font name is dropped";
     EXPECT_EQ(counted, c.counted) << c.what << ": the run outside the crop box is not counted";
   }
 }
@@ -216,12 +219,12 @@ TEST_F(TextWalkTest, SubAreaWindowDecidesInsteadOfTheCropBox) {
   engine.addDocument(u"/fake/window.pdf", doc);
   auto document = engine.openPDFDocument(u"/fake/window.pdf", std::u16string());
   KyPdfToKrt k(document.get(), KyPdfToKrt::ImportOptions{6, 8}, texts());
-  k.drawingTransform = VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0));
+  k.setDrawingTransform(VxGeMatrix3d::translation(VxGeVector3d(100, 0, 0)));
   k.setSubAreaBoundary({VxGePoint3d(100, 0, 0), VxGePoint3d(600, 50, 0)});
   std::unique_ptr<VxPdf::PDFPage> p;
   document->getPage(p, 1);
   EXPECT_EQ(k.ProcessTextContent(p.get()), 2);
-  ASSERT_EQ(k.createdEntities.size(), 2u);
+  ASSERT_EQ(k.results().createdEntities().size(), 2u);
   EXPECT_NEAR(mtext(k, 0)->location().x, 110, 1e-9) << "placed in drawing space";
 }
 
@@ -231,9 +234,9 @@ TEST_F(TextWalkTest, UserBreakStopsTheWalkAndCancels) {
   auto k = walk({textRecord(u"a", u"Helvetica", 10, 10, 20), textRecord(u"b", u"Helvetica", 10, 10, 40),
                  textRecord(u"c", u"Helvetica", 10, 10, 60)},
                 8, &counted);
-  EXPECT_TRUE(k->cancelled);
+  EXPECT_TRUE(k->cancelled());
   EXPECT_EQ(counted, 1);
-  EXPECT_EQ(k->createdEntities.size(), 1u);
+  EXPECT_EQ(k->results().createdEntities().size(), 1u);
 }
 
 TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
@@ -246,9 +249,9 @@ TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
   std::unique_ptr<VxPdf::PDFPage> page;
   doc->getPage(page, 1);
   ASSERT_TRUE(page);
-  page->getPageMatrix(k->pageTransform, false);
+  setPageMatrix(*page, *k);
   EXPECT_EQ(k->ProcessTextContent(page.get()), 5);
-  ASSERT_EQ(k->createdEntities.size(), 5u);
+  ASSERT_EQ(k->results().createdEntities().size(), 5u);
   struct Expected {
     const char16_t *contents, *style;
     double x, rotation, height;
@@ -258,7 +261,7 @@ TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
       {u"C:\\\\temp", u"PDF Helvetica", 20, 0, 16},
   };
   for (size_t i = 0; i < 5; ++i) {
-    auto* t = dynamic_cast<VxDbMText*>(k->createdEntities[i].get());
+    auto* t = dynamic_cast<VxDbMText*>(k->results().createdEntities()[i].get());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->contents(), VxString(expected[i].contents)) << i;
     VxDbObjectPointer<VxDbTextStyleTableRecord> style(t->textStyle(), VxDb::kForRead);
@@ -270,7 +273,7 @@ TEST_F(ImportFixture, TextFixtureRunsKeepPlacementFontAndContents) {
       EXPECT_NEAR(t->location().x, expected[i].x, 0.5) << i;
     }
   }
-  auto* red = dynamic_cast<VxDbMText*>(k->createdEntities[1].get());
+  auto* red = dynamic_cast<VxDbMText*>(k->results().createdEntities()[1].get());
   EXPECT_EQ(red->colorIndex(), 1);
   page.reset();
   setInstalledFontFamilies(std::nullopt);
