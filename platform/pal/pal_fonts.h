@@ -28,7 +28,9 @@ public:
   static FontProvider* get();
   virtual ~FontProvider() = default;
   // The path of the installed font file that best matches the family (UTF-8; empty asks for
-  // the default sans-serif family); empty when fontconfig knows no font at all.
+  // the default sans-serif family); empty when fontconfig knows no font at all. A PostScript
+  // name no family answers to ("ArialMT", "TimesNewRomanPSMT") is matched without its
+  // foundry mark.
   virtual std::string findFontFile(const std::string& family);
   // The family names of every installed font (UTF-8), sorted, each once; empty when
   // fontconfig knows none.
