@@ -11,8 +11,8 @@
 #include "pdf_document_access.h"
 #include "pdf_host_seams.h"
 #include "pdf_page_scale.h"
-#include "pdf_sheet_minimal.h"
 #include "pdf_underlay_file.h"
+#include "pdf_underlay_sheets.h"
 #include "rx/vxrx_password_list.h"
 #include "vxtvq_commands.h"
 #include "vxtvq_frame.h"
@@ -142,9 +142,7 @@ Services::PdfPageImage makePdfPageImage(VxPdf::PDFPage* page, std::uint32_t heig
   if (height == 0 || !page || height > 0x7FFFFFFFu) return nullptr;
   Services::PdfPageImage image;
   const int limit = widthLimit > 0x7FFFFFFFu ? 0 : static_cast<int>(widthLimit);
-  if (VexoPdfSheet::createEmptyBitmap(image, static_cast<int>(height), limit, page) !=
-      VexoPdfSheet::kBitmapOk)
-    return nullptr;
+  if (!renderPdfPageBitmap(image, static_cast<int>(height), limit, page)) return nullptr;
   return image;
 }
 

@@ -3,7 +3,7 @@
 
 #include "pdf_document_access.h"
 #include "pdf_host_seams.h"
-#include "pdf_sheet_minimal.h"
+#include "pdf_underlay_sheets.h"
 #include "rx/vxrx_variables.h"
 
 namespace {
@@ -64,8 +64,9 @@ int VexoPdfFile::sheetCount() const {
 
 Vexo::ErrorStatus VexoPdfFile::sheetAt(int index, std::unique_ptr<VxDbUnderlayItem>& item) const {
   if (index < 0 || index >= sheetCount()) return Vexo::eIndexOutOfRange;
-  auto sheet = std::make_unique<VexoPdfSheet>(m_toolkit, static_cast<std::uint32_t>(index) + 1, m_path);
-  if (!sheet->hasPage()) return Vexo::ePageMissing;
+  std::unique_ptr<VxDbUnderlayItem> sheet =
+      makePdfUnderlaySheet(m_toolkit, static_cast<std::uint32_t>(index) + 1, m_path);
+  if (!sheet) return Vexo::ePageMissing;
   item = std::move(sheet);
   return Vexo::eOk;
 }

@@ -6,10 +6,7 @@
 
 #include "ed/vxed_command_stack.h"
 #include "pal/pal_package.h"
-#include "pdf_entity_update_helper.h"
 #include "rx/vxrx_dynamic_linker.h"
-#include "vexo_pdf_sheet.h"
-#include "vxrx_variable_cache.h"
 #include "vxtvq_commands.h"
 #include "vxtvq_frame.h"
 #include "vxtvq_frame_objects.h"
@@ -97,7 +94,7 @@ void initApp() {
   if (!g_state.moduleHandle) g_state.moduleHandle = vxrxModuleHandleOf(kModuleFileName);
   vxtvqResourceLoader().loadResourceDll();
   registerCommands();
-  PdfEntityUpdateHelper::restart();
+  restartUnderlayUpdates();
   if (!g_state.underlayHost) g_state.underlayHost = createUnderlayHost();
   registerPasswordParamsClass();
   if (!g_state.serviceRegistered) {
@@ -144,13 +141,12 @@ void unloadApp() {
   deleteMarkupVisibilityManager();
   // Work the render workers posted runs (and does nothing) before the sheets and their
   // controllers go; the page conversions' files go with the last sheet.
-  PdfEntityUpdateHelper::shutdown();
+  shutdownUnderlayUpdates();
   if (g_state.underlayHost) {
     deleteUnderlayHost(g_state.underlayHost);
     g_state.underlayHost = nullptr;
   }
-  destroyPdfRenderVariableCaches();
-  releasePdfConversionCache();
+  releaseUnderlayCaches();
   deletePasswordParamsClass();
   if (vxtvqResourceLoader().mayLoad() && vxtvqResourceLoader().library()) vxtvqResourceLoader().freeLibrary();
   g_state.moduleHandle = nullptr;

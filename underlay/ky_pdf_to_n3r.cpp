@@ -11,7 +11,7 @@
 #include "opcodes/zt_all_classes.h"
 #include "pdf_bezier.h"
 #include "pdf_sheet_layers.h"
-#include "pdf_sheet_minimal.h"
+#include "vexo_pdf_sheet.h"
 
 namespace {
 

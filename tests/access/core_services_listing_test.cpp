@@ -8,9 +8,9 @@
 #include "core_services.h"
 #include "pal/pal_thread.h"
 #include "pdf_access_fixture.h"
-#include "pdf_sheet_minimal.h"
 #include "pdf_underlay_file.h"
 #include "printer/ky_printer_toolkit.h"
+#include "vexo_pdf_sheet.h"
 
 namespace PAL = Brenmoor::Quarnix::PAL;
 using Services = VxTvqMarkupCoreServices;

@@ -5,7 +5,7 @@
 
 #include "core_services.h"
 #include "pdf_access_fixture.h"
-#include "pdf_sheet_minimal.h"
+#include "vexo_pdf_sheet.h"
 
 using Services = VxTvqMarkupCoreServices;
 using VxTvqCore::VxTvqMarkupCoreServicesImp;

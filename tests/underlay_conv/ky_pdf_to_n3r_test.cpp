@@ -22,8 +22,8 @@
 #include "opcodes/zt_all_classes.h"
 #include "pdf/fake/pdf_fake.h"
 #include "pdf/pdf_interop.h"
-#include "pdf_sheet_minimal.h"
 #include "pdf_writer.h"
+#include "vexo_pdf_sheet.h"
 
 namespace fs = std::filesystem;
 namespace Fake = VxPdf::Fake;

@@ -1,5 +1,5 @@
 // The page images of a PDF page: the sheet's thumbnail and the page listing's images.
-#include "pdf_sheet_minimal.h"
+#include "vexo_pdf_sheet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,0 @@
-// The PDF underlay sheet, as the frame's page listing and file use it.
-#pragma once
-
-#include "vexo_pdf_sheet.h"
