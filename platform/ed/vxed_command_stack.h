@@ -1,7 +1,7 @@
 // The host's command stack ("VEXO_REGISTERED_COMMANDS"): commands in named groups, each with a
 // global and a local name, flags and a handler without arguments. The console looks a typed
 // name up by either name (without regard to case) and runs it. Host commands of the console
-// itself register statically with VX_HOST_COMMAND from any platform folder.
+// itself register statically with VX_HOST_COMMAND; they live in console/commands.
 #pragma once
 
 #include <list>
@@ -102,7 +102,8 @@ void vxedAddHostCommands();
 
 #define VX_HOST_COMMAND_CAT2(a, b) a##b
 #define VX_HOST_COMMAND_CAT(a, b) VX_HOST_COMMAND_CAT2(a, b)
-// VX_HOST_COMMAND(SAVEAS, saveAsCommand) at namespace scope in a libvexo source.
+// VX_HOST_COMMAND(SAVEAS, saveAsCommand) at namespace scope in a source that the program links
+// as an object file (a static library would leave an unreferenced registration out).
 #define VX_HOST_COMMAND(NAME, HANDLER)                                           \
   [[maybe_unused]] static const bool VX_HOST_COMMAND_CAT(vxHostCommand_, NAME) = \
       vxedRegisterHostCommand(u## #NAME, HANDLER)

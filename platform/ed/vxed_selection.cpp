@@ -9,7 +9,6 @@
 #include "ed/vxed_prompt.h"
 #include "ed/vxed_selection_filter.h"
 #include "rx/vxdb_host_services.h"
-#include "ed/vxed_command_stack.h"
 
 namespace {
 
@@ -251,15 +250,7 @@ void setErrno(short value) {
   vxedSetVar(u"ERRNO", &rb);
 }
 
-void selectCommand() {
-  VxEdSelectionSet ss;
-  if (vxedSSGet(nullptr, nullptr, ss) == VXED_NORMAL) vxedSSSetFirst(ss);
-}
-
 }  // namespace
-
-// SELECT: the console's way to select before a command (the pick-first set).
-VX_HOST_COMMAND(SELECT, selectCommand);
 
 resbuf vxrbGroup(short groupCode, const VxString& text) {
   resbuf rb = vxrbString(text);

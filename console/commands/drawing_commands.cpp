@@ -1,13 +1,17 @@
 // The console's drawing commands: SAVEAS writes the working drawing as DXF, OPEN reads a DXF
-// file and makes it the working drawing (also for --open). The console starts with an empty
-// default drawing as its working database.
+// file and makes it the working drawing (also for --open). The console starts with the
+// platform's empty default drawing as its working database.
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+#include "db/vxdb_database.h"
+#include "db/vxdb_working_drawing.h"
 #include "dxf/vxdxf_file.h"
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_editor.h"
 #include "ed/vxed_prompt.h"
 #include "rx/vxdb_host_services.h"
-#include "ed/vxed_command_stack.h"
 
 namespace {
 
@@ -16,15 +20,6 @@ namespace {
 std::vector<std::unique_ptr<VxDbDatabase>>& drawings() {
   static std::vector<std::unique_ptr<VxDbDatabase>> all;
   return all;
-}
-
-VxDbDatabase* workingDrawing() {
-  VxDbHostApplicationServices* services = vxdbHostApplicationServices();
-  if (!services->workingDatabase()) {
-    drawings().push_back(std::make_unique<VxDbDatabase>());
-    services->setWorkingDatabase(drawings().back().get());
-  }
-  return services->workingDatabase();
 }
 
 // A file name as the messages show it: a NUL in it shown as "\0", not cutting the name short.
@@ -59,7 +54,7 @@ bool askPath(const char16_t* prompt, VxString& path) {
 }
 
 void saveAsCommand() {
-  VxDbDatabase* db = workingDrawing();
+  VxDbDatabase* db = vxdbWorkingDrawing();
   VxString path;
   if (!askPath(u"Save drawing as: ", path)) return;
   VxString error;
@@ -77,10 +72,9 @@ void openCommand() {
   if (openDrawing(path) != Vexo::eOk) vxedSetCommandOutcome(VxEdCommandOutcome::failed);
 }
 
-// The console's drawing: made when the library loads, before any command runs.
+// The console opens drawings (--open) through the same code as OPEN.
 [[maybe_unused]] const bool g_installed = [] {
   vxdbSetDrawingOpener(openDrawing);
-  workingDrawing();
   return true;
 }();
 
