@@ -31,6 +31,23 @@ void ZT_Directory::clear() {
   offset = 0;
 }
 
+ZT_Result ZT_Directory::patch_block_refs(ZT_File& file) {
+  for (ZT_Item* item = head; item; item = item->next) {
+    auto* blockref = static_cast<ZT_BlockRef*>(item);
+    int32_t position = -1;
+    ZT_TRY(file.tell_callback()(file, position));
+    if (position == -1) return ZT_Result::Internal_Error;
+    const int32_t distance = static_cast<int32_t>(blockref->file_offset) - position;
+    int32_t moved = 0;
+    ZT_TRY(file.seek_callback()(file, distance, moved));
+    if (moved != distance) return ZT_Result::Internal_Error;
+    ZT_TRY(blockref->write_fields(file, false, true));
+    ZT_TRY(file.flush_output());
+    ZT_TRY(file.end_seek_callback()(file));
+  }
+  return ZT_Result::Ok;
+}
+
 ZT_Result ZT_Directory::write(ZT_File& file) {
   if (file.target_version() >= 600) return ZT_Result::Not_Supported;
   const int32_t entries = count();

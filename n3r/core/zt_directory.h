@@ -27,6 +27,10 @@ public:
   ZT_Result add_block_ref(const ZT_BlockRef& blockref);
   // Deletes every entry and clears the offset.
   void clear();
+  // Rewrites each entry's block reference in place at its offset with its final size (the
+  // file's close, after the end marker), returning to the end of the stream after each. Every
+  // field has a fixed width, so the rewrite covers exactly the bytes first written.
+  ZT_Result patch_block_refs(ZT_File& file);
 
   // Not_Supported from target version 600 on. Records the offset, gives the last entry of the
   // file's directory its size, then "(Directory count entries offset)" or "{" size 0x0160 count

@@ -115,8 +115,7 @@ void ZT_File::reset_read_state() {
 
 ZT_Result ZT_File::open() {
   m_objects_read = 0;
-  m_pending_drawable.reset();  // normally empty already: close deletes it
-  m_flushing = false;
+  m_pending.reset();  // normally empty already: close deletes it
   m_current_point = ZT_Logical_Point{};
   m_header_seen = false;
   m_opcode.reset();
@@ -174,10 +173,7 @@ ZT_Result ZT_File::read_directory() {
   ZT_TRY(check_end_marker(binary, tail));
   m_heuristics.allow_binary_data = binary;
   // What follows is read from wherever the stream is positioned, not from bytes read ahead.
-  auto positioned = [this] {
-    m_read_ahead.clear();
-    m_source_position = m_bytes_read;
-  };
+  auto positioned = [this] { m_read_ahead.forget_held(); };
   ZT_TRY(m_end_seek(*this));
   int32_t moved = 0;
   ZT_TRY(m_seek(*this, -tail, moved));
@@ -190,7 +186,7 @@ ZT_Result ZT_File::read_directory() {
     directory_offset = zt_get_u32(raw);
   } else {
     ZT_TRY(read_ascii_uint32(directory_offset));
-    ++m_bytes_read;  // drops the ")" the number reader put back
+    ZT_TRY(m_read_ahead.skip(1));  // drops the ")" the number reader put back
   }
   if (directory_offset > static_cast<uint32_t>(INT32_MAX)) return ZT_Result::Open_Failed;
   ZT_TRY(m_end_seek(*this));
@@ -294,20 +290,18 @@ ZT_Result ZT_File::close() {
       note(end.write(*this));
     }
     note(flush_output());
-    note(patch_block_refs());
+    note(m_directory->patch_block_refs(*this));
   }
   note(m_close(*this));
   m_mode = Closed;
-  m_bytes_read = m_bytes_read_at_object_start = 0;
-  m_source_position = 0;
+  m_read_ahead.reset();
+  m_bytes_read_at_object_start = 0;
   m_parenthesis_depth = 0;
   if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
   m_current_object.reset();
   // Nothing of this stream survives into the next one: the pending drawable (also one whose
   // dump failed), the buffers, and the attributes the stream had reached.
-  m_pending_drawable.reset();
-  m_flushing = false;
-  m_read_ahead.release();
+  m_pending.reset();
   m_gathering.release();
   m_decompressor.reset();
   m_statistics.reset();
@@ -333,25 +327,6 @@ ZT_Result ZT_File::close() {
   m_opcode.reset();
   reset_read_state();
   return first;
-}
-
-ZT_Result ZT_File::patch_block_refs() {
-  // Each block reference is rewritten in place with its final size; the text of every field
-  // has a fixed width, so the rewrite covers exactly the bytes first written.
-  for (ZT_Item* item = m_directory->head; item; item = item->next) {
-    auto* blockref = static_cast<ZT_BlockRef*>(item);
-    int32_t position = -1;
-    ZT_TRY(m_tell(*this, position));
-    if (position == -1) return ZT_Result::Internal_Error;
-    const int32_t distance = static_cast<int32_t>(blockref->file_offset) - position;
-    int32_t moved = 0;
-    ZT_TRY(m_seek(*this, distance, moved));
-    if (moved != distance) return ZT_Result::Internal_Error;
-    ZT_TRY(blockref->write_fields(*this, false, true));
-    ZT_TRY(flush_output());
-    ZT_TRY(m_end_seek(*this));
-  }
-  return ZT_Result::Ok;
 }
 
 ZT_Logical_Point ZT_File::to_absolute(const ZT_Logical_Point& delta) {
@@ -401,10 +376,10 @@ void ZT_File::points_to_relative(int32_t count, ZT_Logical_Point* points) {
 
 ZT_Result ZT_File::pend_drawable(ZT_Drawable& drawable) {
   if (!m_heuristics.allow_drawable_merging) return drawable.dump(*this);
-  if (m_pending_drawable) {
-    if (m_pending_drawable->object_id() == drawable.object_id()) {
+  if (ZT_Drawable* pending = m_pending.get()) {
+    if (pending->object_id() == drawable.object_id()) {
       try {
-        if (m_pending_drawable->merge(drawable)) return ZT_Result::Ok;
+        if (pending->merge(drawable)) return ZT_Result::Ok;
       } catch (const ZT_Result& failure) {
         return failure;
       }
@@ -420,15 +395,7 @@ ZT_Result ZT_File::flush_pending_drawable() {
 }
 
 ZT_Result ZT_File::dump_pending_drawable() {
-  if (!m_pending_drawable || m_flushing) return ZT_Result::Ok;
-  m_flushing = true;
-  ZT_Result r = m_pending_drawable->dump(*this);
-  // The guard is cleared also when the dump failed, so later writes are not silently dropped.
-  m_flushing = false;
-  // A dump that failed may have written part of the opcode and moved the current point; the
-  // drawable cannot be written again correctly, so it is dropped and the failure returned.
-  m_pending_drawable.reset();
-  return r;
+  return m_pending.dump(*this);
 }
 
 ZT_Result ZT_File::write_prologue() {

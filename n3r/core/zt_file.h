@@ -2,8 +2,9 @@
 // stream callbacks that move its bytes, the action callbacks of the read loop (one per opcode
 // class), the mode and heuristics, two renditions (what the caller asks for, what the stream has
 // reached), the object being read, the lists, the pending drawable, the compression state, the
-// directory and the state of every resumable operand reader. Every field and operation of the
-// file is declared here, including those that later opcode classes rely on.
+// directory and the state of every resumable operand reader. Parts of that state with a life of
+// their own are collaborators with their own headers: the output pieces, the read-ahead, the
+// pending drawable, the object store; the leftover source and the write measure stand below.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include "core/zt_object_store.h"
 #include "core/zt_opcode.h"
 #include "core/zt_output_pieces.h"
+#include "core/zt_pending_slot.h"
+#include "core/zt_read_ahead.h"
 #include "core/zt_rendition.h"
 #include "core/zt_result.h"
 #include "core/zt_string.h"
@@ -103,6 +106,36 @@ private:
   ZT_Stream_Read m_saved_read = nullptr;
   ZT_Stream_Seek m_saved_seek = nullptr;
   ZT_Stream_Action m_saved_end_seek = nullptr;
+};
+
+// The dry run of a file's writes: while one runs, what is written is counted, not written.
+// Runs nest; each counts its own writes only.
+class ZT_Write_Measure {
+public:
+  bool active() const { return m_active; }
+  // Counts `count` bytes when a run is active; false (nothing counted) otherwise.
+  bool count(int32_t count) {
+    if (!m_active) return false;
+    m_counted += count;
+    return true;
+  }
+  // Runs `writes()` counted; `size` (when given) receives the count.
+  template <class Writes>
+  ZT_Result run(Writes&& writes, int64_t* size) {
+    const bool was_active = m_active;
+    const int64_t counted_before = m_counted;
+    m_active = true;
+    m_counted = 0;
+    const ZT_Result r = writes();
+    if (size) *size = m_counted;
+    m_active = was_active;
+    m_counted = counted_before;
+    return r;
+  }
+
+private:
+  bool m_active = false;
+  int64_t m_counted = 0;
 };
 
 // One action callback type per class: ZT_Color_Action is ZT_Result (*)(ZT_Color&, ZT_File&).
@@ -297,15 +330,7 @@ public:
   // `writes()`. `writes()` must do nothing but write through this file.
   template <class Writes>
   ZT_Result measure(Writes&& writes, int64_t* size = nullptr) {
-    const bool was_measuring = m_measuring;
-    const int64_t measured_before = m_measured;
-    m_measuring = true;
-    m_measured = 0;
-    const ZT_Result r = writes();
-    if (size) *size = m_measured;
-    m_measuring = was_measuring;
-    m_measured = measured_before;
-    return r;
+    return m_measure.run(writes, size);
   }
   // Writes an extended binary opcode: "{", the int32 size (every byte after it), the uint16
   // code, the operands and "}". `operands()` runs twice, first only to count its bytes, so it
@@ -349,10 +374,10 @@ public:
   // pending drawable of the same class, else flush it and delay this one.
   ZT_Result pend_drawable(ZT_Drawable& drawable);
   ZT_Drawable* pending_drawable() {
-    return m_pending_drawable.get();
+    return m_pending.get();
   }
   void set_pending_drawable(std::unique_ptr<ZT_Drawable> drawable) {
-    m_pending_drawable = std::move(drawable);
+    m_pending.set(std::move(drawable));
   }
   // The first steps of attribute, definition and structure writers: flush the pending drawable,
   // mark the target block reference changed and sync the target rendition with mask 0x40000.
@@ -360,15 +385,10 @@ public:
 
   // ---- operand readers (resumable: Need_More_Data leaves their stage for the next call) ----
   // Delivers exactly n bytes or none. The common case (no skip pending, the bytes held) is
-  // served here; read_source does the rest.
+  // served here; the read-ahead does the rest.
   ZT_Result read(int32_t count, void* buffer) {
-    if (m_bytes_read == m_source_position && count > 0 && count <= m_read_ahead.count()) {
-      m_read_ahead.pop(count, static_cast<uint8_t*>(buffer));
-      m_bytes_read += count;
-      m_source_position = m_bytes_read;
-      return ZT_Result::Ok;
-    }
-    return read_source(count, buffer);
+    if (m_read_ahead.pop_held(count, buffer)) return ZT_Result::Ok;
+    return m_read_ahead.read(*this, count, buffer);
   }
   // Little-endian binary integers: all their bytes or none, as read delivers them.
   template <class T>
@@ -395,13 +415,17 @@ public:
   }
   ZT_Result read_rgba(uint32_t& bgra);
   // The byte becomes the next byte read.
-  ZT_Result unread(uint8_t byte);
+  ZT_Result unread(uint8_t byte) {
+    return m_read_ahead.unread(byte);
+  }
   ZT_Result read_decompressed(int32_t count, int32_t& got, void* buffer);
   ZT_Result skip_source(int32_t distance, int32_t& moved);
   ZT_Result skip_blanks();
   ZT_Result skip_to_closing_paren(int32_t level);
   // Skips operand bytes lazily: they are passed over at the next read.
-  ZT_Result skip(int32_t count);
+  ZT_Result skip(int32_t count) {
+    return m_read_ahead.skip(count);
+  }
   ZT_Result read_count(int32_t& count);
   ZT_Result read_points32(int32_t count, ZT_Logical_Point* points);
   ZT_Result read_points16(int32_t count, ZT_Logical_Point* points);
@@ -422,7 +446,7 @@ public:
     return m_opcode;
   }
   int32_t bytes_read() const {
-    return m_bytes_read;
+    return m_read_ahead.bytes_read();
   }
   int32_t bytes_read_at_object_start() const {
     return m_bytes_read_at_object_start;
@@ -486,7 +510,7 @@ private:
   // True when bytes may go straight into the output pieces: nothing is being measured, no
   // compressor is running or wanted, and write is this class's own.
   bool plain_output() const {
-    return m_own_steps && !m_measuring && !m_heuristics.allow_compression && !m_compressor;
+    return m_own_steps && !m_measure.active() && !m_heuristics.allow_compression && !m_compressor;
   }
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
@@ -495,29 +519,18 @@ private:
   // The characters of the number read_ascii_double is reading, and its value from them.
   void keep_double_character(uint8_t byte);
   double exact_double(int32_t exponent) const;
-  ZT_Result read_source(int32_t count, void* buffer);
-  // The next byte when the read-ahead holds it and no skip is pending (false otherwise), and
-  // consuming it: the text readers look at a byte in place instead of reading and putting back.
+  // The read-ahead's look at held bytes (see ZT_Read_Ahead).
   bool next_held(uint8_t& byte) const {
-    if (m_bytes_read != m_source_position || m_read_ahead.count() == 0) return false;
-    byte = m_read_ahead.at(0);
-    return true;
+    return m_read_ahead.next_held(byte);
   }
   void take_held(int32_t count = 1) {
-    if (count <= 0) return;
-    m_read_ahead.remove(count);
-    m_bytes_read += count;
-    m_source_position = m_bytes_read;
+    m_read_ahead.take_held(count);
   }
-  // The held bytes that lie in one run (none while a skip is pending).
   int32_t held_run(const uint8_t*& first) const {
-    if (m_bytes_read != m_source_position) return 0;
-    return m_read_ahead.front_run(first);
+    return m_read_ahead.held_run(first);
   }
   void reset_read_state();
   ZT_Result open_for_append();
-  // Rewrites every block reference of the directory in place (close, after the end marker).
-  ZT_Result patch_block_refs();
   // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.
   void restore_own_callbacks();
   // Serves the leftover buffer first (a no-op when it is served already).
@@ -549,12 +562,9 @@ private:
   bool m_header_seen = false;
   ZT_Logical_Point m_current_point;
   int32_t m_next_stamp = 1;
-  int32_t m_source_position = 0;
   int32_t m_parenthesis_depth = 0;
   int32_t m_indentation_level = 0;
-  ZT_FIFO<uint8_t> m_read_ahead;
-  static constexpr int32_t read_ahead_size = 16384;
-  std::unique_ptr<uint8_t[]> m_read_ahead_piece;
+  ZT_Read_Ahead m_read_ahead;
   uint8_t m_quote_character = 0;
   bool m_in_quote = false;
   bool m_escape = false;
@@ -564,11 +574,8 @@ private:
   std::unique_ptr<ZT_DeCompressor> m_decompressor;
   int32_t m_compression_opcode = 0;
   ZT_Leftover_Source m_leftover;
-  std::unique_ptr<ZT_Drawable> m_pending_drawable;
-  bool m_flushing = false;
-  bool m_measuring = false;  // writes are counted into m_measured, not written
-  int64_t m_measured = 0;
-  int32_t m_bytes_read = 0;
+  ZT_Pending_Slot m_pending;
+  ZT_Write_Measure m_measure;
   int32_t m_bytes_read_at_object_start = 0;
   int32_t m_objects_read = 0;
   std::unique_ptr<ZT_File_Stats> m_statistics;

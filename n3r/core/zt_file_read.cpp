@@ -31,29 +31,23 @@ int hex_digit(uint8_t c) {
 
 }  // namespace
 
-ZT_Result ZT_File::skip(int32_t count) {
-  if (count < 0 || static_cast<int64_t>(m_bytes_read) + count > INT32_MAX) return ZT_Result::Corrupt_Data;
-  m_bytes_read += count;
-  return ZT_Result::Ok;
-}
-
-ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
+ZT_Result ZT_Read_Ahead::read(ZT_File& file, int32_t count, void* buffer) {
   if (count < 0) return ZT_Result::Internal_Error;
   if (m_bytes_read != m_source_position) {
-    const int32_t held = m_read_ahead.count();
+    const int32_t held = m_held.count();
     const int32_t pending = m_bytes_read - m_source_position;
     if (held > 0) {
       if (pending <= held) {
-        m_read_ahead.remove(pending);
+        m_held.remove(pending);
         m_source_position = m_bytes_read;
       } else {
         m_source_position += held;
-        m_read_ahead.clear();
+        m_held.clear();
       }
     }
     if (m_bytes_read != m_source_position) {
       int32_t moved = 0;
-      ZT_Result r = skip_source(m_bytes_read - m_source_position, moved);
+      ZT_Result r = file.skip_source(m_bytes_read - m_source_position, moved);
       m_source_position += std::max(0, moved);
       ZT_TRY(r);
       if (m_source_position < m_bytes_read) return ZT_Result::Need_More_Data;
@@ -61,44 +55,44 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
   }
   if (count == 0) return ZT_Result::Ok;
   auto* out = static_cast<uint8_t*>(buffer);
-  const int32_t held = m_read_ahead.count();
+  const int32_t held = m_held.count();
   if (count <= held) {
-    m_read_ahead.pop(count, out);
-  } else if (m_mode == Read && count - held < read_ahead_size) {
+    m_held.pop(count, out);
+  } else if (file.file_mode() == ZT_File::Read && count - held < piece_size) {
     // A plain sequential read takes the source in large pieces and serves small requests from
     // the read-ahead; a compressed block that begins takes the bytes held (see
     // set_compression_opcode).
-    if (!m_read_ahead_piece) {
-      m_read_ahead_piece.reset(new (std::nothrow) uint8_t[read_ahead_size]);
-      if (!m_read_ahead_piece) return ZT_Result::Out_Of_Memory;
+    if (!m_piece) {
+      m_piece.reset(new (std::nothrow) uint8_t[piece_size]);
+      if (!m_piece) return ZT_Result::Out_Of_Memory;
     }
-    uint8_t* piece = m_read_ahead_piece.get();
+    uint8_t* piece = m_piece.get();
     const int32_t want = count - held;
     int32_t got = 0;
-    ZT_Result r = read_decompressed(read_ahead_size, got, piece);
-    got = std::clamp(got, 0, read_ahead_size);
+    ZT_Result r = file.read_decompressed(piece_size, got, piece);
+    got = std::clamp(got, 0, piece_size);
     if (r != ZT_Result::Ok || got < want) {
-      if (got > 0) ZT_TRY(m_read_ahead.add(got, piece));
+      if (got > 0) ZT_TRY(m_held.add(got, piece));
       return r != ZT_Result::Ok ? r : ZT_Result(ZT_Result::Need_More_Data);
     }
-    m_read_ahead.pop(held, out);
+    m_held.pop(held, out);
     std::copy(piece, piece + want, out + held);
-    ZT_TRY(m_read_ahead.add(got - want, piece + want));
+    ZT_TRY(m_held.add(got - want, piece + want));
   } else {
     int32_t got = 0;
-    ZT_Result r = read_decompressed(count - held, got, out + held);
+    ZT_Result r = file.read_decompressed(count - held, got, out + held);
     got = std::clamp(got, 0, count - held);
     if (r != ZT_Result::Ok) {
       // Bytes that came with a failure are kept for the next call.
-      if (got > 0) ZT_TRY(m_read_ahead.add(got, out + held));
+      if (got > 0) ZT_TRY(m_held.add(got, out + held));
       return r;
     }
     if (got == 0) return ZT_Result::Need_More_Data;
     if (got < count - held) {
-      ZT_TRY(m_read_ahead.add(got, out + held));
+      ZT_TRY(m_held.add(got, out + held));
       return ZT_Result::Need_More_Data;
     }
-    m_read_ahead.pop(held, out);
+    m_held.pop(held, out);
   }
   m_bytes_read += count;
   m_source_position = m_bytes_read;
@@ -107,15 +101,10 @@ ZT_Result ZT_File::read_source(int32_t count, void* buffer) {
 
 ZT_Result ZT_File::set_compression_opcode(int32_t code) {
   m_compression_opcode = code;
-  const int32_t held = m_read_ahead.count();
-  if (code == 0 || held == 0) return ZT_Result::Ok;
+  if (code == 0) return ZT_Result::Ok;
   // The held bytes come before any leftover the source side serves already.
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(held)]);
-  if (!bytes) return ZT_Result::Out_Of_Memory;
-  m_read_ahead.peek(held, 0, bytes.get());
-  ZT_TRY(serve_leftover(held, bytes.get()));
-  m_read_ahead.clear();
-  return ZT_Result::Ok;
+  return m_read_ahead.hand_over(
+      [this](int32_t count, const uint8_t* bytes) { return serve_leftover(count, bytes); });
 }
 
 ZT_Result ZT_File::read_rgba(uint32_t& bgra) {
@@ -126,13 +115,6 @@ ZT_Result ZT_File::read_rgba(uint32_t& bgra) {
            (static_cast<uint32_t>(b[0]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
   else
     bgra = zt_get_u32(b);
-  return ZT_Result::Ok;
-}
-
-ZT_Result ZT_File::unread(uint8_t byte) {
-  ZT_TRY(m_read_ahead.add_front(1, &byte));
-  m_bytes_read -= 1;
-  m_source_position = m_bytes_read;
   return ZT_Result::Ok;
 }
 

@@ -16,10 +16,7 @@ const char hex_digits[] = "0123456789ABCDEF";
 }  // namespace
 
 ZT_Result ZT_File::write(int32_t count, const void* bytes) {
-  if (m_measuring) {
-    m_measured += count;
-    return ZT_Result::Ok;
-  }
+  if (m_measure.count(count)) return ZT_Result::Ok;
   // Readers below 0.23 take another LZ layout: their streams are written without compression.
   if (!m_heuristics.allow_compression || m_heuristics.target_version < 23) {
     if (m_compressor) {

@@ -14,7 +14,7 @@ ZT_Result ZT_File::fetch_next_object() {
     m_object_store.recycle(m_current_object);
   }
   if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
-  m_bytes_read_at_object_start = m_bytes_read;
+  m_bytes_read_at_object_start = m_read_ahead.bytes_read();
   const bool inside_opcode = m_opcode.inside_token();
   ZT_Result r = m_opcode.read_opcode(*this, false);
   if (r == ZT_Result::At_End_Of_File && (inside_opcode || m_opcode.inside_token()))

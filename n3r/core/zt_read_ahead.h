@@ -1,0 +1,95 @@
+// ZT_Read_Ahead: the reading side's position in a stream and the bytes it has taken from the
+// source but not yet delivered. bytes_read counts what the readers consumed; the source
+// position counts what the source delivered or passed over, and stands behind bytes_read while
+// a lazy skip is pending. A plain sequential read takes the source in large pieces and serves
+// small requests from what is held.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "core/zt_fifo.h"
+#include "core/zt_result.h"
+
+class ZT_File;
+
+class ZT_Read_Ahead {
+public:
+  static constexpr int32_t piece_size = 16384;
+
+  int32_t bytes_read() const { return m_bytes_read; }
+  // Takes exactly `count` bytes when they are held and no skip is pending (false otherwise,
+  // nothing taken): the common case of a read, served without a call.
+  bool pop_held(int32_t count, void* buffer) {
+    if (m_bytes_read != m_source_position || count <= 0 || count > m_held.count()) return false;
+    m_held.pop(count, static_cast<uint8_t*>(buffer));
+    m_bytes_read += count;
+    m_source_position = m_bytes_read;
+    return true;
+  }
+  // Delivers exactly `count` bytes or none, passing over a pending skip first and reading the
+  // file's source (through its decompressor) for what is not held. Need_More_Data keeps what
+  // arrived for the next call.
+  ZT_Result read(ZT_File& file, int32_t count, void* buffer);
+  // The next byte when it is held and no skip is pending (false otherwise), and consuming held
+  // bytes: the text readers look at a byte in place instead of reading and putting back.
+  bool next_held(uint8_t& byte) const {
+    if (m_bytes_read != m_source_position || m_held.count() == 0) return false;
+    byte = m_held.at(0);
+    return true;
+  }
+  void take_held(int32_t count = 1) {
+    if (count <= 0) return;
+    m_held.remove(count);
+    m_bytes_read += count;
+    m_source_position = m_bytes_read;
+  }
+  // The held bytes that lie in one run (none while a skip is pending).
+  int32_t held_run(const uint8_t*& first) const {
+    if (m_bytes_read != m_source_position) return 0;
+    return m_held.front_run(first);
+  }
+  // Passes over `count` bytes lazily: they are dropped or sought past at the next read.
+  ZT_Result skip(int32_t count) {
+    if (count < 0 || static_cast<int64_t>(m_bytes_read) + count > INT32_MAX) return ZT_Result::Corrupt_Data;
+    m_bytes_read += count;
+    return ZT_Result::Ok;
+  }
+  // The byte becomes the next byte read.
+  ZT_Result unread(uint8_t byte) {
+    ZT_TRY(m_held.add_front(1, &byte));
+    m_bytes_read -= 1;
+    m_source_position = m_bytes_read;
+    return ZT_Result::Ok;
+  }
+  // Forgets what is held: the next read takes the source from wherever it is positioned.
+  void forget_held() {
+    m_held.clear();
+    m_source_position = m_bytes_read;
+  }
+  // Hands a copy of the held bytes to `take(count, bytes)` and forgets them when it succeeds
+  // (Ok with nothing held): the bytes a compressed block began with go back to the source side.
+  template <class Take>
+  ZT_Result hand_over(Take&& take) {
+    const int32_t held = m_held.count();
+    if (held == 0) return ZT_Result::Ok;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(held)]);
+    if (!bytes) return ZT_Result::Out_Of_Memory;
+    m_held.peek(held, 0, bytes.get());
+    ZT_TRY(take(held, bytes.get()));
+    m_held.clear();
+    return ZT_Result::Ok;
+  }
+  // Back to the start of a stream, the held bytes' memory given back.
+  void reset() {
+    m_bytes_read = m_source_position = 0;
+    m_held.release();
+  }
+
+private:
+  ZT_FIFO<uint8_t> m_held;
+  std::unique_ptr<uint8_t[]> m_piece;
+  int32_t m_bytes_read = 0;
+  int32_t m_source_position = 0;
+};
