@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_editor.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
 #include "pal/pal_package.h"
 #include "rx/vxdb_host_services.h"
-#include "ed/vxed_command_stack.h"
 #include "rx/vxrx_dynamic_linker.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "pal/pal_resource.h"
 #include "common/vx_status.h"
 #include "common/vx_string.h"
 #include "db/vxdb_underlay_file.h"
+#include "pal/pal_resource.h"
 #include "pdf/pdf_interop.h"
 
 class VexoPdfFile;

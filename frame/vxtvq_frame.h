@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pal/pal_resource.h"
 #include "common/vx_string.h"
+#include "pal/pal_resource.h"
 
 class VexoTvqHost;
 class VxRxClass;

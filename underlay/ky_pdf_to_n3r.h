@@ -24,10 +24,13 @@ class ZT_File;
 class ZT_Layer;
 
 // Results of the conversion.
+// clang-format 14 misreads an attribute before the underlying type.
+// clang-format off
 enum [[nodiscard]] PdfConversionStatus : int {
   kPdfConversionOk = 0,
   kPdfConversionFailed = 3,  // no file, a stream that does not open, a refused page or a toolkit failure
 };
+// clang-format on
 
 // What the sheet hands the conversion of its page, and what it gets back.
 struct PdfPageConversion {

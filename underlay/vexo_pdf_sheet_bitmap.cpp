@@ -1,11 +1,11 @@
 // The page images of a PDF page: the sheet's thumbnail and the page listing's images.
-#include "vexo_pdf_sheet.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "vexo_pdf_sheet.h"
 
 namespace {
 

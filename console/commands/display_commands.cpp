@@ -5,13 +5,13 @@
 #include <string>
 
 #include "db/vxdb_underlay.h"
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_prompt.h"
 #include "ed/vxed_view.h"
 #include "gs/vxgs_display.h"
 #include "rx/vxdb_host_services.h"
-#include "ed/vxed_command_stack.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ed/vxed_input.h"
 #include "ed/vxed_command_stack.h"
+#include "ed/vxed_input.h"
 #include "rx/vxrx_variables.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 class [[nodiscard]] ZT_Result {
 public:
+  // clang-format 14 misreads an attribute before the underlying type.
+  // clang-format off
   enum [[nodiscard]] Enum : int32_t {
     Ok = 0,
     Need_More_Data = 1,  // fewer bytes than needed yet; the same call resumes later
@@ -30,6 +32,7 @@ public:
     Wrong_Opcode_Form = 21,
     Header_Version_Mismatch = 22,
   };
+  // clang-format on
 
   constexpr ZT_Result(Enum code = Ok) : m_code(code) {}
   constexpr Enum code() const { return m_code; }

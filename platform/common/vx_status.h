@@ -4,6 +4,8 @@
 
 namespace Vexo {
 
+// clang-format 14 misreads an attribute before the underlying type.
+// clang-format off
 enum [[nodiscard]] ErrorStatus : int {
   eOk = 0,
   eInvalidInput = 3,               // invalid or incomplete input
@@ -28,6 +30,7 @@ enum [[nodiscard]] ErrorStatus : int {
   eStateMismatch = 511,            // state does not match
   eWrongPassword = 1203,           // wrong or missing password
 };
+// clang-format on
 
 inline bool ok(ErrorStatus es) {
   return es == eOk;
@@ -36,6 +39,8 @@ inline bool ok(ErrorStatus es) {
 }  // namespace Vexo
 
 // Prompt statuses of the host's editor.
+// clang-format 14 misreads an attribute before the underlying type.
+// clang-format off
 enum [[nodiscard]] VxEdPromptStatus : int {
   VXED_NORMAL = 5100,    // an answer was given
   VXED_NONE = 5000,      // empty answer (Enter)
@@ -43,3 +48,4 @@ enum [[nodiscard]] VxEdPromptStatus : int {
   VXED_CANCEL = -5002,   // cancelled (also: the input has ended)
   VXED_KEYWORD = -5005,  // a keyword was given
 };
+// clang-format on

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pal/pal_resource.h"
 #include "common/vx_status.h"
+#include "pal/pal_resource.h"
 #include "rx/vxrx_object.h"
 
 class VxEdUIContext;
@@ -26,7 +26,7 @@ enum VxEdCommandFlags : int {
 
 // How a command ended: handlers and prompts report failure and cancellation with
 // vxedSetCommandOutcome; a handler that returns without doing so completed.
-enum class [[nodiscard]] VxEdCommandOutcome { completed, failed, cancelled };
+enum class [[nodiscard]] VxEdCommandOutcome{completed, failed, cancelled};
 void vxedSetCommandOutcome(VxEdCommandOutcome outcome);
 VxEdCommandOutcome vxedCommandOutcome();
 

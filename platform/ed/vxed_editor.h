@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/vx_string.h"
-#include "ge/vxge_point.h"
 #include "ed/vxed_command_stack.h"
+#include "ge/vxge_point.h"
 #include "rx/vxrx_object.h"
 
 class VxDbDatabase;

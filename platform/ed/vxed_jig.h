@@ -18,6 +18,8 @@ public:
 
   // The statuses of a drag and of each acquisition. A keyword answer gives its number,
   // counted from 1 in the keyword list.
+  // clang-format 14 misreads an attribute before the underlying type.
+  // clang-format off
   enum [[nodiscard]] DragStatus : int {
     kNormal = 0,
     kNull = -1,      // Enter, where the controls accept it
@@ -30,6 +32,7 @@ public:
     kKW4 = 4,
     kKW5 = 5,
   };
+  // clang-format on
 
   // Input controls, by the host's bits.
   enum UserInputControls : int {

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_editor.h"
 #include "ed/vxed_input.h"
 #include "ed/vxed_output.h"
-#include "ed/vxed_command_stack.h"
 
 namespace {
 

@@ -92,7 +92,7 @@ bool unescape(const std::string& s, std::string& out) {
   return true;
 }
 
-enum class [[nodiscard]] LoadResult { ok, missing, unreadable };
+enum class [[nodiscard]] LoadResult{ok, missing, unreadable};
 
 void reportUnreadable(const std::string& path, const std::string& why) {
   static bool reported = false;

@@ -816,7 +816,8 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
       for (int i = 0; i < span->len && !w.stopped; ++i) {
         const fz_text_item& item = span->items[i];
         if (item.gid < 0) {  // further characters of the previous glyph
-          if (run.open && readableCodePoint(item.ucs)) TVQCore::appendUtf16(run.text.m_text, static_cast<char32_t>(item.ucs));
+          if (run.open && readableCodePoint(item.ucs))
+            TVQCore::appendUtf16(run.text.m_text, static_cast<char32_t>(item.ucs));
           continue;
         }
         if (!readableCodePoint(item.ucs)) {  // drawn, not spelled: the run ends before it

@@ -112,12 +112,15 @@ using PdfAbortCallback = std::function<bool()>;
 using PdfRowsCallback = std::function<void(int rows)>;
 
 // Render results.
+// clang-format 14 misreads an attribute before the underlying type.
+// clang-format off
 enum [[nodiscard]] PDFRenderStatus : int {
   kRenderOk = 0,
   kRenderBadArguments = 1,
   kRenderAborted = 2,
   kRenderFailed = 3,
 };
+// clang-format on
 
 // The security handler of a document being opened: valid only inside the open call.
 class PDFSecurityHandler {

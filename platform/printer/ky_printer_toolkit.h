@@ -32,6 +32,8 @@
 namespace RNZ {
 
 // Results of the toolkit's operations.
+// clang-format 14 misreads an attribute before the underlying type.
+// clang-format off
 enum [[nodiscard]] KyResult : int {
   kKyOk = 0,
   kKyFailed = -1,       // the package or sheet cannot be read (see lastError)
@@ -44,6 +46,7 @@ enum [[nodiscard]] KyResult : int {
   kKyTooLarge = -8,        // a declared size above the toolkit's limits
   kKyWrongPassword = -18,  // the package's entries are protected and the password does not open them
 };
+// clang-format on
 
 // The layers of the current sheet, in the order the manifest lists them (then any further
 // layer its stream names). Made by newLayerIterator; the caller deletes it.

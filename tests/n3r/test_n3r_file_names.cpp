@@ -2,7 +2,6 @@
 // becomes those bytes through the core library's converter, so a name the system gave that was
 // not UTF-8 opens the same file again, and an unpaired surrogate never reaches the system.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

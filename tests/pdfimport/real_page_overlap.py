@@ -90,6 +90,9 @@ def import_page(vexo, pdf, page, dxf, work):
     with open(script, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
     env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work)
+    # Under the sanitizers, fontconfig's one-time allocations are not leaks of ours.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "lsan_fontconfig.supp")
+    env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
     run = subprocess.run([vexo, "--script", script], cwd=work, env=env, capture_output=True, timeout=600)
     return run.returncode == 0 and os.path.exists(dxf), run.stdout.decode("utf-8", "replace")
 

@@ -64,7 +64,8 @@ TEST(TVQUtf, UnpairedSurrogatesThatHoldNoByteBecomeTheReplacementCharacter) {
 
 TEST(TVQUtf, CodePointsInAndOut) {
   std::u16string out;
-  for (char32_t cp : {U'A', U'\u00E9', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) TVQCore::appendUtf16(out, cp);
+  for (char32_t cp : {U'A', U'\u00E9', U'\uFFFF', U'\U00010000', U'\U0010FFFF'})
+    TVQCore::appendUtf16(out, cp);
   EXPECT_EQ(out, u"A\u00E9\uFFFF\U00010000\U0010FFFF");
   std::u16string bad;
   for (char32_t cp : {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0xFFFFFFFF)})

@@ -13,12 +13,12 @@
 #include "../ed/ed_test_support.h"
 #include "db/vxdb_underlay.h"
 #include "dxf/vxdxf_file.h"
+#include "ed/vxed_command_stack.h"
 #include "ed/vxed_editor.h"
 #include "ed/vxed_view.h"
 #include "gs/vxgi_viewport_draw.h"
 #include "gs/vxgs_display.h"
 #include "rx/vxdb_host_services.h"
-#include "ed/vxed_command_stack.h"
 
 namespace fs = std::filesystem;
 
