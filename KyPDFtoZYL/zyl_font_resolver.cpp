@@ -2,15 +2,16 @@
 // the cache drawing's path, and the font-file checks.
 #include "zyl_font_resolver.h"
 
-#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 
 #include "common/vx_status.h"
+#include "pal/pal_files.h"
 #include "vxtvq_frame.h"
 #include "zyl_file.h"
 
 namespace fs = std::filesystem;
+namespace PAL = Brenmoor::Quarnix::PAL;
 
 namespace {
 
@@ -131,20 +132,15 @@ int makeFontCacheFileName(VxString& path, const VxString& folder, const VxString
   VxString name = VxString(u"pdfFontCache-") + fontName;
   if (!bigFontName.isEmpty()) name += VxString(u"$-$") + bigFontName;
   name += VxString(u".krt");
-  path = toVx(fs::path(folder.toUtf8()) / name.toUtf8());
+  path = PAL::Path::join(folder, name);
   return 0;
 }
 
 bool zylFontCacheFolder(VxString& folder) {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) {
-    folder = toVx(fs::path(cache) / "vexo");
-    return true;
-  }
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    folder = toVx(fs::path(home) / ".cache" / "vexo");
-    return true;
-  }
-  return false;
+  const VxString cache = PAL::FileSystem::userCacheFolder();
+  if (cache.isEmpty()) return false;
+  folder = PAL::Path::join(cache, u"vexo");
+  return true;
 }
 
 ZylFontResolver::ZylFontResolver(VxDbHostApplicationServices* services) : services(services) {}
