@@ -214,9 +214,7 @@ int createRecognizedMText(std::unique_ptr<VxDbMText>& mtext, VxDbDatabase* db, c
   VxDbObjectId styleId;
   // Every drawing has the Standard style.
   if (db) static_cast<void>(VxDbSymbolUtilities::getTextStyleStandardId(styleId, db));
-  if (!fontPath.isEmpty())
-    findOrAddTextStyle(fontPath, PAL::Path::fileName(fontPath), db,
-                       styleId);
+  if (!fontPath.isEmpty()) findOrAddTextStyle(fontPath, PAL::Path::fileName(fontPath), db, styleId);
   if (styleId.isNull()) return Vexo::eInvalidInput;
   auto m = std::make_unique<VxDbMText>();
   // A refused value keeps the default.

@@ -124,8 +124,8 @@ bool FileSystem::renameFile(const VxString& from, const VxString& to) {
 std::vector<VxString> FileSystem::folderEntries(const VxString& folder) {
   std::vector<VxString> found;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(std::filesystem::path(folder.toUtf8()), ec), end; !ec && it != end;
-       it.increment(ec))
+  for (std::filesystem::directory_iterator it(std::filesystem::path(folder.toUtf8()), ec), end;
+       !ec && it != end; it.increment(ec))
     found.push_back(VxString::fromUtf8(it->path().string()));
   return found;
 }

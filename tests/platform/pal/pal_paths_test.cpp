@@ -99,8 +99,10 @@ TEST(PalPathTest, PathsAreTakenApartAndJoinedWithoutTheDisk) {
     const char *path, *parent, *name, *stem, *extension;
     bool absolute;
   } cases[] = {
-      {"/a/b.txt", "/a", "b.txt", "b", ".txt", true}, {"b", "", "b", "b", "", false},
-      {"a/.hidden", "a", ".hidden", ".hidden", "", false}, {"a/b.tar.gz", "a", "b.tar.gz", "b.tar", ".gz", false},
+      {"/a/b.txt", "/a", "b.txt", "b", ".txt", true},
+      {"b", "", "b", "b", "", false},
+      {"a/.hidden", "a", ".hidden", ".hidden", "", false},
+      {"a/b.tar.gz", "a", "b.tar.gz", "b.tar", ".gz", false},
       {"", "", "", "", "", false},
   };
   for (const Case& c : cases) {
