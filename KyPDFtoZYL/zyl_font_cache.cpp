@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "db/vxdb_tables.h"
 #include "dxf/vxdxf_file.h"
 #include "ed/vxed_output.h"
+#include "pal/pal_files.h"
 #include "zyl_font_resolver.h"
 #include "zyl_glyph_geometry.h"
 #include "zyl_signature.h"
@@ -100,15 +100,16 @@ size_t collectFontFileCharacterCodes(const VxString& path, std::vector<uint16_t>
   return font.shapes.size();
 }
 
+namespace PAL = Brenmoor::Quarnix::PAL;
+
 namespace {
 
 // FNV-1a over the file's bytes, at most kMaxDigested of them (more than any font holds); false
 // when the file cannot be read as a regular file.
 constexpr std::uintmax_t kMaxDigested = 64u << 20;
-bool digestFile(const std::string& path, std::string& hex) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
+bool digestFile(const VxString& path, std::string& hex) {
+  if (!PAL::FileSystem::isRegularFile(path)) return false;
+  std::ifstream in(path.toUtf8(), std::ios::binary);
   if (!in) return false;
   uint64_t h = 1469598103934665603ull;
   char buffer[1 << 14];
@@ -131,32 +132,27 @@ bool digestFile(const std::string& path, std::string& hex) {
 }  // namespace
 
 bool contentKeyedCachePath(const ZylFontCandidate& candidate, VxString& path) {
-  namespace fs = std::filesystem;
   path.empty();
   const VxString& source = candidate.bigFontPath.isEmpty() ? candidate.fontPath : candidate.bigFontPath;
   std::string digest;
-  if (source.isEmpty() || candidate.cacheDrawingPath.isEmpty() || !digestFile(source.toUtf8(), digest))
-    return false;
-  fs::path cache(candidate.cacheDrawingPath.toUtf8());
-  cache.replace_filename(cache.stem().string() + "-" + digest + ".krt");
-  path = VxString::fromUtf8(cache.string());
+  if (source.isEmpty() || candidate.cacheDrawingPath.isEmpty() || !digestFile(source, digest)) return false;
+  const VxString& cache = candidate.cacheDrawingPath;
+  path = PAL::Path::join(PAL::Path::parentFolder(cache),
+                         PAL::Path::stem(cache) + VxString::fromUtf8("-" + digest + ".krt"));
   return true;
 }
 
 std::vector<VxString> contentKeyedCacheDrawings(const VxString& cachePath) {
-  namespace fs = std::filesystem;
   std::vector<VxString> found;
   if (cachePath.isEmpty()) return found;
-  const fs::path cache(cachePath.toUtf8());
-  const std::string prefix = cache.stem().string() + "-";
-  std::error_code ec;
-  for (fs::directory_iterator it(cache.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  const std::string prefix = PAL::Path::stem(cachePath).toUtf8() + "-";
+  for (const VxString& entry : PAL::FileSystem::folderEntries(PAL::Path::parentFolder(cachePath))) {
+    const std::string name = PAL::Path::fileName(entry).toUtf8();
     if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - 4, 4, ".krt") != 0)
       continue;
     if (name.substr(prefix.size(), 16).find_first_not_of("0123456789abcdef") != std::string::npos) continue;
-    found.push_back(VxString::fromUtf8(it->path().string()));
+    found.push_back(entry);
   }
   return found;
 }
@@ -164,35 +160,32 @@ std::vector<VxString> contentKeyedCacheDrawings(const VxString& cachePath) {
 bool hasFontCacheDrawing(const VxString& cachePath) {
   if (cachePath.isEmpty()) return false;
   std::error_code ec;
-  return std::filesystem::exists(cachePath.toUtf8(), ec) || !contentKeyedCacheDrawings(cachePath).empty();
+  return PAL::FileSystem::exists(cachePath, ec) || !contentKeyedCacheDrawings(cachePath).empty();
 }
 
 bool ensureFontCacheDrawing(const ZylFontCandidate& candidate, VxString& path, uint32_t& status) {
-  namespace fs = std::filesystem;
   path.empty();
   VxString keyed;
   if (!contentKeyedCachePath(candidate, keyed)) return false;
   const VxString& source = candidate.bigFontPath.isEmpty() ? candidate.fontPath : candidate.bigFontPath;
-  const fs::path cache(keyed.toUtf8());
-  std::error_code ec;
-  if (fs::is_regular_file(cache, ec)) {
-    path = VxString::fromUtf8(cache.string());
+  if (PAL::FileSystem::isRegularFile(keyed)) {
+    path = keyed;
     return true;
   }
-  fs::create_directories(cache.parent_path(), ec);
+  // A folder that cannot be made shows itself as the drawing that cannot be written below.
+  (void)PAL::FileSystem::createFolders(PAL::Path::parentFolder(keyed));
   // Made under a name of this process's own and renamed into place, so that two runs making
   // the same drawing never read a half-written one.
-  const fs::path partial = cache.string() + "." + std::to_string(::getpid()) + ".part";
-  if (!makeFontCacheDrawing(status, source, VxString::fromUtf8(partial.string()))) {
-    fs::remove(partial, ec);
+  const VxString partial = keyed + VxString::fromUtf8("." + std::to_string(::getpid()) + ".part");
+  if (!makeFontCacheDrawing(status, source, partial)) {
+    (void)PAL::FileSystem::removeFile(partial);  // what is left of it, if anything
     return false;
   }
-  fs::rename(partial, cache, ec);
-  if (ec) {
-    fs::remove(partial, ec);
-    if (!fs::is_regular_file(cache, ec)) return false;
+  if (!PAL::FileSystem::renameFile(partial, keyed)) {
+    (void)PAL::FileSystem::removeFile(partial);  // another run's drawing may stand in its place
+    if (!PAL::FileSystem::isRegularFile(keyed)) return false;
   }
-  path = VxString::fromUtf8(cache.string());
+  path = keyed;
   return true;
 }
 

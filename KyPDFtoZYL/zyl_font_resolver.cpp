@@ -2,21 +2,20 @@
 // the cache drawing's path, and the font-file checks.
 #include "zyl_font_resolver.h"
 
-#include <cstdlib>
 #include <cwctype>
-#include <filesystem>
 
 #include "common/vx_status.h"
+#include "pal/pal_files.h"
 #include "vxtvq_frame.h"
 #include "zyl_file.h"
 
-namespace fs = std::filesystem;
+namespace PAL = Brenmoor::Quarnix::PAL;
 
 namespace {
 
 // Host paths: "\" is a folder separator as "/" is; texts with wildcard or control characters
 // do not parse.
-bool parsePath(const VxString& text, fs::path& out) {
+bool parsePath(const VxString& text, VxString& out) {
   if (text.isEmpty()) return false;
   std::u16string s = text.str();
   for (char16_t& ch : s) {
@@ -24,46 +23,42 @@ bool parsePath(const VxString& text, fs::path& out) {
       return false;
     if (ch == u'\\') ch = u'/';
   }
-  out = fs::path(VxString(s).toUtf8());
-  return !out.filename().empty();
-}
-
-VxString toVx(const fs::path& p) {
-  return VxString::fromUtf8(p.string());
+  out = VxString::fromUtf8(VxString(s).toUtf8());
+  return !PAL::Path::fileName(out).isEmpty();
 }
 
 // The name a font file goes by: its file name without the extension ".zyl" (any case), so
 // that "txt", found as txt.zyl or given by path, is the one font "txt".
-VxString fontNameOfFile(const fs::path& p) {
-  const std::string ext = p.extension().string();
+VxString fontNameOfFile(const VxString& p) {
+  const std::string ext = PAL::Path::extension(p).toUtf8();
   const bool zyl = ext.size() == 4 && ext[0] == '.' && (ext[1] | 32) == 'z' && (ext[2] | 32) == 'y' &&
                    (ext[3] | 32) == 'l';
-  return VxString::fromUtf8(zyl ? p.stem().string() : p.filename().string());
+  return zyl ? PAL::Path::stem(p) : PAL::Path::fileName(p);
 }
 
-bool hasFolderOrIsAbsolute(const fs::path& p) {
-  return p.has_parent_path() || p.is_absolute();
+bool hasFolderOrIsAbsolute(const VxString& p) {
+  return !PAL::Path::parentFolder(p).isEmpty() || PAL::Path::isAbsolute(p);
 }
 
-bool fullPath(const fs::path& p, fs::path& out) {
-  std::error_code ec;
-  out = fs::absolute(p, ec).lexically_normal();
-  return !ec;
+bool fullPath(const VxString& p, VxString& out) {
+  out = PAL::FileSystem::absolutePath(p);
+  if (out.isEmpty()) return false;
+  out = PAL::Path::normal(out);
+  return true;
 }
 
-bool fileExists(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
+bool fileExists(const VxString& p) {
+  return PAL::FileSystem::isRegularFile(p);
 }
 
 int findAndParse(VxString& path, const VxString& name, VxDbHostApplicationServices* services) {
   VxString found;
-  fs::path parsed;
+  VxString parsed;
   if (services->findFile(found, name.c_str(), nullptr, VxDbHostApplicationServices::kCompiledShapeFile) !=
           Vexo::eOk ||
       !parsePath(found, parsed))
     return VXED_ERROR;
-  path = toVx(parsed);
+  path = parsed;
   return VXED_NORMAL;
 }
 
@@ -108,19 +103,19 @@ bool splitFontPair(const VxString& text, VxString& first, VxString& second) {
 }
 
 int lookUpFontFile(VxString& path, const VxString& name, VxDbHostApplicationServices* services) {
-  fs::path parsed;
+  VxString parsed;
   if (!services || !parsePath(name, parsed)) return VXED_ERROR;
   VxString search = name;
-  const VxString extension = VxString::fromUtf8(parsed.extension().string());
+  const VxString extension = PAL::Path::extension(parsed);
   if (compareNoCase(extension.c_str(), u".zyl") != 0) search += VxString(u".zyl");
   return findAndParse(path, search, services);
 }
 
 int findFontFile(VxString& path, const VxString& name, VxDbHostApplicationServices* services) {
   if (lookUpFontFile(path, name, services) == VXED_NORMAL) return VXED_NORMAL;
-  fs::path parsed;
+  VxString parsed;
   if (!services || !parsePath(name, parsed)) return VXED_ERROR;
-  const VxString base = VxString::fromUtf8(parsed.stem().string());
+  const VxString base = PAL::Path::stem(parsed);
   if (compareNoCase(base.c_str(), name.c_str()) == 0) return VXED_ERROR;
   return findAndParse(path, base, services);
 }
@@ -131,20 +126,15 @@ int makeFontCacheFileName(VxString& path, const VxString& folder, const VxString
   VxString name = VxString(u"pdfFontCache-") + fontName;
   if (!bigFontName.isEmpty()) name += VxString(u"$-$") + bigFontName;
   name += VxString(u".krt");
-  path = toVx(fs::path(folder.toUtf8()) / name.toUtf8());
+  path = PAL::Path::join(folder, name);
   return 0;
 }
 
 bool zylFontCacheFolder(VxString& folder) {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) {
-    folder = toVx(fs::path(cache) / "vexo");
-    return true;
-  }
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    folder = toVx(fs::path(home) / ".cache" / "vexo");
-    return true;
-  }
-  return false;
+  const VxString cache = PAL::FileSystem::userCacheFolder();
+  if (cache.isEmpty()) return false;
+  folder = PAL::Path::join(cache, u"vexo");
+  return true;
 }
 
 ZylFontResolver::ZylFontResolver(VxDbHostApplicationServices* services) : services(services) {}
@@ -153,10 +143,10 @@ bool ZylFontResolver::setFontComponent(VxString& name, VxString& path, const VxS
   name.empty();
   path.empty();
   if (text.isEmpty()) return true;
-  fs::path parsed;
+  VxString parsed;
   if (parsePath(text, parsed) && hasFolderOrIsAbsolute(parsed)) {
     name = fontNameOfFile(parsed);
-    path = toVx(parsed);
+    path = parsed;
     return true;
   }
   name = parsePath(text, parsed) ? fontNameOfFile(parsed) : text;
@@ -171,9 +161,9 @@ bool ZylFontResolver::formCacheDrawingPath() {
   VxString folder, file;
   if (!services || !zylFontCacheFolder(folder) || folder.isEmpty()) return false;
   if (makeFontCacheFileName(file, folder, fontName, bigFontName) != 0) return false;
-  fs::path full;
-  if (!fullPath(fs::path(file.toUtf8()), full)) return false;
-  cacheDrawingPath = toVx(full);
+  VxString full;
+  if (!fullPath(file, full)) return false;
+  cacheDrawingPath = full;
   return true;
 }
 
@@ -186,10 +176,10 @@ bool ZylFontResolver::resolveFromNames(const VxString& fontText, const VxString&
 }
 
 bool ZylFontResolver::resolveFromPath(const VxString& path) {
-  fs::path parsed, full;
+  VxString parsed, full;
   if (!parsePath(path, parsed) || !fileExists(parsed) || !fullPath(parsed, full)) return false;
   uint32_t flags = 0;
-  const VxString fullText = toVx(full);
+  const VxString fullText = full;
   if (!classifyZylFontFile(flags, fullText) || !(flags & kZylFlagBigFont)) {
     bigFontName.empty();
     bigFontPath.empty();
@@ -206,7 +196,7 @@ bool ZylFontResolver::resolveFromPath(const VxString& path) {
 bool ZylFontResolver::resolveFromText(const VxString& text) {
   VxString first, second;
   if (splitFontPair(text, first, second)) return false;
-  fs::path parsed;
+  VxString parsed;
   if (parsePath(text, parsed) && hasFolderOrIsAbsolute(parsed)) return resolveFromPath(text);
   VxString found;
   if (lookUpFontFile(found, text, services) == VXED_NORMAL) return resolveFromPath(found);
@@ -231,7 +221,7 @@ bool validateFontEntry(ZylFontCandidate& candidate, const VxString& text) {
     ok = r.setFontComponent(r.fontName, r.fontPath, first) &&
          r.setFontComponent(r.bigFontName, r.bigFontPath, second) && r.formCacheDrawingPath();
   } else {
-    fs::path parsed;
+    VxString parsed;
     if (parsePath(text, parsed) && hasFolderOrIsAbsolute(parsed))
       ok = r.resolveFromPath(text);
     else
@@ -258,10 +248,10 @@ bool resolveFontPath(ZylFontCandidate& candidate, const VxString& path) {
 void checkFontFile(uint32_t& flags, const ZylFontCandidate& candidate, const VxString& path) {
   using VxPdfZylText::GenericFailure;
   using VxPdfZylText::kFontToolsSource;
-  fs::path parsed, full;
+  VxString parsed, full;
   if (path.isEmpty()) throw GenericFailure(kFontToolsSource, 421);
   if (!parsePath(path, parsed) || !fileExists(parsed)) throw GenericFailure(kFontToolsSource, 425);
   if (!fullPath(parsed, full)) throw GenericFailure(kFontToolsSource, 429);
-  if (!classifyZylFontFile(flags, toVx(full))) throw GenericFailure(kFontToolsSource, 432);
+  if (!classifyZylFontFile(flags, full)) throw GenericFailure(kFontToolsSource, 432);
   if (flags & kZylFlagSymbolShapes) throw VxPdfZylText::AddFontUnsupportedFailure(candidate);
 }

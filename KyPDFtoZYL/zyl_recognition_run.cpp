@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 
 #include "db/vxdb_curves.h"
 #include "db/vxdb_database.h"
@@ -13,6 +12,7 @@
 #include "ed/vxed_output.h"
 #include "ed/vxed_selection.h"
 #include "ed/vxed_view.h"
+#include "pal/pal_files.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_variables.h"
 #include "zyl_clustering.h"
@@ -24,7 +24,7 @@
 #include "zyl_text_settings.h"
 #include "zyl_word_text.h"
 
-namespace fs = std::filesystem;
+namespace PAL = Brenmoor::Quarnix::PAL;
 
 namespace {
 
@@ -122,8 +122,7 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c,
   r.threshold = c.threshold;
   r.useCurrentLayer = c.useCurrentLayer;
   const VxString& fontName = candidate.key.fontName;
-  std::error_code ec;
-  if (candidate.fontPath.isEmpty() || !fs::is_regular_file(candidate.fontPath.toUtf8(), ec)) {
+  if (candidate.fontPath.isEmpty() || !PAL::FileSystem::isRegularFile(candidate.fontPath)) {
     vxutPrintf(u"ZYL font %s cannot be used: its file %s was not found\n", fontName.c_str(),
                candidate.fontPath.isEmpty() ? u"(not on the search path)" : candidate.fontPath.c_str());
     return 2;
@@ -138,8 +137,8 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c,
     vxutPrintf(u"ZYL font %s cannot be used: its cache drawing could not be made\n", fontName.c_str());
     return 0;
   }
-  const VxString cacheFull = VxString::fromUtf8(fs::absolute(cachePath.toUtf8(), ec).string());
-  if (ec) return 0;
+  const VxString cacheFull = PAL::FileSystem::absolutePath(cachePath);
+  if (cacheFull.isEmpty()) return 0;
   r.entityIds = region;
   r.regionEntityCount = static_cast<int32_t>(region.size());
   IdentifiedClusters identified;
@@ -154,9 +153,9 @@ int tryOneFont(const ZylFontCandidate& candidate, FontAttemptContext& c,
     return 0;
   }
   advance(c, c.step);
-  const fs::path fontFull = fs::absolute(candidate.fontPath.toUtf8(), ec);
-  if (ec) return 0;
-  r.font = std::make_unique<VxDbZylFile>(VxString::fromUtf8(fontFull.string()), VxDbZylFile::NoLoad{});
+  const VxString fontFull = PAL::FileSystem::absolutePath(candidate.fontPath);
+  if (fontFull.isEmpty()) return 0;
+  r.font = std::make_unique<VxDbZylFile>(fontFull, VxDbZylFile::NoLoad{});
   r.font->load();
   if (r.font->shapes.empty()) return 0;
   const GlyphSet* glyphs = useGlyphTemplates(r, codes);

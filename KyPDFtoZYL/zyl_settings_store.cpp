@@ -2,9 +2,8 @@
 // switches and threshold in host system variables.
 #include "zyl_settings_store.h"
 
-#include <filesystem>
-
 #include "ed/vxed_registry.h"
+#include "pal/pal_files.h"
 #include "rx/vxrx_variables.h"
 #include "zyl_file.h"
 #include "zyl_font_cache.h"
@@ -31,8 +30,7 @@ bool readShortVariable(const char16_t* name, int16_t& value) {
 }
 
 bool fileExists(const VxString& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path.toUtf8(), ec);
+  return Brenmoor::Quarnix::PAL::FileSystem::isRegularFile(path);
 }
 
 // A stored font pair resolved and checked; false (and nothing kept) when the entry is to be

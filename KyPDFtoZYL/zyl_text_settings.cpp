@@ -2,16 +2,15 @@
 // additions and removals with one result per font, and the manager over the store.
 #include "zyl_text_settings.h"
 
-#include <filesystem>
-
 #include "ed/vxed_output.h"
 #include "ed/vxed_registry.h"
+#include "pal/pal_files.h"
 #include "vxtvq_frame.h"
 #include "zyl_file.h"
 #include "zyl_font_cache.h"
 #include "zyl_font_resolver.h"
 
-namespace fs = std::filesystem;
+namespace PAL = Brenmoor::Quarnix::PAL;
 using VxPdfZylText::GenericFailure;
 
 namespace {
@@ -19,12 +18,12 @@ namespace {
 constexpr unsigned kMsgDefaultSampleText = 4352;
 
 bool isFullPath(const VxString& path) {
-  return !path.isEmpty() && fs::path(path.toUtf8()).is_absolute();
+  return !path.isEmpty() && PAL::Path::isAbsolute(path);
 }
 
 bool fileExists(const VxString& path) {
   std::error_code ec;
-  return fs::exists(path.toUtf8(), ec);
+  return PAL::FileSystem::exists(path, ec);
 }
 
 // The cache drawing's path and the file it is made from (the big font when there is one).
@@ -44,8 +43,7 @@ void formCachePaths(const ZylFontCandidate& c, VxString& source, VxString& cache
 bool deleteContentKeyedDrawings(const VxString& cachePath) {
   bool any = false;
   for (const VxString& path : contentKeyedCacheDrawings(cachePath)) {
-    std::error_code ec;
-    any = fs::remove(path.toUtf8(), ec) || any;
+    any = (fileExists(path) && PAL::FileSystem::removeFile(path)) || any;
   }
   return any;
 }
@@ -305,8 +303,7 @@ std::vector<FontRemovalResult>& VxPdfZylTextSettings::deleteFontCacheDrawings(
     }
     bool deleted = false;
     if (!entry->candidate.cacheDrawingPath.isEmpty() && fileExists(entry->candidate.cacheDrawingPath)) {
-      std::error_code ec;
-      if (!fs::remove(entry->candidate.cacheDrawingPath.toUtf8(), ec) || ec) {
+      if (!PAL::FileSystem::removeFile(entry->candidate.cacheDrawingPath)) {
         r.failure = std::make_unique<VxPdfZylText::RemoveFontDrawingFailure>(entry->candidate);
         r.status = FontRemovalResult::kDrawingNotDeleted;
         continue;

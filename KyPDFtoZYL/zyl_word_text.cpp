@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "db/vxdb_database.h"
 #include "db/vxdb_tables.h"
 #include "ed/vxed_output.h"
 #include "ed/vxed_view.h"
+#include "pal/pal_files.h"
 #include "rx/vxdb_host_services.h"
 #include "zyl_box_index.h"
 #include "zyl_clustering.h"
@@ -17,7 +17,7 @@
 #include "zyl_glyph_geometry.h"
 #include "zyl_words.h"
 
-namespace fs = std::filesystem;
+namespace PAL = Brenmoor::Quarnix::PAL;
 
 namespace {
 
@@ -191,11 +191,10 @@ void findOrAddTextStyle(const VxString& fontPath, const VxString& name, VxDbData
       return;
     }
   }
-  std::error_code ec;
-  const fs::path full = fs::absolute(fs::path(fontPath.toUtf8()), ec);
+  const VxString full = PAL::FileSystem::absolutePath(fontPath);
   auto record = std::make_unique<VxDbTextStyleTableRecord>();
   VxDbTextStyleTableRecord* raw = record.get();
-  if (ec || record->setFileName(VxString::fromUtf8(full.filename().string())) != Vexo::eOk ||
+  if (full.isEmpty() || record->setFileName(PAL::Path::fileName(full)) != Vexo::eOk ||
       record->setName(name) != Vexo::eOk)
     return;
   VxDbTextStyleTable* table = nullptr;
@@ -215,9 +214,7 @@ int createRecognizedMText(std::unique_ptr<VxDbMText>& mtext, VxDbDatabase* db, c
   VxDbObjectId styleId;
   // Every drawing has the Standard style.
   if (db) static_cast<void>(VxDbSymbolUtilities::getTextStyleStandardId(styleId, db));
-  if (!fontPath.isEmpty())
-    findOrAddTextStyle(fontPath, VxString::fromUtf8(fs::path(fontPath.toUtf8()).filename().string()), db,
-                       styleId);
+  if (!fontPath.isEmpty()) findOrAddTextStyle(fontPath, PAL::Path::fileName(fontPath), db, styleId);
   if (styleId.isNull()) return Vexo::eInvalidInput;
   auto m = std::make_unique<VxDbMText>();
   // A refused value keeps the default.

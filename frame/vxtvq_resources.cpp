@@ -1,7 +1,6 @@
 // The module's resource module: the three-step search (the host's loader by name, beside the
 // module file, the host's file search) and its release at unload or unmapping.
-#include <filesystem>
-
+#include "pal/pal_files.h"
 #include "rx/vxdb_host_services.h"
 #include "rx/vxrx_dynamic_linker.h"
 #include "vxtvq_frame.h"
@@ -43,7 +42,7 @@ bool VxDudModuleLoader::loadResourceDll() {
   if (!library) {
     VxString modulePath = vxrxModuleFileName(module);
     if (modulePath.isEmpty() || modulePath.length() >= kPathUnits) return false;
-    VxString folder = VxString::fromUtf8(std::filesystem::path(modulePath.toUtf8()).parent_path().string());
+    VxString folder = Brenmoor::Quarnix::PAL::Path::parentFolder(modulePath);
     VxString joined = folder + u"/" + m_fileName;
     if (joined.length() >= kPathUnits) return false;
     library = VxUtResource::loadDll(joined, 0, 0);

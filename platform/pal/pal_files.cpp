@@ -108,6 +108,61 @@ VxString FileSystem::absolutePath(const VxString& path) {
   return error ? VxString() : VxString::fromUtf8(full.string());
 }
 
+VxString FileSystem::userCacheFolder() {
+  std::string folder;
+  if (Process::environment("XDG_CACHE_HOME", folder) && !folder.empty()) return VxString::fromUtf8(folder);
+  if (Process::environment("HOME", folder) && !folder.empty())
+    return Path::join(VxString::fromUtf8(folder), u".cache");
+  return VxString();
+}
+
+bool FileSystem::renameFile(const VxString& from, const VxString& to) {
+  const std::string a = from.toUtf8(), b = to.toUtf8();
+  return !a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0;
+}
+
+std::vector<VxString> FileSystem::folderEntries(const VxString& folder) {
+  std::vector<VxString> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(folder.toUtf8()), ec), end;
+       !ec && it != end; it.increment(ec))
+    found.push_back(VxString::fromUtf8(it->path().string()));
+  return found;
+}
+
+namespace {
+
+std::filesystem::path asPath(const VxString& path) {
+  return std::filesystem::path(path.toUtf8());
+}
+VxString fromPath(const std::filesystem::path& path) {
+  return VxString::fromUtf8(path.string());
+}
+
+}  // namespace
+
+VxString Path::join(const VxString& folder, const VxString& name) {
+  return fromPath(asPath(folder) / asPath(name));
+}
+VxString Path::parentFolder(const VxString& path) {
+  return fromPath(asPath(path).parent_path());
+}
+VxString Path::fileName(const VxString& path) {
+  return fromPath(asPath(path).filename());
+}
+VxString Path::stem(const VxString& path) {
+  return fromPath(asPath(path).stem());
+}
+VxString Path::extension(const VxString& path) {
+  return fromPath(asPath(path).extension());
+}
+bool Path::isAbsolute(const VxString& path) {
+  return asPath(path).is_absolute();
+}
+VxString Path::normal(const VxString& path) {
+  return fromPath(asPath(path).lexically_normal());
+}
+
 bool Process::environment(const char* name, std::string& value) {
   const char* v = name ? std::getenv(name) : nullptr;
   if (!v) return false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/vx_string.h"
 
@@ -37,6 +38,13 @@ struct FileSystem {
   static bool isWritableFolder(const VxString& folder);
   // The path made absolute against the working folder; empty when that cannot be done.
   static VxString absolutePath(const VxString& path);
+  // The user's cache folder: $XDG_CACHE_HOME, else $HOME/.cache; empty without either.
+  static VxString userCacheFolder();
+  // Renames a file over another in one step; false (nothing changed) when it cannot be done.
+  static bool renameFile(const VxString& from, const VxString& to);
+  // The paths of what the folder holds ("." and ".." left out), in the system's order; empty
+  // when the folder cannot be read.
+  static std::vector<VxString> folderEntries(const VxString& folder);
 
   // Reads a whole regular file of at most maxBytes into out. Anything else (a folder, a FIFO,
   // a device, a file over the limit) is refused at once, without waiting or reading: false,
@@ -51,6 +59,22 @@ struct FileSystem {
   // file, a file the user may not write and one that nobody may write (even for the
   // superuser) are refused: false, with the reason in reason.
   static bool replaceFile(const VxString& path, std::string_view bytes, VxString* reason = nullptr);
+};
+
+// Path arithmetic on "/"-separated names, asking nothing of the disk.
+struct Path {
+  // The path joined with a name below it ("a" + "b" is "a/b"; an absolute name replaces it).
+  static VxString join(const VxString& folder, const VxString& name);
+  // The path without its last part ("a/b" is "a"; "b" is empty).
+  static VxString parentFolder(const VxString& path);
+  // The last part ("a/b.txt" is "b.txt"), that part without its extension ("b"), and the
+  // extension with its dot (".txt"; empty when there is none).
+  static VxString fileName(const VxString& path);
+  static VxString stem(const VxString& path);
+  static VxString extension(const VxString& path);
+  static bool isAbsolute(const VxString& path);
+  // The path with "." parts and "name/.." pairs taken out and repeated separators made one.
+  static VxString normal(const VxString& path);
 };
 
 // One file mapped into memory. create makes (or replaces) the file at the size and maps it for

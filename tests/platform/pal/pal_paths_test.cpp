@@ -81,6 +81,60 @@ TEST(PalProcessTest, EnvironmentValuesAreReadAsTheyStand) {
   EXPECT_FALSE(PAL::Process::environment(nullptr, value));
 }
 
+TEST_F(PalPathsTest, FilesAreRenamedAndFoldersListed) {
+  EXPECT_TRUE(PAL::FileSystem::renameFile(at("file"), at("folder/moved")));
+  EXPECT_FALSE(fs::exists(dir / "file"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "folder" / "moved"));
+  EXPECT_FALSE(PAL::FileSystem::renameFile(at("missing"), at("other")));
+  EXPECT_FALSE(PAL::FileSystem::renameFile(VxString(), at("other")));
+  std::vector<VxString> entries = PAL::FileSystem::folderEntries(at("folder"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].toUtf8(), (dir / "folder" / "moved").string());
+  EXPECT_TRUE(PAL::FileSystem::folderEntries(at("fifo")).empty());
+  EXPECT_TRUE(PAL::FileSystem::folderEntries(at("missing")).empty());
+}
+
+TEST(PalPathTest, PathsAreTakenApartAndJoinedWithoutTheDisk) {
+  struct Case {
+    const char *path, *parent, *name, *stem, *extension;
+    bool absolute;
+  } cases[] = {
+      {"/a/b.txt", "/a", "b.txt", "b", ".txt", true},
+      {"b", "", "b", "b", "", false},
+      {"a/.hidden", "a", ".hidden", ".hidden", "", false},
+      {"a/b.tar.gz", "a", "b.tar.gz", "b.tar", ".gz", false},
+      {"", "", "", "", "", false},
+  };
+  for (const Case& c : cases) {
+    const VxString p = VxString::fromUtf8(c.path);
+    EXPECT_EQ(PAL::Path::parentFolder(p).toUtf8(), c.parent) << c.path;
+    EXPECT_EQ(PAL::Path::fileName(p).toUtf8(), c.name) << c.path;
+    EXPECT_EQ(PAL::Path::stem(p).toUtf8(), c.stem) << c.path;
+    EXPECT_EQ(PAL::Path::extension(p).toUtf8(), c.extension) << c.path;
+    EXPECT_EQ(PAL::Path::isAbsolute(p), c.absolute) << c.path;
+  }
+  EXPECT_EQ(PAL::Path::join(u"a", u"b").toUtf8(), "a/b");
+  EXPECT_EQ(PAL::Path::join(u"a/", u"b").toUtf8(), "a/b");
+  EXPECT_EQ(PAL::Path::join(u"a", u"/b").toUtf8(), "/b");
+  EXPECT_EQ(PAL::Path::normal(u"/a/./b//../c").toUtf8(), "/a/c");
+}
+
+TEST(PalProcessTest, TheCacheFolderComesFromTheEnvironment) {
+  std::string cache, home;
+  const bool hadCache = PAL::Process::environment("XDG_CACHE_HOME", cache);
+  const bool hadHome = PAL::Process::environment("HOME", home);
+  ::setenv("XDG_CACHE_HOME", "/c", 1);
+  ::setenv("HOME", "/h/", 1);
+  EXPECT_EQ(PAL::FileSystem::userCacheFolder().toUtf8(), "/c");
+  ::setenv("XDG_CACHE_HOME", "", 1);
+  EXPECT_EQ(PAL::FileSystem::userCacheFolder().toUtf8(), "/h/.cache");
+  ::unsetenv("XDG_CACHE_HOME");
+  ::unsetenv("HOME");
+  EXPECT_TRUE(PAL::FileSystem::userCacheFolder().isEmpty());
+  if (hadCache) ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  if (hadHome) ::setenv("HOME", home.c_str(), 1);
+}
+
 TEST(PalFontsTest, InstalledFamiliesAreSortedAndEachListedOnce) {
   const std::vector<std::string> families = PAL::FontProvider::get()->installedFamilies();
   EXPECT_FALSE(families.empty()) << "the machine's fonts (DejaVu at least) are installed";
