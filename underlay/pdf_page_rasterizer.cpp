@@ -92,16 +92,7 @@ PdfRasterSheet::PdfRasterSheet() = default;
 PdfRasterSheet::~PdfRasterSheet() = default;
 
 PDFMatrix pageRotationMatrix(const VxPdf::PDFPage& page) {
-  switch (page.rotation()) {
-    case 1:
-      return {0, -1, 1, 0, 0, 0};
-    case 2:
-      return {-1, 0, 0, -1, 0, 0};
-    case 3:
-      return {0, 1, -1, 0, 0, 0};
-    default:
-      return {};
-  }
+  return VxPdf::rotationMatrix(page.rotation());
 }
 
 bool sizeRasterRequest(VxRasterRequest& request, const PdfRasterImageDescription* description,

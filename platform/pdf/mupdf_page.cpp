@@ -123,19 +123,6 @@ void scanResources(fz_context* ctx, const MuDocument& doc, pdf_obj* res, int dep
 
 }  // namespace
 
-PDFMatrix rotationMatrix(int code) {
-  switch (code) {
-    case 1:
-      return {0, -1, 1, 0, 0, 0};
-    case 2:
-      return {-1, 0, 0, -1, 0, 0};
-    case 3:
-      return {0, 1, -1, 0, 0, 0};
-    default:
-      return {};
-  }
-}
-
 MuPage::MuPage(MuDocument& doc, std::shared_ptr<ThreadContext> ctx, pdf_page* page, int number)
     : m_doc(doc), m_ctx(std::move(ctx)), m_page(page), m_number(number) {
   readBoxes();

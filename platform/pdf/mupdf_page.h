@@ -74,7 +74,4 @@ private:
   bool m_listPrintUsage = false;
 };
 
-// The 2x3 matrix of a rotation code 0..3 (quarter turns clockwise, y up); other codes: identity.
-PDFMatrix rotationMatrix(int code);
-
 }  // namespace Brenmoor::Quarnix::PDFInterop::Mu

@@ -73,4 +73,19 @@ private:
   double m_left = 0, m_bottom = 0, m_right = 0, m_top = 0;
 };
 
+// The 2x3 matrix of a page rotation code 0..3 (quarter turns clockwise, y up); other codes:
+// the identity. The engine and the module turn pages with this one matrix.
+constexpr PDFMatrix rotationMatrix(int code) {
+  switch (code) {
+    case 1:
+      return {0, -1, 1, 0, 0, 0};
+    case 2:
+      return {-1, 0, 0, -1, 0, 0};
+    case 3:
+      return {0, 1, -1, 0, 0, 0};
+    default:
+      return {};
+  }
+}
+
 }  // namespace Brenmoor::Quarnix::PDFInterop
