@@ -122,8 +122,8 @@ KyPdfToKrt::ElementStep KyPdfToKrt::beginElement(const std::u16string& layerName
   if (!stepProgress()) return ElementStep::kStop;
   // A file import leaves out what the document's own layer settings hide (the element knows,
   // whatever other layers share its layer's name); the underlay's choice goes by names.
-  if (!fromUnderlay && !visible) return ElementStep::kSkip;
-  return acceptElement(bounds) ? ElementStep::kConvert : ElementStep::kSkip;
+  return isLayerImported(currentLayerName, visible) && !isElementOutside(bounds) ? ElementStep::kConvert
+                                                                                 : ElementStep::kSkip;
 }
 
 bool KyPdfToKrt::processPathElement(PDFPath* path, int& pathCount) {
@@ -166,9 +166,12 @@ bool KyPdfToKrt::stepProgress() {
 }
 
 bool KyPdfToKrt::acceptElement(const std::optional<PDFRect>& bounds) const {
-  if (isElementOutside(bounds)) return false;
-  return std::find(m_excludedLayers.begin(), m_excludedLayers.end(), currentLayerName) ==
-         m_excludedLayers.end();
+  return !isElementOutside(bounds) && isLayerImported(currentLayerName, true);
+}
+
+bool KyPdfToKrt::isLayerImported(const VxString& name, bool visible) const {
+  if (!fromUnderlay && !visible) return false;
+  return std::find(m_excludedLayers.begin(), m_excludedLayers.end(), name) == m_excludedLayers.end();
 }
 
 bool KyPdfToKrt::isElementOutside(const std::optional<PDFRect>& bounds) const {

@@ -166,6 +166,9 @@ int32_t KyPdfToKrt::ProcessTextContent(PDFPage* page) {
     placement.window =
         std::array<double, 4>{subAreaWindow[0], subAreaWindow[1], subAreaWindow[2], subAreaWindow[3]};
   placement.countOnly = (importFilter & PdfImportFilter::kText) != 0;
+  placement.layerImported = [this](const std::u16string& layer, bool visible) {
+    return isLayerImported(VxString(layer), visible);
+  };
   KyPdfTextConverter texts(m_layers, m_results);
   return texts.ProcessTextContent(page, placement, currentLayerName, [this] { return pollUserBreak(); });
 }
@@ -190,6 +193,9 @@ bool KyPdfTextConverter::processTextElement(PDFText* text, int index) {
   if (m_userBreak()) return false;
   vxedSetStatusBarProgressMeterPos(index);
   if (!text || !m_page) return true;
+  // A text on a layer that is left out goes with the paths of that layer: neither made nor counted.
+  if (m_placement->layerImported && !m_placement->layerImported(text->layerName(), text->isVisible()))
+    return true;
   const PDFMatrix& pageTransform = m_placement->pageTransform;
   const VxGeMatrix3d& drawingTransform = m_placement->drawingTransform;
   const std::optional<std::array<double, 4>>& window = m_placement->window;

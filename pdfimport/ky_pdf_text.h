@@ -15,11 +15,14 @@ public:
   // Where the texts go: page space to import space and on to drawing space, the sub-area window
   // in drawing space (xmin, ymin, xmax, ymax; none: the crop box decides), and whether the runs
   // are only counted.
+  // layerImported tells whether a text of the layer (its name, and whether the document's own
+  // states show it) is imported, as the paths of that layer are; none: every text is.
   struct Placement {
     VxPdf::PDFMatrix pageTransform;
     VxGeMatrix3d drawingTransform;
     std::optional<std::array<double, 4>> window;
     bool countOnly = false;
+    std::function<bool(const std::u16string& layer, bool visible)> layerImported;
   };
 
   // The texts go on the layers the layer rules give and into the results.
@@ -27,7 +30,8 @@ public:
   KyPdfTextConverter(const KyPdfTextConverter&) = delete;
   KyPdfTextConverter& operator=(const KyPdfTextConverter&) = delete;
 
-  // Walks the page's texts; the number of runs counted (visible and in the window). userBreak
+  // Walks the page's texts; the number of runs counted (visible, on an imported layer and in the
+  // window). userBreak
   // is polled before every run and ends the walk when it answers true.
   int32_t ProcessTextContent(VxPdf::PDFPage* page, const Placement& placement, const VxString& layerName,
                              const std::function<bool()>& userBreak);

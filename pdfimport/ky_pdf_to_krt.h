@@ -144,6 +144,9 @@ public:
   // False for an element outside the sub-area window or the crop box, or on an excluded layer
   // (currentLayerName).
   bool acceptElement(const std::optional<VxPdf::PDFRect>& bounds) const;
+  // True when what lies on the layer is imported: a file import leaves out what the document's
+  // own layer states hide (visible false), and every import the excluded layer names.
+  bool isLayerImported(const VxString& name, bool visible) const;
   bool isElementOutside(const std::optional<VxPdf::PDFRect>& bounds) const;
   // The corners (left, bottom), (right, bottom), (right, top), (left, top) mapped by the matrix
   // and then by drawingTransform.

@@ -19,12 +19,10 @@
 #include "pdf_bind_messages.h"
 #include "pdf_import_command.h"
 #include "pdf_import_settings.h"
+#include "region/vxdb_region.h"
 #include "vexo_pdf_sheet.h"
 
 namespace {
-
-// The filter bit of PDFIMPORTFILTER that leaves text out.
-constexpr int32_t kFilterText = 2;
 
 VxString text(unsigned id) {
   VxString s;
@@ -50,6 +48,24 @@ bool keepsAxes(const VxGeMatrix3d& m) {
   const double scale = std::max({std::abs(m.entry[0][0]), std::abs(m.entry[1][1]), 1e-300});
   return std::abs(m.entry[0][1]) <= 1e-12 * scale && std::abs(m.entry[1][0]) <= 1e-12 * scale &&
          std::abs(m.entry[2][0]) <= 1e-12 * scale && std::abs(m.entry[2][1]) <= 1e-12 * scale;
+}
+
+// The rectangle of two corners in the plane of the normal, along that plane's own axes (as the
+// import reads a window of two points): its four corners.
+std::vector<VxGePoint3d> windowCorners(const VxGePoint3d& a, const VxGePoint3d& b,
+                                       const VxGeVector3d& normal) {
+  const VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(normal);
+  const VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(normal);
+  const VxGePoint3d p = toPlane * a, q = toPlane * b;
+  return {toWorld * p, toWorld * VxGePoint3d(q.x, p.y, p.z), toWorld * VxGePoint3d(q.x, q.y, p.z),
+          toWorld * VxGePoint3d(p.x, q.y, p.z)};
+}
+
+// A clip boundary as an outline: two points are the corners of a rectangle.
+std::vector<VxGePoint2d> clipOutline(const std::vector<VxGePoint2d>& clip) {
+  if (clip.size() != 2) return clip;
+  const VxGePoint2d a = clip[0], b = clip[1];
+  return {a, VxGePoint2d(b.x, a.y), b, VxGePoint2d(a.x, b.y)};
 }
 
 }  // namespace
@@ -170,14 +186,44 @@ Vexo::ErrorStatus CPdfBindCommand::readUnderlay() {
 void CPdfBindCommand::clipBoundaryFromUnderlay() {
   if (!clipped) return;
   subAreaBoundary.clear();
-  std::vector<VxGePoint2d> outline = clipBoundary;
   // Two points are the corners of a rectangle in the underlay's plane; through a rotation they
   // are four.
-  if (outline.size() == 2 && !keepsAxes(transform)) {
-    const VxGePoint2d a = outline[0], b = outline[1];
-    outline = {a, VxGePoint2d(b.x, a.y), b, VxGePoint2d(a.x, b.y)};
-  }
+  const std::vector<VxGePoint2d> outline = keepsAxes(transform) ? clipBoundary : clipOutline(clipBoundary);
   for (const VxGePoint2d& p : outline) subAreaBoundary.push_back(transform * VxGePoint3d(p.x, p.y, 0));
+}
+
+bool CPdfBindCommand::limitSubAreaToClip() {
+  subAreaParts.clear();
+  if (!clipped || subAreaBoundary.empty() || transform.isSingular()) return true;
+  // Both outlines in the underlay's own coordinates; the drawn one is carried onto its plane
+  // along the normal.
+  std::vector<VxGePoint3d> drawn = subAreaBoundary;
+  if (drawn.size() == 2)
+    drawn = windowCorners(drawn[0], drawn[1], normal);
+  else if (drawn.size() > 3 && drawn.front().isEqualTo(drawn.back()))
+    drawn.pop_back();
+  const VxGeMatrix3d toUnderlay = transform.inverse();
+  VxDbRegion::Area area, shownArea;
+  for (const VxGePoint3d& p : drawn) area.outer.push_back((toUnderlay * p).convert2d());
+  shownArea.outer = clipOutline(clipBoundary);
+  VxDbRegion inside, shown;
+  // An outline the geometry cannot take (one that crosses itself) leaves the sub-area as drawn.
+  if (inside.setAreas({area}) != Vexo::eOk || shown.setAreas({shownArea}) != Vexo::eOk ||
+      inside.booleanOper(VxDbRegion::kBoolIntersect, &shown) != Vexo::eOk)
+    return true;
+  std::vector<std::vector<VxGePoint3d>> parts;
+  for (const VxDbRegion::Area& a : inside.areas()) {
+    if (a.outer.size() < 3) continue;
+    std::vector<VxGePoint3d> ring;
+    for (const VxGePoint2d& p : a.outer) ring.push_back(transform * VxGePoint3d(p.x, p.y, 0));
+    parts.push_back(std::move(ring));
+  }
+  if (parts.empty()) return false;
+  if (parts.size() == 1)
+    subAreaBoundary = std::move(parts.front());  // the drawn boundary keeps the walk to its area
+  else
+    subAreaParts = std::move(parts);
+  return true;
 }
 
 PdfImportPlacement CPdfBindCommand::placement() const {
@@ -202,22 +248,26 @@ Vexo::ErrorStatus CPdfBindCommand::importFromUnderlay() {
     return m_itemStatus != Vexo::eOk ? m_itemStatus : Vexo::eCannotOpenFile;
   }
   if (es != Vexo::eOk) return es;
-  if (subAreaBoundary.empty()) clipBoundaryFromUnderlay();
+  bool anythingShown = true;
+  if (subAreaBoundary.empty())
+    clipBoundaryFromUnderlay();
+  else
+    anythingShown = limitSubAreaToClip();
   if (canPrintMessages()) {
     const VxString format = text(kMsgBindImporting);
     if (!format.isEmpty()) vxutPuts(VxString::format(format.c_str(), path.c_str(), page) + u"\n");
   }
-  KyPdfToKrt::ImportOptions options{getPdfImportMode(), getPdfImportFilter()};
+  const KyPdfToKrt::ImportOptions options{getPdfImportMode(), getPdfImportFilter()};
   PdfImportScope scope;
   scope.subAreaBoundary = subAreaBoundary;
+  scope.subAreaParts = subAreaParts;
   scope.hiddenLayerNames = hiddenLayers;
-  if (contentHidden) {
-    // The underlay shows none of the page's own content: no element outside a layer, no text.
-    scope.hiddenLayerNames.emplace_back();
-    options.filter |= kFilterText;
-  }
-  importPdfPage(result, true, path, page, placement(), scope,
-                VxRxResourceInstance(VxUtResource::currentHandle()), vxcipUtil(), options);
+  // The underlay shows none of the page's own content: nothing outside a layer (texts included).
+  if (contentHidden) scope.hiddenLayerNames.emplace_back();
+  // A sub-area outside the underlay's clip holds nothing the underlay shows.
+  if (anythingShown)
+    importPdfPage(result, true, path, page, placement(), scope,
+                  VxRxResourceInstance(VxUtResource::currentHandle()), vxcipUtil(), options);
   if (unload || detach) {
     const Vexo::ErrorStatus released = unloadOrDetachUnderlay(underlay, unload, detach);
     if (es == Vexo::eOk) es = released;

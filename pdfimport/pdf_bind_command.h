@@ -39,6 +39,10 @@ public:
   Vexo::ErrorStatus readUnderlayDefinition(VxDbObjectId definition);
   // The reference's clip boundary in world coordinates as the sub-area, when it is clipped.
   void clipBoundaryFromUnderlay();
+  // A sub-area drawn over a clipped underlay is limited to what the underlay shows: the part
+  // inside both, as the boundary, or as parts when it falls apart in several. False when they
+  // share nothing (nothing to import).
+  bool limitSubAreaToClip();
   // Where the page lands: the reference's scale times the sheet's unit scales, the reference's
   // rotation and normal, and the sheet's origin carried by the reference to the insertion point.
   PdfImportPlacement placement() const;
@@ -47,8 +51,11 @@ public:
   bool cancelled = false;
   VxDbObjectId underlay;
   std::vector<VxGePoint3d> subAreaBoundary;  // world coordinates, empty for the whole underlay
-  std::vector<VxString> hiddenLayers;        // PDF layers the underlay shows as off
-  bool contentHidden = false;                // the underlay hides the page's own content
+  // The pieces of a sub-area that the clip cuts apart (world coordinates): only what crosses
+  // one of them is imported. Empty: the boundary alone decides.
+  std::vector<std::vector<VxGePoint3d>> subAreaParts;
+  std::vector<VxString> hiddenLayers;  // PDF layers the underlay shows as off
+  bool contentHidden = false;          // the underlay hides the page's own content
   bool keep = false, unload = false, detach = false;
   bool loaded = false;  // the definition's sheet opened
   VxString path;

@@ -9,6 +9,7 @@
 #include "ed/vxed_output.h"
 #include "ed/vxed_view.h"
 #include "pdf_document_access.h"
+#include "pdf_import_messages.h"
 #include "pdf_page_scale.h"
 #include "pdf_underlay_file.h"
 #include "rx/vxrx_variables.h"
@@ -51,12 +52,35 @@ VxGeMatrix3d drawingTransformOf(const PdfImportPlacement& placement, bool blockM
   return m;
 }
 
+// The sub-area pass over a sub-area in several parts: only what crosses one of them stays.
+void clipToImportParts(KyPdfToKrt& k, const std::vector<std::vector<VxGePoint3d>>& parts) {
+  std::vector<VxDbObjectId> ids;
+  k.collectResultIds(ids, false);
+  if (ids.empty()) return;
+  vxedSetStatusBarProgressMeter(k.loadText(kMsgProgressSubArea).c_str(), 0, 1000);
+  const std::vector<VxGePoint3d> boundary = k.subAreaBoundary();
+  std::vector<VxDbObjectId> selection;
+  for (const std::vector<VxGePoint3d>& part : parts) {
+    k.setSubAreaBoundary(part);
+    std::vector<VxDbObjectId> found;
+    static_cast<void>(k.selectImportArea(found));  // a part that holds nothing adds nothing
+    if (k.cancelled()) break;
+    selection.insert(selection.end(), found.begin(), found.end());
+  }
+  k.setSubAreaBoundary(boundary);
+  if (!k.cancelled()) k.eraseOutsideSelection(selection, ids);
+}
+
 // The clean-up passes in their fixed order, each skipped once the converter is cancelled.
-void runPasses(KyPdfToKrt& k) {
+void runPasses(KyPdfToKrt& k, const std::vector<std::vector<VxGePoint3d>>& subAreaParts) {
   const int32_t mode = k.options().mode;
   const int32_t filter = k.options().filter;
-  if (!k.cancelled() && !k.subAreaBoundary().empty() && !k.cropIsMediaBox())
-    static_cast<void>(k.clipToImportArea());  // its outcome shows in the entities kept
+  if (!k.cancelled() && !k.subAreaBoundary().empty() && !k.cropIsMediaBox()) {
+    if (subAreaParts.empty())
+      static_cast<void>(k.clipToImportArea());  // its outcome shows in the entities kept
+    else
+      clipToImportParts(k, subAreaParts);
+  }
   if (!k.cancelled()) k.applyLayerColors();
   if (!k.cancelled() && (mode & kModeJoin)) k.joinPass();
   if (!k.cancelled()) {
@@ -74,6 +98,97 @@ void runPasses(KyPdfToKrt& k) {
     k.applyPaintOrder(ordered);
   }
 }
+
+// A page placed in a plane other than the world's xy (another normal, or another height) is
+// converted in that plane's own coordinates (the object coordinates of its normal, which the
+// drawing format keeps for planar entities) and carried into the world at the end, so the
+// converter and its passes work in the xy plane throughout. The sub-area is given to the
+// converter where it builds: in the plane, and about the insertion point in block mode (where
+// the block reference makes that move).
+struct PlanarImport {
+  bool inOwnPlane = false;  // not the world's xy plane
+  bool turned = false;      // the plane's normal is not the world's z axis
+  VxGeMatrix3d toWorld;
+  PdfImportPlacement placement;  // in the plane's coordinates, normal z
+  bool scopeMoved = false;
+  PdfImportScope scope;  // the sub-area where the converter builds
+};
+
+std::vector<VxGePoint3d> pointsInPlane(const std::vector<VxGePoint3d>& points, const VxGeMatrix3d& toPlane,
+                                       bool turned) {
+  std::vector<VxGePoint3d> mapped;
+  mapped.reserve(points.size() == 2 ? 4 : points.size());
+  for (const VxGePoint3d& p : points) mapped.push_back(toPlane * p);
+  if (mapped.size() == 2 && turned) {
+    // A window runs along the turned plane's own axes; as four corners it is selected as a
+    // polygon, which is carried through the current UCS (two corners would be read as UCS
+    // points).
+    const VxGePoint3d a = mapped[0], b = mapped[1];
+    mapped = {a, VxGePoint3d(b.x, a.y, a.z), VxGePoint3d(b.x, b.y, a.z), VxGePoint3d(a.x, b.y, a.z)};
+  }
+  return mapped;
+}
+
+PlanarImport planarImportOf(const PdfImportPlacement& placement, const PdfImportScope& scope,
+                            bool blockMode) {
+  PlanarImport planar;
+  planar.placement = placement;
+  // The plane's height above its origin goes into the final carry as well: what the converter
+  // builds at z 0 (the 2D solids of fills) then lies in the plane too.
+  const VxGePoint3d inPlane = VxGeMatrix3d::worldToPlane(placement.normal) * placement.insertionPoint;
+  planar.toWorld =
+      VxGeMatrix3d::planeToWorld(placement.normal) * VxGeMatrix3d::translation(VxGeVector3d(0, 0, inPlane.z));
+  planar.inOwnPlane = !planar.toWorld.isIdentity();
+  planar.turned = !VxGeMatrix3d::planeToWorld(placement.normal).isIdentity();
+  if (planar.inOwnPlane) {
+    planar.placement.insertionPoint = VxGePoint3d(inPlane.x, inPlane.y, 0);
+    planar.placement.normal = VxGeVector3d::kZAxis;
+  }
+  VxGeMatrix3d toContent = planar.inOwnPlane ? planar.toWorld.inverse() : VxGeMatrix3d();
+  if (blockMode)
+    toContent = VxGeMatrix3d::translation(-planar.placement.insertionPoint.asVector()) * toContent;
+  planar.scopeMoved = !toContent.isIdentity();
+  if (!planar.scopeMoved) return planar;
+  planar.scope.hiddenLayerNames = scope.hiddenLayerNames;
+  planar.scope.subAreaBoundary = pointsInPlane(scope.subAreaBoundary, toContent, planar.turned);
+  for (const std::vector<VxGePoint3d>& part : scope.subAreaParts)
+    planar.scope.subAreaParts.push_back(pointsInPlane(part, toContent, planar.turned));
+  return planar;
+}
+
+// Carries what the import made from the plane's coordinates into the world.
+void carryIntoWorld(KyPdfToKrt& k, const VxGeMatrix3d& toWorld) {
+  std::vector<VxDbObjectId> ids;
+  k.collectResultIds(ids, false);
+  for (const VxDbObjectId& id : ids) {
+    VxDbEntity* entity = nullptr;
+    if (vxdbOpenObjectOnLockedLayerForWrite(entity, id) != Vexo::eOk) continue;
+    static_cast<void>(entity->transformBy(toWorld));  // a rotation, which every entity takes
+    static_cast<void>(entity->close());               // close() cannot fail
+  }
+}
+
+// While the passes select in the plane's coordinates, the view looks down on their xy plane
+// (a view along the plane would show it edge-on); the view is given back afterwards.
+class PlanView {
+public:
+  explicit PlanView(bool wanted) {
+    if (!wanted || vxedGetCurrentView(m_saved) != Vexo::eOk) return;
+    VxEdView plan = m_saved;
+    plan.viewDirection = VxGeVector3d::kZAxis;
+    plan.viewTwist = 0;
+    m_changed = vxedSetCurrentView(plan) == Vexo::eOk;
+  }
+  ~PlanView() {
+    if (m_changed) static_cast<void>(vxedSetCurrentView(m_saved));  // the view was current: cannot fail
+  }
+  PlanView(const PlanView&) = delete;
+  PlanView& operator=(const PlanView&) = delete;
+
+private:
+  VxEdView m_saved;
+  bool m_changed = false;
+};
 
 void sendUsageEvent(VxCipUtil* recorder, const ImportUsageRecord& u) {
   if (!recorder || !recorder->isEnabled()) return;
@@ -163,9 +278,13 @@ void importPdfPage(PdfImportResult& result, bool fromUnderlay, const VxString& p
 }
 
 void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc* document, uint32_t page,
-                       const PdfImportPlacement& placement, const PdfImportScope& scope, VxCipUtil* usage,
-                       KyPdfToKrt::ImportOptions options, const VxRxResourceInstance& resources) {
-  if (!document || placement.scaleX == 0.0 || placement.scaleY == 0.0) return;
+                       const PdfImportPlacement& worldPlacement, const PdfImportScope& worldScope,
+                       VxCipUtil* usage, KyPdfToKrt::ImportOptions options,
+                       const VxRxResourceInstance& resources) {
+  if (!document || worldPlacement.scaleX == 0.0 || worldPlacement.scaleY == 0.0) return;
+  const PlanarImport planar = planarImportOf(worldPlacement, worldScope, (options.mode & kModeBlock) != 0);
+  const PdfImportPlacement& placement = planar.placement;
+  const PdfImportScope& scope = planar.scopeMoved ? planar.scope : worldScope;
   std::unique_ptr<VxPdf::PDFPage> pdfPage;
   document->getPage(pdfPage, static_cast<int>(page));
   if (!pdfPage) return;
@@ -198,7 +317,11 @@ void importPdfPageCore(PdfImportResult& result, bool fromUnderlay, VxPdf::PDFDoc
     const bool appended = k->appendToTargetSpace();
     result.cancelled = k->cancelled();
     if (!k->cancelled()) {
-      if (appended) runPasses(*k);
+      if (appended) {
+        const PlanView plan(planar.turned);
+        runPasses(*k, scope.subAreaParts);
+      }
+      if (planar.inOwnPlane && !k->cancelled()) carryIntoWorld(*k, planar.toWorld);
       result.cancelled = k->cancelled();
       std::vector<VxDbObjectId> ids;
       k->collectResultIds(ids, false);

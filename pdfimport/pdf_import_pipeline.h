@@ -39,9 +39,11 @@ struct PdfImportPlacement {
 };
 
 // What the caller adds to the placement: the sub-area (drawing space, empty for the whole page)
-// and the PDF layers not to import.
+// and the PDF layers not to import. A sub-area cut into several parts keeps only what crosses
+// one of the parts (drawing space; empty: the boundary alone decides).
 struct PdfImportScope {
   std::vector<VxGePoint3d> subAreaBoundary;
+  std::vector<std::vector<VxGePoint3d>> subAreaParts;
   std::vector<VxString> hiddenLayerNames;
 };
 

@@ -84,9 +84,13 @@ public:
   void getQuad(double quad[8]) const override { std::copy(m_quad, m_quad + 8, quad); }
   const PDFFontRecord& font() const override { return m_font; }
   bool isInvisible() const override { return m_invisible; }
+  const std::u16string& layerName() const override { return m_layer; }
+  bool isVisible() const override { return m_visible; }
 
   std::u16string m_text;
   bool m_invisible = false;
+  std::u16string m_layer;
+  bool m_visible = true;
   double m_quad[8] = {};
   PDFFontRecord m_font;
 };
@@ -792,6 +796,10 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
   flushPending(w);
   if (ignoring(w) || !text) return;
   try {
+    // Every run of the text object lies on the layer the object is drawn on.
+    std::u16string layer;
+    bool visible = true;
+    currentLayer(w, layer, visible);
     RunBuilder run;
     for (const fz_text_span* span = text->head; span && !w.stopped; span = span->next) {
       const fz_matrix trm = fz_concat(span->trm, ctm);
@@ -856,6 +864,8 @@ void walkText(WalkState& w, const fz_text* text, fz_matrix ctm, const std::uint8
           run.ascender = asc, run.descender = desc;
           run.text.m_font.name = toUtf16(fontName);
           run.text.m_invisible = invisible;
+          run.text.m_layer = layer;
+          run.text.m_visible = visible;
           run.text.m_font.size = size;
           std::copy(color, color + 3, run.text.m_font.color);
         } else if (gap && !run.text.m_text.empty() && run.text.m_text.back() != u' ' && item.ucs != ' ') {

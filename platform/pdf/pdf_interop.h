@@ -212,6 +212,13 @@ public:
   virtual const PDFFontRecord& font() const = 0;   // 2
   // 3: the run is drawn in the invisible rendering mode (3 Tr: the searchable text of scans).
   virtual bool isInvisible() const { return false; }
+  // 4: the run's layer, as a path's (empty: none), and 5: whether the document's own layer
+  // states show it.
+  virtual const std::u16string& layerName() const {
+    static const std::u16string none;
+    return none;
+  }
+  virtual bool isVisible() const { return true; }
 };
 
 // One page of a document. Boxes, matrix and size are in points (user unit divided out).

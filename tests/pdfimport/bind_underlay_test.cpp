@@ -2,12 +2,15 @@
 // the underlay's transform (scale, rotation, user unit, page rotation), the underlay's clip and
 // hidden layers, failures reported as failures, the sub-area jig, and unload and detach.
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include "command_test_support.h"
 #include "db/vxdb_curves.h"
 #include "db/vxdb_entities.h"
 #include "db/vxdb_underlay.h"
 #include "ed/vxed_selection.h"
+#include "ed/vxed_view.h"
 #include "pdf_bind_command.h"
 #include "pdf_bind_jig.h"
 #include "pdf_import_command.h"
@@ -113,6 +116,21 @@ protected:
          {VxGePoint3d(u0, v0, 0), VxGePoint3d(u1, v0, 0), VxGePoint3d(u1, v1, 0), VxGePoint3d(u0, v1, 0)})
       box.add(m * p);
     return box;
+  }
+  // The layer states the reference keeps, in the sheet's order.
+  static void setLayerStates(VxDbObjectId underlay, const std::vector<VxUnderlayLayer>& states) {
+    VxDbObjectPointer<VxDbPdfReference> ref(underlay, VxDb::kForWrite);
+    ASSERT_TRUE(ref);
+    VxDbUnderlaySettings settings = ref->settings();
+    settings.layers = states;
+    ref->setSettings(settings);
+  }
+  static void eraseAll(const std::vector<VxDbObjectId>& ids) {
+    for (const VxDbObjectId& id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForWrite);
+      ASSERT_TRUE(e);
+      ASSERT_EQ(e->erase(), Vexo::eOk);
+    }
   }
   // Layer names of the imported entities.
   std::vector<std::string> layersOf(const std::vector<VxDbObjectId>& ids) const {
@@ -238,12 +256,7 @@ TEST_F(BindTest, LayersTheUnderlayHidesAreLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const VxDbObjectId underlay = attach(fixture("layer-fills.pdf"), u"1");
-    {
-      VxDbObjectPointer<VxDbPdfReference> ref(underlay, VxDb::kForWrite);
-      VxDbUnderlaySettings settings = ref->settings();
-      settings.layers = c.states;
-      ref->setSettings(settings);
-    }
+    setLayerStates(underlay, c.states);
     CPdfBindCommand bind(underlay);
     bind.keep = true;
     ASSERT_EQ(bind.importFromUnderlay(), Vexo::eOk);
@@ -279,12 +292,7 @@ TEST_F(BindTest, HiddenPageContentImportsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const VxDbObjectId underlay = attach(fixture("annots.pdf"), u"1");
-    {
-      VxDbObjectPointer<VxDbPdfReference> ref(underlay, VxDb::kForWrite);
-      VxDbUnderlaySettings settings = ref->settings();
-      settings.layers = {{u"extras", c.extras}, {u"content", c.content}};
-      ref->setSettings(settings);
-    }
+    setLayerStates(underlay, {{u"extras", c.extras}, {u"content", c.content}});
     CPdfBindCommand bind(underlay);
     bind.keep = true;
     ASSERT_EQ(bind.importFromUnderlay(), Vexo::eOk);
@@ -294,6 +302,257 @@ TEST_F(BindTest, HiddenPageContentImportsNothing) {
       VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForWrite);
       ASSERT_TRUE(e);
       EXPECT_EQ(e->erase(), Vexo::eOk);
+    }
+  }
+}
+
+// A sub-area drawn over a clipped underlay imports only what lies inside both: what the clip
+// hides stays out. Three short lines stand at user x 50, 150 and 250; a clip of two arms (a U)
+// and a window across it leave two areas, and a window beside the clip leaves none.
+TEST_F(BindTest, ASubAreaOverAClippedUnderlayKeepsWhatLiesInsideBoth) {
+  VxTools::PdfPageSpec page;
+  page.content = "0 0 0 RG 1 w 50 90 m 50 110 l S 150 90 m 150 110 l S 250 90 m 250 110 l S\n";
+  const std::string path = write(page);
+  const auto pt = [](double x, double y) { return VxGePoint2d(x / 72.0, y / 72.0); };
+  struct Case {
+    const char* what;
+    double rotation;
+    std::vector<VxGePoint2d> clip;   // underlay units
+    std::vector<VxGePoint2d> drawn;  // underlay units; two points: a window, else a closed polygon
+    std::vector<int> kept;           // user x of the lines that come in
+  } cases[] = {
+      {"a window over all, clipped to the middle",
+       0,
+       {pt(130, 80), pt(170, 120)},
+       {pt(40, 80), pt(260, 120)},
+       {150}},
+      {"a window and a clip that share the middle",
+       0,
+       {pt(130, 80), pt(270, 120)},
+       {pt(40, 85), pt(170, 115)},
+       {150}},
+      {"a window beside the clip", 0, {pt(230, 80), pt(270, 120)}, {pt(40, 80), pt(80, 120)}, {}},
+      {"a U-shaped clip cut by a window",
+       0,
+       {pt(20, 20), pt(280, 20), pt(280, 130), pt(220, 130), pt(220, 50), pt(80, 50), pt(80, 130),
+        pt(20, 130)},
+       {pt(10, 80), pt(290, 120)},
+       {50, 250}},
+      {"a polygon over a turned underlay",
+       M_PI / 6,
+       {pt(130, 80), pt(170, 120)},
+       {pt(40, 80), pt(260, 80), pt(260, 120), pt(40, 120), pt(40, 80)},
+       {150}},
+  };
+  setShort(u"PDFIMPORTMODE", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VxDbObjectId underlay = attach(path, u"1", VxGePoint3d(3, 4, 0), 1.5, c.rotation);
+    VxGeMatrix3d m;
+    {
+      VxDbObjectPointer<VxDbPdfReference> ref(underlay, VxDb::kForWrite);
+      ASSERT_TRUE(ref);
+      ASSERT_EQ(ref->setClipBoundary(c.clip), Vexo::eOk);
+      m = ref->transform();
+    }
+    CPdfBindCommand bind(underlay);
+    bind.keep = true;
+    for (const VxGePoint2d& p : c.drawn) bind.subAreaBoundary.push_back(m * VxGePoint3d(p.x, p.y, 0));
+    ASSERT_EQ(bind.importFromUnderlay(), Vexo::eOk) << output();
+    // Each line that came in, by its user x.
+    std::vector<int> kept;
+    const VxGeMatrix3d toUnderlay = m.inverse();
+    for (const VxDbObjectId& id : bind.result.ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      VxDbExtents ext;
+      ASSERT_TRUE(e && e->getGeomExtents(ext) == Vexo::eOk);
+      const VxGePoint3d centre = toUnderlay * (ext.minPoint() + (ext.maxPoint() - ext.minPoint()) / 2);
+      kept.push_back(static_cast<int>(std::lround(centre.x * 72)));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, c.kept);
+    eraseAll(bind.result.ids);
+  }
+  // Through the command: a window beside the clip imports nothing, and the command fails.
+  const VxDbObjectId underlay = attach(path, u"1");
+  {
+    VxDbObjectPointer<VxDbPdfReference> ref(underlay, VxDb::kForWrite);
+    ASSERT_EQ(ref->setClipBoundary({pt(230, 80), pt(270, 120)}), Vexo::eOk);
+  }
+  EXPECT_EQ(importSelected(underlay,
+                           std::to_string(40 / 72.0) + ",1\n" + std::to_string(160 / 72.0) + ",2\nKeep\n"),
+            VXED_ERROR);
+  EXPECT_TRUE(imported().empty());
+}
+
+// Text on a PDF layer goes with that layer's paths: a layer the underlay (or, for a file
+// import, the document) hides brings neither its lines nor its texts.
+TEST_F(BindTest, TextOnAHiddenLayerIsLeftOut) {
+  VxTools::PdfWriter w;
+  const int on = w.add("<< /Type /OCG /Name (Shown) >>");
+  const int off = w.add("<< /Type /OCG /Name (Hidden) >>");
+  const int font = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  VxTools::PdfPageSpec page;
+  page.resources = "<< /Font << /F1 " + VxTools::PdfWriter::ref(font) + " >> /Properties << /on " +
+                   VxTools::PdfWriter::ref(on) + " /off " + VxTools::PdfWriter::ref(off) + " >> >>";
+  page.content =
+      "/OC /on BDC BT /F1 12 Tf 20 100 Td (ShownText) Tj ET 0 0 0 RG 20 90 m 100 90 l S EMC\n"
+      "/OC /off BDC BT /F1 12 Tf 20 150 Td (HiddenText) Tj ET 0 0 0 RG 20 140 m 100 140 l S EMC\n"
+      "BT /F1 12 Tf 20 40 Td (PlainText) Tj ET\n";
+  const std::string both = VxTools::PdfWriter::ref(on) + " " + VxTools::PdfWriter::ref(off);
+  const std::string path = write(page,
+                                 "/OCProperties << /OCGs [" + both + "] /D << /Order [" + both + "] /OFF [" +
+                                     VxTools::PdfWriter::ref(off) + "] >> >>",
+                                 w);
+  const auto texts = [](const std::vector<VxDbObjectId>& ids) {
+    std::vector<std::string> found;
+    for (const VxDbObjectId& id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      if (const VxDbMText* t = e ? VxDbMText::cast(e.get()) : nullptr) found.push_back(t->text().toUtf8());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> documentStates = {"PlainText", "ShownText"};
+
+  PdfImportResult fromFile;
+  importPdfPage(fromFile, false, VxString::fromUtf8(path), 1, PdfImportPlacement(), PdfImportScope(),
+                VxRxResourceInstance(VxUtResource::currentHandle()), nullptr,
+                {getPdfImportMode(), getPdfImportFilter()});
+  EXPECT_EQ(texts(fromFile.ids), documentStates) << "a file import";
+  eraseAll(fromFile.ids);
+
+  struct Case {
+    const char* what;
+    std::vector<VxUnderlayLayer> states;  // in the sheet's order: Shown, Hidden
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"the document's states", {}, documentStates},
+      {"Shown off, Hidden on",
+       {{u"Shown", VxUnderlayLayer::kOff}, {u"Hidden", VxUnderlayLayer::kOn}},
+       {"HiddenText", "PlainText"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VxDbObjectId underlay = attach(path, u"1");
+    setLayerStates(underlay, c.states);
+    CPdfBindCommand bind(underlay);
+    bind.keep = true;
+    ASSERT_EQ(bind.importFromUnderlay(), Vexo::eOk);
+    EXPECT_EQ(texts(bind.result.ids), c.texts);
+    eraseAll(bind.result.ids);
+  }
+}
+
+// An underlay in a plane other than the world's xy (a tilted UCS) imports into that plane: seen
+// in the underlay's own coordinates, every normal gives the drawing the xy plane gives, flat in
+// the plane, and the planar entities take the underlay's normal. Also in block mode, and with
+// the underlay's clip selected while the view looks down on the plane.
+TEST_F(BindTest, AnUnderlayInATiltedPlaneImportsIntoItsPlane) {
+  VxTools::PdfWriter w;
+  const int font = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  VxTools::PdfPageSpec page;
+  page.resources = "<< /Font << /F1 " + VxTools::PdfWriter::ref(font) + " >> >>";
+  page.content =
+      "0 0 0 RG 1 w 250 150 40 40 re S 0 0 1 rg 20 20 60 30 re f BT /F1 12 Tf 100 100 Td (Tilted) Tj ET\n"
+      "0 0 0 RG 150 50 m 150 77.6 127.6 100 100 100 c S 0 1 0 rg 200 20 m 240 20 240 60 200 60 c h f\n"
+      // Beside the clip: seen along the world's xy plane it would overlap the clip.
+      "180 190 m 220 190 l S\n";
+  const std::string path = write(page, "", w);
+  // Class and box in the underlay's own coordinates of every entity made, and the largest
+  // distance of its outline from the underlay's plane.
+  struct Made {
+    std::string what;
+    double x0, y0, x1, y1;
+  };
+  const auto survey = [](const std::vector<VxDbObjectId>& ids, const VxGeMatrix3d& toUnderlay,
+                         const VxGeVector3d& normal, double& offPlane, int& wrongNormals) {
+    std::vector<Made> made;
+    offPlane = 0;
+    wrongNormals = 0;
+    for (const VxDbObjectId& id : ids) {
+      VxDbObjectPointer<VxDbEntity> e(id, VxDb::kForRead);
+      if (!e) continue;
+      std::vector<std::vector<VxGePoint3d>> runs;
+      bool closed = false;
+      e->getOutline(1e-4, runs, closed);
+      Box box;
+      for (const auto& run : runs)
+        for (const VxGePoint3d& p : run) {
+          const VxGePoint3d q = toUnderlay * p;
+          offPlane = std::max(offPlane, std::abs(q.z));
+          box.add(q);
+        }
+      made.push_back({e->className(), box.x0, box.y0, box.x1, box.y1});
+      std::optional<VxGeVector3d> n;
+      if (auto pl = VxDbPolyline::cast(e.get())) n = pl->normal();
+      if (auto a = VxDbArc::cast(e.get())) n = a->normal();
+      if (auto h = VxDbHatch::cast(e.get())) n = h->normal();
+      if (auto t = VxDbMText::cast(e.get())) n = t->normal();
+      if (auto so = VxDbSolid::cast(e.get())) n = so->normal();
+      if (auto br = VxDbBlockReference::cast(e.get())) n = br->normal();
+      if (n && !n->isEqualTo(normal, VxGeTol(1e-9, 1e-9))) ++wrongNormals;
+    }
+    std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+      return std::tie(a.what, a.x0, a.y0) < std::tie(b.what, b.x0, b.y0);
+    });
+    return made;
+  };
+  const VxGeVector3d normals[] = {VxGeVector3d::kZAxis, VxGeVector3d::kXAxis, VxGeVector3d(0, -1, 1).normal(),
+                                  VxGeVector3d(1, 2, 3).normal(), -VxGeVector3d::kZAxis};
+  for (const int mode : {0, 1}) {
+    setShort(u"PDFIMPORTMODE", static_cast<short>(mode));
+    for (const bool clipped : {false, true}) {
+      std::vector<Made> flat;
+      for (const VxGeVector3d& normal : normals) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << (clipped ? ", clipped" : "") << ", normal "
+                                          << normal.x << " " << normal.y << " " << normal.z);
+        const VxDbObjectId underlay = attach(path, u"1", VxGePoint3d(10, 5, 3), 2, M_PI / 6);
+        VxGeMatrix3d m;
+        {
+          VxDbObjectPointer<VxDbPdfReference> ref(underlay, VxDb::kForWrite);
+          ASSERT_TRUE(ref);
+          ASSERT_EQ(ref->setNormal(normal), Vexo::eOk);
+          if (clipped) {
+            ASSERT_EQ(ref->setClipBoundary({{245 / 72.0, 145 / 72.0}, {295 / 72.0, 195 / 72.0}}), Vexo::eOk);
+          }
+          m = ref->transform();
+        }
+        // The user looks down on the underlay's plane.
+        VxEdView view;
+        ASSERT_EQ(vxedGetCurrentView(view), Vexo::eOk);
+        view.viewDirection = normal;
+        ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);
+        CPdfBindCommand bind(underlay);
+        bind.keep = true;
+        ASSERT_EQ(bind.importFromUnderlay(), Vexo::eOk) << output();
+        double offPlane = 0;
+        int wrongNormals = 0;
+        const std::vector<Made> made = survey(bind.result.ids, m.inverse(), normal, offPlane, wrongNormals);
+        EXPECT_LT(offPlane, 1e-9);
+        EXPECT_EQ(wrongNormals, 0);
+        if (clipped && mode == 0) {
+          ASSERT_EQ(made.size(), 1u) << "only the rectangle lies in the clip";
+          EXPECT_NEAR(made[0].x0 * 72, 250, 1e-6);
+          EXPECT_NEAR(made[0].y1 * 72, 190, 1e-6);
+        }
+        if (flat.empty()) {
+          flat = made;
+          EXPECT_FALSE(flat.empty());
+        } else {
+          ASSERT_EQ(made.size(), flat.size());
+          for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i].what, flat[i].what) << i;
+            EXPECT_NEAR(made[i].x0, flat[i].x0, 1e-9) << made[i].what;
+            EXPECT_NEAR(made[i].y0, flat[i].y0, 1e-9) << made[i].what;
+            EXPECT_NEAR(made[i].x1, flat[i].x1, 1e-9) << made[i].what;
+            EXPECT_NEAR(made[i].y1, flat[i].y1, 1e-9) << made[i].what;
+          }
+        }
+        eraseAll(bind.result.ids);
+        view.viewDirection = VxGeVector3d::kZAxis;
+        ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);
+      }
     }
   }
 }
