@@ -446,8 +446,9 @@ TEST_F(BindTest, TextOnAHiddenLayerIsLeftOut) {
 
 // An underlay in a plane other than the world's xy (a tilted UCS) imports into that plane: seen
 // in the underlay's own coordinates, every normal gives the drawing the xy plane gives, flat in
-// the plane, and the planar entities take the underlay's normal. Also in block mode, and with
-// the underlay's clip selected while the view looks down on the plane.
+// the plane, and the planar entities take the underlay's normal. Also in block mode (where a
+// clipped underlay away from the origin once imported nothing), and with the underlay's clip,
+// alone or under a drawn polygon, selected while the user's view looks down on the plane.
 TEST_F(BindTest, AnUnderlayInATiltedPlaneImportsIntoItsPlane) {
   VxTools::PdfWriter w;
   const int font = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
@@ -502,11 +503,13 @@ TEST_F(BindTest, AnUnderlayInATiltedPlaneImportsIntoItsPlane) {
                                   VxGeVector3d(1, 2, 3).normal(), -VxGeVector3d::kZAxis};
   for (const int mode : {0, 1}) {
     setShort(u"PDFIMPORTMODE", static_cast<short>(mode));
-    for (const bool clipped : {false, true}) {
+    // The whole page, its clip, and its clip under a polygon drawn round the page.
+    for (const int scope : {0, 1, 2}) {
+      const bool clipped = scope > 0;
       std::vector<Made> flat;
       for (const VxGeVector3d& normal : normals) {
-        SCOPED_TRACE(::testing::Message() << "mode " << mode << (clipped ? ", clipped" : "") << ", normal "
-                                          << normal.x << " " << normal.y << " " << normal.z);
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", scope " << scope << ", normal " << normal.x
+                                          << " " << normal.y << " " << normal.z);
         const VxDbObjectId underlay = attach(path, u"1", VxGePoint3d(10, 5, 3), 2, M_PI / 6);
         VxGeMatrix3d m;
         {
@@ -525,6 +528,10 @@ TEST_F(BindTest, AnUnderlayInATiltedPlaneImportsIntoItsPlane) {
         ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);
         CPdfBindCommand bind(underlay);
         bind.keep = true;
+        if (scope == 2)
+          for (const VxGePoint2d& p : {VxGePoint2d(0, 0), VxGePoint2d(300, 0), VxGePoint2d(300, 200),
+                                       VxGePoint2d(0, 200), VxGePoint2d(0, 0)})
+            bind.subAreaBoundary.push_back(m * VxGePoint3d(p.x / 72, p.y / 72, 0));
         ASSERT_EQ(bind.importFromUnderlay(), Vexo::eOk) << output();
         double offPlane = 0;
         int wrongNormals = 0;
