@@ -1,6 +1,7 @@
 // KyPdfTextConverter: the text walk of the PDF import. Each visible text run of the page inside
-// the crop box (or the sub-area window) becomes one multiline text in a "PDF <typeface>" text
-// style, placed, sized, turned and coloured like the run, on the text layer.
+// the crop box (or the sub-area window), on a PDF layer that is imported, becomes one multiline
+// text in a "PDF <typeface>" text style, placed, sized, turned and coloured like the run, on the
+// text layer.
 #pragma once
 
 #include <array>

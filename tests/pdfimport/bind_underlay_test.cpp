@@ -1,6 +1,7 @@
 // The import from a PDF underlay: the hand-off from the import command, the page placed through
-// the underlay's transform (scale, rotation, user unit, page rotation), the underlay's clip and
-// hidden layers, failures reported as failures, the sub-area jig, and unload and detach.
+// the underlay's transform (scale, rotation, user unit, page rotation, a tilted plane), the
+// underlay's clip (also under a drawn sub-area) and hidden layers (their texts too), failures
+// reported as failures, the sub-area jig, and unload and detach.
 #include <cmath>
 #include <optional>
 #include <tuple>
