@@ -260,16 +260,20 @@ TEST_F(RenderController, DeletingTheSheetWhileRenderingAbortsTheRenderAndJoinsPr
 
 TEST_F(RenderController, ADetailNobodyWaitsForIsCancelledAndItsRenderEnds) {
   addPages({PageSpec{}});
-  engine().setBandPermits(kBands);  // the smallest level passes, the detail is held
+  // The smallest level is held until the request has queued the detail behind it (a worker may
+  // start on it at once), then it passes and the detail is held.
+  engine().setBandPermits(0);
   TestSheet sheet(path, 1);
   TestOwner owner(&sheet);
   const auto request = sized(pageRequest(sheet, 72));
-  ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) {
-    return owner.renderTask() && owner.renderTask()->priority == kRenderDetail;
-  }));
-  // Leave the held detail: the next submit's prune cancels it.
+  delete[] sheet.controller->requestRender(owner, request);
+  ASSERT_TRUE(owner.renderTask());
+  ASSERT_EQ(owner.renderTask()->priority, std::uint32_t(kRenderDetail));
+  engine().addBandPermits(kBands);
+  // Leave the held detail: the next request's prune cancels it.
   auto detail = owner.renderTask();
   ASSERT_TRUE(engine().waitForRenders(2));
+  ASSERT_EQ(engine().renders()[1].width, int(request.width));
   owner.setRenderTask(nullptr);
   sheet.paperColor = 0xFFFFFFF0;  // a new group: its levels are submitted, the prune runs
   delete[] sheet.controller->requestRender(owner, request);
