@@ -474,19 +474,31 @@ void resampleTaskBuffer(const std::uint32_t* src, std::uint32_t sw, std::uint32_
     return;
   }
   if (Y.b == 0.0 && Y.c == 0.0) {
-    // Not rotated: each destination column takes the same source column in every row.
-    std::vector<std::int64_t> columns(dw);
+    // Not rotated: each destination column takes the same source column in every row (the
+    // columns inside the source lie side by side), and destination rows of the same source
+    // row are copies of the first one.
+    std::vector<std::uint32_t> columns(dw);
+    std::uint32_t x0 = dw, x1 = 0;
     for (std::uint32_t x = 0; x < dw; ++x) {
       const double px = Y.a * (x + 0.5) + Y.e;
-      columns[x] = px >= 0.0 && px < sw ? std::int64_t(px) : -1;
+      if (!(px >= 0.0) || px >= sw) continue;
+      columns[x] = static_cast<std::uint32_t>(px);
+      x0 = std::min(x0, x), x1 = x + 1;
     }
+    if (x0 >= x1) return;
+    const std::uint32_t* lastSrcRow = nullptr;
+    const std::uint32_t* lastRow = nullptr;
     for (std::uint32_t y = 0; y < dh; ++y) {
       const double py = Y.d * (y + 0.5) + Y.f;
       if (!(py >= 0.0) || py >= sh) continue;
       const std::uint32_t* srcRow = src + std::size_t(py) * sw;
       std::uint32_t* row = dst + std::size_t(y) * dw;
-      for (std::uint32_t x = 0; x < dw; ++x)
-        if (columns[x] >= 0) row[x] = swapRedBlue(srcRow[columns[x]]);
+      if (srcRow == lastSrcRow) {
+        std::memcpy(row + x0, lastRow + x0, std::size_t(x1 - x0) * 4);
+        continue;
+      }
+      for (std::uint32_t x = x0; x < x1; ++x) row[x] = swapRedBlue(srcRow[columns[x]]);
+      lastSrcRow = srcRow, lastRow = row;
     }
     return;
   }
