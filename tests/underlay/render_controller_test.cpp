@@ -453,6 +453,20 @@ TEST_F(RenderController, CacheLimitBoundsTheLevelsAndTheDetailTogether) {
     }
     EXPECT_LE(PdfRenderTask::heldBytesPeak() - before, limitBytes);
   }
+
+  // No room at all: the smallest level alone, and the owner draw waits for it.
+  resbuf none = vxrbShort(0);
+  ASSERT_EQ(vxedSetVar(u"PDFRENDERCACHELIMIT", &none), VXED_NORMAL);
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  const std::size_t all = std::size_t(request.width) * request.height;
+  ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels& p) { return p.count(kInk) > all / 4; }));
+  const auto& group = *sheet.controller->groups().front();
+  EXPECT_TRUE(group.details.empty());
+  EXPECT_TRUE(group.levels[4]->isDone());
+  EXPECT_TRUE(group.levels[3]->isReleased());
+  EXPECT_EQ(owner.shownTask(), group.levels[4]);
 }
 
 TEST_F(RenderController, AllSheetsTogetherKeepTheirFinishedBuffersWithinTheLimit) {
