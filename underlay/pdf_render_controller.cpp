@@ -91,6 +91,12 @@ struct ControllerRegistry {
   }
 };
 
+// A finished buffer that no owner draw shows or waits for: the bound of all controllers'
+// buffers may release it.
+bool trimmable(const PdfRenderTask& t) {
+  return t.isShowable() && t.owners.empty() && t.viewers.empty();
+}
+
 // The scale of a task's pixels in the request's pixels: the longer row of X.
 double taskScale(const PDFMatrix& X) {
   return std::max(std::hypot(X.a, X.c), std::hypot(X.b, X.d));
@@ -362,6 +368,25 @@ PdfRenderController::Registration::~Registration() {
   registry.all.erase(std::find(registry.all.begin(), registry.all.end(), controller));
 }
 
+std::uint64_t PdfRenderController::roomLeftByOthers() const {
+  std::uint64_t held = 0;
+  {
+    ControllerRegistry& registry = ControllerRegistry::get();
+    std::lock_guard lock(registry.mutex);
+    for (const PdfRenderController* c : registry.all) {
+      if (c == this) continue;
+      for (const auto& g : c->m_groups) {
+        for (std::size_t k = 0; k < g->levels.size(); ++k)
+          if (k + 1 == g->levels.size() || !trimmable(*g->levels[k])) held += g->levels[k]->chargedBytes();
+        for (const auto& d : g->details)
+          if (!trimmable(*d)) held += d->chargedBytes();
+      }
+    }
+  }
+  const std::uint64_t limitBytes = cacheLimitBytes();
+  return limitBytes > held ? limitBytes - held : 0;
+}
+
 void PdfRenderController::trimFinishedBuffers() {
   const std::uint64_t limitBytes = cacheLimitBytes();
   if (allFinishedBytes.load() <= limitBytes) return;
@@ -370,18 +395,15 @@ void PdfRenderController::trimFinishedBuffers() {
     PdfRenderTaskGroup* detailOf;  // the group whose details hold the task; null for a level
   };
   std::vector<Candidate> candidates;
-  auto freeable = [](const PdfRenderTask& t) {
-    return t.isShowable() && t.owners.empty() && t.viewers.empty();
-  };
   ControllerRegistry& registry = ControllerRegistry::get();
   std::lock_guard lock(registry.mutex);
   for (PdfRenderController* c : registry.all)
     for (const auto& g : c->m_groups) {
       // The smallest level stays: zooming out never shows the paper alone.
       for (std::size_t k = 0; k + 1 < g->levels.size(); ++k)
-        if (freeable(*g->levels[k])) candidates.push_back({g->levels[k], nullptr});
+        if (trimmable(*g->levels[k])) candidates.push_back({g->levels[k], nullptr});
       for (const auto& d : g->details)
-        if (freeable(*d)) candidates.push_back({d, g.get()});
+        if (trimmable(*d)) candidates.push_back({d, g.get()});
     }
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.task->lastShown < b.task->lastShown;
@@ -602,10 +624,15 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   }
   std::size_t finestKept = smallest;
   {
+    // A new group's levels are also kept within what the other controllers leave of the limit
+    // (their buffers that cannot be released now), so that many sheets shown at once do not
+    // each render levels that would be released as soon as they are finished. Its other
+    // levels are rendered when a request asks for them.
+    const std::uint64_t levelRoom = newGroup ? std::min(room, roomLeftByOthers()) : room;
     std::uint64_t levelBytes = PdfRenderTask::plannedBytes(group->levels[smallest]->params);
     for (; finestKept > 0; --finestKept) {
       const std::uint64_t next = PdfRenderTask::plannedBytes(group->levels[finestKept - 1]->params);
-      if (levelBytes + next > room) break;
+      if (levelBytes + next > levelRoom) break;
       levelBytes += next;
     }
     room = room > levelBytes ? room - levelBytes : 0;

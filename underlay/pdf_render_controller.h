@@ -219,6 +219,9 @@ private:
   };
 
   void prune(unsigned& groupsRendering);
+  // What the limit leaves after the other controllers' buffers that cannot be released now
+  // (rendering, queued, shown or waited for, and the smallest levels).
+  std::uint64_t roomLeftByOthers() const;
   void ensureWorkers(unsigned groupsRendering);
   // With the slot and controller locks held: starts one worker; false when stopping or failed.
   bool startWorkerLocked();

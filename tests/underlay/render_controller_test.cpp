@@ -330,7 +330,9 @@ TEST_F(RenderController, AllControllersTogetherNeverRunMoreWorkersThanTheLimit) 
     most = std::max(most, runningRenderWorkers());
     return std::all_of(sheets.begin(), sheets.end(), [](const auto& s) {
       const auto& levels = s->controller->groups().front()->levels;
-      return std::all_of(levels.begin(), levels.end(), [](const auto& t) { return t->isDone(); });
+      // Levels beyond what the other sheets leave of the cache limit are not rendered.
+      return std::all_of(levels.begin(), levels.end(),
+                         [](const auto& t) { return t->isDone() || t->isReleased(); });
     });
   };
   ASSERT_TRUE(pumpUntil(allLevelsDone, 30000));
