@@ -524,6 +524,31 @@ TEST_F(RenderController, AllSheetsTogetherKeepTheirFinishedBuffersWithinTheLimit
   EXPECT_LE(PdfRenderTask::finishedBytes(), limitBytes);
 }
 
+TEST_F(RenderController, ANewSheetRendersTheLevelsTheOtherSheetsLeaveRoomForAndTheOthersWhenAsked) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(0);  // the first sheet's tasks stay queued or rendering
+  TestSheet first(path, 1), second(path, 1);
+  TestOwner a(&first), b(&second);
+  const auto request = sized(pageRequest(first, 72));
+  delete[] first.controller->requestRender(a, request);
+  // The first sheet's levels and detail (77 MB planned) leave 57 of the 134 MB (128 MiB): too
+  // little for the second sheet's five levels (73 MB), whose 4,096-pixel level is not rendered.
+  delete[] second.controller->requestRender(b, request);
+  const auto& levels = second.controller->groups().front()->levels;
+  EXPECT_TRUE(levels[0]->isReleased());
+  for (int k = 1; k < 5; ++k) EXPECT_TRUE(levels[k]->isPending()) << "level " << k;
+  EXPECT_TRUE(first.controller->groups().front()->levels[0]->isPending());
+
+  // Zoomed in past 2,048 pixels, the second sheet asks for it: it is rendered then.
+  engine().setBandPermits(-1);
+  TestOwner preview(&second);
+  preview.plotPreview = true;
+  const auto near = sized(pageRequest(second, 200));
+  ASSERT_TRUE(askUntil(second, preview, near, [&](const Pixels&) {
+    return preview.shownTask() == levels[0] && levels[0]->isShowable();
+  }));
+}
+
 TEST_F(RenderController, ZoomingOutWhileACoarserLevelIsRenderedAgainShowsTheFinerOneResampled) {
   addPages({PageSpec{}});
   TestSheet sheet(path, 1);
