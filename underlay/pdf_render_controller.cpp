@@ -58,7 +58,7 @@ PdfRenderTaskParams fitDetail(PdfRenderTaskParams p, std::uint64_t room) {
   // A buffer small enough to be copied while it renders costs twice its size.
   for (const std::uint64_t target : {room, room / 2}) {
     double f = std::min(1.0, std::sqrt(double(target) / bytes));
-    for (int tries = 0; tries < 8; ++tries, f *= 0.999) {
+    for (int tries = 0; tries < 8; ++tries) {
       PdfRenderTaskParams q = p;
       q.width = std::max(1u, static_cast<std::uint32_t>(p.width * f));
       q.height = std::max(1u, static_cast<std::uint32_t>(p.height * f));
@@ -66,6 +66,7 @@ PdfRenderTaskParams fitDetail(PdfRenderTaskParams p, std::uint64_t room) {
         q.matrix = PDFMatrix::scale(f, f) * p.matrix;
         return q;
       }
+      f *= 0.999;
     }
   }
   p.width = p.height = 0;
