@@ -263,18 +263,18 @@ PdfRenderOwner::~PdfRenderOwner() {
   setShownTask(nullptr);
 }
 
-void PdfRenderOwner::setRenderTask(std::shared_ptr<PdfRenderTask> task) {
-  if (task == m_renderTask) return;
-  if (m_renderTask) m_renderTask->owners.erase(this);
-  m_renderTask = std::move(task);
-  if (m_renderTask) m_renderTask->owners.insert(this);
-}
-
 void PdfRenderOwner::setShownTask(std::shared_ptr<PdfRenderTask> task) {
   if (task == m_shownTask) return;
   if (m_shownTask) m_shownTask->viewers.erase(this);
   m_shownTask = std::move(task);
   if (m_shownTask) m_shownTask->viewers.insert(this);
+}
+
+void PdfRenderOwner::setRenderTask(std::shared_ptr<PdfRenderTask> task) {
+  if (task == m_renderTask) return;
+  if (m_renderTask) m_renderTask->owners.erase(this);
+  m_renderTask = std::move(task);
+  if (m_renderTask) m_renderTask->owners.insert(this);
 }
 
 // ---- the module-wide worker cap

@@ -4,13 +4,6 @@
 // fine. A raster request is answered at once from the best rendering finished so far (or the
 // paper colour) and its owner draw waits for a better one.
 //
-// Memory: PDFRENDERCACHELIMIT bounds a controller's task buffers. The levels that fit are kept
-// from the smallest up (the smallest always), and a request's detail is the whole image when it
-// fits what they leave, else the visible part, at the largest scale that fits. All controllers'
-// finished buffers together are bounded by the same limit: past it, the least recently shown
-// ones that no owner draw shows or waits for are released (never a smallest level), and a
-// released level is rendered again when a request asks for it.
-//
 // Threads: requests, submits, owner sets and groups belong to the user-interface thread. Each
 // worker opens its own document and renders tasks taken from the controller's queue. A task's
 // pixels are published under the task's own lock, its done flag with release/acquire, so the
@@ -56,6 +49,13 @@ struct PdfRenderTaskParams {
 
 struct PdfRenderTaskGroup;
 
+// Memory: PDFRENDERCACHELIMIT bounds a controller's task buffers. The levels that fit are kept
+// from the smallest up (the smallest always), and a request's detail is the whole image when it
+// fits what they leave, else the visible part, at the largest scale that fits. All controllers'
+// finished buffers together are bounded by the same limit: past it, the least recently shown
+// ones that no owner draw shows or waits for are released (never a smallest level), and a
+// released level is rendered again when a request asks for it. A new sheet's levels also stay
+// within what the other sheets' buffers that cannot be released leave of the limit.
 class PdfRenderTask {
 public:
   PdfRenderTask(PdfRenderTaskParams params, std::uint32_t priority);
