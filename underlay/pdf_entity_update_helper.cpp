@@ -103,7 +103,12 @@ void end(const std::shared_ptr<PdfRenderTask>& task, bool done) {
   UpdateState& s = state();
   std::lock_guard lock(s.updateHelperMutex);
   s.runningFullTasks.erase(task);
-  if (done) postLocked(s, [task] { refresh(finishedTaskWatchers(task)); });
+  // A finished buffer may take the render buffers of all sheets past the cache limit.
+  if (done)
+    postLocked(s, [task] {
+      refresh(finishedTaskWatchers(task));
+      PdfRenderController::trimFinishedBuffers();
+    });
 }
 
 void firstShown(const std::shared_ptr<PdfRenderTask>& task) {

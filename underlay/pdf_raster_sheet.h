@@ -99,7 +99,7 @@ VxPdf::PDFMatrix pageRotationMatrix(const VxPdf::PDFPage& page);
 class PdfRenderOwner {
 public:
   PdfRenderOwner() = default;
-  // Leaves the render task it waits for.
+  // Leaves the render task it waits for and the one it shows.
   virtual ~PdfRenderOwner();
   PdfRenderOwner(const PdfRenderOwner&) = delete;
   PdfRenderOwner& operator=(const PdfRenderOwner&) = delete;
@@ -114,10 +114,15 @@ public:
   // the new one's. An empty task leaves only.
   void setRenderTask(std::shared_ptr<PdfRenderTask> task);
   const std::shared_ptr<PdfRenderTask>& renderTask() const { return m_renderTask; }
+  // The task whose pixels this owner draw's last answer showed (empty: paper only); a shown
+  // task keeps its buffer when the render buffers are trimmed.
+  void setShownTask(std::shared_ptr<PdfRenderTask> task);
+  const std::shared_ptr<PdfRenderTask>& shownTask() const { return m_shownTask; }
 
   bool plotPreview = false;
   RNZ::VxRasterRect previewImageBox = kEmptyRasterBox;
 
 private:
   std::shared_ptr<PdfRenderTask> m_renderTask;
+  std::shared_ptr<PdfRenderTask> m_shownTask;
 };

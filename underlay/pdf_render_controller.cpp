@@ -42,22 +42,60 @@ constexpr std::uint32_t levelQueueRank(int k) {
   return k == 4 ? 0 : std::uint32_t(5 - k);
 }
 
-// A detail of the visible part larger than the cache limit is stored at the limit: the same
-// region at the largest scale whose pixels fit, resampled up when shown.
-PdfRenderTaskParams limitDetail(PdfRenderTaskParams p, std::uint64_t limitBytes) {
-  const std::uint64_t bytes = std::uint64_t(p.width) * p.height * 4;
-  if (limitBytes == 0 || bytes <= limitBytes) return p;
-  double f = std::sqrt(double(limitBytes) / double(bytes));
-  std::uint32_t w = 0, h = 0;
-  for (int tries = 0; tries < 8; ++tries) {
-    w = std::max(1u, static_cast<std::uint32_t>(p.width * f));
-    h = std::max(1u, static_cast<std::uint32_t>(p.height * f));
-    if (std::uint64_t(w) * h * 4 <= limitBytes) break;
-    f *= 0.999;
+// PDFRENDERCACHELIMIT in bytes (128 MB when it holds no short).
+std::uint64_t cacheLimitBytes() {
+  short limit = 128;
+  if (!pdfRenderCacheLimitCache().shortValue(limit)) limit = 128;
+  return std::uint64_t(std::max<short>(limit, 0)) << 20;
+}
+
+// A detail of the visible part within room bytes: as it is when it fits, else the same region
+// at the largest scale whose buffer fits (resampled up when shown); of no size when not even
+// one pixel fits.
+PdfRenderTaskParams fitDetail(PdfRenderTaskParams p, std::uint64_t room) {
+  if (PdfRenderTask::plannedBytes(p) <= room) return p;
+  const double bytes = double(p.width) * double(p.height) * 4.0;
+  // A buffer small enough to be copied while it renders costs twice its size.
+  for (const std::uint64_t target : {room, room / 2}) {
+    double f = std::min(1.0, std::sqrt(double(target) / bytes));
+    for (int tries = 0; tries < 8; ++tries) {
+      PdfRenderTaskParams q = p;
+      q.width = std::max(1u, static_cast<std::uint32_t>(p.width * f));
+      q.height = std::max(1u, static_cast<std::uint32_t>(p.height * f));
+      if (PdfRenderTask::plannedBytes(q) <= room) {
+        q.matrix = PDFMatrix::scale(f, f) * p.matrix;
+        return q;
+      }
+      f *= 0.999;
+    }
   }
-  p.matrix = PDFMatrix::scale(f, f) * p.matrix;
-  p.width = w, p.height = h;
+  p.width = p.height = 0;
   return p;
+}
+
+// A level task made anew, not queued yet.
+std::shared_ptr<PdfRenderTask> remadeLevel(const PdfRenderTask& level,
+                                           const std::shared_ptr<PdfRenderTaskGroup>& group) {
+  auto fresh = std::make_shared<PdfRenderTask>(level.params, level.priority);
+  fresh->queueRank = level.queueRank;
+  fresh->group = group;
+  return fresh;
+}
+
+// The controllers alive, for the module-wide bound of their finished buffers.
+struct ControllerRegistry {
+  std::mutex mutex;
+  std::vector<PdfRenderController*> all;
+  static ControllerRegistry& get() {
+    static ControllerRegistry registry;
+    return registry;
+  }
+};
+
+// A finished buffer that no owner draw shows or waits for: the bound of all controllers'
+// buffers may release it.
+bool trimmable(const PdfRenderTask& t) {
+  return t.isShowable() && t.owners.empty() && t.viewers.empty();
 }
 
 // The scale of a task's pixels in the request's pixels: the longer row of X.
@@ -73,13 +111,19 @@ PdfRenderTask::PdfRenderTask(PdfRenderTaskParams p, std::uint32_t prio)
     : params(std::move(p)), priority(prio), queueRank(prio) {}
 
 namespace {
-std::atomic<std::uint64_t> allHeldBytes{0}, allHeldBytesPeak{0};
+std::atomic<std::uint64_t> allHeldBytes{0}, allHeldBytesPeak{0}, allFinishedBytes{0};
+// Requests that showed a task, in order (user-interface thread).
+std::atomic<std::uint64_t> showCount{0};
+std::uint64_t taskBytes(const PdfRenderTaskParams& p) {
+  return std::uint64_t(p.width) * p.height * 4;
+}
 }  // namespace
 
 PdfRenderTask::~PdfRenderTask() {
   if (m_work != m_pixels) std::free(m_work);
   std::free(m_pixels);
   hold(-std::int64_t(m_heldBytes.load()));
+  if (isShowable()) allFinishedBytes -= taskBytes(params);
 }
 
 void PdfRenderTask::hold(std::int64_t bytes) {
@@ -94,11 +138,36 @@ std::uint64_t PdfRenderTask::heldBytesPeak(bool reset) {
   return reset ? allHeldBytesPeak.exchange(allHeldBytes.load()) : allHeldBytesPeak.load();
 }
 
-namespace {
-std::uint64_t taskBytes(const PdfRenderTaskParams& p) {
-  return std::uint64_t(p.width) * p.height * 4;
+std::uint64_t PdfRenderTask::finishedBytes() {
+  return allFinishedBytes.load();
 }
-}  // namespace
+
+std::uint64_t PdfRenderTask::plannedBytes(const PdfRenderTaskParams& p) {
+  const std::uint64_t bytes = taskBytes(p);
+  return bytes > kMaxCopiedTaskBytes ? bytes : 2 * bytes;
+}
+
+std::uint64_t PdfRenderTask::chargedBytes() const {
+  if (isReleased()) return 0;
+  if (isDone()) return taskBytes(params);
+  if (hasFailed() || cancelled.load()) return 0;
+  return plannedBytes(params);
+}
+
+void PdfRenderTask::release() {
+  if (m_released.exchange(true, std::memory_order_acq_rel) || !isDone()) return;
+  // A finished task's worker no longer touches it; a request may be reading it under the lock.
+  std::uint32_t* pixels = nullptr;
+  {
+    std::lock_guard lock(m_pixelMutex);
+    pixels = m_pixels;
+    m_pixels = nullptr;
+    m_rowsShown.store(0, std::memory_order_release);
+  }
+  std::free(pixels);
+  if (pixels) hold(-std::int64_t(taskBytes(params)));
+  allFinishedBytes -= taskBytes(params);
+}
 
 bool PdfRenderTask::rendersInPlace() const {
   return taskBytes(params) > kMaxCopiedTaskBytes;
@@ -164,6 +233,7 @@ void PdfRenderTask::finish(bool done, bool failed) {
     m_work = nullptr;
     markShown();
     m_doneAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    allFinishedBytes += bytes;
     m_done.store(true, std::memory_order_release);
     return;
   }
@@ -190,6 +260,14 @@ PdfRenderTaskGroup::~PdfRenderTaskGroup() {
 
 PdfRenderOwner::~PdfRenderOwner() {
   setRenderTask(nullptr);
+  setShownTask(nullptr);
+}
+
+void PdfRenderOwner::setShownTask(std::shared_ptr<PdfRenderTask> task) {
+  if (task == m_shownTask) return;
+  if (m_shownTask) m_shownTask->viewers.erase(this);
+  m_shownTask = std::move(task);
+  if (m_shownTask) m_shownTask->viewers.insert(this);
 }
 
 void PdfRenderOwner::setRenderTask(std::shared_ptr<PdfRenderTask> task) {
@@ -279,6 +357,65 @@ PdfRenderController::~PdfRenderController() {
   m_groups.clear();
 }
 
+PdfRenderController::Registration::Registration(PdfRenderController* c) : controller(c) {
+  ControllerRegistry& registry = ControllerRegistry::get();
+  std::lock_guard lock(registry.mutex);
+  registry.all.push_back(controller);
+}
+
+PdfRenderController::Registration::~Registration() {
+  ControllerRegistry& registry = ControllerRegistry::get();
+  std::lock_guard lock(registry.mutex);
+  registry.all.erase(std::find(registry.all.begin(), registry.all.end(), controller));
+}
+
+std::uint64_t PdfRenderController::roomLeftByOthers() const {
+  std::uint64_t held = 0;
+  {
+    ControllerRegistry& registry = ControllerRegistry::get();
+    std::lock_guard lock(registry.mutex);
+    for (const PdfRenderController* c : registry.all) {
+      if (c == this) continue;
+      for (const auto& g : c->m_groups) {
+        for (std::size_t k = 0; k < g->levels.size(); ++k)
+          if (k + 1 == g->levels.size() || !trimmable(*g->levels[k])) held += g->levels[k]->chargedBytes();
+        for (const auto& d : g->details)
+          if (!trimmable(*d)) held += d->chargedBytes();
+      }
+    }
+  }
+  const std::uint64_t limitBytes = cacheLimitBytes();
+  return limitBytes > held ? limitBytes - held : 0;
+}
+
+void PdfRenderController::trimFinishedBuffers() {
+  const std::uint64_t limitBytes = cacheLimitBytes();
+  if (allFinishedBytes.load() <= limitBytes) return;
+  struct Candidate {
+    std::shared_ptr<PdfRenderTask> task;
+    PdfRenderTaskGroup* detailOf;  // the group whose details hold the task; null for a level
+  };
+  std::vector<Candidate> candidates;
+  ControllerRegistry& registry = ControllerRegistry::get();
+  std::lock_guard lock(registry.mutex);
+  for (PdfRenderController* c : registry.all)
+    for (const auto& g : c->m_groups) {
+      // The smallest level stays: zooming out never shows the paper alone.
+      for (std::size_t k = 0; k + 1 < g->levels.size(); ++k)
+        if (trimmable(*g->levels[k])) candidates.push_back({g->levels[k], nullptr});
+      for (const auto& d : g->details)
+        if (trimmable(*d)) candidates.push_back({d, g.get()});
+    }
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.task->lastShown < b.task->lastShown;
+  });
+  for (const Candidate& c : candidates) {
+    if (allFinishedBytes.load() <= limitBytes) break;
+    c.task->release();
+    if (c.detailOf) c.detailOf->details.remove(c.task);
+  }
+}
+
 std::uint64_t PdfRenderController::heldBytes() const {
   std::uint64_t bytes = 0;
   for (const auto& g : m_groups) {
@@ -360,19 +497,31 @@ void resampleTaskBuffer(const std::uint32_t* src, std::uint32_t sw, std::uint32_
     return;
   }
   if (Y.b == 0.0 && Y.c == 0.0) {
-    // Not rotated: each destination column takes the same source column in every row.
-    std::vector<std::int64_t> columns(dw);
+    // Not rotated: each destination column takes the same source column in every row (the
+    // columns inside the source lie side by side), and destination rows of the same source
+    // row are copies of the first one.
+    std::vector<std::uint32_t> columns(dw);
+    std::uint32_t x0 = dw, x1 = 0;
     for (std::uint32_t x = 0; x < dw; ++x) {
       const double px = Y.a * (x + 0.5) + Y.e;
-      columns[x] = px >= 0.0 && px < sw ? std::int64_t(px) : -1;
+      if (!(px >= 0.0) || px >= sw) continue;
+      columns[x] = static_cast<std::uint32_t>(px);
+      x0 = std::min(x0, x), x1 = x + 1;
     }
+    if (x0 >= x1) return;
+    const std::uint32_t* lastSrcRow = nullptr;
+    const std::uint32_t* lastRow = nullptr;
     for (std::uint32_t y = 0; y < dh; ++y) {
       const double py = Y.d * (y + 0.5) + Y.f;
       if (!(py >= 0.0) || py >= sh) continue;
       const std::uint32_t* srcRow = src + std::size_t(py) * sw;
       std::uint32_t* row = dst + std::size_t(y) * dw;
-      for (std::uint32_t x = 0; x < dw; ++x)
-        if (columns[x] >= 0) row[x] = swapRedBlue(srcRow[columns[x]]);
+      if (srcRow == lastSrcRow) {
+        std::memcpy(row + x0, lastRow + x0, std::size_t(x1 - x0) * 4);
+        continue;
+      }
+      for (std::uint32_t x = x0; x < x1; ++x) row[x] = swapRedBlue(srcRow[columns[x]]);
+      lastSrcRow = srcRow, lastRow = row;
     }
     return;
   }
@@ -403,8 +552,10 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
   const bool badVisible = inverted(visible) && !isEmptyRasterBox(visible);
   VxPdf::PDFPage* page = sheet->pdfPage();
   if (badImage || badVisible || !insideOf(visible, image) || (sheet->hideContent && !sheet->showExtras) ||
-      !page)
+      !page) {
+    o.setShownTask(nullptr);
     return paperBuffer();
+  }
   if (o.plotPreview) o.previewImageBox = image;
 
   PdfRenderTaskParams key;
@@ -428,7 +579,8 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
       break;
     }
   }
-  if (!group) {
+  const bool newGroup = !group;
+  if (newGroup) {
     group = std::make_shared<PdfRenderTaskGroup>();
     m_groups.push_back(group);
     PDFMatrix P;
@@ -446,76 +598,153 @@ std::uint32_t* PdfRenderController::requestRender(PdfRenderOwner& o, const RNZ::
       group->levels.back()->queueRank = levelQueueRank(k);
       group->levels.back()->group = group;
     }
-    // Queued after the group's five tasks are in place, so a prune sees a whole group, and in
-    // their queue order, so a worker that starts at once takes the smallest first.
-    for (auto level = group->levels.rbegin(); level != group->levels.rend(); ++level) submit(*level);
+  }
+
+  // PDFRENDERCACHELIMIT bounds the controller's task buffers: what other owner draws wait for
+  // or show comes first (a group only this owner draw used goes at the prune), then this
+  // group's levels from the smallest up (the smallest is always kept), and this request's
+  // detail gets the rest.
+  const std::size_t smallest = group->levels.size() - 1;
+  std::uint64_t room = 0;
+  {
+    auto forOthers = [&o](const PdfRenderTask& t) {
+      auto other = [&o](const std::set<PdfRenderOwner*>& s) { return s.size() > s.count(&o); };
+      return other(t.owners) || other(t.viewers);
+    };
+    std::uint64_t others = 0;
+    for (const auto& g : m_groups) {
+      if (g != group &&
+          (std::any_of(g->levels.begin(), g->levels.end(), [&](const auto& t) { return forOthers(*t); }) ||
+           std::any_of(g->details.begin(), g->details.end(), [&](const auto& t) { return forOthers(*t); })))
+        for (const auto& t : g->levels) others += t->chargedBytes();
+      for (const auto& t : g->details)
+        if (t != o.renderTask() && forOthers(*t)) others += t->chargedBytes();
+    }
+    const std::uint64_t limitBytes = cacheLimitBytes();
+    room = limitBytes > others ? limitBytes - others : 0;
+  }
+  std::size_t finestKept = smallest;
+  {
+    // A new group's levels are also kept within what the other controllers leave of the limit
+    // (their buffers that cannot be released now), so that many sheets shown at once do not
+    // each render levels that would be released as soon as they are finished. Its other
+    // levels are rendered when a request asks for them.
+    const std::uint64_t levelRoom = newGroup ? std::min(room, roomLeftByOthers()) : room;
+    std::uint64_t levelBytes = PdfRenderTask::plannedBytes(group->levels[smallest]->params);
+    for (; finestKept > 0; --finestKept) {
+      const std::uint64_t next = PdfRenderTask::plannedBytes(group->levels[finestKept - 1]->params);
+      if (levelBytes + next > levelRoom) break;
+      levelBytes += next;
+    }
+    room = room > levelBytes ? room - levelBytes : 0;
+  }
+  // Levels beyond the limit are not rendered, or give up their buffer once nobody shows or
+  // waits for them.
+  for (std::size_t k = 0; k < finestKept; ++k) {
+    std::shared_ptr<PdfRenderTask>& level = group->levels[k];
+    if (newGroup) {
+      level->release();
+    } else if (level->isPending() && level->owners.empty()) {
+      level->cancelled.store(true);
+      level = remadeLevel(*level, group);
+      level->release();
+    } else if (level->isShowable() && level->owners.empty() && level->viewers.empty()) {
+      level->release();
+    }
   }
 
   PdfRenderTaskParams params = computeDetailTaskRegion(*sheet, request, visible, key);
-  // best: the coarsest level at least as fine as the request (the full level when none is).
-  std::shared_ptr<PdfRenderTask> best = group->levels[0];
+  // best: the coarsest kept level at least as fine as the request (the finest kept level when
+  // none is).
+  std::size_t bestIndex = finestKept;
   double bestScale = 0.0;
-  for (const auto& level : group->levels) {
-    const double scale = taskScale(params.matrix * level->params.matrix.Inverse());
-    if (scale <= 1.0 && scale > bestScale) best = level, bestScale = scale;
+  for (std::size_t k = finestKept; k <= smallest; ++k) {
+    const double scale = taskScale(params.matrix * group->levels[k]->params.matrix.Inverse());
+    if (scale <= 1.0 && scale > bestScale) bestIndex = k, bestScale = scale;
   }
+  // A released level that is asked for is rendered again.
+  if (!newGroup && group->levels[bestIndex]->isReleased()) {
+    std::shared_ptr<PdfRenderTask>& level = group->levels[bestIndex];
+    level = remadeLevel(*level, group);
+    level->lastShown = ++showCount;  // asked for: not the first to go again once finished
+    submit(level);
+  }
+  if (newGroup) {
+    // Queued once the group's five tasks are in place, so a prune sees a whole group, and in
+    // their queue order, so a worker that starts at once takes the smallest first.
+    for (std::size_t k = smallest + 1; k-- > finestKept;) submit(group->levels[k]);
+  }
+  const std::shared_ptr<PdfRenderTask> best = group->levels[bestIndex];
+
   // Shown until something better is done: best when done, else the finest level finished.
-  std::shared_ptr<PdfRenderTask> shown = best->isDone() ? best : nullptr;
+  std::shared_ptr<PdfRenderTask> shown = best->isShowable() ? best : nullptr;
   for (auto level = group->levels.begin(); !shown && level != group->levels.end(); ++level)
-    if ((*level)->isDone()) shown = *level;
+    if ((*level)->isShowable()) shown = *level;
   // None finished yet: the smallest level that shows part of the page.
   for (auto level = group->levels.rbegin(); !shown && level != group->levels.rend(); ++level)
-    if ((*level)->firstShown().time_since_epoch().count() != 0) shown = *level;
+    if (!(*level)->isReleased() && (*level)->firstShown().time_since_epoch().count() != 0) shown = *level;
 
   std::shared_ptr<PdfRenderTask> answer = shown;
   if (!o.plotPreview) {
     // The exact resolution is rendered at once, right after the smallest level; finished
-    // levels refresh the owner draws of their group's details meanwhile.
-    short limit = 128;
-    if (!pdfRenderCacheLimitCache().shortValue(limit)) limit = 128;
-    const std::uint64_t bytes = std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.y2) - image.y1)) *
-                                std::uint64_t(std::max<std::int64_t>(0, std::int64_t(image.x2) - image.x1)) *
-                                4;
-    const std::uint64_t limitBytes = std::uint64_t(std::max<short>(limit, 0)) << 20;
-    const bool wholeImage = bytes < limitBytes;
-    const PdfRenderTaskParams detailParams =
-        wholeImage ? computeDetailTaskRegion(*sheet, request, image, key) : limitDetail(params, limitBytes);
+    // levels refresh the owner draws of their group's details meanwhile. The whole image when
+    // it fits the room the levels leave, else the visible part, at the largest scale that fits.
     std::shared_ptr<PdfRenderTask> detail;
-    const std::shared_ptr<PdfRenderTask>& current = o.renderTask();
-    if (current && contains(group->details, current) && taskCoversRequest(current->params, detailParams)) {
-      detail = current;
-    } else {
-      for (const auto& t : group->details)
-        if (!t->cancelled.load() && !t->hasFailed() && taskCoversRequest(t->params, detailParams)) {
-          detail = t;
-          break;
-        }
-      if (detail) {
-        o.setRenderTask(detail);
+    const PdfRenderTaskParams whole = computeDetailTaskRegion(*sheet, request, image, key);
+    const PdfRenderTaskParams detailParams =
+        PdfRenderTask::plannedBytes(whole) <= room ? whole : fitDetail(params, room);
+    if (detailParams.width != 0 && detailParams.height != 0) {
+      // A scaled-down detail gives way to one at the exact resolution that covers the request.
+      const bool scaled = detailParams.width != params.width || detailParams.height != params.height;
+      auto serves = [&](const PdfRenderTask& t) {
+        return !t.cancelled.load() && !t.hasFailed() && !t.isReleased() &&
+               (taskCoversRequest(t.params, detailParams) || (scaled && taskCoversRequest(t.params, params)));
+      };
+      const std::shared_ptr<PdfRenderTask>& current = o.renderTask();
+      if (current && contains(group->details, current) && serves(*current)) {
+        detail = current;
       } else {
-        detail = std::make_shared<PdfRenderTask>(detailParams, kRenderDetail);
-        detail->queueRank = kDetailQueueRank;
-        detail->group = group;
-        group->details.push_back(detail);
-        o.setRenderTask(detail);
-        submit(detail);
+        for (const auto& t : group->details)
+          if (serves(*t)) {
+            detail = t;
+            break;
+          }
+        if (detail) {
+          o.setRenderTask(detail);
+        } else {
+          detail = std::make_shared<PdfRenderTask>(detailParams, kRenderDetail);
+          detail->queueRank = kDetailQueueRank;
+          detail->group = group;
+          group->details.push_back(detail);
+          o.setRenderTask(detail);
+          submit(detail);
+        }
       }
+      if (detail->isDone()) answer = detail;
+    } else {
+      // No room for a detail: the owner draw waits for the level that serves it.
+      o.setRenderTask(best->isPending() ? best : nullptr);
     }
-    if (detail->isDone()) answer = detail;
   } else {
     // A plot preview waits for the level that serves it (shown as it renders when nothing is
     // finished yet), and draws no detail.
-    o.setRenderTask(best->isDone() ? nullptr : best);
+    o.setRenderTask(best->isPending() ? best : nullptr);
     if (!answer) answer = best;
   }
+  o.setShownTask(answer);
+  if (answer) answer->lastShown = ++showCount;
   std::unique_ptr<std::uint32_t[]> out(paperBuffer());
-  if (!out || !answer) return out.release();
-
-  const PDFMatrix X = params.matrix * answer->params.matrix.Inverse();
-  answer->withPixels([&](const std::uint32_t* pixels, std::uint32_t rows) {
-    resampleTaskBuffer(pixels, answer->params.width, rows, out.get(), static_cast<std::uint32_t>(rowWords),
-                       request.height, X);
-  });
+  if (out && answer) {
+    const PDFMatrix X = params.matrix * answer->params.matrix.Inverse();
+    answer->withPixels([&](const std::uint32_t* pixels, std::uint32_t rows) {
+      resampleTaskBuffer(pixels, answer->params.width, rows, out.get(), static_cast<std::uint32_t>(rowWords),
+                         request.height, X);
+    });
+  }
+  // Groups and details this owner draw has left go now, not at the next submit.
+  unsigned groupsRendering = 0;
+  prune(groupsRendering);
+  trimFinishedBuffers();
   return out.release();
 }
 
@@ -542,7 +771,9 @@ void PdfRenderController::prune(unsigned& groupsRendering) {
   groupsRendering = 0;
   for (auto it = m_groups.begin(); it != m_groups.end();) {
     PdfRenderTaskGroup& g = **it;
-    auto needs = [](const std::shared_ptr<PdfRenderTask>& t) { return t->isPending() || !t->owners.empty(); };
+    auto needs = [](const std::shared_ptr<PdfRenderTask>& t) {
+      return t->isPending() || !t->owners.empty() || !t->viewers.empty();
+    };
     const bool needed = std::any_of(g.levels.begin(), g.levels.end(), needs) ||
                         std::any_of(g.details.begin(), g.details.end(), needs);
     if (!needed) {

@@ -49,6 +49,13 @@ struct PdfRenderTaskParams {
 
 struct PdfRenderTaskGroup;
 
+// Memory: PDFRENDERCACHELIMIT bounds a controller's task buffers. The levels that fit are kept
+// from the smallest up (the smallest always), and a request's detail is the whole image when it
+// fits what they leave, else the visible part, at the largest scale that fits. All controllers'
+// finished buffers together are bounded by the same limit: past it, the least recently shown
+// ones that no owner draw shows or waits for are released (never a smallest level), and a
+// released level is rendered again when a request asks for it. A new sheet's levels also stay
+// within what the other sheets' buffers that cannot be released leave of the limit.
 class PdfRenderTask {
 public:
   PdfRenderTask(PdfRenderTaskParams params, std::uint32_t priority);
@@ -63,16 +70,27 @@ public:
   std::uint32_t queueRank;
   // The group the controller made the task for (user-interface thread only).
   std::weak_ptr<PdfRenderTaskGroup> group;
-  // The owner draws waiting for this task (user-interface thread only).
+  // The owner draws waiting for this task, and those whose last answer showed it
+  // (user-interface thread only).
   std::set<PdfRenderOwner*> owners;
+  std::set<PdfRenderOwner*> viewers;
+  // When a request last showed the task: a count of requests, 0 when none did (user-interface
+  // thread only).
+  std::uint64_t lastShown = 0;
   std::atomic<bool> cancelled{false};
 
-  // Finished with the whole rendering.
+  // Finished with the whole rendering (its buffer may since have been released).
   bool isDone() const { return m_done.load(std::memory_order_acquire); }
   // Ended without a rendering: the page could not be opened or rendered, or no memory.
   bool hasFailed() const { return m_failed.load(std::memory_order_acquire); }
-  // Neither finished, failed nor cancelled.
-  bool isPending() const { return !isDone() && !hasFailed() && !cancelled.load(); }
+  // Holds no rendering and is not rendered: its buffer was released to stay within the cache
+  // limit, or it was never queued for that reason. A released level is made anew when asked
+  // for.
+  bool isReleased() const { return m_released.load(std::memory_order_acquire); }
+  // Neither finished, failed, cancelled nor released.
+  bool isPending() const { return !isDone() && !hasFailed() && !cancelled.load() && !isReleased(); }
+  // Finished, and its buffer is still there to be shown.
+  bool isShowable() const { return isDone() && !isReleased(); }
   // Calls f(pixels, rows) under the task's lock with its published pixels (width words a row,
   // red and blue exchanged), of which the first rows are drawn and no longer change while f
   // runs; false, without calling, when nothing is published yet.
@@ -96,6 +114,17 @@ public:
   }
   // The most bytes all tasks held at once since the last reset (reset: from now on).
   static std::uint64_t heldBytesPeak(bool reset = false);
+  // The bytes all finished tasks hold now.
+  static std::uint64_t finishedBytes();
+  // The bytes the task holds at most: its buffer, twice while a copied one renders.
+  static std::uint64_t plannedBytes(const PdfRenderTaskParams& params);
+  // What the task takes from the cache limit now: its planned bytes while pending, its buffer
+  // once finished, nothing once failed, cancelled or released.
+  std::uint64_t chargedBytes() const;
+
+  // User-interface thread: frees the buffer of a finished task (requests no longer show it),
+  // or marks a task that was never queued as released.
+  void release();
 
   // Worker side. A large task is rendered in place: its one buffer is published as it is made
   // and its rows are shown as bands of them are finished. A small one is rendered into a
@@ -127,6 +156,7 @@ private:
   void hold(std::int64_t bytes);
   std::atomic<bool> m_done{false};
   std::atomic<bool> m_failed{false};
+  std::atomic<bool> m_released{false};
 };
 
 // One distinct (paper colour, mode, layer names): its five level tasks and its detail tasks.
@@ -167,6 +197,11 @@ public:
                                               const RNZ::VxRasterRect& rect,
                                               const PdfRenderTaskParams& key) const;
 
+  // User-interface thread: while the finished buffers of all controllers together hold more
+  // than PDFRENDERCACHELIMIT, releases the least recently shown ones that no owner draw shows or
+  // waits for; the smallest level of a group is always kept.
+  static void trimFinishedBuffers();
+
   // Tests.
   const std::list<std::shared_ptr<PdfRenderTaskGroup>>& groups() const { return m_groups; }
   // Bytes of the task buffers the groups hold now.
@@ -184,6 +219,9 @@ private:
   };
 
   void prune(unsigned& groupsRendering);
+  // What the limit leaves after the other controllers' buffers that cannot be released now
+  // (rendering, queued, shown or waited for, and the smallest levels).
+  std::uint64_t roomLeftByOthers() const;
   void ensureWorkers(unsigned groupsRendering);
   // With the slot and controller locks held: starts one worker; false when stopping or failed.
   bool startWorkerLocked();
@@ -208,6 +246,17 @@ private:
   bool m_stop = false;                                      // guarded by m_mutex
   std::atomic<bool> m_stopping{false};                      // m_stop, for abort polls
   std::atomic<bool> m_failed{false};
+
+  // Enters the controller in the module's list while it lives (the bound of all finished
+  // buffers); it leaves after the destructor's body, once its workers are joined.
+  struct Registration {
+    explicit Registration(PdfRenderController* c);
+    ~Registration();
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+    PdfRenderController* const controller;
+  };
+  Registration m_registration{this};
 };
 
 // The number of workers all controllers together may run: the hardware concurrency, 1 when it

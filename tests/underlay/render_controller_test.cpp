@@ -260,16 +260,20 @@ TEST_F(RenderController, DeletingTheSheetWhileRenderingAbortsTheRenderAndJoinsPr
 
 TEST_F(RenderController, ADetailNobodyWaitsForIsCancelledAndItsRenderEnds) {
   addPages({PageSpec{}});
-  engine().setBandPermits(kBands);  // the smallest level passes, the detail is held
+  // The smallest level is held until the request has queued the detail behind it (a worker may
+  // start on it at once), then it passes and the detail is held.
+  engine().setBandPermits(0);
   TestSheet sheet(path, 1);
   TestOwner owner(&sheet);
   const auto request = sized(pageRequest(sheet, 72));
-  ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) {
-    return owner.renderTask() && owner.renderTask()->priority == kRenderDetail;
-  }));
-  // Leave the held detail: the next submit's prune cancels it.
+  delete[] sheet.controller->requestRender(owner, request);
+  ASSERT_TRUE(owner.renderTask());
+  ASSERT_EQ(owner.renderTask()->priority, std::uint32_t(kRenderDetail));
+  engine().addBandPermits(kBands);
+  // Leave the held detail: the next request's prune cancels it.
   auto detail = owner.renderTask();
   ASSERT_TRUE(engine().waitForRenders(2));
+  ASSERT_EQ(engine().renders()[1].width, int(request.width));
   owner.setRenderTask(nullptr);
   sheet.paperColor = 0xFFFFFFF0;  // a new group: its levels are submitted, the prune runs
   delete[] sheet.controller->requestRender(owner, request);
@@ -326,7 +330,9 @@ TEST_F(RenderController, AllControllersTogetherNeverRunMoreWorkersThanTheLimit) 
     most = std::max(most, runningRenderWorkers());
     return std::all_of(sheets.begin(), sheets.end(), [](const auto& s) {
       const auto& levels = s->controller->groups().front()->levels;
-      return std::all_of(levels.begin(), levels.end(), [](const auto& t) { return t->isDone(); });
+      // Levels beyond what the other sheets leave of the cache limit are not rendered.
+      return std::all_of(levels.begin(), levels.end(),
+                         [](const auto& t) { return t->isDone() || t->isReleased(); });
     });
   };
   ASSERT_TRUE(pumpUntil(allLevelsDone, 30000));
@@ -384,38 +390,187 @@ TEST_F(RenderController, WhileABetterLevelPendsTheFinestFinishedLevelIsShown) {
   EXPECT_GT(agreement(shown, direct(sheet, request)), 0.95);
 }
 
-TEST_F(RenderController, CacheLimitChoosesWholeImageOrVisiblePartForTheDetail) {
-  // A visible part larger than the limit is stored at the limit: the same region, scaled down.
+TEST_F(RenderController, CacheLimitBoundsTheLevelsAndTheDetailTogether) {
+  // A 720-point square page at 200 dpi: a 2,001 x 2,001-pixel image. Its levels take 94.9 MB
+  // (a buffer of at most 4 MB counts twice, as it is copied while it renders): the default
+  // 128 MB leaves room for the whole image (16 MB); 100 MB for the visible part only, or for
+  // the whole page at a smaller scale; 16 MB keeps the three smallest levels and the visible
+  // part; 1 MB keeps only the smallest level and leaves 512 KB, in which a copied buffer of
+  // the visible part fits only at a smaller scale.
   const struct {
     short limitMb;
-    int visibleWidth, visibleHeight;
-    std::uint32_t width, height;  // of the detail
-    double agreement;             // with a direct render
+    int visibleWidth, visibleHeight;  // 0: the whole image is visible
+    bool wholeImage;                  // the detail's region: the image, else the visible part
+    std::uint32_t width, height;      // of the detail
+    std::size_t finestLevel;          // levels finer than this one are not rendered
+    double agreement;                 // with a direct render
   } cases[] = {
-      {128, 500, 400, 2001, 2001, 0.95}, {1, 500, 400, 501, 401, 0.95}, {1, 1000, 600, 660, 396, 0.8}};
+      {128, 500, 400, true, 2001, 2001, 0, 0.95}, {100, 500, 400, false, 501, 401, 0, 0.95},
+      {100, 0, 0, false, 1578, 1578, 0, 0.9},     {16, 500, 400, false, 501, 401, 2, 0.95},
+      {1, 500, 400, false, 286, 229, 4, 0.9},     {1, 1000, 600, false, 330, 198, 4, 0.8},
+  };
   addPages({PageSpec{{0, 0, 720, 720}, {}, 0}});
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.limitMb) + " MB, visible width " + std::to_string(c.visibleWidth));
     resbuf limit = vxrbShort(c.limitMb);
     ASSERT_EQ(vxedSetVar(u"PDFRENDERCACHELIMIT", &limit), VXED_NORMAL);
+    const std::uint64_t limitBytes = std::uint64_t(c.limitMb) << 20;
+    PdfRenderTask::heldBytesPeak(true);
+    const std::uint64_t before = PdfRenderTask::heldBytesPeak();
     TestSheet sheet(path, 1);
     TestOwner owner(&sheet);
-    auto r = pageRequest(sheet, 200);  // a 2,000 x 2,000-pixel image
+    auto r = pageRequest(sheet, 200);
     ASSERT_EQ(r.imageRect.x2 - r.imageRect.x1, 2000);
-    r.visibleRect = {r.imageRect.x1 + 300, r.imageRect.y1 + 200, r.imageRect.x1 + 300 + c.visibleWidth,
-                     r.imageRect.y1 + 200 + c.visibleHeight};
+    if (c.visibleWidth)
+      r.visibleRect = {r.imageRect.x1 + 300, r.imageRect.y1 + 200, r.imageRect.x1 + 300 + c.visibleWidth,
+                       r.imageRect.y1 + 200 + c.visibleHeight};
     const auto request = sized(r);
     ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels&) { return ownerHasDoneDetail(owner); }));
     const auto& detail = owner.renderTask()->params;
     EXPECT_EQ(detail.width, c.width);
     EXPECT_EQ(detail.height, c.height);
-    EXPECT_LE(std::uint64_t(detail.width) * detail.height * 4, std::uint64_t(c.limitMb) << 20);
+    // The detail is its region at a scale: the region's exact matrix, scaled.
+    const auto region = sheet.controller->computeDetailTaskRegion(
+        sheet, request, c.wholeImage ? request.imageRect : request.visibleRect, PdfRenderTaskParams{});
+    const VxPdf::PDFMatrix Y = detail.matrix * region.matrix.Inverse();
+    EXPECT_NEAR(Y.a, double(c.width) / region.width, 0.002);
+    EXPECT_NEAR(Y.d, double(c.height) / region.height, 0.002);
+    EXPECT_LT(std::fabs(Y.e) + std::fabs(Y.f), 1.0);
     // Asked again, the request finds the same detail.
     const auto task = owner.renderTask();
     Pixels exact = wrap(sheet.controller->requestRender(owner, request), request);
     EXPECT_EQ(owner.renderTask(), task);
     EXPECT_GT(agreement(exact, direct(sheet, request)), c.agreement);
+
+    // The levels kept are rendered, the others never; the buffers never held more than the
+    // limit, but for the smallest level, which is always kept.
+    const auto& levels = sheet.controller->groups().front()->levels;
+    ASSERT_TRUE(pumpUntil([&] {
+      return std::all_of(levels.begin() + c.finestLevel, levels.end(),
+                         [](const auto& t) { return t->isDone(); });
+    }));
+    for (std::size_t k = 0; k < c.finestLevel; ++k) {
+      EXPECT_TRUE(levels[k]->isReleased()) << "level " << k;
+      EXPECT_FALSE(levels[k]->isDone()) << "level " << k;
+    }
+    EXPECT_LE(PdfRenderTask::heldBytesPeak() - before, limitBytes);
   }
+
+  // No room at all: the smallest level alone, and the owner draw waits for it.
+  resbuf none = vxrbShort(0);
+  ASSERT_EQ(vxedSetVar(u"PDFRENDERCACHELIMIT", &none), VXED_NORMAL);
+  TestSheet sheet(path, 1);
+  TestOwner owner(&sheet);
+  const auto request = sized(pageRequest(sheet, 72));
+  const std::size_t all = std::size_t(request.width) * request.height;
+  ASSERT_TRUE(askUntil(sheet, owner, request, [&](const Pixels& p) { return p.count(kInk) > all / 4; }));
+  const auto& group = *sheet.controller->groups().front();
+  EXPECT_TRUE(group.details.empty());
+  EXPECT_TRUE(group.levels[4]->isDone());
+  EXPECT_TRUE(group.levels[3]->isReleased());
+  EXPECT_EQ(owner.shownTask(), group.levels[4]);
+}
+
+TEST_F(RenderController, AllSheetsTogetherKeepTheirFinishedBuffersWithinTheLimit) {
+  // 20 MB keeps the three smallest levels of a letter page (4.25 MB once finished): four sheets
+  // fit, a fifth takes them past the limit, and the least recently shown level that nobody
+  // shows now is released, never a smallest level.
+  addPages({PageSpec{}});
+  resbuf limit = vxrbShort(20);
+  ASSERT_EQ(vxedSetVar(u"PDFRENDERCACHELIMIT", &limit), VXED_NORMAL);
+  const std::uint64_t limitBytes = 20u << 20;
+  std::vector<std::unique_ptr<TestSheet>> sheets;
+  std::vector<std::unique_ptr<TestOwner>> previews;  // a plot preview shows a level, no detail
+  for (int i = 0; i < 5; ++i) {
+    sheets.push_back(std::make_unique<TestSheet>(path, 1));
+    previews.push_back(std::make_unique<TestOwner>(sheets.back().get()));
+    previews.back()->plotPreview = true;
+  }
+  auto level = [&](int i, int k) { return sheets[i]->controller->groups().front()->levels[k]; };
+  // At 80 dpi a preview shows the 1,024-pixel level (k = 2), at 40 dpi the 512-pixel one.
+  auto shows = [&](int i, double zoom, int k) {
+    const auto request = sized(pageRequest(*sheets[i], zoom));
+    return askUntil(*sheets[i], *previews[i], request, [&](const Pixels&) {
+      return previews[i]->shownTask() == level(i, k) && level(i, k)->isShowable();
+    });
+  };
+  for (int i = 3; i >= 0; --i) ASSERT_TRUE(shows(i, 80, 2)) << "sheet " << i;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(shows(i, 40, 3)) << "sheet " << i;
+  EXPECT_FALSE(level(0, 1)->isDone());  // beyond each sheet's own limit
+  EXPECT_LE(PdfRenderTask::finishedBytes(), limitBytes);
+
+  // The fifth sheet's 1,024-pixel level was never shown: it goes first.
+  ASSERT_TRUE(shows(4, 40, 3));
+  const auto neverShown = level(4, 2);
+  ASSERT_TRUE(pumpUntil([&] { return neverShown->isReleased(); }));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(level(i, 2)->isShowable()) << "sheet " << i;
+  EXPECT_LE(PdfRenderTask::finishedBytes(), limitBytes);
+
+  // Asked for, it is rendered again; meanwhile the finest finished level is shown. Then the
+  // level shown least recently goes: the first sheet's that was asked at 80 dpi.
+  engine().setBandPermits(0);
+  const auto request = sized(pageRequest(*sheets[4], 80));
+  Pixels meanwhile = wrap(sheets[4]->controller->requestRender(*previews[4], request), request);
+  EXPECT_EQ(previews[4]->shownTask(), level(4, 3));
+  EXPECT_GT(meanwhile.count(kInk), std::size_t(request.width) * request.height / 4);
+  ASSERT_NE(level(4, 2), neverShown);
+  EXPECT_EQ(previews[4]->renderTask(), level(4, 2));
+  const auto leastRecent = level(3, 2);
+  engine().setBandPermits(-1);
+  ASSERT_TRUE(shows(4, 80, 2));
+  ASSERT_TRUE(pumpUntil([&] { return leastRecent->isReleased(); }));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(level(i, 2)->isShowable()) << "sheet " << i;
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(level(i, 4)->isShowable()) << "sheet " << i;
+  EXPECT_LE(PdfRenderTask::finishedBytes(), limitBytes);
+}
+
+TEST_F(RenderController, ANewSheetRendersTheLevelsTheOtherSheetsLeaveRoomForAndTheOthersWhenAsked) {
+  addPages({PageSpec{}});
+  engine().setBandPermits(0);  // the first sheet's tasks stay queued or rendering
+  TestSheet first(path, 1), second(path, 1);
+  TestOwner a(&first), b(&second);
+  const auto request = sized(pageRequest(first, 72));
+  delete[] first.controller->requestRender(a, request);
+  // The first sheet's levels and detail (77 MB planned) leave 57 of the 134 MB (128 MiB): too
+  // little for the second sheet's five levels (73 MB), whose 4,096-pixel level is not rendered.
+  delete[] second.controller->requestRender(b, request);
+  const auto& levels = second.controller->groups().front()->levels;
+  EXPECT_TRUE(levels[0]->isReleased());
+  for (int k = 1; k < 5; ++k) EXPECT_TRUE(levels[k]->isPending()) << "level " << k;
+  EXPECT_TRUE(first.controller->groups().front()->levels[0]->isPending());
+
+  // Zoomed in past 2,048 pixels, the second sheet asks for it: it is rendered then.
+  engine().setBandPermits(-1);
+  TestOwner preview(&second);
+  preview.plotPreview = true;
+  const auto near = sized(pageRequest(second, 200));
+  ASSERT_TRUE(askUntil(second, preview, near, [&](const Pixels&) {
+    return preview.shownTask() == levels[0] && levels[0]->isShowable();
+  }));
+}
+
+TEST_F(RenderController, ZoomingOutWhileACoarserLevelIsRenderedAgainShowsTheFinerOneResampled) {
+  addPages({PageSpec{}});
+  TestSheet sheet(path, 1);
+  TestOwner preview(&sheet);  // shows the level that serves it, no detail
+  preview.plotPreview = true;
+  const auto near = sized(pageRequest(sheet, 80)), far = sized(pageRequest(sheet, 40));
+  auto level = [&](int k) { return sheet.controller->groups().front()->levels[k]; };
+  ASSERT_TRUE(askUntil(sheet, preview, near,
+                       [&](const Pixels&) { return preview.shownTask() == level(2) && level(0)->isDone(); }));
+  // The 512-pixel level gave up its buffer (as the bound of all sheets' buffers does). Zooming
+  // out asks for it: it is rendered again, and meanwhile the finest finished level (the
+  // 4,096-pixel one) is shown resampled, not the paper.
+  const auto released = level(3);
+  released->release();
+  engine().setBandPermits(0);
+  Pixels meanwhile = wrap(sheet.controller->requestRender(preview, far), far);
+  ASSERT_NE(level(3), released);
+  EXPECT_EQ(preview.renderTask(), level(3));
+  EXPECT_EQ(preview.shownTask(), level(0));
+  EXPECT_GT(agreement(meanwhile, direct(sheet, far)), 0.9);
+  engine().setBandPermits(-1);
+  ASSERT_TRUE(askUntil(sheet, preview, far, [&](const Pixels&) { return preview.shownTask() == level(3); }));
 }
 
 TEST(RenderTaskGeometry, CoversRequestWithinTwoPixelsAtTheSameScale) {
