@@ -295,6 +295,11 @@ void VxDbPolyline::sampleSegment(unsigned i, double tol, std::vector<VxGePoint2d
   const Vertex& b = m_vertices[(i + 1) % numVerts()];
   out.push_back(a.point);
   if (a.bulge == 0 || a.point.isEqualTo(b.point)) return;
+  // An arc of under a third of a turn (bulge at most 0.5) whose sagitta (|bulge| times half
+  // the chord) is at most half the tolerance sweeps less than one step below (the step's
+  // sagitta is the tolerance), so its start point alone stands for it. Most arcs of a curve's
+  // polyline are such; this spares finding their centres and angles.
+  if (std::fabs(a.bulge) <= 0.5 && std::fabs(a.bulge) * a.point.distanceTo(b.point) <= tol) return;
   BulgeArc arc = bulgeArc(a.point, b.point, a.bulge);
   double c = 1 - std::min(tol, arc.radius) / arc.radius;
   double step = std::max(2 * std::acos(std::clamp(c, -1.0, 1.0)), 1e-4);
@@ -639,7 +644,8 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     pl->setClosed(true);
     pl->setNormal(c->normal());
   } else if (auto curve = VxDbCurve::cast(ent)) {
-    // Ellipses and splines: arcs through sampled points, in the curve's plane.
+    // Ellipses and splines: arcs through sampled points, in the curve's plane. Each sample is
+    // taken once: the end of one arc is the start of the next.
     VxGeVector3d n = VxGeVector3d::kZAxis;
     if (auto e = VxDbEllipse::cast(ent)) n = e->normal();
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(n);
@@ -648,22 +654,28 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     static_cast<void>(curve->getStartParam(t0)), static_cast<void>(curve->getEndParam(t1));
     const int segs = 256;
     bool closed = curve->isClosed();
+    // The point at k of the segs equal steps of the parameter, in the plane.
+    auto sample = [&](double k) {
+      VxGePoint3d w;
+      // The parameter lies on the curve.
+      static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * k / segs, w));
+      return toPlane * w;
+    };
+    pl = std::make_unique<VxDbPolyline>(static_cast<unsigned>(segs + 1));
+    VxGePoint3d p = sample(0);
     for (int k = 0; k <= segs; ++k) {
       if (closed && k == segs) break;
-      VxGePoint3d p, m, q;
-      // The parameter lies on the curve.
-      static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * k / segs, p));
       double bulge = 0;
+      VxGePoint3d q;
       if (k < segs) {
-        // The parameter lies on the curve.
-        static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * (k + 0.5) / segs, m));
-        static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * (k + 1) / segs, q));
-        bulge = bulgeThrough((toPlane * p).convert2d(), (toPlane * m).convert2d(), (toPlane * q).convert2d());
+        const VxGePoint3d m = sample(k + 0.5);
+        q = sample(k + 1);
+        bulge = bulgeThrough(p.convert2d(), m.convert2d(), q.convert2d());
       }
-      VxGePoint3d pp = toPlane * p;
       // A non-finite vertex is refused and left out.
-      static_cast<void>(pl->addVertexAt(pl->numVerts(), pp.convert2d(), bulge));
-      pl->setElevation(pp.z);
+      static_cast<void>(pl->addVertexAt(pl->numVerts(), p.convert2d(), bulge));
+      pl->setElevation(p.z);
+      p = q;
     }
     pl->setClosed(closed);
     pl->setNormal(n);

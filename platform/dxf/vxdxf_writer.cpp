@@ -2,6 +2,7 @@
 // layouts, placeholders and reactors other CAD programs expect.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <unordered_set>
 
 #include "dxf/vxdxf_file.h"
@@ -38,51 +39,84 @@ namespace {
 
 constexpr double kRad = 180.0 / M_PI;
 
+// The text of the file, group by group. Each group (its code line and its value line) is
+// written into a staging buffer, which goes into the text a block at a time.
 class Out {
 public:
-  std::string buf;
   VxDbHandle next;
-  explicit Out(VxDbHandle seed) : next(seed) {}
+  explicit Out(VxDbHandle seed) : next(seed), m_stage(new char[kStage]), m_at(m_stage.get()) {}
   VxDbHandle newHandle() { return next++; }
+  // Room for about this many bytes in all, so that the text is not copied as it grows.
+  void reserve(size_t bytes) { m_text.reserve(bytes); }
+  std::string take() {
+    flush();
+    return std::move(m_text);
+  }
   void str(int code, std::string_view v) {
-    num(code);
-    buf.append(v);
-    buf += '\n';
+    if (v.size() > kStage / 2) {
+      // A long value goes straight into the text.
+      line(room(kNumber), code);
+      flush();
+      m_text.append(v);
+      m_text += '\n';
+      return;
+    }
+    char* p = line(room(kNumber + v.size() + 1), code);
+    std::memcpy(p, v.data(), v.size());
+    p += v.size();
+    *p++ = '\n';
+    m_at = p;
   }
   void text(int code, const VxString& v) { str(code, vxdxfSafeText(v)); }
   void i(int code, long long v) {
-    num(code);
-    char tmp[32];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf.append(tmp, r.ptr);
-    buf += '\n';
+    char* p = line(room(2 * kNumber), code);
+    p = std::to_chars(p, p + kNumber, v).ptr;
+    *p++ = '\n';
+    m_at = p;
   }
-  void d(int code, double v) {
-    num(code);
-    if (!std::isfinite(v)) v = 0;
-    char tmp[40];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf.append(tmp, r.ptr);
-    buf += '\n';
-  }
+  void d(int code, double v) { m_at = real(line(room(2 * kNumber), code), v); }
   void h(int code, VxDbHandle v) {
-    num(code);
-    char tmp[24];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v, 16);
-    for (char* p = tmp; p < r.ptr; ++p) *p = static_cast<char>(std::toupper(*p));
-    buf.append(tmp, r.ptr);
-    buf += '\n';
+    char* p = line(room(2 * kNumber), code);
+    char* end = std::to_chars(p, p + kNumber, v, 16).ptr;
+    for (; p < end; ++p)
+      if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+    *p++ = '\n';
+    m_at = p;
   }
   void p(int code, const VxGePoint3d& q) { d(code, q.x), d(code + 10, q.y), d(code + 20, q.z); }
   void p2(int code, const VxGePoint2d& q) { d(code, q.x), d(code + 10, q.y); }
   void v(int code, const VxGeVector3d& q) { d(code, q.x), d(code + 10, q.y), d(code + 20, q.z); }
 
 private:
-  void num(int code) {
-    char tmp[16];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, code);
-    buf.append(tmp, r.ptr);
-    buf += '\n';
+  static constexpr size_t kStage = 1 << 16;
+  // Room for a group code or a number with its line end: a double's shortest form takes at
+  // most 24 characters.
+  static constexpr size_t kNumber = 32;
+  std::string m_text;
+  std::unique_ptr<char[]> m_stage;
+  char* m_at;
+
+  void flush() {
+    m_text.append(m_stage.get(), static_cast<size_t>(m_at - m_stage.get()));
+    m_at = m_stage.get();
+  }
+  // Where the next n bytes go.
+  char* room(size_t n) {
+    if (static_cast<size_t>(m_stage.get() + kStage - m_at) < n) flush();
+    return m_at;
+  }
+  // The code line at p; returns its end.
+  static char* line(char* p, int code) {
+    p = std::to_chars(p, p + kNumber, code).ptr;
+    *p++ = '\n';
+    return p;
+  }
+  // A real's line at p (0 for a value that is not finite); returns its end.
+  static char* real(char* p, double v) {
+    if (!std::isfinite(v)) v = 0;
+    p = std::to_chars(p, p + kNumber, v).ptr;
+    *p++ = '\n';
+    return p;
   }
 };
 
@@ -90,6 +124,20 @@ template <class T>
 T* get(VxDbObjectId id) {
   VxDbStub* s = id.stub();
   return s && s->object ? dynamic_cast<T*>(s->object.get()) : nullptr;
+}
+
+// About how many bytes an object takes in the file, enough that the text is seldom copied as
+// it grows: a real's group takes some 24.
+size_t sizeHint(const VxDbObject* obj) {
+  constexpr size_t kReal = 24;
+  if (auto pl = VxDbPolyline::cast(obj)) return 400 + 3 * kReal * pl->numVerts();
+  if (auto ha = VxDbHatch::cast(obj)) {
+    size_t reals = 0;
+    for (int i = 0; i < ha->numLoops(); ++i)
+      reals += 3 * ha->loopAt(i).vertices.size() + 8 * ha->loopAt(i).edges.size();
+    return 600 + kReal * reals;
+  }
+  return 400;
 }
 
 bool zNormal(const VxGeVector3d& n) {
@@ -124,6 +172,11 @@ private:
   size_t m_lateHandles = 0;
   // Kept records of the tables the writer makes, by table.
   std::unordered_map<std::string, std::vector<const VxDbRawObject*>> m_rawRecords;
+  // About how long the file will be.
+  size_t m_sizeHint = 1 << 16;
+  // The last true colour written and its index colour (-1 before the first).
+  uint32_t m_lastTrueColor = 0;
+  int m_lastColorIndex = -1;
 
   void header();
   void classes();
@@ -227,7 +280,11 @@ void Writer::properties(const VxDbEntity* e) {
   if (lt.compareNoCase(u"ByLayer") != 0) o.text(6, lt);
   VxCmColor c = e->color();
   if (c.isByColor()) {
-    o.i(62, c.colorIndex());
+    // The nearest index colour is a search of the palette: kept for the last true colour, which
+    // the next entity mostly shares.
+    if (c.trueColor() != m_lastTrueColor || m_lastColorIndex < 0)
+      m_lastTrueColor = c.trueColor(), m_lastColorIndex = c.colorIndex();
+    o.i(62, m_lastColorIndex);
     o.i(420, c.trueColor());
   } else if (!c.isByLayer()) {
     o.i(62, c.colorIndex());
@@ -1023,6 +1080,7 @@ std::string Writer::run() {
   for (VxDbObjectId id : ids) {
     VxDbObject* obj = id.stub()->object.get();
     if (obj->isErased()) continue;
+    m_sizeHint += sizeHint(obj);
     if (VxDbBlockTableRecord::cast(obj)) {
       m_blockBegin[id.handle()] = o.newHandle();
       m_blockEnd[id.handle()] = o.newHandle();
@@ -1041,7 +1099,7 @@ std::string Writer::run() {
     }
   }
   collectReactors(ids);
-  o.buf.reserve(1 << 16);
+  o.reserve(m_sizeHint);
   header();
   classes();
   tables();
@@ -1053,7 +1111,7 @@ std::string Writer::run() {
   o.str(0, "ENDSEC");
   objects();
   o.str(0, "EOF");
-  return std::move(o.buf);
+  return o.take();
 }
 
 }  // namespace
