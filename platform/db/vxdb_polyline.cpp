@@ -1,6 +1,7 @@
 // Lightweight polylines (vertices with bulges and widths in the polyline's plane) and
 // splines (NURBS), plus the conversion of any curve to a polyline.
 #include <algorithm>
+#include <optional>
 
 #include "db/vxdb_curves.h"
 
@@ -473,13 +474,47 @@ Vexo::ErrorStatus VxDbSpline::getEndParam(double& p) const {
 }
 
 Vexo::ErrorStatus VxDbSpline::getPointAtParam(double t, VxGePoint3d& pt) const {
-  if (m_points.empty()) return Vexo::eInvalidInput;
-  double out[3];
-  if (!vxgeEvalNurbs(m_degree, m_knots, &m_points[0].x, 3, numControlPoints(),
-                     m_weights.empty() ? nullptr : m_weights.data(), t, out))
-    return Vexo::eInvalidInput;
-  pt = {out[0], out[1], out[2]};
-  return Vexo::eOk;
+  return PointEvaluator(*this).pointAt(t, pt) ? Vexo::eOk : Vexo::eInvalidInput;
+}
+
+VxDbSpline::PointEvaluator::PointEvaluator(const VxDbSpline& spline)
+    : m_spline(spline), m_span(spline.m_degree) {
+  const int degree = spline.m_degree, count = spline.numControlPoints();
+  const std::vector<double>& knots = spline.m_knots;
+  // Knots running backwards (or not numbers) give no points.
+  m_valid = degree >= 1 && degree <= 31 && count >= degree + 1 &&
+            knots.size() == static_cast<size_t>(count + degree + 1) && knots[degree] <= knots[count];
+}
+
+bool VxDbSpline::PointEvaluator::pointAt(double t, VxGePoint3d& p) {
+  // De Boor's algorithm in homogeneous coordinates, the same operations in the same order as
+  // vxgeEvalNurbs, so that the points are the same to the last bit.
+  if (!m_valid) return false;
+  const int degree = m_spline.m_degree, count = m_spline.numControlPoints();
+  const std::vector<double>& knots = m_spline.m_knots;
+  const std::vector<VxGePoint3d>& points = m_spline.m_points;
+  const std::vector<double>& weights = m_spline.m_weights;
+  t = std::clamp(t, knots[static_cast<size_t>(degree)], knots[static_cast<size_t>(count)]);
+  // The last span whose first knot t has reached, found on from the last one.
+  if (!(t >= knots[static_cast<size_t>(m_span)])) m_span = degree;
+  while (m_span < count - 1 && t >= knots[static_cast<size_t>(m_span) + 1]) ++m_span;
+  double d[32][4];
+  for (int j = 0; j <= degree; ++j) {
+    const size_t i = static_cast<size_t>(m_span - degree + j);
+    const double w = weights.empty() ? 1.0 : weights[i];
+    d[j][0] = points[i].x * w, d[j][1] = points[i].y * w, d[j][2] = points[i].z * w, d[j][3] = w;
+  }
+  for (int r = 1; r <= degree; ++r)
+    for (int j = degree; j >= r; --j) {
+      const size_t i = static_cast<size_t>(m_span - degree + j);
+      const double den = knots[i + static_cast<size_t>(degree - r + 1)] - knots[i];
+      const double alpha = den > 0 ? (t - knots[i]) / den : 0;
+      for (int k = 0; k < 4; ++k) d[j][k] = (1 - alpha) * d[j - 1][k] + alpha * d[j][k];
+    }
+  const double w = d[degree][3];
+  if (w == 0) return false;
+  p = {d[degree][0] / w, d[degree][1] / w, d[degree][2] / w};
+  return true;
 }
 
 Vexo::ErrorStatus VxDbSpline::reverseCurve() {
@@ -655,10 +690,17 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     const int segs = 256;
     bool closed = curve->isClosed();
     // The point at k of the segs equal steps of the parameter, in the plane.
+    auto spline = VxDbSpline::cast(ent);
+    std::optional<VxDbSpline::PointEvaluator> splinePoints;
+    if (spline) splinePoints.emplace(*spline);
     auto sample = [&](double k) {
       VxGePoint3d w;
+      const double t = t0 + (t1 - t0) * k / segs;
       // The parameter lies on the curve.
-      static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * k / segs, w));
+      if (splinePoints)
+        static_cast<void>(splinePoints->pointAt(t, w));
+      else
+        static_cast<void>(curve->getPointAtParam(t, w));
       return toPlane * w;
     };
     pl = std::make_unique<VxDbPolyline>(static_cast<unsigned>(segs + 1));
