@@ -27,6 +27,15 @@ bool planeIsWorld(const VxGeVector3d& n) {
   return n.x == 0 && n.y == 0 && n.z == 1;
 }
 
+// True when m * p gives p's own coordinates for every finite p, but for a zero, which comes
+// out as +0: ones on the diagonal, zeros elsewhere, a +0 translation.
+bool keepsFinitePoints(const VxGeMatrix3d& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (m.entry[i][j] != (i == j ? 1.0 : 0.0) || (j == 3 && std::signbit(m.entry[i][j]))) return false;
+  return true;
+}
+
 // Bulge of the arc through a, m, b (m between them), 0 when they are in line.
 double bulgeThrough(const VxGePoint2d& a, const VxGePoint2d& m, const VxGePoint2d& b) {
   VxGeVector2d ab = b - a;
@@ -295,12 +304,14 @@ void VxDbPolyline::sampleSegment(unsigned i, double tol, std::vector<VxGePoint2d
   const Vertex& a = m_vertices[i];
   const Vertex& b = m_vertices[(i + 1) % numVerts()];
   out.push_back(a.point);
-  if (a.bulge == 0 || a.point.isEqualTo(b.point)) return;
+  if (a.bulge == 0) return;
+  const double chord = a.point.distanceTo(b.point);
+  if (chord <= VxGeContext::gTol.equalPoint()) return;  // the ends are one point
   // An arc of under a third of a turn (bulge at most 0.5) whose sagitta (|bulge| times half
   // the chord) is at most half the tolerance sweeps less than one step below (the step's
   // sagitta is the tolerance), so its start point alone stands for it. Most arcs of a curve's
   // polyline are such; this spares finding their centres and angles.
-  if (std::fabs(a.bulge) <= 0.5 && std::fabs(a.bulge) * a.point.distanceTo(b.point) <= tol) return;
+  if (std::fabs(a.bulge) <= 0.5 && std::fabs(a.bulge) * chord <= tol) return;
   BulgeArc arc = bulgeArc(a.point, b.point, a.bulge);
   double c = 1 - std::min(tol, arc.radius) / arc.radius;
   double step = std::max(2 * std::acos(std::clamp(c, -1.0, 1.0)), 1e-4);
@@ -684,6 +695,7 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     VxGeVector3d n = VxGeVector3d::kZAxis;
     if (auto e = VxDbEllipse::cast(ent)) n = e->normal();
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(n);
+    const bool identity = keepsFinitePoints(toPlane);
     double t0 = 0, t1 = 0;
     // An empty curve leaves both at 0.
     static_cast<void>(curve->getStartParam(t0)), static_cast<void>(curve->getEndParam(t1));
@@ -701,7 +713,9 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
         static_cast<void>(splinePoints->pointAt(t, w));
       else
         static_cast<void>(curve->getPointAtParam(t, w));
-      return toPlane * w;
+      // In the world's plane the transform is the identity, which turns a -0 into +0 and
+      // leaves the rest: adding +0 does just that.
+      return identity && vxdbIsFinite(w) ? VxGePoint3d(w.x + 0.0, w.y + 0.0, w.z + 0.0) : toPlane * w;
     };
     pl = std::make_unique<VxDbPolyline>(static_cast<unsigned>(segs + 1));
     VxGePoint3d p = sample(0);
