@@ -519,12 +519,16 @@ bool VxDbSpline::PointEvaluator::pointAt(double t, VxGePoint3d& p) {
     for (int j = degree; j >= r; --j) {
       const size_t i = static_cast<size_t>(m_span - degree + j);
       const double den = knots[i + static_cast<size_t>(degree - r + 1)] - knots[i];
-      const double alpha = den > 0 ? (t - knots[i]) / den : 0;
+      // A division by 1 (the knots of a Bezier span) changes nothing and is left out.
+      const double alpha = den == 1 ? t - knots[i] : den > 0 ? (t - knots[i]) / den : 0;
       for (int k = 0; k < 4; ++k) d[j][k] = (1 - alpha) * d[j - 1][k] + alpha * d[j][k];
     }
   const double w = d[degree][3];
   if (w == 0) return false;
-  p = {d[degree][0] / w, d[degree][1] / w, d[degree][2] / w};
+  if (w == 1)
+    p = {d[degree][0], d[degree][1], d[degree][2]};
+  else
+    p = {d[degree][0] / w, d[degree][1] / w, d[degree][2] / w};
   return true;
 }
 
