@@ -55,7 +55,7 @@ public:
   void str(int code, std::string_view v) {
     if (v.size() > kStage / 2) {
       // A long value goes straight into the text.
-      line(room(kNumber), code);
+      m_at = line(room(kNumber), code);
       flush();
       m_text.append(v);
       m_text += '\n';

@@ -267,6 +267,56 @@ TEST(DxfText, OutsideStringsCannotBreakTheLineFramingAndReadBackUnchanged) {
   EXPECT_EQ(text->contents(), VxString(want));
 }
 
+TEST(DxfText, LongValuesAndLongPolylinesAreWrittenWhole) {
+  // A value longer than the writer's blocks and a polyline of many blocks' worth of groups.
+  VxDbDatabase db;
+  std::u16string comment;
+  for (int i = 0; i < 100000; ++i) comment += static_cast<char16_t>(u'a' + i % 26);
+  {
+    VxDbObjectPointer<VxDbBlockTable> t(db.blockTableId(), VxDb::kForWrite);
+    auto rec = std::make_unique<VxDbBlockTableRecord>();
+    EXPECT_EQ(Vexo::eOk, rec->setName(u"long"));
+    EXPECT_EQ(Vexo::eOk, rec->setComments(VxString(comment)));
+    std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
+    VxDbSymbolTableRecord* raw = r.get();
+    VxDbObjectId id;
+    ASSERT_EQ(t->add(id, r), Vexo::eOk);
+    EXPECT_EQ(Vexo::eOk, raw->close());
+  }
+  auto pl = std::make_unique<VxDbPolyline>();
+  for (unsigned k = 0; k < 20000; ++k)
+    EXPECT_EQ(Vexo::eOk, pl->addVertexAt(k, {k * 0.1, std::sin(k * 0.01)}, k % 3 ? 0.0 : 1.0 / (k + 3)));
+  VxDbBlockTableRecord* ms = nullptr;
+  EXPECT_EQ(Vexo::eOk, vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite));
+  VxDbObjectId id;
+  std::unique_ptr<VxDbEntity> e(pl.release());
+  EXPECT_EQ(Vexo::eOk, ms->appendVxDbEntity(id, e));
+  EXPECT_EQ(Vexo::eOk, ms->close());
+  std::string out = text(db);
+  VxDbDatabase back(false);
+  VxString error;
+  ASSERT_EQ(vxdxfReadString(&back, out, &error), Vexo::eOk) << error.toUtf8();
+  VxDbObjectPointer<VxDbBlockTableRecord> block(back.blockId(u"long"), VxDb::kForRead);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->comments(), VxString(comment));
+  VxDbObjectPointer<VxDbBlockTableRecord> bms(back.modelSpaceId(), VxDb::kForRead);
+  ASSERT_EQ(bms->entityIds().size(), 1u);
+  VxDbObjectPointer<VxDbPolyline> line(bms->entityIds()[0], VxDb::kForRead);
+  ASSERT_TRUE(line);
+  ASSERT_EQ(line->numVerts(), 20000u);
+  for (unsigned k = 0; k < 20000; k += 997) {
+    VxGePoint2d p;
+    double b = 0;
+    EXPECT_EQ(Vexo::eOk, line->getPointAt(k, p));
+    EXPECT_EQ(Vexo::eOk, line->getBulgeAt(k, b));
+    EXPECT_EQ(p.x, k * 0.1) << k;  // reals are written in their shortest exact form
+    EXPECT_EQ(p.y, std::sin(k * 0.01)) << k;
+    EXPECT_EQ(b, k % 3 ? 0.0 : 1.0 / (k + 3)) << k;
+  }
+  // And the text of the drawing read back is the text written.
+  EXPECT_EQ(text(back), out);
+}
+
 // Damaged files: each gives eInvalidInput with a message and leaves the database alone.
 struct Damage {
   const char* name;
