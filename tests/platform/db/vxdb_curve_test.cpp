@@ -152,7 +152,7 @@ TEST(VxDbCurves, ASplineBecomes256ArcsThroughItsPointsAtEqualSteps) {
     ASSERT_EQ(pl->numVerts(), sp->isClosed() ? 256u : 257u);
     EXPECT_EQ(pl->isClosed(), sp->isClosed());
     for (unsigned k = 0; k < pl->numVerts(); ++k) {
-      VxGePoint3d onCurve, vertex, half, onArc;
+      VxGePoint3d onCurve, vertex, half;
       EXPECT_EQ(Vexo::eOk, sp->getPointAtParam(t0 + (t1 - t0) * k / 256, onCurve));
       EXPECT_EQ(Vexo::eOk, pl->getPointAt(k, vertex));
       EXPECT_TRUE(vertex.isEqualTo(onCurve, VxGeTol(1e-12, 1e-12))) << k;
