@@ -183,7 +183,7 @@ constexpr Kind kindFor() {
 // through the class tree costs a comparison of names at every step.
 struct ClassInfo {
   Kind kind = Kind::kOther;
-  bool entity = false, tableOrRecord = false;
+  bool entity = false, tableOrRecord = false, dictionary = false;
 };
 
 template <class... T>
@@ -195,7 +195,7 @@ Kind kindByCasts(const VxDbObject* obj) {
 
 class ClassInfos {
 public:
-  const ClassInfo& of(const VxDbObject* obj) {
+  ClassInfo of(const VxDbObject* obj) {
     const std::type_info* type = &typeid(*obj);
     for (const auto& [known, info] : m_known)
       if (known == type) return info;
@@ -206,8 +206,9 @@ public:
                             VxDbBlockTableRecord, VxDbRawObject>(obj);
     info.entity = VxDbEntity::cast(obj) != nullptr;
     info.tableOrRecord = VxDbSymbolTable::cast(obj) || VxDbSymbolTableRecord::cast(obj);
+    info.dictionary = VxDbDictionary::cast(obj) != nullptr;
     m_known.emplace_back(type, info);
-    return m_known.back().second;
+    return info;
   }
 
 private:
@@ -217,7 +218,7 @@ private:
 // An object seen through its class's info: the cast to T, or null when it is not one.
 struct Classified {
   VxDbObject* obj;
-  const ClassInfo& info;
+  ClassInfo info;
   template <class T>
   T* to() const {
     return info.kind == kindFor<T>() ? static_cast<T*>(obj) : nullptr;
@@ -335,14 +336,16 @@ void Writer::collectReactors(const std::vector<VxDbObjectId>& ids) {
   for (VxDbObjectId id : ids) {
     VxDbObject* obj = id.stub()->object.get();
     if (obj->isErased()) continue;
-    if (obj->ownerId().stub() && VxDbDictionary::cast(obj->ownerId().stub()->object.get()) &&
-        !VxDbEntity::cast(obj) && !VxDbRawObject::cast(obj))
+    const ClassInfo info = m_classes.of(obj);
+    const VxDbObject* owner = obj->ownerId().stub() ? obj->ownerId().stub()->object.get() : nullptr;
+    if (!info.entity && info.kind != Kind::kRawObject && owner && m_classes.of(owner).dictionary)
       add(id.handle(), obj->ownerId().handle());
     for (VxDbObjectId reactor : obj->persistentReactors())
       if (isWritten(reactor)) add(id.handle(), reactor.handle());
   }
   for (VxDbObjectId id : ids) {
-    auto im = VxDbRasterImage::cast(id.stub()->object.get());
+    VxDbObject* obj = id.stub()->object.get();
+    auto im = obj ? Classified{obj, m_classes.of(obj)}.to<VxDbRasterImage>() : nullptr;
     if (im && isWritten(id) && isWritten(im->imageDefId())) add(im->imageDefId().handle(), imageReactor(im));
   }
   // Each reactor once, where it came first.
@@ -1153,7 +1156,7 @@ void Writer::objects() {
   for (VxDbObjectId id : m_ids) {
     VxDbObject* obj = id.stub()->object.get();
     if (id == m_db->namedObjectsDictionaryId()) continue;
-    const ClassInfo& info = m_classes.of(obj);
+    const ClassInfo info = m_classes.of(obj);
     if (info.entity || info.tableOrRecord) continue;
     // Objects that hang from nothing still in the drawing are left out.
     VxDbObjectId owner = obj->ownerId();
