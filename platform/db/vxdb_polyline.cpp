@@ -27,6 +27,19 @@ bool planeIsWorld(const VxGeVector3d& n) {
   return n.x == 0 && n.y == 0 && n.z == 1;
 }
 
+// The z axis to the bit (no -0): the plane of most polylines, whose matrices are made once.
+bool isZAxis(const VxGeVector3d& n) {
+  return planeIsWorld(n) && !std::signbit(n.x) && !std::signbit(n.y);
+}
+const VxGeMatrix3d& zPlaneToWorld() {
+  static const VxGeMatrix3d m = VxGeMatrix3d::planeToWorld(VxGeVector3d::kZAxis);
+  return m;
+}
+const VxGeMatrix3d& worldToZPlane() {
+  static const VxGeMatrix3d m = VxGeMatrix3d::worldToPlane(VxGeVector3d::kZAxis);
+  return m;
+}
+
 // True when m * p gives p's own coordinates for every finite p, but for a zero, which comes
 // out as +0: ones on the diagonal, zeros elsewhere, a +0 translation.
 bool keepsFinitePoints(const VxGeMatrix3d& m) {
@@ -341,12 +354,12 @@ void VxDbPolyline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) co
 Vexo::ErrorStatus VxDbPolyline::transformBy(const VxGeMatrix3d& m) {
   bool uniform = m.isUniScaledOrtho();
   if (!uniform && hasBulges()) return Vexo::eCannotScaleNonUniformly;
-  VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(m_normal);
+  VxGeMatrix3d toWorld = isZAxis(m_normal) ? zPlaneToWorld() : VxGeMatrix3d::planeToWorld(m_normal);
   VxGeVector3d ax = toWorld * VxGeVector3d::kXAxis, ay = toWorld * VxGeVector3d::kYAxis;
   VxGeVector3d n = (m * ax).crossProduct(m * ay);
   if (n.length() <= 1e-300) return Vexo::eInvalidInput;
   n.normalize();
-  VxGeMatrix3d full = VxGeMatrix3d::worldToPlane(n) * m * toWorld;
+  VxGeMatrix3d full = (isZAxis(n) ? worldToZPlane() : VxGeMatrix3d::worldToPlane(n)) * m * toWorld;
   assertWriteEnabled();
   double elev = m_elevation;
   bool first = true;
