@@ -2,9 +2,9 @@
 // shared folder (VX_SHARED_DIR or the build's idea of it): page 31 (about 6,000 paths) and all
 // 117 pages, each imported into a fresh drawing (conversion, append, the default passes) and
 // saved as DXF (into memory, see scratchFolder), beside `mutool trace` of the same pages (MuPDF
-// only walking the content, its output thrown away). The
-// goal is an import and save at most twice the trace. Also the conversion alone (the old
-// figure) and 5,000 nested clips (linear, not quadratic).
+// only walking the content, its output thrown away). The goal is an import and save at most
+// twice the trace. Also the conversion alone (the old figure) and 5,000 nested clips (linear,
+// not quadratic).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
