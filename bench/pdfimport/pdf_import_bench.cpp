@@ -1,9 +1,10 @@
 // The PDF import beside MuPDF's own walk of the same content. GeoTopo-komprimiert.pdf from the
 // shared folder (VX_SHARED_DIR or the build's idea of it): page 31 (about 6,000 paths) and all
 // 117 pages, each imported into a fresh drawing (conversion, append, the default passes) and
-// saved as DXF, beside `mutool trace` of the same pages (MuPDF only walking the content). The
-// goal is an import and save at most twice the trace. Also the conversion alone (the old
-// figure) and 5,000 nested clips (linear, not quadratic).
+// saved as DXF (into memory, see scratchFolder), beside `mutool trace` of the same pages (MuPDF
+// only walking the content, its output thrown away). The goal is an import and save at most
+// twice the trace. Also the conversion alone (the old figure) and 5,000 nested clips (linear,
+// not quadratic).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,9 +44,20 @@ double peakMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
+// The saved drawing goes into memory (/dev/shm) where the system has such a folder, as
+// mutool's output goes to /dev/null: the time is then the import's and the writer's, not the
+// wait for a shared disk to take the file (the save flushes it to the disk), which other
+// programs' writes make vary by a second and more. VX_BENCH_SCRATCH names another folder.
+std::filesystem::path scratchFolder() {
+  const char* env = std::getenv("VX_BENCH_SCRATCH");
+  if (env && *env) return env;
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 std::string scratchDxf() {
-  return (std::filesystem::temp_directory_path() / ("bench-pdfimport-" + std::to_string(::getpid()) + ".dxf"))
-      .string();
+  return (scratchFolder() / ("bench-pdfimport-" + std::to_string(::getpid()) + ".dxf")).string();
 }
 
 // Runs mutool with its output thrown away; false when it could not run or failed.

@@ -254,6 +254,20 @@ class VxDbSpline : public VxDbCurve {
   Vexo::ErrorStatus getStartParam(double& p) const override;
   Vexo::ErrorStatus getEndParam(double& p) const override;
   Vexo::ErrorStatus getPointAtParam(double p, VxGePoint3d& pt) const override;
+  // The spline's points at many parameters, each the very point getPointAtParam gives: the
+  // data are checked once, and each knot span is searched for from the last one found, which
+  // suits parameters in rising order. The spline must not change while it is in use.
+  class PointEvaluator {
+  public:
+    explicit PointEvaluator(const VxDbSpline& spline);
+    // False, p unchanged, when the spline has no point there (no data, every weight 0).
+    bool pointAt(double t, VxGePoint3d& p);
+
+  private:
+    const VxDbSpline& m_spline;
+    bool m_valid;
+    int m_span;
+  };
   Vexo::ErrorStatus reverseCurve() override;
   void getSamplePoints(double chordTol, std::vector<VxGePoint3d>& points) const override;
   Vexo::ErrorStatus transformBy(const VxGeMatrix3d& m) override;

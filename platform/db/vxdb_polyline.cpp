@@ -1,6 +1,7 @@
 // Lightweight polylines (vertices with bulges and widths in the polyline's plane) and
 // splines (NURBS), plus the conversion of any curve to a polyline.
 #include <algorithm>
+#include <optional>
 
 #include "db/vxdb_curves.h"
 
@@ -24,6 +25,28 @@ BulgeArc bulgeArc(const VxGePoint2d& a, const VxGePoint2d& b, double bulge) {
 
 bool planeIsWorld(const VxGeVector3d& n) {
   return n.x == 0 && n.y == 0 && n.z == 1;
+}
+
+// The z axis to the bit (no -0): the plane of most polylines, whose matrices are made once.
+bool isZAxis(const VxGeVector3d& n) {
+  return planeIsWorld(n) && !std::signbit(n.x) && !std::signbit(n.y);
+}
+const VxGeMatrix3d& zPlaneToWorld() {
+  static const VxGeMatrix3d m = VxGeMatrix3d::planeToWorld(VxGeVector3d::kZAxis);
+  return m;
+}
+const VxGeMatrix3d& worldToZPlane() {
+  static const VxGeMatrix3d m = VxGeMatrix3d::worldToPlane(VxGeVector3d::kZAxis);
+  return m;
+}
+
+// True when m * p gives p's own coordinates for every finite p, but for a zero, which comes
+// out as +0: ones on the diagonal, zeros elsewhere, a +0 translation.
+bool keepsFinitePoints(const VxGeMatrix3d& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (m.entry[i][j] != (i == j ? 1.0 : 0.0) || (j == 3 && std::signbit(m.entry[i][j]))) return false;
+  return true;
 }
 
 // Bulge of the arc through a, m, b (m between them), 0 when they are in line.
@@ -294,7 +317,14 @@ void VxDbPolyline::sampleSegment(unsigned i, double tol, std::vector<VxGePoint2d
   const Vertex& a = m_vertices[i];
   const Vertex& b = m_vertices[(i + 1) % numVerts()];
   out.push_back(a.point);
-  if (a.bulge == 0 || a.point.isEqualTo(b.point)) return;
+  if (a.bulge == 0) return;
+  const double chord = a.point.distanceTo(b.point);
+  if (chord <= VxGeContext::gTol.equalPoint()) return;  // the ends are one point
+  // An arc of under a third of a turn (bulge at most 0.5) whose sagitta (|bulge| times half
+  // the chord) is at most half the tolerance sweeps less than one step below (the step's
+  // sagitta is the tolerance), so its start point alone stands for it. Most arcs of a curve's
+  // polyline are such; this spares finding their centres and angles.
+  if (std::fabs(a.bulge) <= 0.5 && std::fabs(a.bulge) * chord <= tol) return;
   BulgeArc arc = bulgeArc(a.point, b.point, a.bulge);
   double c = 1 - std::min(tol, arc.radius) / arc.radius;
   double step = std::max(2 * std::acos(std::clamp(c, -1.0, 1.0)), 1e-4);
@@ -324,12 +354,12 @@ void VxDbPolyline::getSamplePoints(double tol, std::vector<VxGePoint3d>& pts) co
 Vexo::ErrorStatus VxDbPolyline::transformBy(const VxGeMatrix3d& m) {
   bool uniform = m.isUniScaledOrtho();
   if (!uniform && hasBulges()) return Vexo::eCannotScaleNonUniformly;
-  VxGeMatrix3d toWorld = VxGeMatrix3d::planeToWorld(m_normal);
+  VxGeMatrix3d toWorld = isZAxis(m_normal) ? zPlaneToWorld() : VxGeMatrix3d::planeToWorld(m_normal);
   VxGeVector3d ax = toWorld * VxGeVector3d::kXAxis, ay = toWorld * VxGeVector3d::kYAxis;
   VxGeVector3d n = (m * ax).crossProduct(m * ay);
   if (n.length() <= 1e-300) return Vexo::eInvalidInput;
   n.normalize();
-  VxGeMatrix3d full = VxGeMatrix3d::worldToPlane(n) * m * toWorld;
+  VxGeMatrix3d full = (isZAxis(n) ? worldToZPlane() : VxGeMatrix3d::worldToPlane(n)) * m * toWorld;
   assertWriteEnabled();
   double elev = m_elevation;
   bool first = true;
@@ -468,13 +498,51 @@ Vexo::ErrorStatus VxDbSpline::getEndParam(double& p) const {
 }
 
 Vexo::ErrorStatus VxDbSpline::getPointAtParam(double t, VxGePoint3d& pt) const {
-  if (m_points.empty()) return Vexo::eInvalidInput;
-  double out[3];
-  if (!vxgeEvalNurbs(m_degree, m_knots, &m_points[0].x, 3, numControlPoints(),
-                     m_weights.empty() ? nullptr : m_weights.data(), t, out))
-    return Vexo::eInvalidInput;
-  pt = {out[0], out[1], out[2]};
-  return Vexo::eOk;
+  return PointEvaluator(*this).pointAt(t, pt) ? Vexo::eOk : Vexo::eInvalidInput;
+}
+
+VxDbSpline::PointEvaluator::PointEvaluator(const VxDbSpline& spline)
+    : m_spline(spline), m_span(spline.m_degree) {
+  const int degree = spline.m_degree, count = spline.numControlPoints();
+  const std::vector<double>& knots = spline.m_knots;
+  // Knots running backwards (or not numbers) give no points.
+  m_valid = degree >= 1 && degree <= 31 && count >= degree + 1 &&
+            knots.size() == static_cast<size_t>(count + degree + 1) && knots[degree] <= knots[count];
+}
+
+bool VxDbSpline::PointEvaluator::pointAt(double t, VxGePoint3d& p) {
+  // De Boor's algorithm in homogeneous coordinates, the same operations in the same order as
+  // vxgeEvalNurbs, so that the points are the same to the last bit.
+  if (!m_valid) return false;
+  const int degree = m_spline.m_degree, count = m_spline.numControlPoints();
+  const std::vector<double>& knots = m_spline.m_knots;
+  const std::vector<VxGePoint3d>& points = m_spline.m_points;
+  const std::vector<double>& weights = m_spline.m_weights;
+  t = std::clamp(t, knots[static_cast<size_t>(degree)], knots[static_cast<size_t>(count)]);
+  // The last span whose first knot t has reached, found on from the last one.
+  if (!(t >= knots[static_cast<size_t>(m_span)])) m_span = degree;
+  while (m_span < count - 1 && t >= knots[static_cast<size_t>(m_span) + 1]) ++m_span;
+  double d[32][4];
+  for (int j = 0; j <= degree; ++j) {
+    const size_t i = static_cast<size_t>(m_span - degree + j);
+    const double w = weights.empty() ? 1.0 : weights[i];
+    d[j][0] = points[i].x * w, d[j][1] = points[i].y * w, d[j][2] = points[i].z * w, d[j][3] = w;
+  }
+  for (int r = 1; r <= degree; ++r)
+    for (int j = degree; j >= r; --j) {
+      const size_t i = static_cast<size_t>(m_span - degree + j);
+      const double den = knots[i + static_cast<size_t>(degree - r + 1)] - knots[i];
+      // A division by 1 (the knots of a Bezier span) changes nothing and is left out.
+      const double alpha = den == 1 ? t - knots[i] : den > 0 ? (t - knots[i]) / den : 0;
+      for (int k = 0; k < 4; ++k) d[j][k] = (1 - alpha) * d[j - 1][k] + alpha * d[j][k];
+    }
+  const double w = d[degree][3];
+  if (w == 0) return false;
+  if (w == 1)
+    p = {d[degree][0], d[degree][1], d[degree][2]};
+  else
+    p = {d[degree][0] / w, d[degree][1] / w, d[degree][2] / w};
+  return true;
 }
 
 Vexo::ErrorStatus VxDbSpline::reverseCurve() {
@@ -639,31 +707,48 @@ Vexo::ErrorStatus vxdbConvertEntityToPolyline(const VxDbEntity* ent, std::unique
     pl->setClosed(true);
     pl->setNormal(c->normal());
   } else if (auto curve = VxDbCurve::cast(ent)) {
-    // Ellipses and splines: arcs through sampled points, in the curve's plane.
+    // Ellipses and splines: arcs through sampled points, in the curve's plane. Each sample is
+    // taken once: the end of one arc is the start of the next.
     VxGeVector3d n = VxGeVector3d::kZAxis;
     if (auto e = VxDbEllipse::cast(ent)) n = e->normal();
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(n);
+    const bool identity = keepsFinitePoints(toPlane);
     double t0 = 0, t1 = 0;
     // An empty curve leaves both at 0.
     static_cast<void>(curve->getStartParam(t0)), static_cast<void>(curve->getEndParam(t1));
     const int segs = 256;
     bool closed = curve->isClosed();
+    // The point at k of the segs equal steps of the parameter, in the plane.
+    auto spline = VxDbSpline::cast(ent);
+    std::optional<VxDbSpline::PointEvaluator> splinePoints;
+    if (spline) splinePoints.emplace(*spline);
+    auto sample = [&](double k) {
+      VxGePoint3d w;
+      const double t = t0 + (t1 - t0) * k / segs;
+      // The parameter lies on the curve.
+      if (splinePoints)
+        static_cast<void>(splinePoints->pointAt(t, w));
+      else
+        static_cast<void>(curve->getPointAtParam(t, w));
+      // In the world's plane the transform is the identity, which turns a -0 into +0 and
+      // leaves the rest: adding +0 does just that.
+      return identity && vxdbIsFinite(w) ? VxGePoint3d(w.x + 0.0, w.y + 0.0, w.z + 0.0) : toPlane * w;
+    };
+    pl = std::make_unique<VxDbPolyline>(static_cast<unsigned>(segs + 1));
+    VxGePoint3d p = sample(0);
     for (int k = 0; k <= segs; ++k) {
       if (closed && k == segs) break;
-      VxGePoint3d p, m, q;
-      // The parameter lies on the curve.
-      static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * k / segs, p));
       double bulge = 0;
+      VxGePoint3d q;
       if (k < segs) {
-        // The parameter lies on the curve.
-        static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * (k + 0.5) / segs, m));
-        static_cast<void>(curve->getPointAtParam(t0 + (t1 - t0) * (k + 1) / segs, q));
-        bulge = bulgeThrough((toPlane * p).convert2d(), (toPlane * m).convert2d(), (toPlane * q).convert2d());
+        const VxGePoint3d m = sample(k + 0.5);
+        q = sample(k + 1);
+        bulge = bulgeThrough(p.convert2d(), m.convert2d(), q.convert2d());
       }
-      VxGePoint3d pp = toPlane * p;
       // A non-finite vertex is refused and left out.
-      static_cast<void>(pl->addVertexAt(pl->numVerts(), pp.convert2d(), bulge));
-      pl->setElevation(pp.z);
+      static_cast<void>(pl->addVertexAt(pl->numVerts(), p.convert2d(), bulge));
+      pl->setElevation(p.z);
+      p = q;
     }
     pl->setClosed(closed);
     pl->setNormal(n);

@@ -2,6 +2,9 @@
 // layouts, placeholders and reactors other CAD programs expect.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "dxf/vxdxf_file.h"
@@ -38,51 +41,84 @@ namespace {
 
 constexpr double kRad = 180.0 / M_PI;
 
+// The text of the file, group by group. Each group (its code line and its value line) is
+// written into a staging buffer, which goes into the text a block at a time.
 class Out {
 public:
-  std::string buf;
   VxDbHandle next;
-  explicit Out(VxDbHandle seed) : next(seed) {}
+  explicit Out(VxDbHandle seed) : next(seed), m_stage(new char[kStage]), m_at(m_stage.get()) {}
   VxDbHandle newHandle() { return next++; }
+  // Room for about this many bytes in all, so that the text is not copied as it grows.
+  void reserve(size_t bytes) { m_text.reserve(bytes); }
+  std::string take() {
+    flush();
+    return std::move(m_text);
+  }
   void str(int code, std::string_view v) {
-    num(code);
-    buf.append(v);
-    buf += '\n';
+    if (v.size() > kStage / 2) {
+      // A long value goes straight into the text.
+      m_at = line(room(kNumber), code);
+      flush();
+      m_text.append(v);
+      m_text += '\n';
+      return;
+    }
+    char* p = line(room(kNumber + v.size() + 1), code);
+    std::memcpy(p, v.data(), v.size());
+    p += v.size();
+    *p++ = '\n';
+    m_at = p;
   }
   void text(int code, const VxString& v) { str(code, vxdxfSafeText(v)); }
   void i(int code, long long v) {
-    num(code);
-    char tmp[32];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf.append(tmp, r.ptr);
-    buf += '\n';
+    char* p = line(room(2 * kNumber), code);
+    p = std::to_chars(p, p + kNumber, v).ptr;
+    *p++ = '\n';
+    m_at = p;
   }
-  void d(int code, double v) {
-    num(code);
-    if (!std::isfinite(v)) v = 0;
-    char tmp[40];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf.append(tmp, r.ptr);
-    buf += '\n';
-  }
+  void d(int code, double v) { m_at = real(line(room(2 * kNumber), code), v); }
   void h(int code, VxDbHandle v) {
-    num(code);
-    char tmp[24];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, v, 16);
-    for (char* p = tmp; p < r.ptr; ++p) *p = static_cast<char>(std::toupper(*p));
-    buf.append(tmp, r.ptr);
-    buf += '\n';
+    char* p = line(room(2 * kNumber), code);
+    char* end = std::to_chars(p, p + kNumber, v, 16).ptr;
+    for (; p < end; ++p)
+      if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');
+    *p++ = '\n';
+    m_at = p;
   }
   void p(int code, const VxGePoint3d& q) { d(code, q.x), d(code + 10, q.y), d(code + 20, q.z); }
   void p2(int code, const VxGePoint2d& q) { d(code, q.x), d(code + 10, q.y); }
   void v(int code, const VxGeVector3d& q) { d(code, q.x), d(code + 10, q.y), d(code + 20, q.z); }
 
 private:
-  void num(int code) {
-    char tmp[16];
-    auto r = std::to_chars(tmp, tmp + sizeof tmp, code);
-    buf.append(tmp, r.ptr);
-    buf += '\n';
+  static constexpr size_t kStage = 1 << 16;
+  // Room for a group code or a number with its line end: a double's shortest form takes at
+  // most 24 characters.
+  static constexpr size_t kNumber = 32;
+  std::string m_text;
+  std::unique_ptr<char[]> m_stage;
+  char* m_at;
+
+  void flush() {
+    m_text.append(m_stage.get(), static_cast<size_t>(m_at - m_stage.get()));
+    m_at = m_stage.get();
+  }
+  // Where the next n bytes go.
+  char* room(size_t n) {
+    if (static_cast<size_t>(m_stage.get() + kStage - m_at) < n) flush();
+    return m_at;
+  }
+  // The code line at p; returns its end.
+  static char* line(char* p, int code) {
+    p = std::to_chars(p, p + kNumber, code).ptr;
+    *p++ = '\n';
+    return p;
+  }
+  // A real's line at p (0 for a value that is not finite); returns its end.
+  static char* real(char* p, double v) {
+    if (!std::isfinite(v)) v = 0;
+    p = std::to_chars(p, p + kNumber, v).ptr;
+    *p++ = '\n';
+    return p;
   }
 };
 
@@ -90,6 +126,117 @@ template <class T>
 T* get(VxDbObjectId id) {
   VxDbStub* s = id.stub();
   return s && s->object ? dynamic_cast<T*>(s->object.get()) : nullptr;
+}
+
+// The classes the writer treats each in its own way. A cast to one of them fails for the
+// others (none derives from another), and a cast of an object of another class to each fails.
+enum class Kind : uint8_t {
+  kOther,
+  kLine,
+  kPolyline,
+  kCircle,
+  kArc,
+  kEllipse,
+  kSpline,
+  kSolid,
+  kHatch,
+  kMText,
+  kRasterImage,
+  kBlockReference,
+  kUnderlayReference,
+  kText,
+  kPoint,
+  k2dPolyline,
+  k3dPolyline,
+  kRawEntity,
+  kRegion,
+  kBlockTableRecord,
+  kRawObject,
+};
+
+template <class T>
+constexpr Kind kindFor() {
+  if constexpr (std::is_same_v<T, VxDbLine>) return Kind::kLine;
+  if constexpr (std::is_same_v<T, VxDbPolyline>) return Kind::kPolyline;
+  if constexpr (std::is_same_v<T, VxDbCircle>) return Kind::kCircle;
+  if constexpr (std::is_same_v<T, VxDbArc>) return Kind::kArc;
+  if constexpr (std::is_same_v<T, VxDbEllipse>) return Kind::kEllipse;
+  if constexpr (std::is_same_v<T, VxDbSpline>) return Kind::kSpline;
+  if constexpr (std::is_same_v<T, VxDbSolid>) return Kind::kSolid;
+  if constexpr (std::is_same_v<T, VxDbHatch>) return Kind::kHatch;
+  if constexpr (std::is_same_v<T, VxDbMText>) return Kind::kMText;
+  if constexpr (std::is_same_v<T, VxDbRasterImage>) return Kind::kRasterImage;
+  if constexpr (std::is_same_v<T, VxDbBlockReference>) return Kind::kBlockReference;
+  if constexpr (std::is_same_v<T, VxDbUnderlayReference>) return Kind::kUnderlayReference;
+  if constexpr (std::is_same_v<T, VxDbText>) return Kind::kText;
+  if constexpr (std::is_same_v<T, VxDbPoint>) return Kind::kPoint;
+  if constexpr (std::is_same_v<T, VxDb2dPolyline>) return Kind::k2dPolyline;
+  if constexpr (std::is_same_v<T, VxDb3dPolyline>) return Kind::k3dPolyline;
+  if constexpr (std::is_same_v<T, VxDbRawEntity>) return Kind::kRawEntity;
+  if constexpr (std::is_same_v<T, VxDbRegion>) return Kind::kRegion;
+  if constexpr (std::is_same_v<T, VxDbBlockTableRecord>) return Kind::kBlockTableRecord;
+  if constexpr (std::is_same_v<T, VxDbRawObject>) return Kind::kRawObject;
+  return Kind::kOther;
+}
+
+// What the casts say of an object's class: found once for each class met, since a cast
+// through the class tree costs a comparison of names at every step.
+struct ClassInfo {
+  Kind kind = Kind::kOther;
+  bool entity = false, tableOrRecord = false, dictionary = false;
+};
+
+template <class... T>
+Kind kindByCasts(const VxDbObject* obj) {
+  Kind kind = Kind::kOther;
+  static_cast<void>(((T::cast(obj) ? (kind = kindFor<T>(), true) : false) || ...));
+  return kind;
+}
+
+class ClassInfos {
+public:
+  ClassInfo of(const VxDbObject* obj) {
+    const std::type_info* type = &typeid(*obj);
+    for (const auto& [known, info] : m_known)
+      if (known == type) return info;
+    ClassInfo info;
+    info.kind = kindByCasts<VxDbLine, VxDbPolyline, VxDbCircle, VxDbArc, VxDbEllipse, VxDbSpline, VxDbSolid,
+                            VxDbHatch, VxDbMText, VxDbRasterImage, VxDbBlockReference, VxDbUnderlayReference,
+                            VxDbText, VxDbPoint, VxDb2dPolyline, VxDb3dPolyline, VxDbRawEntity, VxDbRegion,
+                            VxDbBlockTableRecord, VxDbRawObject>(obj);
+    info.entity = VxDbEntity::cast(obj) != nullptr;
+    info.tableOrRecord = VxDbSymbolTable::cast(obj) || VxDbSymbolTableRecord::cast(obj);
+    info.dictionary = VxDbDictionary::cast(obj) != nullptr;
+    m_known.emplace_back(type, info);
+    return info;
+  }
+
+private:
+  std::vector<std::pair<const std::type_info*, ClassInfo>> m_known;
+};
+
+// An object seen through its class's info: the cast to T, or null when it is not one.
+struct Classified {
+  VxDbObject* obj;
+  ClassInfo info;
+  template <class T>
+  T* to() const {
+    return info.kind == kindFor<T>() ? static_cast<T*>(obj) : nullptr;
+  }
+};
+
+// About how many bytes an object takes in the file, enough that the text is seldom copied as
+// it grows: a real's group takes some 24.
+size_t sizeHint(const Classified& c) {
+  constexpr size_t kReal = 24;
+  if (auto pl = c.to<VxDbPolyline>()) return 400 + 3 * kReal * pl->numVerts();
+  if (auto ha = c.to<VxDbHatch>()) {
+    size_t reals = 0;
+    for (int i = 0; i < ha->numLoops(); ++i)
+      reals += 3 * ha->loopAt(i).vertices.size() + 8 * ha->loopAt(i).edges.size();
+    return 600 + kReal * reals;
+  }
+  return 400;
 }
 
 bool zNormal(const VxGeVector3d& n) {
@@ -100,10 +247,10 @@ class Writer {
 public:
   // The writer's own handles follow the highest handle in use, so that writing what was
   // read gives the same file.
-  explicit Writer(VxDbDatabase* db) : m_db(db), o(firstFreeHandle(db)) {}
-  static VxDbHandle firstFreeHandle(VxDbDatabase* db) {
+  explicit Writer(VxDbDatabase* db) : m_db(db), m_ids(db->allObjectIds()), o(firstFreeHandle(m_ids)) {}
+  static VxDbHandle firstFreeHandle(const std::vector<VxDbObjectId>& ids) {
     VxDbHandle top = 0;
-    for (VxDbObjectId id : db->allObjectIds())
+    for (VxDbObjectId id : ids)
       if (!id.isErased()) top = std::max(top, id.handle());
     return top + 1;
   }
@@ -111,7 +258,11 @@ public:
 
 private:
   VxDbDatabase* m_db;
+  // Every object of the drawing, in handle order; the writer adds none.
+  const std::vector<VxDbObjectId> m_ids;
   Out o;
+  ClassInfos m_classes;
+  VxDxfUnderlayUse m_underlays;
   // Handles the writer adds: tables it synthesises, layouts, placeholders, reactors.
   VxDbHandle hVport = 0, hVportActive = 0, hView = 0, hUcs = 0, hAppid = 0, hAppAcad = 0, hAppTransp = 0,
              hAppVexo = 0, hDimstyle = 0, hDimStandard = 0, hLayoutDict = 0, hLayoutModel = 0,
@@ -124,6 +275,11 @@ private:
   size_t m_lateHandles = 0;
   // Kept records of the tables the writer makes, by table.
   std::unordered_map<std::string, std::vector<const VxDbRawObject*>> m_rawRecords;
+  // About how long the file will be.
+  size_t m_sizeHint = 1 << 16;
+  // The last true colour written and its index colour (-1 before the first).
+  uint32_t m_lastTrueColor = 0;
+  int m_lastColorIndex = -1;
 
   void header();
   void classes();
@@ -180,14 +336,16 @@ void Writer::collectReactors(const std::vector<VxDbObjectId>& ids) {
   for (VxDbObjectId id : ids) {
     VxDbObject* obj = id.stub()->object.get();
     if (obj->isErased()) continue;
-    if (obj->ownerId().stub() && VxDbDictionary::cast(obj->ownerId().stub()->object.get()) &&
-        !VxDbEntity::cast(obj) && !VxDbRawObject::cast(obj))
+    const ClassInfo info = m_classes.of(obj);
+    const VxDbObject* owner = obj->ownerId().stub() ? obj->ownerId().stub()->object.get() : nullptr;
+    if (!info.entity && info.kind != Kind::kRawObject && owner && m_classes.of(owner).dictionary)
       add(id.handle(), obj->ownerId().handle());
     for (VxDbObjectId reactor : obj->persistentReactors())
       if (isWritten(reactor)) add(id.handle(), reactor.handle());
   }
   for (VxDbObjectId id : ids) {
-    auto im = VxDbRasterImage::cast(id.stub()->object.get());
+    VxDbObject* obj = id.stub()->object.get();
+    auto im = obj ? Classified{obj, m_classes.of(obj)}.to<VxDbRasterImage>() : nullptr;
     if (im && isWritten(id) && isWritten(im->imageDefId())) add(im->imageDefId().handle(), imageReactor(im));
   }
   // Each reactor once, where it came first.
@@ -227,7 +385,11 @@ void Writer::properties(const VxDbEntity* e) {
   if (lt.compareNoCase(u"ByLayer") != 0) o.text(6, lt);
   VxCmColor c = e->color();
   if (c.isByColor()) {
-    o.i(62, c.colorIndex());
+    // The nearest index colour is a search of the palette: kept for the last true colour, which
+    // the next entity mostly shares.
+    if (c.trueColor() != m_lastTrueColor || m_lastColorIndex < 0)
+      m_lastTrueColor = c.trueColor(), m_lastColorIndex = c.colorIndex();
+    o.i(62, m_lastColorIndex);
     o.i(420, c.trueColor());
   } else if (!c.isByLayer()) {
     o.i(62, c.colorIndex());
@@ -314,7 +476,7 @@ void Writer::classes() {
   };
   o.str(0, "SECTION");
   o.str(2, "CLASSES");
-  bool tvq = vxdxfUnderlayUse(m_db).tvq;
+  bool tvq = m_underlays.tvq;
   for (const Cls& c : list) {
     if (!tvq && std::string_view(c.app) == "Vexo") continue;
     o.str(0, "CLASS");
@@ -580,13 +742,14 @@ void Writer::vertexHead(const char* type, const VxDbEntity* owner, bool paper) {
 }
 
 void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
-  if (auto l = VxDbLine::cast(e)) {
+  const Classified cls{e, m_classes.of(e)};
+  if (auto l = cls.to<VxDbLine>()) {
     entityCommon("LINE", e, owner, paper);
     o.str(100, "AcDbLine");
     if (l->thickness() != 0) o.d(39, l->thickness());
     o.p(10, l->startPoint()), o.p(11, l->endPoint());
     if (!zNormal(l->normal())) o.v(210, l->normal());
-  } else if (auto pl = VxDbPolyline::cast(e)) {
+  } else if (auto pl = cls.to<VxDbPolyline>()) {
     entityCommon("LWPOLYLINE", e, owner, paper);
     o.str(100, "AcDbPolyline");
     o.i(90, pl->numVerts());
@@ -603,14 +766,14 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
       if (v.bulge != 0) o.d(42, v.bulge);
     }
     if (!zNormal(pl->normal())) o.v(210, pl->normal());
-  } else if (auto c = VxDbCircle::cast(e)) {
+  } else if (auto c = cls.to<VxDbCircle>()) {
     entityCommon("CIRCLE", e, owner, paper);
     o.str(100, "AcDbCircle");
     if (c->thickness() != 0) o.d(39, c->thickness());
     o.p(10, VxGeMatrix3d::worldToPlane(c->normal()) * c->center());
     o.d(40, c->radius());
     if (!zNormal(c->normal())) o.v(210, c->normal());
-  } else if (auto a = VxDbArc::cast(e)) {
+  } else if (auto a = cls.to<VxDbArc>()) {
     entityCommon("ARC", e, owner, paper);
     o.str(100, "AcDbCircle");
     if (a->thickness() != 0) o.d(39, a->thickness());
@@ -620,7 +783,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     o.str(100, "AcDbArc");
     o.d(50, a->startAngle() * kRad);
     o.d(51, a->endAngle() * kRad);
-  } else if (auto el = VxDbEllipse::cast(e)) {
+  } else if (auto el = cls.to<VxDbEllipse>()) {
     entityCommon("ELLIPSE", e, owner, paper);
     o.str(100, "AcDbEllipse");
     o.p(10, el->center());
@@ -629,7 +792,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     o.d(40, el->radiusRatio());
     o.d(41, el->startAngle());
     o.d(42, el->endAngle());
-  } else if (auto sp = VxDbSpline::cast(e)) {
+  } else if (auto sp = cls.to<VxDbSpline>()) {
     entityCommon("SPLINE", e, owner, paper);
     o.str(100, "AcDbSpline");
     o.i(70, (sp->isClosed() ? 1 : 0) | (sp->isPeriodic() ? 2 : 0) | (sp->isRational() ? 4 : 0));
@@ -649,7 +812,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
       o.p(10, p);
     }
     for (const auto& p : sp->fitPoints()) o.p(11, p);
-  } else if (auto so = VxDbSolid::cast(e)) {
+  } else if (auto so = cls.to<VxDbSolid>()) {
     entityCommon("SOLID", e, owner, paper);
     o.str(100, "AcDbTrace");
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(so->normal());
@@ -660,10 +823,10 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     }
     if (so->thickness() != 0) o.d(39, so->thickness());
     if (!zNormal(so->normal())) o.v(210, so->normal());
-  } else if (auto ha = VxDbHatch::cast(e)) {
+  } else if (auto ha = cls.to<VxDbHatch>()) {
     entityCommon("HATCH", e, owner, paper);
     hatchBody(ha);
-  } else if (auto mt = VxDbMText::cast(e)) {
+  } else if (auto mt = cls.to<VxDbMText>()) {
     entityCommon("MTEXT", e, owner, paper);
     o.str(100, "AcDbMText");
     o.p(10, mt->location());
@@ -686,7 +849,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     o.text(7, st ? st->getName() : VxString(u"Standard"));
     if (!zNormal(mt->normal())) o.v(210, mt->normal());
     o.v(11, mt->direction());
-  } else if (auto im = VxDbRasterImage::cast(e)) {
+  } else if (auto im = cls.to<VxDbRasterImage>()) {
     entityCommon("IMAGE", e, owner, paper);
     o.str(100, "AcDbRasterImage");
     o.i(90, 0);
@@ -709,7 +872,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     o.i(91, 2);
     o.p2(14, {-0.5, -0.5});
     o.p2(14, {size.x - 0.5, size.y - 0.5});
-  } else if (auto br = VxDbBlockReference::cast(e)) {
+  } else if (auto br = cls.to<VxDbBlockReference>()) {
     auto b = get<VxDbBlockTableRecord>(br->blockTableRecord());
     if (!b) return;
     entityCommon("INSERT", e, owner, paper);
@@ -720,13 +883,13 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     o.d(41, s.sx), o.d(42, s.sy), o.d(43, s.sz);
     o.d(50, br->rotation() * kRad);
     if (!zNormal(br->normal())) o.v(210, br->normal());
-  } else if (VxDbUnderlayReference::cast(e)) {
+  } else if (cls.to<VxDbUnderlayReference>()) {
     std::string type;
     VxDxfGroups groups;
     vxdxfUnderlayEntityGroups(e, type, groups);
     entityCommon(type.c_str(), e, owner, paper);
     for (const auto& [code, value] : groups) o.str(code, value);
-  } else if (auto tx = VxDbText::cast(e)) {
+  } else if (auto tx = cls.to<VxDbText>()) {
     entityCommon("TEXT", e, owner, paper);
     o.str(100, "AcDbText");
     VxGeMatrix3d toPlane = VxGeMatrix3d::worldToPlane(tx->normal());
@@ -747,14 +910,14 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
     if (!zNormal(tx->normal())) o.v(210, tx->normal());
     o.str(100, "AcDbText");
     if (tx->verticalMode() != VxDbText::kBaseline) o.i(73, tx->verticalMode());
-  } else if (auto pt = VxDbPoint::cast(e)) {
+  } else if (auto pt = cls.to<VxDbPoint>()) {
     entityCommon("POINT", e, owner, paper);
     o.str(100, "AcDbPoint");
     o.p(10, pt->position());
     if (pt->thickness() != 0) o.d(39, pt->thickness());
     if (!zNormal(pt->normal())) o.v(210, pt->normal());
     if (pt->ecsRotation() != 0) o.d(50, pt->ecsRotation() * kRad);
-  } else if (auto p2 = VxDb2dPolyline::cast(e)) {
+  } else if (auto p2 = cls.to<VxDb2dPolyline>()) {
     entityCommon("POLYLINE", e, owner, paper);
     o.str(100, "AcDb2dPolyline");
     o.i(66, 1);
@@ -776,7 +939,7 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
       o.i(70, v.flags);
     }
     vertexHead("SEQEND", e, paper);
-  } else if (auto p3 = VxDb3dPolyline::cast(e)) {
+  } else if (auto p3 = cls.to<VxDb3dPolyline>()) {
     entityCommon("POLYLINE", e, owner, paper);
     o.str(100, "AcDb3dPolyline");
     o.i(66, 1);
@@ -790,10 +953,10 @@ void Writer::entity(VxDbEntity* e, VxDbHandle owner, bool paper) {
       o.i(70, 32);
     }
     vertexHead("SEQEND", e, paper);
-  } else if (auto re = VxDbRawEntity::cast(e)) {
+  } else if (auto re = cls.to<VxDbRawEntity>()) {
     raw(re->record(), re->handle(), owner, re->propertiesChanged() ? re : nullptr);
     for (const VxDbRawRecord& f : re->followers()) raw(f, o.newHandle(), re->handle());
-  } else if (auto rg = VxDbRegion::cast(e)) {
+  } else if (auto rg = cls.to<VxDbRegion>()) {
     regionAsPolylines(rg, owner, paper);
   }
 }
@@ -990,11 +1153,11 @@ void Writer::objects() {
   o.str(2, "OBJECTS");
   // The named objects dictionary first, then every other non-entity, non-table object.
   if (auto nod = get<VxDbObject>(m_db->namedObjectsDictionaryId())) object(nod);
-  for (VxDbObjectId id : m_db->allObjectIds()) {
+  for (VxDbObjectId id : m_ids) {
     VxDbObject* obj = id.stub()->object.get();
-    if (id == m_db->namedObjectsDictionaryId() || VxDbEntity::cast(obj) || VxDbSymbolTable::cast(obj) ||
-        VxDbSymbolTableRecord::cast(obj))
-      continue;
+    if (id == m_db->namedObjectsDictionaryId()) continue;
+    const ClassInfo info = m_classes.of(obj);
+    if (info.entity || info.tableOrRecord) continue;
     // Objects that hang from nothing still in the drawing are left out.
     VxDbObjectId owner = obj->ownerId();
     if (owner.isNull() || owner.isErased()) continue;
@@ -1017,31 +1180,34 @@ std::string Writer::run() {
        {&hVport, &hVportActive, &hView, &hUcs, &hAppid, &hAppAcad, &hAppTransp, &hDimstyle, &hDimStandard,
         &hLayoutDict, &hLayoutModel, &hLayoutPaper, &hGroupDict, &hPlotDict, &hPlotNormal})
     *h = o.newHandle();
-  if (vxdxfUnderlayUse(m_db).app) hAppVexo = o.newHandle();
+  m_underlays = vxdxfUnderlayUse(m_db);
+  if (m_underlays.app) hAppVexo = o.newHandle();
   // Handles of the BLOCK/ENDBLK pairs and of image reactors; who reacts to whom.
-  const std::vector<VxDbObjectId> ids = m_db->allObjectIds();
+  const std::vector<VxDbObjectId>& ids = m_ids;
   for (VxDbObjectId id : ids) {
     VxDbObject* obj = id.stub()->object.get();
     if (obj->isErased()) continue;
-    if (VxDbBlockTableRecord::cast(obj)) {
+    const Classified c{obj, m_classes.of(obj)};
+    m_sizeHint += sizeHint(c);
+    if (c.to<VxDbBlockTableRecord>()) {
       m_blockBegin[id.handle()] = o.newHandle();
       m_blockEnd[id.handle()] = o.newHandle();
-    } else if (auto im = VxDbRasterImage::cast(obj); im && isWritten(id)) {
+    } else if (auto im = c.to<VxDbRasterImage>(); im && isWritten(id)) {
       imageReactor(im);
-    } else if (auto rg = VxDbRegion::cast(obj)) {
+    } else if (auto rg = c.to<VxDbRegion>()) {
       for (const auto& a : rg->areas()) m_lateHandles += a.holes.size() + 1;
-    } else if (auto p2 = VxDb2dPolyline::cast(obj)) {
+    } else if (auto p2 = c.to<VxDb2dPolyline>()) {
       m_lateHandles += p2->numVerts() + 1;
-    } else if (auto p3 = VxDb3dPolyline::cast(obj)) {
+    } else if (auto p3 = c.to<VxDb3dPolyline>()) {
       m_lateHandles += p3->numVerts() + 1;
-    } else if (auto re = VxDbRawEntity::cast(obj)) {
+    } else if (auto re = c.to<VxDbRawEntity>()) {
       m_lateHandles += re->followers().size();
-    } else if (auto ro = VxDbRawObject::cast(obj); ro && !ro->table().empty()) {
+    } else if (auto ro = c.to<VxDbRawObject>(); ro && !ro->table().empty()) {
       m_rawRecords[ro->table()].push_back(ro);
     }
   }
   collectReactors(ids);
-  o.buf.reserve(1 << 16);
+  o.reserve(m_sizeHint);
   header();
   classes();
   tables();
@@ -1053,7 +1219,7 @@ std::string Writer::run() {
   o.str(0, "ENDSEC");
   objects();
   o.str(0, "EOF");
-  return std::move(o.buf);
+  return o.take();
 }
 
 }  // namespace

@@ -136,6 +136,70 @@ TEST(VxDbCurves, ConversionToPolylineKeepsTheShape) {
   }
 }
 
+TEST(VxDbCurves, ASplineBecomes256ArcsThroughItsPointsAtEqualSteps) {
+  // An open cubic Bezier and a closed loop: vertex k is the spline's point at step k of 256,
+  // and each arc bulges as far as the point half a step on.
+  VxDbSpline open(3, false, false, false, {{0, 0, 0}, {1, 2, 0}, {3, -1, 0}, {4, 1, 0}},
+                  {0, 0, 0, 0, 1, 1, 1, 1}, {});
+  VxDbSpline closed(3, false, true, false, {{0, 0, 0}, {2, 3, 0}, {-2, 3, 0}, {0, 0, 0}},
+                    {0, 0, 0, 0, 2, 2, 2, 2}, {});
+  for (const VxDbSpline* sp : {&open, &closed}) {
+    std::unique_ptr<VxDbPolyline> pl;
+    ASSERT_EQ(vxdbConvertEntityToPolyline(sp, pl), Vexo::eOk);
+    double t0 = 0, t1 = 0;
+    EXPECT_EQ(Vexo::eOk, sp->getStartParam(t0));
+    EXPECT_EQ(Vexo::eOk, sp->getEndParam(t1));
+    ASSERT_EQ(pl->numVerts(), sp->isClosed() ? 256u : 257u);
+    EXPECT_EQ(pl->isClosed(), sp->isClosed());
+    for (unsigned k = 0; k < pl->numVerts(); ++k) {
+      VxGePoint3d onCurve, vertex, half;
+      EXPECT_EQ(Vexo::eOk, sp->getPointAtParam(t0 + (t1 - t0) * k / 256, onCurve));
+      EXPECT_EQ(Vexo::eOk, pl->getPointAt(k, vertex));
+      EXPECT_TRUE(vertex.isEqualTo(onCurve, VxGeTol(1e-12, 1e-12))) << k;
+      if (k + 1 == pl->numVerts() && !pl->isClosed()) break;
+      EXPECT_EQ(Vexo::eOk, sp->getPointAtParam(t0 + (t1 - t0) * (k + 0.5) / 256, half));
+      VxGeCircArc2d arc;
+      if (pl->getArcSegAt(k, arc) == Vexo::eOk) {
+        EXPECT_NEAR(half.convert2d().distanceTo(arc.center()), arc.radius(), 1e-6) << k;
+      }
+    }
+  }
+}
+
+TEST(VxDbPolyline, SamplesOfAnArcLieWithinTheToleranceAndFlatArcsKeepTheirEndsOnly) {
+  struct Row {
+    const char* name;
+    double bulge, chord, tol;
+    size_t points;  // 0: more than the two ends
+  } rows[] = {
+      {"sagitta half the tolerance", 0.001, 1e-3, 1e-6, 2},
+      {"sagitta a little over the tolerance", 0.001, 2.1e-3, 1e-6, 0},
+      {"bulgy arc, fine tolerance", 0.01, 1, 1e-6, 0},
+      {"a third of a turn, tolerance above the radius", 0.6, 1, 10, 2},
+      {"three quarters of a turn, tolerance above the radius", 2.4, 1, 10, 3},
+      {"no tolerance", 1e-6, 1e-3, 0, 2},
+  };
+  for (const Row& r : rows) {
+    VxDbPolyline pl;
+    EXPECT_EQ(Vexo::eOk, pl.addVertexAt(0, {0, 0}, r.bulge));
+    EXPECT_EQ(Vexo::eOk, pl.addVertexAt(1, {r.chord, 0}));
+    std::vector<VxGePoint3d> pts;
+    pl.getSamplePoints(r.tol, pts);
+    if (r.points) {
+      EXPECT_EQ(pts.size(), r.points) << r.name;
+    } else {
+      EXPECT_GT(pts.size(), 2u) << r.name;
+    }
+    VxGeCircArc2d arc;
+    ASSERT_EQ(Vexo::eOk, pl.getArcSegAt(0, arc)) << r.name;
+    for (size_t k = 0; k + 1 < pts.size() && r.tol > 0 && r.tol < arc.radius(); ++k) {
+      // The middle of each chord lies within the tolerance of the arc.
+      VxGePoint2d mid = pts[k].convert2d() + (pts[k + 1].convert2d() - pts[k].convert2d()) * 0.5;
+      EXPECT_LE(arc.radius() - mid.distanceTo(arc.center()), r.tol * (1 + 1e-9)) << r.name;
+    }
+  }
+}
+
 TEST(VxDbCurves, ExplodeAndIntersect) {
   VxDbPolyline pl = roundedSquare();
   std::vector<std::unique_ptr<VxDbEntity>> pieces;

@@ -222,6 +222,35 @@ TEST_F(DxfTest, WritingNeverLeavesABrokenFile) {
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// A block of the given name and comment added to the drawing.
+void addCommentedBlock(VxDbDatabase& db, const char16_t* name, const std::u16string& comment) {
+  VxDbObjectPointer<VxDbBlockTable> t(db.blockTableId(), VxDb::kForWrite);
+  auto rec = std::make_unique<VxDbBlockTableRecord>();
+  EXPECT_EQ(Vexo::eOk, rec->setName(name));
+  EXPECT_EQ(Vexo::eOk, rec->setComments(VxString(comment)));
+  std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
+  VxDbSymbolTableRecord* raw = r.get();
+  VxDbObjectId id;
+  ASSERT_EQ(t->add(id, r), Vexo::eOk);
+  EXPECT_EQ(Vexo::eOk, raw->close());
+}
+
+// An entity appended to the drawing's model space.
+void addToModelSpace(VxDbDatabase& db, std::unique_ptr<VxDbEntity> e) {
+  VxDbBlockTableRecord* ms = nullptr;
+  EXPECT_EQ(Vexo::eOk, vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite));
+  VxDbObjectId id;
+  EXPECT_EQ(Vexo::eOk, ms->appendVxDbEntity(id, e));
+  EXPECT_EQ(Vexo::eOk, ms->close());
+}
+
+// The one entity of the model space of a drawing read back.
+VxDbObjectId onlyEntity(VxDbDatabase& back) {
+  VxDbObjectPointer<VxDbBlockTableRecord> bms(back.modelSpaceId(), VxDb::kForRead);
+  EXPECT_EQ(bms->entityIds().size(), 1u);
+  return bms->entityIds().empty() ? VxDbObjectId() : bms->entityIds()[0];
+}
+
 TEST(DxfText, OutsideStringsCannotBreakTheLineFramingAndReadBackUnchanged) {
   EXPECT_EQ(vxdxfSafeText(u"a\nb\rc\td^e"), "a^Jb^Mc^Id^ e");
   EXPECT_EQ(vxdxfSafeText(u"a\nb\tc", true), "a\\Pb^Ic");
@@ -232,25 +261,10 @@ TEST(DxfText, OutsideStringsCannotBreakTheLineFramingAndReadBackUnchanged) {
   std::u16string nasty;
   for (char16_t c = 1; c < 0x20; ++c) nasty += c;
   nasty += u"0\nEOF^J";
-  {
-    VxDbObjectPointer<VxDbBlockTable> t(db.blockTableId(), VxDb::kForWrite);
-    auto rec = std::make_unique<VxDbBlockTableRecord>();
-    EXPECT_EQ(Vexo::eOk, rec->setName(u"000a"));
-    EXPECT_EQ(Vexo::eOk, rec->setComments(VxString(nasty)));
-    std::unique_ptr<VxDbSymbolTableRecord> r(rec.release());
-    VxDbSymbolTableRecord* raw = r.get();
-    VxDbObjectId id;
-    ASSERT_EQ(t->add(id, r), Vexo::eOk);
-    EXPECT_EQ(Vexo::eOk, raw->close());
-  }
+  addCommentedBlock(db, u"000a", nasty);
   auto mt = std::make_unique<VxDbMText>();
   EXPECT_EQ(Vexo::eOk, mt->setContents(VxString(nasty)));
-  VxDbBlockTableRecord* ms = nullptr;
-  EXPECT_EQ(Vexo::eOk, vxdbOpenObject(ms, db.modelSpaceId(), VxDb::kForWrite));
-  VxDbObjectId id;
-  std::unique_ptr<VxDbEntity> e(mt.release());
-  EXPECT_EQ(Vexo::eOk, ms->appendVxDbEntity(id, e));
-  EXPECT_EQ(Vexo::eOk, ms->close());
+  addToModelSpace(db, std::move(mt));
   std::string out = text(db);
   VxDbDatabase back(false);
   VxString error;
@@ -258,13 +272,45 @@ TEST(DxfText, OutsideStringsCannotBreakTheLineFramingAndReadBackUnchanged) {
   VxDbObjectPointer<VxDbBlockTableRecord> glyph(back.blockId(u"000a"), VxDb::kForRead);
   ASSERT_TRUE(glyph);
   EXPECT_EQ(glyph->comments(), VxString(nasty));
-  VxDbObjectPointer<VxDbBlockTableRecord> bms(back.modelSpaceId(), VxDb::kForRead);
-  ASSERT_EQ(bms->entityIds().size(), 1u);
-  VxDbObjectPointer<VxDbMText> text(bms->entityIds()[0], VxDb::kForRead);
+  VxDbObjectPointer<VxDbMText> text(onlyEntity(back), VxDb::kForRead);
+  ASSERT_TRUE(text);
   std::u16string want = nasty;
   want.replace(want.find(u'\n'), 1, u"\\P");
   want.replace(want.find(u'\n'), 1, u"\\P");
   EXPECT_EQ(text->contents(), VxString(want));
+}
+
+TEST(DxfText, LongValuesAndLongPolylinesAreWrittenWhole) {
+  // A value longer than the writer's blocks and a polyline of many blocks' worth of groups.
+  VxDbDatabase db;
+  std::u16string comment;
+  for (int i = 0; i < 100000; ++i) comment += static_cast<char16_t>(u'a' + i % 26);
+  addCommentedBlock(db, u"long", comment);
+  auto pl = std::make_unique<VxDbPolyline>();
+  for (unsigned k = 0; k < 20000; ++k)
+    EXPECT_EQ(Vexo::eOk, pl->addVertexAt(k, {k * 0.1, std::sin(k * 0.01)}, k % 3 ? 0.0 : 1.0 / (k + 3)));
+  addToModelSpace(db, std::move(pl));
+  std::string out = text(db);
+  VxDbDatabase back(false);
+  VxString error;
+  ASSERT_EQ(vxdxfReadString(&back, out, &error), Vexo::eOk) << error.toUtf8();
+  VxDbObjectPointer<VxDbBlockTableRecord> block(back.blockId(u"long"), VxDb::kForRead);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->comments(), VxString(comment));
+  VxDbObjectPointer<VxDbPolyline> line(onlyEntity(back), VxDb::kForRead);
+  ASSERT_TRUE(line);
+  ASSERT_EQ(line->numVerts(), 20000u);
+  for (unsigned k = 0; k < 20000; k += 997) {
+    VxGePoint2d p;
+    double b = 0;
+    EXPECT_EQ(Vexo::eOk, line->getPointAt(k, p));
+    EXPECT_EQ(Vexo::eOk, line->getBulgeAt(k, b));
+    EXPECT_EQ(p.x, k * 0.1) << k;  // reals are written in their shortest exact form
+    EXPECT_EQ(p.y, std::sin(k * 0.01)) << k;
+    EXPECT_EQ(b, k % 3 ? 0.0 : 1.0 / (k + 3)) << k;
+  }
+  // And the text of the drawing read back is the text written.
+  EXPECT_EQ(text(back), out);
 }
 
 // Damaged files: each gives eInvalidInput with a message and leaves the database alone.
