@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "core/zt_file.h"
@@ -27,11 +28,19 @@ enum class Key {
 
 static_assert(static_cast<int>(Key::None) <= ZT_Object_Store::slots, "a store slot per class");
 
+// The classes met most often in drawings, each of whose members has an initializer: they are
+// made without zeroing their storage first (see ZT_Object_Store::make).
+template <class T, class... Classes>
+constexpr bool one_of = (std::is_same_v<T, Classes> || ...);
+template <class T>
+constexpr bool fully_initialized = one_of<T, ZT_Polyline, ZT_Polygon, ZT_Origin, ZT_Text, ZT_Outline_Ellipse,
+                                          ZT_Filled_Ellipse, ZT_Color, ZT_Fill, ZT_Layer>;
+
 // Classes are made with their default constructor; the two whose opcode code chooses a form
 // take the code.
 template <class T>
 std::unique_ptr<ZT_Object> make_one(ZT_Object_Store& store, int slot, int32_t) {
-  return store.make<T>(slot);
+  return store.make<T, fully_initialized<T>>(slot);
 }
 template <>
 std::unique_ptr<ZT_Object> make_one<ZT_BlockRef>(ZT_Object_Store& store, int slot, int32_t code) {
@@ -199,7 +208,7 @@ const Coded binary_opcodes[] = {
     {0x0182, 0x0182, Key::ZT_Contrast_Color, 386},
 };
 
-Key single_byte_class(uint8_t byte) {
+constexpr Key single_byte_class(uint8_t byte) {
   switch (byte) {
     case 0x02:
     case 'B':
@@ -274,6 +283,20 @@ Key single_byte_class(uint8_t byte) {
   }
 }
 
+// The class of every single byte, looked up instead of switched on.
+struct Single_Byte_Classes {
+  Key keys[256];
+  constexpr Single_Byte_Classes() : keys() {
+    for (int byte = 0; byte < 256; ++byte) keys[byte] = single_byte_class(static_cast<uint8_t>(byte));
+  }
+};
+constexpr Single_Byte_Classes single_byte_classes;
+
+void count(ZT_File& file, int kind) {
+  if (ZT_File_Stats* statistics = file.statistics())
+    statistics->count(kind, static_cast<uint32_t>(file.bytes_read_at_object_start()));
+}
+
 }  // namespace
 
 ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
@@ -285,9 +308,8 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
   switch (m_form) {
     case Single_Byte: {
       kind = m_token[0];
-      if (file.statistics()) file.statistics()->count(kind);
-      if (m_token[0] < 0x02 || m_token[0] > 0xCC) return ZT_Result::Unknown_Opcode;
-      key = single_byte_class(m_token[0]);
+      count(file, kind);
+      key = single_byte_classes.keys[m_token[0]];
       if (key == Key::None) return ZT_Result::Unknown_Opcode;
       break;
     }
@@ -302,7 +324,7 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
         key = comment_opcode.key;
         kind = comment_opcode.kind;
       }
-      if (file.statistics()) file.statistics()->count(kind);
+      count(file, kind);
       break;
     }
     case Extended_Binary: {
@@ -315,7 +337,7 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
           kind = row.key == Key::ZT_Image ? row.kind + (code - row.first) : row.kind;
           break;
         }
-      if (file.statistics()) file.statistics()->count(kind);
+      count(file, kind);
       break;
     }
     default:

@@ -250,7 +250,10 @@ public:
 
   // Versions: target = what is written (heuristics), stream = the header read (0 before).
   int32_t target_version() const { return m_heuristics.target_version; }
-  int32_t stream_version();
+  int32_t stream_version() const {
+    const ZT_Drawing_Info& info = m_rendition->drawing_info();
+    return info.stream_major * 100 + info.stream_minor;
+  }
   // Takes the next stamp (1, 2, 3 ...).
   int32_t take_stamp() { return m_next_stamp++; }
 
@@ -414,6 +417,17 @@ public:
     return read_little_endian(value);
   }
   ZT_Result read_rgba(uint32_t& bgra);
+  // The read-ahead's look at held bytes (see ZT_Read_Ahead): readers that find what they need
+  // held take it in place, and go the resumable way otherwise.
+  bool next_held(uint8_t& byte) const {
+    return m_read_ahead.next_held(byte);
+  }
+  void take_held(int32_t count = 1) {
+    m_read_ahead.take_held(count);
+  }
+  int32_t held_run(const uint8_t*& first) const {
+    return m_read_ahead.held_run(first);
+  }
   // The byte becomes the next byte read.
   ZT_Result unread(uint8_t byte) {
     return m_read_ahead.unread(byte);
@@ -519,16 +533,6 @@ private:
   // The characters of the number read_ascii_double is reading, and its value from them.
   void keep_double_character(uint8_t byte);
   double exact_double(int32_t exponent) const;
-  // The read-ahead's look at held bytes (see ZT_Read_Ahead).
-  bool next_held(uint8_t& byte) const {
-    return m_read_ahead.next_held(byte);
-  }
-  void take_held(int32_t count = 1) {
-    m_read_ahead.take_held(count);
-  }
-  int32_t held_run(const uint8_t*& first) const {
-    return m_read_ahead.held_run(first);
-  }
   void reset_read_state();
   ZT_Result open_for_append();
   // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.

@@ -82,6 +82,13 @@ public:
 
   // Counts one opcode of `kind` starting at the file's byte count at object start.
   void count(int kind);
+  // Counts one opcode of `kind` starting at byte `position` of the stream.
+  void count(int kind, uint32_t position) {
+    if (m_last_kind >= 0 && m_last_kind < kinds) m_byte_totals[m_last_kind] += position - m_last_position;
+    m_last_position = position;
+    m_last_kind = kind;
+    if (kind >= 0 && kind < kinds) ++m_counts[kind];
+  }
   uint32_t counts(int kind) const { return kind >= 0 && kind < kinds ? m_counts[kind] : 0; }
   uint32_t byte_totals(int kind) const { return kind >= 0 && kind < kinds ? m_byte_totals[kind] : 0; }
 
