@@ -299,67 +299,71 @@ void count(ZT_File& file, int kind) {
 
 }  // namespace
 
+namespace {
+
+// The class and statistics kind of an extended opcode, out of the single bytes' way.
+[[gnu::noinline]] Key extended_ascii_class(const char* token, int& kind) {
+  if (const Named* row = find_ascii_opcode(token)) {
+    kind = row->kind;
+    return row->key;
+  }
+  if (std::strncmp(token, comment_opcode.name, 8) == 0) {
+    kind = comment_opcode.kind;
+    return comment_opcode.key;
+  }
+  kind = 292;
+  return Key::ZT_Unknown;
+}
+
+[[gnu::noinline]] Key extended_binary_class(int32_t code, int& kind) {
+  for (const Coded& row : binary_opcodes)
+    if (code >= row.first && code <= row.last) {
+      kind = row.key == Key::ZT_Image ? row.kind + (code - row.first) : row.kind;
+      return row.key;
+    }
+  kind = 302;
+  return Key::ZT_Unknown;
+}
+
+}  // namespace
+
 ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
                                    std::unique_ptr<ZT_Object>& object) const {
   object.reset();
   Key key = Key::None;
   int kind = 0;
   int32_t code = 0;
-  switch (m_form) {
-    case Single_Byte: {
-      kind = m_token[0];
-      count(file, kind);
-      key = single_byte_classes.keys[m_token[0]];
-      if (key == Key::None) return ZT_Result::Unknown_Opcode;
-      break;
-    }
-    case Extended_ASCII: {
-      key = Key::ZT_Unknown;
-      kind = 292;
-      if (const Named* row = find_ascii_opcode(text())) {
-        key = row->key;
-        kind = row->kind;
-      }
-      if (key == Key::ZT_Unknown && std::strncmp(text(), comment_opcode.name, 8) == 0) {
-        key = comment_opcode.key;
-        kind = comment_opcode.kind;
-      }
-      count(file, kind);
-      break;
-    }
-    case Extended_Binary: {
-      code = binary_code();
-      key = Key::ZT_Unknown;
-      kind = 302;
-      for (const Coded& row : binary_opcodes)
-        if (code >= row.first && code <= row.last) {
-          key = row.key;
-          kind = row.key == Key::ZT_Image ? row.kind + (code - row.first) : row.kind;
-          break;
-        }
-      count(file, kind);
-      break;
-    }
-    default:
-      return ZT_Result::Internal_Error;
+  if (m_form == Single_Byte) {
+    kind = m_token[0];
+    key = single_byte_classes.keys[m_token[0]];
+  } else if (m_form == Extended_ASCII) {
+    key = extended_ascii_class(text(), kind);
+  } else if (m_form == Extended_Binary) {
+    code = binary_code();
+    key = extended_binary_class(code, kind);
+  } else {
+    return ZT_Result::Internal_Error;
   }
-  const bool fill = rendition.fill().fill();
-  const bool macros = file.stream_version() >= 601;
+  count(file, kind);
+  if (key == Key::None) return ZT_Result::Unknown_Opcode;
+  // The fill and the stream version are looked at only by the opcodes they choose for.
+  const auto fill = [&] { return rendition.fill().fill(); };
+  const auto macros = [&] { return file.stream_version() >= 601; };
   switch (key) {
     case Key::By_Fill_Polygon:
-      key = fill ? Key::ZT_Polygon : Key::ZT_Polyline;
+      key = fill() ? Key::ZT_Polygon : Key::ZT_Polyline;
       break;
     case Key::By_Fill_Ellipse:
-      key = fill ? Key::ZT_Filled_Ellipse : Key::ZT_Outline_Ellipse;
+      key = fill() ? Key::ZT_Filled_Ellipse : Key::ZT_Outline_Ellipse;
       break;
     case Key::By_Version_Macro_Index:
-      key = macros ? Key::ZT_Macro_Index : Key::ZT_Marker_Symbol;
+      key = macros() ? Key::ZT_Macro_Index : Key::ZT_Marker_Symbol;
       break;
     case Key::By_Version_Macro_Draw:
-      key = macros ? Key::ZT_Macro_Draw : Key::ZT_Polymarker;
+      key = macros() ? Key::ZT_Macro_Draw : Key::ZT_Polymarker;
       break;
     case Key::By_Version_Macro_Scale:
-      key = macros ? Key::ZT_Macro_Scale : Key::ZT_Marker_Size;
+      key = macros() ? Key::ZT_Macro_Scale : Key::ZT_Marker_Size;
       break;
     default:
       break;

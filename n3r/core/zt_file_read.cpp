@@ -656,7 +656,39 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
     if (put_back) return unread(ending);
     return ZT_Result::Ok;
   };
-  if (m_gathering.count() == 0 && !m_in_quote && !m_escape) ZT_TRY(skip_blanks());
+  if (m_gathering.count() == 0 && !m_in_quote && !m_escape) {
+    ZT_TRY(skip_blanks());
+    // The common case: the whole string held in one run, quoted without escapes or bare up to
+    // a blank or ")", is copied out at once (the same bytes the loop below would take).
+    const uint8_t* run = nullptr;
+    const int32_t held = held_run(run);
+    if (held > 0) {
+      const uint8_t first = run[0];
+      const bool quoted = first == '"' || first == '\'';
+      int32_t end = quoted ? 1 : 0;
+      if (quoted)
+        while (end < held && run[end] != first && run[end] != '\\') ++end;
+      else
+        while (end < held && run[end] != '\\' && run[end] != '"' && run[end] != '\'' && !is_blank(run[end]) &&
+               run[end] != ')' && run[end] != '(' && run[end] != '{')
+          ++end;
+      const bool whole = end < held && (quoted ? run[end] == first : end > 0 && (is_blank(run[end]) || run[end] == ')'));
+      // What the loop gathers: the characters and the byte that ends them.
+      const int32_t gathered = quoted ? end : end + 1;
+      if (whole && gathered <= maximum) {
+        const int32_t length = quoted ? end - 1 : end;
+        std::unique_ptr<char[]> out(new (std::nothrow) char[static_cast<size_t>(length) + 2]);
+        if (!out) return ZT_Result::Out_Of_Memory;
+        std::copy(run + (quoted ? 1 : 0), run + (quoted ? 1 : 0) + length, out.get());
+        out[length] = 0;
+        out[length + 1] = 0;
+        text = std::move(out);
+        // A quoted string's closing quote is consumed; a bare string's ending byte stays.
+        take_held(quoted ? end + 1 : end);
+        return ZT_Result::Ok;
+      }
+    }
+  }
   for (;;) {
     // A run of plain characters held in the read-ahead is taken at once; the byte that ends
     // it goes the byte-by-byte way below.

@@ -55,15 +55,9 @@ ZT_Result ZT_Opcode::read_opcode(ZT_File& file, bool sub_option_mode) {
   uint8_t byte = 0;
   // The common case, a single-byte opcode held in the read-ahead with no blank before it, is
   // taken in place.
-  if (m_stage <= 1 && !sub_option_mode && file.next_held(byte) && !is_blank(byte) && byte != '(' &&
-      byte != ')' && byte != '{') {
-    m_nesting_level = file.parenthesis_depth();
+  if (between_tokens() && !sub_option_mode && file.next_held(byte) && is_single_byte(byte)) {
     file.take_held();
-    m_token[0] = byte;
-    m_token[1] = 0;
-    m_token_size = 1;
-    m_form = Single_Byte;
-    m_stage = 1;
+    take_single_byte(byte, file.parenthesis_depth());
     return ZT_Result::Ok;
   }
   switch (m_stage) {

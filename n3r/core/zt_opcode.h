@@ -51,6 +51,23 @@ public:
   // Compares the whole token with a name, exactly.
   bool is(const char* name) const;
   void reset() { m_stage = 0; }
+  // True between tokens (no part of one consumed): where a single byte may be taken in place.
+  bool between_tokens() const { return m_stage <= 1; }
+  // True when `byte`, met between tokens outside sub-option mode, is a whole single-byte opcode.
+  static bool is_single_byte(uint8_t byte) {
+    return byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32 && byte != '(' && byte != ')' &&
+           byte != '{';
+  }
+  // Takes a single-byte opcode found in place at parenthesis depth `nesting_level`: what
+  // read_opcode does for it.
+  void take_single_byte(uint8_t byte, int32_t nesting_level) {
+    m_nesting_level = nesting_level;
+    m_token[0] = byte;
+    m_token[1] = 0;
+    m_token_size = 1;
+    m_form = Single_Byte;
+    m_stage = 1;
+  }
   // True while the rest of a token is being read (its first byte is consumed).
   bool inside_token() const { return m_stage == 4; }
 
