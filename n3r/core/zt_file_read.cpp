@@ -59,25 +59,17 @@ ZT_Result ZT_Read_Ahead::read(ZT_File& file, int32_t count, void* buffer) {
   if (count <= held) {
     m_held.pop(count, out);
   } else if (file.file_mode() == ZT_File::Read && count - held < piece_size) {
-    // A plain sequential read takes the source in large pieces and serves small requests from
-    // the read-ahead; a compressed block that begins takes the bytes held (see
-    // set_compression_opcode).
-    if (!m_piece) {
-      m_piece.reset(new (std::nothrow) uint8_t[piece_size]);
-      if (!m_piece) return ZT_Result::Out_Of_Memory;
-    }
-    uint8_t* piece = m_piece.get();
-    const int32_t want = count - held;
+    // A plain sequential read takes the source in large pieces, straight into the room after
+    // the held bytes, and serves small requests from the read-ahead; a compressed block that
+    // begins takes the bytes held (see set_compression_opcode).
+    uint8_t* piece = m_held.room(piece_size);
+    if (!piece) return ZT_Result::Out_Of_Memory;
     int32_t got = 0;
     ZT_Result r = file.read_decompressed(piece_size, got, piece);
-    got = std::clamp(got, 0, piece_size);
-    if (r != ZT_Result::Ok || got < want) {
-      if (got > 0) ZT_TRY(m_held.add(got, piece));
-      return r != ZT_Result::Ok ? r : ZT_Result(ZT_Result::Need_More_Data);
-    }
-    m_held.pop(held, out);
-    std::copy(piece, piece + want, out + held);
-    ZT_TRY(m_held.add(got - want, piece + want));
+    m_held.commit(std::clamp(got, 0, piece_size));
+    if (r != ZT_Result::Ok) return r;
+    if (m_held.count() < count) return ZT_Result::Need_More_Data;
+    m_held.pop(count, out);
   } else {
     int32_t got = 0;
     ZT_Result r = file.read_decompressed(count - held, got, out + held);
