@@ -440,7 +440,15 @@ public:
   ZT_Result skip(int32_t count) {
     return m_read_ahead.skip(count);
   }
-  ZT_Result read_count(int32_t& count);
+  ZT_Result read_count(int32_t& count) {
+    uint8_t byte = 0;
+    if (m_count_stage == 0 && next_held(byte) && byte != 0) {
+      take_held();
+      count = byte;
+      return ZT_Result::Ok;
+    }
+    return read_count_in_pieces(count);
+  }
   ZT_Result read_points32(int32_t count, ZT_Logical_Point* points);
   ZT_Result read_points16(int32_t count, ZT_Logical_Point* points);
   ZT_Result read_hex(int32_t count, uint8_t* bytes);
@@ -526,6 +534,8 @@ private:
   bool plain_output() const {
     return m_own_steps && !m_measure.active() && !m_heuristics.allow_compression && !m_compressor;
   }
+  // read_count beyond a one-byte count held in the read-ahead.
+  ZT_Result read_count_in_pieces(int32_t& count);
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
   template <class T>

@@ -249,7 +249,7 @@ ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
   }
 }
 
-ZT_Result ZT_File::read_count(int32_t& count) {
+ZT_Result ZT_File::read_count_in_pieces(int32_t& count) {
   if (m_count_stage == 0) {
     uint8_t byte = 0;
     ZT_TRY(read(1, &byte));
@@ -269,6 +269,13 @@ ZT_Result ZT_File::read_count(int32_t& count) {
 
 ZT_Result ZT_File::read_points32(int32_t count, ZT_Logical_Point* points) {
   if (count <= 0) return ZT_Result::Ok;
+  const uint8_t* run = nullptr;
+  if (held_run(run) >= count * 8) {
+    // Held whole: decoded where they stand.
+    for (int32_t i = 0; i < count; ++i) points[i] = {zt_get_i32(run + 8 * i), zt_get_i32(run + 8 * i + 4)};
+    take_held(count * 8);
+    return ZT_Result::Ok;
+  }
   // The raw bytes land in the point array itself and are decoded in place, point by point.
   static_assert(sizeof(ZT_Logical_Point) == 8);
   auto* raw = reinterpret_cast<uint8_t*>(points);
@@ -282,6 +289,12 @@ ZT_Result ZT_File::read_points32(int32_t count, ZT_Logical_Point* points) {
 
 ZT_Result ZT_File::read_points16(int32_t count, ZT_Logical_Point* points) {
   if (count <= 0) return ZT_Result::Ok;
+  const uint8_t* run = nullptr;
+  if (held_run(run) >= count * 4) {
+    for (int32_t i = 0; i < count; ++i) points[i] = {zt_get_i16(run + 4 * i), zt_get_i16(run + 4 * i + 2)};
+    take_held(count * 4);
+    return ZT_Result::Ok;
+  }
   auto* raw = reinterpret_cast<uint8_t*>(points);
   ZT_TRY(read(count * 4, raw));
   // Backwards, so each point is decoded before its slot overwrites raw bytes still needed.

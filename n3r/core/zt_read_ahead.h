@@ -38,10 +38,12 @@ public:
     m_begin += n;
   }
   void pop(int32_t n, uint8_t* out) {
-    if (n <= 8) {
-      // Small pops (most opcodes and operands) copy byte by byte.
+    if (n <= 32) {
+      // Small pops (most opcodes and operands) copy in words, then bytes, without a call.
       const uint8_t* from = m_buffer.get() + m_begin;
-      for (int32_t i = 0; i < n; ++i) out[i] = from[i];
+      int32_t i = 0;
+      for (; i + 8 <= n; i += 8) std::memcpy(out + i, from + i, 8);
+      for (; i < n; ++i) out[i] = from[i];
     } else {
       peek(n, 0, out);
     }
