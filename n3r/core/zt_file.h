@@ -434,7 +434,11 @@ public:
   }
   ZT_Result read_decompressed(int32_t count, int32_t& got, void* buffer);
   ZT_Result skip_source(int32_t distance, int32_t& moved);
-  ZT_Result skip_blanks();
+  ZT_Result skip_blanks() {
+    uint8_t byte = 0;
+    if (next_held(byte) && byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32) return ZT_Result::Ok;
+    return skip_blanks_in_pieces();
+  }
   ZT_Result skip_to_closing_paren(int32_t level);
   // Skips operand bytes lazily: they are passed over at the next read.
   ZT_Result skip(int32_t count) {
@@ -534,6 +538,8 @@ private:
   bool plain_output() const {
     return m_own_steps && !m_measure.active() && !m_heuristics.allow_compression && !m_compressor;
   }
+  // skip_blanks beyond a held byte that is not blank.
+  ZT_Result skip_blanks_in_pieces();
   // read_count beyond a one-byte count held in the read-ahead.
   ZT_Result read_count_in_pieces(int32_t& count);
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);

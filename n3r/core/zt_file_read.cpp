@@ -171,7 +171,7 @@ ZT_Result ZT_File::skip_source(int32_t distance, int32_t& moved) {
   return m_seek(*this, distance, moved);
 }
 
-ZT_Result ZT_File::skip_blanks() {
+ZT_Result ZT_File::skip_blanks_in_pieces() {
   // Blanks held in the read-ahead are passed over where they are, without reading and putting
   // back the byte that ends them.
   for (;;) {
