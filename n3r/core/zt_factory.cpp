@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/zt_file.h"
@@ -346,8 +347,9 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
   }
   count(file, kind);
   if (key == Key::None) return ZT_Result::Unknown_Opcode;
-  // The fill and the stream version are looked at only by the opcodes they choose for.
-  const auto fill = [&] { return rendition.fill().fill(); };
+  // The fill and the stream version are looked at (the fill without marking it changed) only
+  // by the opcodes they choose for.
+  const auto fill = [&] { return std::as_const(rendition).fill().fill(); };
   const auto macros = [&] { return file.stream_version() >= 601; };
   switch (key) {
     case Key::By_Fill_Polygon:
