@@ -446,12 +446,16 @@ public:
   }
   ZT_Result read_count(int32_t& count) {
     uint8_t byte = 0;
-    if (m_count_stage == 0 && next_held(byte) && byte != 0) {
+    if (!count_in_pieces() && next_held(byte) && byte != 0) {
       take_held();
       count = byte;
       return ZT_Result::Ok;
     }
     return read_count_in_pieces(count);
+  }
+  // True while read_count has taken the first byte of a three-byte count and waits for the rest.
+  bool count_in_pieces() const {
+    return m_count_stage != 0;
   }
   ZT_Result read_points32(int32_t count, ZT_Logical_Point* points);
   ZT_Result read_points16(int32_t count, ZT_Logical_Point* points);
