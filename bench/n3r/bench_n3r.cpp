@@ -2,9 +2,11 @@
 // memory), reading a binary stream of polylines back, and a mixed stream of about 3 million
 // objects written and read in every form, compressed beside plain zlib on the same bytes.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,8 +90,16 @@ size_t write_polylines(Sink& sink, int64_t total, int32_t target = 0) {
   return sink.bytes;
 }
 
-// Reads a stream object by object to its end marker; false when it ends otherwise.
-bool read_stream(const std::string& stream) {
+// The bytes of heap in use (glibc's count).
+double heap_in_use() {
+  return static_cast<double>(mallinfo2().uordblks);
+}
+
+// Reads a stream object by object to its end marker; false when it ends otherwise. With
+// `growth`, the most heap the reading held beyond what was in use before it (sampled every
+// 65,536 objects), in MB.
+bool read_stream(const std::string& stream, double* growth = nullptr) {
+  const double before = growth ? heap_in_use() : 0;
   Sink reader;
   reader.source = &stream;
   ZT_File file;
@@ -97,8 +107,10 @@ bool read_stream(const std::string& stream) {
   file.set_file_mode(1);
   require(file.open());
   ZT_Result r;
-  while ((r = file.handle_next_object()) == ZT_Result::Ok) {
-  }
+  double most = 0;
+  for (uint32_t n = 1; (r = file.handle_next_object()) == ZT_Result::Ok; ++n)
+    if (growth && n % 65536 == 0) most = std::max(most, heap_in_use() - before);
+  if (growth) *growth = most / 1e6;
   require(file.close());
   return r == ZT_Result::End_Of_Stream;
 }
@@ -302,7 +314,8 @@ struct Plain_Zlib {
 };
 
 // Everything in one run, so the ratios compare speeds measured side by side. MB are of the
-// binary stream's uncompressed bytes (the text stream's own bytes for the text read).
+// binary stream's uncompressed bytes (the text stream's own bytes for the text read);
+// read_heap_MB is the most heap a binary read holds, which stays flat with the stream's length.
 void BM_MixedStream(benchmark::State& state) {
   const int64_t objects = state.range(0);
   for (auto _ : state) {
@@ -319,6 +332,8 @@ void BM_MixedStream(benchmark::State& state) {
     write_mixed(keep_packed, objects, true, true);
     bool ok = true;
     const double read_s = seconds_of([&] { ok &= read_stream(binary); });
+    double read_growth_mb = 0;
+    ok &= read_stream(binary, &read_growth_mb);
     const double text_s = seconds_of([&] { ok &= read_stream(text); });
     const double zread_s = seconds_of([&] { ok &= read_stream(packed); });
     if (!ok) state.SkipWithError("a stream did not read to its end");
@@ -335,6 +350,7 @@ void BM_MixedStream(benchmark::State& state) {
     state.counters["inflate_MB/s"] = mb / zlib.inflate_seconds;
     state.counters["zread/inflate"] = zlib.inflate_seconds / zread_s;
     state.counters["write_peak_MB"] = write_peak_mb;
+    state.counters["read_heap_MB"] = read_growth_mb;
   }
 }
 BENCHMARK(BM_MixedStream)->Arg(3'000'000)->Unit(benchmark::kSecond)->Iterations(1);

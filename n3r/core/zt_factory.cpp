@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/zt_file.h"
@@ -27,11 +29,19 @@ enum class Key {
 
 static_assert(static_cast<int>(Key::None) <= ZT_Object_Store::slots, "a store slot per class");
 
+// The classes met most often in drawings, each of whose members has an initializer: they are
+// made without zeroing their storage first (see ZT_Object_Store::make).
+template <class T, class... Classes>
+constexpr bool one_of = (std::is_same_v<T, Classes> || ...);
+template <class T>
+constexpr bool fully_initialized = one_of<T, ZT_Polyline, ZT_Polygon, ZT_Origin, ZT_Text, ZT_Outline_Ellipse,
+                                          ZT_Filled_Ellipse, ZT_Color, ZT_Fill, ZT_Layer>;
+
 // Classes are made with their default constructor; the two whose opcode code chooses a form
 // take the code.
 template <class T>
 std::unique_ptr<ZT_Object> make_one(ZT_Object_Store& store, int slot, int32_t) {
-  return store.make<T>(slot);
+  return store.make<T, fully_initialized<T>>(slot);
 }
 template <>
 std::unique_ptr<ZT_Object> make_one<ZT_BlockRef>(ZT_Object_Store& store, int slot, int32_t code) {
@@ -199,7 +209,7 @@ const Coded binary_opcodes[] = {
     {0x0182, 0x0182, Key::ZT_Contrast_Color, 386},
 };
 
-Key single_byte_class(uint8_t byte) {
+constexpr Key single_byte_class(uint8_t byte) {
   switch (byte) {
     case 0x02:
     case 'B':
@@ -274,6 +284,48 @@ Key single_byte_class(uint8_t byte) {
   }
 }
 
+// The class of every single byte, looked up instead of switched on.
+struct Single_Byte_Classes {
+  Key keys[256];
+  constexpr Single_Byte_Classes() : keys() {
+    for (int byte = 0; byte < 256; ++byte) keys[byte] = single_byte_class(static_cast<uint8_t>(byte));
+  }
+};
+constexpr Single_Byte_Classes single_byte_classes;
+
+void count(ZT_File& file, int kind) {
+  if (ZT_File_Stats* statistics = file.statistics())
+    statistics->count(kind, static_cast<uint32_t>(file.bytes_read_at_object_start()));
+}
+
+}  // namespace
+
+namespace {
+
+// The class and statistics kind of an extended opcode, out of the single bytes' way.
+[[gnu::noinline]] Key extended_ascii_class(const char* token, int& kind) {
+  if (const Named* row = find_ascii_opcode(token)) {
+    kind = row->kind;
+    return row->key;
+  }
+  if (std::strncmp(token, comment_opcode.name, 8) == 0) {
+    kind = comment_opcode.kind;
+    return comment_opcode.key;
+  }
+  kind = 292;
+  return Key::ZT_Unknown;
+}
+
+[[gnu::noinline]] Key extended_binary_class(int32_t code, int& kind) {
+  for (const Coded& row : binary_opcodes)
+    if (code >= row.first && code <= row.last) {
+      kind = row.key == Key::ZT_Image ? row.kind + (code - row.first) : row.kind;
+      return row.key;
+    }
+  kind = 302;
+  return Key::ZT_Unknown;
+}
+
 }  // namespace
 
 ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
@@ -282,62 +334,38 @@ ZT_Result ZT_Opcode::create_object(ZT_Rendition& rendition, ZT_File& file,
   Key key = Key::None;
   int kind = 0;
   int32_t code = 0;
-  switch (m_form) {
-    case Single_Byte: {
-      kind = m_token[0];
-      if (file.statistics()) file.statistics()->count(kind);
-      if (m_token[0] < 0x02 || m_token[0] > 0xCC) return ZT_Result::Unknown_Opcode;
-      key = single_byte_class(m_token[0]);
-      if (key == Key::None) return ZT_Result::Unknown_Opcode;
-      break;
-    }
-    case Extended_ASCII: {
-      key = Key::ZT_Unknown;
-      kind = 292;
-      if (const Named* row = find_ascii_opcode(text())) {
-        key = row->key;
-        kind = row->kind;
-      }
-      if (key == Key::ZT_Unknown && std::strncmp(text(), comment_opcode.name, 8) == 0) {
-        key = comment_opcode.key;
-        kind = comment_opcode.kind;
-      }
-      if (file.statistics()) file.statistics()->count(kind);
-      break;
-    }
-    case Extended_Binary: {
-      code = binary_code();
-      key = Key::ZT_Unknown;
-      kind = 302;
-      for (const Coded& row : binary_opcodes)
-        if (code >= row.first && code <= row.last) {
-          key = row.key;
-          kind = row.key == Key::ZT_Image ? row.kind + (code - row.first) : row.kind;
-          break;
-        }
-      if (file.statistics()) file.statistics()->count(kind);
-      break;
-    }
-    default:
-      return ZT_Result::Internal_Error;
+  if (m_form == Single_Byte) {
+    kind = m_token[0];
+    key = single_byte_classes.keys[m_token[0]];
+  } else if (m_form == Extended_ASCII) {
+    key = extended_ascii_class(text(), kind);
+  } else if (m_form == Extended_Binary) {
+    code = binary_code();
+    key = extended_binary_class(code, kind);
+  } else {
+    return ZT_Result::Internal_Error;
   }
-  const bool fill = rendition.fill().fill();
-  const bool macros = file.stream_version() >= 601;
+  count(file, kind);
+  if (key == Key::None) return ZT_Result::Unknown_Opcode;
+  // The fill and the stream version are looked at (the fill without marking it changed) only
+  // by the opcodes they choose for.
+  const auto fill = [&] { return std::as_const(rendition).fill().fill(); };
+  const auto macros = [&] { return file.stream_version() >= 601; };
   switch (key) {
     case Key::By_Fill_Polygon:
-      key = fill ? Key::ZT_Polygon : Key::ZT_Polyline;
+      key = fill() ? Key::ZT_Polygon : Key::ZT_Polyline;
       break;
     case Key::By_Fill_Ellipse:
-      key = fill ? Key::ZT_Filled_Ellipse : Key::ZT_Outline_Ellipse;
+      key = fill() ? Key::ZT_Filled_Ellipse : Key::ZT_Outline_Ellipse;
       break;
     case Key::By_Version_Macro_Index:
-      key = macros ? Key::ZT_Macro_Index : Key::ZT_Marker_Symbol;
+      key = macros() ? Key::ZT_Macro_Index : Key::ZT_Marker_Symbol;
       break;
     case Key::By_Version_Macro_Draw:
-      key = macros ? Key::ZT_Macro_Draw : Key::ZT_Polymarker;
+      key = macros() ? Key::ZT_Macro_Draw : Key::ZT_Polymarker;
       break;
     case Key::By_Version_Macro_Scale:
-      key = macros ? Key::ZT_Macro_Scale : Key::ZT_Marker_Size;
+      key = macros() ? Key::ZT_Macro_Scale : Key::ZT_Marker_Size;
       break;
     default:
       break;

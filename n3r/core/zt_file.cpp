@@ -92,11 +92,6 @@ void ZT_File::set_stream_callbacks(ZT_Stream_Action open, ZT_Stream_Action close
   m_tell = tell;
 }
 
-int32_t ZT_File::stream_version() {
-  const ZT_Drawing_Info& info = m_rendition->drawing_info();
-  return info.stream_major * 100 + info.stream_minor;
-}
-
 void ZT_File::set_current_object(ZT_Object* object) {
   (void)m_current_object.release();
   m_current_object.reset(object);

@@ -250,7 +250,10 @@ public:
 
   // Versions: target = what is written (heuristics), stream = the header read (0 before).
   int32_t target_version() const { return m_heuristics.target_version; }
-  int32_t stream_version();
+  int32_t stream_version() const {
+    const ZT_Drawing_Info& info = m_rendition->drawing_info();
+    return info.stream_major * 100 + info.stream_minor;
+  }
   // Takes the next stamp (1, 2, 3 ...).
   int32_t take_stamp() { return m_next_stamp++; }
 
@@ -414,19 +417,46 @@ public:
     return read_little_endian(value);
   }
   ZT_Result read_rgba(uint32_t& bgra);
+  // The read-ahead's look at held bytes (see ZT_Read_Ahead): readers that find what they need
+  // held take it in place, and go the resumable way otherwise.
+  bool next_held(uint8_t& byte) const {
+    return m_read_ahead.next_held(byte);
+  }
+  void take_held(int32_t count = 1) {
+    m_read_ahead.take_held(count);
+  }
+  int32_t held_run(const uint8_t*& first) const {
+    return m_read_ahead.held_run(first);
+  }
   // The byte becomes the next byte read.
   ZT_Result unread(uint8_t byte) {
     return m_read_ahead.unread(byte);
   }
   ZT_Result read_decompressed(int32_t count, int32_t& got, void* buffer);
   ZT_Result skip_source(int32_t distance, int32_t& moved);
-  ZT_Result skip_blanks();
+  ZT_Result skip_blanks() {
+    uint8_t byte = 0;
+    if (next_held(byte) && byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32) return ZT_Result::Ok;
+    return skip_blanks_in_pieces();
+  }
   ZT_Result skip_to_closing_paren(int32_t level);
   // Skips operand bytes lazily: they are passed over at the next read.
   ZT_Result skip(int32_t count) {
     return m_read_ahead.skip(count);
   }
-  ZT_Result read_count(int32_t& count);
+  ZT_Result read_count(int32_t& count) {
+    uint8_t byte = 0;
+    if (!count_in_pieces() && next_held(byte) && byte != 0) {
+      take_held();
+      count = byte;
+      return ZT_Result::Ok;
+    }
+    return read_count_in_pieces(count);
+  }
+  // True while read_count has taken the first byte of a three-byte count and waits for the rest.
+  bool count_in_pieces() const {
+    return m_count_stage != 0;
+  }
   ZT_Result read_points32(int32_t count, ZT_Logical_Point* points);
   ZT_Result read_points16(int32_t count, ZT_Logical_Point* points);
   ZT_Result read_hex(int32_t count, uint8_t* bytes);
@@ -512,6 +542,10 @@ private:
   bool plain_output() const {
     return m_own_steps && !m_measure.active() && !m_heuristics.allow_compression && !m_compressor;
   }
+  // skip_blanks beyond a held byte that is not blank.
+  ZT_Result skip_blanks_in_pieces();
+  // read_count beyond a one-byte count held in the read-ahead.
+  ZT_Result read_count_in_pieces(int32_t& count);
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
   template <class T>
@@ -519,16 +553,6 @@ private:
   // The characters of the number read_ascii_double is reading, and its value from them.
   void keep_double_character(uint8_t byte);
   double exact_double(int32_t exponent) const;
-  // The read-ahead's look at held bytes (see ZT_Read_Ahead).
-  bool next_held(uint8_t& byte) const {
-    return m_read_ahead.next_held(byte);
-  }
-  void take_held(int32_t count = 1) {
-    m_read_ahead.take_held(count);
-  }
-  int32_t held_run(const uint8_t*& first) const {
-    return m_read_ahead.held_run(first);
-  }
   void reset_read_state();
   ZT_Result open_for_append();
   // Puts the file's own read, seek and end-seek callbacks back after leftover bytes.

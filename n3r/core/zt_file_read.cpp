@@ -59,25 +59,17 @@ ZT_Result ZT_Read_Ahead::read(ZT_File& file, int32_t count, void* buffer) {
   if (count <= held) {
     m_held.pop(count, out);
   } else if (file.file_mode() == ZT_File::Read && count - held < piece_size) {
-    // A plain sequential read takes the source in large pieces and serves small requests from
-    // the read-ahead; a compressed block that begins takes the bytes held (see
-    // set_compression_opcode).
-    if (!m_piece) {
-      m_piece.reset(new (std::nothrow) uint8_t[piece_size]);
-      if (!m_piece) return ZT_Result::Out_Of_Memory;
-    }
-    uint8_t* piece = m_piece.get();
-    const int32_t want = count - held;
+    // A plain sequential read takes the source in large pieces, straight into the room after
+    // the held bytes, and serves small requests from the read-ahead; a compressed block that
+    // begins takes the bytes held (see set_compression_opcode).
+    uint8_t* piece = m_held.room(piece_size);
+    if (!piece) return ZT_Result::Out_Of_Memory;
     int32_t got = 0;
     ZT_Result r = file.read_decompressed(piece_size, got, piece);
-    got = std::clamp(got, 0, piece_size);
-    if (r != ZT_Result::Ok || got < want) {
-      if (got > 0) ZT_TRY(m_held.add(got, piece));
-      return r != ZT_Result::Ok ? r : ZT_Result(ZT_Result::Need_More_Data);
-    }
-    m_held.pop(held, out);
-    std::copy(piece, piece + want, out + held);
-    ZT_TRY(m_held.add(got - want, piece + want));
+    m_held.commit(std::clamp(got, 0, piece_size));
+    if (r != ZT_Result::Ok) return r;
+    if (m_held.count() < count) return ZT_Result::Need_More_Data;
+    m_held.pop(count, out);
   } else {
     int32_t got = 0;
     ZT_Result r = file.read_decompressed(count - held, got, out + held);
@@ -179,7 +171,7 @@ ZT_Result ZT_File::skip_source(int32_t distance, int32_t& moved) {
   return m_seek(*this, distance, moved);
 }
 
-ZT_Result ZT_File::skip_blanks() {
+ZT_Result ZT_File::skip_blanks_in_pieces() {
   // Blanks held in the read-ahead are passed over where they are, without reading and putting
   // back the byte that ends them.
   for (;;) {
@@ -257,7 +249,7 @@ ZT_Result ZT_File::skip_to_closing_paren(int32_t level) {
   }
 }
 
-ZT_Result ZT_File::read_count(int32_t& count) {
+ZT_Result ZT_File::read_count_in_pieces(int32_t& count) {
   if (m_count_stage == 0) {
     uint8_t byte = 0;
     ZT_TRY(read(1, &byte));
@@ -277,6 +269,13 @@ ZT_Result ZT_File::read_count(int32_t& count) {
 
 ZT_Result ZT_File::read_points32(int32_t count, ZT_Logical_Point* points) {
   if (count <= 0) return ZT_Result::Ok;
+  const uint8_t* run = nullptr;
+  if (held_run(run) >= count * 8) {
+    // Held whole: decoded where they stand.
+    for (int32_t i = 0; i < count; ++i) points[i] = {zt_get_i32(run + 8 * i), zt_get_i32(run + 8 * i + 4)};
+    take_held(count * 8);
+    return ZT_Result::Ok;
+  }
   // The raw bytes land in the point array itself and are decoded in place, point by point.
   static_assert(sizeof(ZT_Logical_Point) == 8);
   auto* raw = reinterpret_cast<uint8_t*>(points);
@@ -290,6 +289,12 @@ ZT_Result ZT_File::read_points32(int32_t count, ZT_Logical_Point* points) {
 
 ZT_Result ZT_File::read_points16(int32_t count, ZT_Logical_Point* points) {
   if (count <= 0) return ZT_Result::Ok;
+  const uint8_t* run = nullptr;
+  if (held_run(run) >= count * 4) {
+    for (int32_t i = 0; i < count; ++i) points[i] = {zt_get_i16(run + 4 * i), zt_get_i16(run + 4 * i + 2)};
+    take_held(count * 4);
+    return ZT_Result::Ok;
+  }
   auto* raw = reinterpret_cast<uint8_t*>(points);
   ZT_TRY(read(count * 4, raw));
   // Backwards, so each point is decoded before its slot overwrites raw bytes still needed.
@@ -656,7 +661,39 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
     if (put_back) return unread(ending);
     return ZT_Result::Ok;
   };
-  if (m_gathering.count() == 0 && !m_in_quote && !m_escape) ZT_TRY(skip_blanks());
+  if (m_gathering.count() == 0 && !m_in_quote && !m_escape) {
+    ZT_TRY(skip_blanks());
+    // The common case: the whole string held in one run, quoted without escapes or bare up to
+    // a blank or ")", is copied out at once (the same bytes the loop below would take).
+    const uint8_t* run = nullptr;
+    const int32_t held = held_run(run);
+    if (held > 0) {
+      const uint8_t first = run[0];
+      const bool quoted = first == '"' || first == '\'';
+      int32_t end = quoted ? 1 : 0;
+      if (quoted)
+        while (end < held && run[end] != first && run[end] != '\\') ++end;
+      else
+        while (end < held && run[end] != '\\' && run[end] != '"' && run[end] != '\'' && !is_blank(run[end]) &&
+               run[end] != ')' && run[end] != '(' && run[end] != '{')
+          ++end;
+      const bool whole = end < held && (quoted ? run[end] == first : end > 0 && (is_blank(run[end]) || run[end] == ')'));
+      // What the loop gathers: the characters and the byte that ends them.
+      const int32_t gathered = quoted ? end : end + 1;
+      if (whole && gathered <= maximum) {
+        const int32_t length = quoted ? end - 1 : end;
+        std::unique_ptr<char[]> out(new (std::nothrow) char[static_cast<size_t>(length) + 2]);
+        if (!out) return ZT_Result::Out_Of_Memory;
+        std::copy(run + (quoted ? 1 : 0), run + (quoted ? 1 : 0) + length, out.get());
+        out[length] = 0;
+        out[length + 1] = 0;
+        text = std::move(out);
+        // A quoted string's closing quote is consumed; a bare string's ending byte stays.
+        take_held(quoted ? end + 1 : end);
+        return ZT_Result::Ok;
+      }
+    }
+  }
   for (;;) {
     // A run of plain characters held in the read-ahead is taken at once; the byte that ends
     // it goes the byte-by-byte way below.

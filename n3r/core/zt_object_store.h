@@ -24,15 +24,20 @@ public:
   }
 
   // A new T made from `args`, in the storage kept for `slot` when there is some; null when
-  // memory runs out. A constructor that throws leaves nothing behind.
-  template <class T, class... Args>
+  // memory runs out. A constructor that throws leaves nothing behind. With `Initialized` the
+  // object is default-initialized rather than value-initialized: for classes whose every member
+  // has an initializer the state is the same, without first zeroing the whole storage.
+  template <class T, bool Initialized = false, class... Args>
   std::unique_ptr<ZT_Object> make(int slot, Args&&... args) {
     void* storage = slot >= 0 && slot < slots ? std::exchange(m_kept[slot], nullptr) : nullptr;
     if (!storage) storage = ::operator new(sizeof(T), std::nothrow);
     if (!storage) return nullptr;
     T* object = nullptr;
     try {
-      object = ::new (storage) T(std::forward<Args>(args)...);
+      if constexpr (Initialized && sizeof...(Args) == 0)
+        object = ::new (storage) T;
+      else
+        object = ::new (storage) T(std::forward<Args>(args)...);
     } catch (...) {
       ::operator delete(storage);
       throw;

@@ -53,6 +53,13 @@ ZT_Result ZT_Opcode::read_opcode(ZT_File& file, bool sub_option_mode) {
     return ZT_Result::Ok;
   }
   uint8_t byte = 0;
+  // The common case, a single-byte opcode held in the read-ahead with no blank before it, is
+  // taken in place.
+  if (between_tokens() && !sub_option_mode && file.next_held(byte) && is_single_byte(byte)) {
+    file.take_held();
+    take_single_byte(byte, file.parenthesis_depth());
+    return ZT_Result::Ok;
+  }
   switch (m_stage) {
     case 0:
     case 1:
@@ -117,9 +124,5 @@ ZT_Result ZT_Opcode::read_opcode(ZT_File& file, bool sub_option_mode) {
 }
 
 void ZT_File_Stats::count(int kind) {
-  const uint32_t position = static_cast<uint32_t>(m_file.bytes_read_at_object_start());
-  if (m_last_kind >= 0 && m_last_kind < kinds) m_byte_totals[m_last_kind] += position - m_last_position;
-  m_last_position = position;
-  m_last_kind = kind;
-  if (kind >= 0 && kind < kinds) ++m_counts[kind];
+  count(kind, static_cast<uint32_t>(m_file.bytes_read_at_object_start()));
 }

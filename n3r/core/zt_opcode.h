@@ -51,6 +51,23 @@ public:
   // Compares the whole token with a name, exactly.
   bool is(const char* name) const;
   void reset() { m_stage = 0; }
+  // True between tokens (no part of one consumed): where a single byte may be taken in place.
+  bool between_tokens() const { return m_stage <= 1; }
+  // True when `byte`, met between tokens outside sub-option mode, is a whole single-byte opcode.
+  static bool is_single_byte(uint8_t byte) {
+    return byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32 && byte != '(' && byte != ')' &&
+           byte != '{';
+  }
+  // Takes a single-byte opcode found in place at parenthesis depth `nesting_level`: what
+  // read_opcode does for it.
+  void take_single_byte(uint8_t byte, int32_t nesting_level) {
+    m_nesting_level = nesting_level;
+    m_token[0] = byte;
+    m_token[1] = 0;
+    m_token_size = 1;
+    m_form = Single_Byte;
+    m_stage = 1;
+  }
   // True while the rest of a token is being read (its first byte is consumed).
   bool inside_token() const { return m_stage == 4; }
 
@@ -82,6 +99,13 @@ public:
 
   // Counts one opcode of `kind` starting at the file's byte count at object start.
   void count(int kind);
+  // Counts one opcode of `kind` starting at byte `position` of the stream.
+  void count(int kind, uint32_t position) {
+    if (m_last_kind >= 0 && m_last_kind < kinds) m_byte_totals[m_last_kind] += position - m_last_position;
+    m_last_position = position;
+    m_last_kind = kind;
+    if (kind >= 0 && kind < kinds) ++m_counts[kind];
+  }
   uint32_t counts(int kind) const { return kind >= 0 && kind < kinds ? m_counts[kind] : 0; }
   uint32_t byte_totals(int kind) const { return kind >= 0 && kind < kinds ? m_byte_totals[kind] : 0; }
 

@@ -5,14 +5,112 @@
 // small requests from what is held.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
-#include "core/zt_fifo.h"
 #include "core/zt_result.h"
 
 class ZT_File;
+
+// The bytes a read-ahead holds, in one run of memory from the oldest on: readers look at them
+// in place, and a refill reads into the room after them.
+class ZT_Held_Bytes {
+public:
+  int32_t count() const { return m_end - m_begin; }
+  const uint8_t& at(int32_t offset) const { return m_buffer[m_begin + offset]; }
+  // All held bytes lie in one run: their count, and where they start.
+  int32_t front_run(const uint8_t*& first) const {
+    first = m_buffer ? m_buffer.get() + m_begin : nullptr;
+    return count();
+  }
+  // Copies n held bytes from `offset` after the oldest without removing them.
+  void peek(int32_t n, int32_t offset, uint8_t* out) const {
+    if (n > 0) std::memcpy(out, m_buffer.get() + m_begin + offset, static_cast<size_t>(n));
+  }
+  void remove(int32_t n) {
+    if (n >= count()) {
+      m_begin = m_end = 0;
+      return;
+    }
+    m_begin += n;
+  }
+  void pop(int32_t n, uint8_t* out) {
+    if (n <= 32) {
+      // Small pops (most opcodes and operands) copy in words, then bytes, without a call.
+      const uint8_t* from = m_buffer.get() + m_begin;
+      int32_t i = 0;
+      for (; i + 8 <= n; i += 8) std::memcpy(out + i, from + i, 8);
+      for (; i < n; ++i) out[i] = from[i];
+    } else {
+      peek(n, 0, out);
+    }
+    remove(n);
+  }
+  // Room for n bytes after those held (the held bytes may move); null when memory runs out.
+  // commit(k) then keeps the first k of them.
+  uint8_t* room(int32_t n) {
+    if (n < 0) return nullptr;
+    if (m_capacity - m_end < n) {
+      const int32_t held = count();
+      if (static_cast<int64_t>(held) + n <= m_capacity) {
+        // Room enough once the held bytes move to the front.
+        if (held > 0) std::memmove(m_buffer.get(), m_buffer.get() + m_begin, static_cast<size_t>(held));
+      } else {
+        const int64_t m = static_cast<int64_t>(held) + n + 1;
+        const int64_t grown = m + m / 4;
+        if (grown > INT32_MAX) return nullptr;
+        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[static_cast<size_t>(grown)]);
+        if (!buffer) return nullptr;
+        if (held > 0) std::memcpy(buffer.get(), m_buffer.get() + m_begin, static_cast<size_t>(held));
+        m_buffer = std::move(buffer);
+        m_capacity = static_cast<int32_t>(grown);
+      }
+      m_begin = 0;
+      m_end = held;
+    }
+    return m_buffer.get() + m_end;
+  }
+  void commit(int32_t n) { m_end += std::max(0, n); }
+  // Appends n bytes after the newest; Out_Of_Memory (nothing changed) when there is no room.
+  ZT_Result add(int32_t n, const uint8_t* bytes) {
+    if (n <= 0) return ZT_Result::Ok;
+    uint8_t* to = room(n);
+    if (!to) return ZT_Result::Out_Of_Memory;
+    std::memcpy(to, bytes, static_cast<size_t>(n));
+    m_end += n;
+    return ZT_Result::Ok;
+  }
+  // Places n bytes in front of the oldest (they become the next ones taken).
+  ZT_Result add_front(int32_t n, const uint8_t* bytes) {
+    if (n <= 0) return ZT_Result::Ok;
+    if (m_begin < n) {
+      // Room in front: the held bytes move back by n (growing the buffer when needed).
+      const int32_t held = count();
+      if (!room(n)) return ZT_Result::Out_Of_Memory;
+      std::memmove(m_buffer.get() + m_begin + n, m_buffer.get() + m_begin, static_cast<size_t>(held));
+      m_end += n;
+      m_begin += n;
+    }
+    m_begin -= n;
+    std::memcpy(m_buffer.get() + m_begin, bytes, static_cast<size_t>(n));
+    return ZT_Result::Ok;
+  }
+  void clear() { m_begin = m_end = 0; }
+  // Empties the buffer and releases its storage.
+  void release() {
+    m_buffer.reset();
+    m_capacity = m_begin = m_end = 0;
+  }
+
+private:
+  std::unique_ptr<uint8_t[]> m_buffer;
+  int32_t m_capacity = 0;
+  int32_t m_begin = 0;
+  int32_t m_end = 0;
+};
 
 class ZT_Read_Ahead {
 public:
@@ -88,8 +186,7 @@ public:
   }
 
 private:
-  ZT_FIFO<uint8_t> m_held;
-  std::unique_ptr<uint8_t[]> m_piece;
+  ZT_Held_Bytes m_held;
   int32_t m_bytes_read = 0;
   int32_t m_source_position = 0;
 };

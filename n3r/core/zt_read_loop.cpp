@@ -15,6 +15,14 @@ ZT_Result ZT_File::fetch_next_object() {
   }
   if (m_heuristics.caller_owns_objects) (void)m_current_object.release();
   m_bytes_read_at_object_start = m_read_ahead.bytes_read();
+  // A single-byte opcode held in the read-ahead is taken here; the opcode reader does the rest.
+  uint8_t byte = 0;
+  if (m_header_seen && m_opcode.between_tokens() && next_held(byte) && ZT_Opcode::is_single_byte(byte)) {
+    take_held();
+    m_opcode.take_single_byte(byte, m_parenthesis_depth);
+    ++m_objects_read;
+    return m_opcode.create_object(*m_rendition, *this, m_current_object);
+  }
   const bool inside_opcode = m_opcode.inside_token();
   ZT_Result r = m_opcode.read_opcode(*this, false);
   if (r == ZT_Result::At_End_Of_File && (inside_opcode || m_opcode.inside_token()))

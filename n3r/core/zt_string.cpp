@@ -186,8 +186,11 @@ ZT_Result ZT_String::read(ZT_File& file) {
       m_stage = 1;
       [[fallthrough]];
     case 1:
-      ZT_TRY(file.read(1, &m_look_ahead));
-      ZT_TRY(file.unread(m_look_ahead));
+      // A look at the next byte: in place when it is held, else read and put back.
+      if (!file.next_held(m_look_ahead)) {
+        ZT_TRY(file.read(1, &m_look_ahead));
+        ZT_TRY(file.unread(m_look_ahead));
+      }
       m_stage = 2;
       break;
     default:

@@ -142,6 +142,10 @@ ZT_Result ZT_Layer_List::write(ZT_File& file) {
 }
 
 void ZT_Layer_List::add_layer(const ZT_Layer& layer) {
+  if (const auto held = m_by_number.find(layer.layer_number); held != m_by_number.end()) {
+    *held->second = layer;
+    return;
+  }
   std::unique_ptr<ZT_Layer> item(new (std::nothrow) ZT_Layer());
   if (!item) return;
   *item = layer;

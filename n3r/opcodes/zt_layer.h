@@ -60,7 +60,9 @@ public:
   ZT_Result write(ZT_File& file) override;
 
   // Puts a copy of the layer at the head; nothing is added when memory runs out, and a failed
-  // name copy is thrown as a ZT_Result.
+  // name copy is thrown as a ZT_Result. A number the list holds already keeps its one item,
+  // which takes the layer's values: the list is as long as the stream has distinct layers,
+  // however often they recur.
   void add_layer(const ZT_Layer& layer);
   // The most recent layer of that number, or null; looked up by hash, so a stream of many
   // distinct layers is written in linear time.
@@ -69,5 +71,5 @@ public:
   void remove_all();
 
 private:
-  std::unordered_map<int32_t, const ZT_Layer*> m_by_number;
+  std::unordered_map<int32_t, ZT_Layer*> m_by_number;
 };

@@ -136,6 +136,31 @@ ZT_Result ZT_Point_Set::finish_read(ZT_File& file) {
 }
 
 ZT_Result ZT_Point_Set::read_binary_points(ZT_File& file, bool sixteen) {
+  // The common case: a one-byte count and its points held in the read-ahead, in a file whose
+  // coordinate steps are its own and with no transform, is decoded and made absolute in one pass.
+  const uint8_t* run = nullptr;
+  const int32_t step = sixteen ? 4 : 8;
+  if (m_count < 1 && !file.count_in_pieces() && file.own_point_steps() && !file.heuristics().apply_transform) {
+    const int32_t held = file.held_run(run);
+    if (held >= 1 && run[0] != 0 && held >= 1 + run[0] * step) {
+      const int32_t count = run[0];
+      ZT_TRY(reallocate(count, 0));
+      const ZT_Logical_Point from = file.current_point();
+      uint32_t x = static_cast<uint32_t>(from.x), y = static_cast<uint32_t>(from.y);
+      const uint8_t* at = run + 1;
+      for (int32_t i = 0; i < count; ++i, at += step) {
+        x += static_cast<uint32_t>(sixteen ? zt_get_i16(at) : zt_get_i32(at));
+        y += static_cast<uint32_t>(sixteen ? zt_get_i16(at + 2) : zt_get_i32(at + 4));
+        m_points[i] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+      }
+      file.take_held(1 + count * step);
+      file.set_current_point(m_points[count - 1]);
+      m_count = count;
+      m_relative = false;
+      m_transformed = false;
+      return ZT_Result::Ok;
+    }
+  }
   ZT_TRY(read_binary_count(file));
   ZT_TRY(sixteen ? file.read_points16(m_count, m_points) : file.read_points32(m_count, m_points));
   m_relative = true;

@@ -580,3 +580,43 @@ TEST(N3rReadLoop, AFileThatReplacesTheCoordinateStepGetsEveryPoint) {
   EXPECT_EQ(file.seen, (std::vector<int32_t>{5, 1, -2}));
   EXPECT_EQ(ZT_Result::Ok, file.close());
 }
+
+// The read-ahead's held bytes stay in order through refills that move or grow their memory and
+// through bytes put back in front, with room and without.
+TEST(N3rHeldBytes, OrderSurvivesMovesGrowthAndBytesPutBack) {
+  ZT_Held_Bytes held;
+  std::string expected;
+  auto add = [&](const std::string& bytes) {
+    uint8_t* room = held.room(static_cast<int32_t>(bytes.size()));
+    ASSERT_NE(room, nullptr);
+    std::copy(bytes.begin(), bytes.end(), room);
+    held.commit(static_cast<int32_t>(bytes.size()));
+    expected += bytes;
+  };
+  auto contents = [&] {
+    const uint8_t* first = nullptr;
+    const int32_t n = held.front_run(first);
+    return n == 0 ? std::string() : std::string(reinterpret_cast<const char*>(first), static_cast<size_t>(n));
+  };
+  EXPECT_EQ(contents(), "");
+  const uint8_t front[3] = {'x', 'y', 'z'};
+  ASSERT_EQ(held.add_front(3, front), ZT_Result::Ok);  // into an empty buffer
+  expected = "xyz";
+  add(std::string(40, 'a'));
+  uint8_t out[64];
+  held.pop(30, out);
+  expected.erase(0, 30);
+  add(std::string(20, 'b'));  // moves the held bytes to the front
+  EXPECT_EQ(contents(), expected);
+  ASSERT_EQ(held.add_front(3, front), ZT_Result::Ok);  // no room in front: they move back
+  expected = "xyz" + expected;
+  add(std::string(5000, 'c'));  // grows
+  EXPECT_EQ(contents(), expected);
+  held.pop(2, out);
+  ASSERT_EQ(held.add_front(1, front + 2), ZT_Result::Ok);  // into the room left in front
+  expected = "z" + expected.substr(2);
+  EXPECT_EQ(contents(), expected);
+  EXPECT_EQ(held.at(1), expected[1]);
+  held.remove(held.count());
+  EXPECT_EQ(held.count(), 0);
+}

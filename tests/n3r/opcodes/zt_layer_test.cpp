@@ -64,9 +64,11 @@ TEST(ZtLayer, ListPutsNewLayersFirst) {
   EXPECT_EQ(static_cast<ZT_Layer*>(list.tail)->layer_number, 1);
   EXPECT_EQ(list.find(2)->layer_number, 2);
   EXPECT_EQ(list.find(4), nullptr);
-  // The most recent layer of a number is the one found; an emptied list finds nothing.
+  // The most recent values of a number are the ones found, in the one item the number keeps;
+  // an emptied list finds nothing.
   list.add_layer(ZT_Layer(2, u"newer", file));
-  EXPECT_EQ(list.find(2), list.head);
+  EXPECT_TRUE(list.find(2)->name == "newer");
+  EXPECT_EQ(list.count(), 3);
   list.remove_all();
   EXPECT_EQ(list.find(2), nullptr);
   EXPECT_EQ(list.head, nullptr);
@@ -137,10 +139,27 @@ TEST(ZtLayer, ReadingShortAndLongForms) {
   EXPECT_TRUE(file.rendition().layer().name == "Name");
   ASSERT_EQ(file.handle_next_object(), ZT_Result::Ok);
   EXPECT_EQ(file.rendition().layer().layer_number, 9);
-  // Every layer read goes into the file's list, the newest first.
+  // Every layer read goes into the file's list, the newest number first.
   EXPECT_EQ(static_cast<ZT_Layer*>(file.layer_list().head)->layer_number, 9);
   EXPECT_EQ(static_cast<ZT_Layer*>(file.layer_list().tail)->layer_number, 5);
   EXPECT_EQ(file.handle_next_object(), ZT_Result::End_Of_Stream);
+}
+
+// A layer that recurs keeps one item in the file's list, with the values read last: reading a
+// long stream does not grow the list past its distinct layers.
+TEST(ZtLayer, ARecurringNumberKeepsOneItemWithItsLatestValues) {
+  std::string body;
+  for (int i = 0; i < 1000; ++i) body += "(Layer 4 Old)" + n3r_bytes({0xAC, 4});
+  Zt_Reader reader("(N3R V06.01)" + body + "(Layer 4 New)(Layer 6 Other)(EndOfTVQ)");
+  ZT_File& file = reader.file;
+  ZT_Result r;
+  while ((r = file.handle_next_object()) == ZT_Result::Ok) {
+  }
+  EXPECT_EQ(r, ZT_Result::End_Of_Stream);
+  EXPECT_EQ(file.layer_list().count(), 2);
+  ASSERT_NE(file.layer_list().find(4), nullptr);
+  EXPECT_TRUE(file.layer_list().find(4)->name == "New");
+  EXPECT_EQ(static_cast<ZT_Layer*>(file.layer_list().head)->layer_number, 6);
 }
 
 TEST(ZtLayer, NamesWithControlCharactersReadBackWhole) {
