@@ -436,7 +436,8 @@ public:
   ZT_Result skip_source(int32_t distance, int32_t& moved);
   ZT_Result skip_blanks() {
     uint8_t byte = 0;
-    if (next_held(byte) && byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32) return ZT_Result::Ok;
+    if (next_held(byte) && byte != 0 && byte != 9 && byte != 10 && byte != 13 && byte != 32)
+      return ZT_Result::Ok;
     return skip_blanks_in_pieces();
   }
   ZT_Result skip_to_closing_paren(int32_t level);

@@ -677,7 +677,8 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
         while (end < held && run[end] != '\\' && run[end] != '"' && run[end] != '\'' && !is_blank(run[end]) &&
                run[end] != ')' && run[end] != '(' && run[end] != '{')
           ++end;
-      const bool whole = end < held && (quoted ? run[end] == first : end > 0 && (is_blank(run[end]) || run[end] == ')'));
+      const bool whole =
+          end < held && (quoted ? run[end] == first : end > 0 && (is_blank(run[end]) || run[end] == ')'));
       // What the loop gathers: the characters and the byte that ends them.
       const int32_t gathered = quoted ? end : end + 1;
       if (whole && gathered <= maximum) {

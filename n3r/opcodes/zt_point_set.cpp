@@ -140,7 +140,8 @@ ZT_Result ZT_Point_Set::read_binary_points(ZT_File& file, bool sixteen) {
   // coordinate steps are its own and with no transform, is decoded and made absolute in one pass.
   const uint8_t* run = nullptr;
   const int32_t step = sixteen ? 4 : 8;
-  if (m_count < 1 && !file.count_in_pieces() && file.own_point_steps() && !file.heuristics().apply_transform) {
+  if (m_count < 1 && !file.count_in_pieces() && file.own_point_steps() &&
+      !file.heuristics().apply_transform) {
     const int32_t held = file.held_run(run);
     if (held >= 1 && run[0] != 0 && held >= 1 + run[0] * step) {
       const int32_t count = run[0];

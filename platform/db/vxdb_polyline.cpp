@@ -437,7 +437,7 @@ Vexo::ErrorStatus VxDbSpline::setNurbsData(int degree, bool rational, bool close
                                            const std::vector<VxGePoint3d>& pts,
                                            const std::vector<double>& knots,
                                            const std::vector<double>& weights, double ctol, double ktol) {
-  if (degree < 1 || degree > 25 || pts.size() < static_cast<size_t>(degree + 1) ||
+  if (degree < 1 || degree > 25 || pts.size() < static_cast<size_t>(degree) + 1 ||
       knots.size() != pts.size() + static_cast<size_t>(degree) + 1 ||
       (!weights.empty() && weights.size() != pts.size()))
     return Vexo::eInvalidInput;
@@ -507,7 +507,8 @@ VxDbSpline::PointEvaluator::PointEvaluator(const VxDbSpline& spline)
   const std::vector<double>& knots = spline.m_knots;
   // Knots running backwards (or not numbers) give no points.
   m_valid = degree >= 1 && degree <= 31 && count >= degree + 1 &&
-            knots.size() == static_cast<size_t>(count + degree + 1) && knots[degree] <= knots[count];
+            knots.size() == static_cast<size_t>(count) + static_cast<size_t>(degree) + 1 &&
+            knots[degree] <= knots[count];
 }
 
 bool VxDbSpline::PointEvaluator::pointAt(double t, VxGePoint3d& p) {
@@ -524,13 +525,15 @@ bool VxDbSpline::PointEvaluator::pointAt(double t, VxGePoint3d& p) {
   while (m_span < count - 1 && t >= knots[static_cast<size_t>(m_span) + 1]) ++m_span;
   double d[32][4];
   for (int j = 0; j <= degree; ++j) {
-    const size_t i = static_cast<size_t>(m_span - degree + j);
+    const int at = m_span - degree + j;
+    const size_t i = static_cast<size_t>(at);
     const double w = weights.empty() ? 1.0 : weights[i];
     d[j][0] = points[i].x * w, d[j][1] = points[i].y * w, d[j][2] = points[i].z * w, d[j][3] = w;
   }
   for (int r = 1; r <= degree; ++r)
     for (int j = degree; j >= r; --j) {
-      const size_t i = static_cast<size_t>(m_span - degree + j);
+      const int at = m_span - degree + j;
+      const size_t i = static_cast<size_t>(at);
       const double den = knots[i + static_cast<size_t>(degree - r + 1)] - knots[i];
       // A division by 1 (the knots of a Bezier span) changes nothing and is left out.
       const double alpha = den == 1 ? t - knots[i] : den > 0 ? (t - knots[i]) / den : 0;
