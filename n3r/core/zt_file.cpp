@@ -398,9 +398,8 @@ ZT_Result ZT_File::dump_pending_drawable() {
   return m_pending.dump(*this);
 }
 
-ZT_Result ZT_File::write_prologue() {
+ZT_Result ZT_File::write_full_prologue() {
   ZT_TRY(dump_pending_drawable());
-  constexpr uint32_t blockref_bit = 0x40000u;
   // Both block references change only through their renditions' mutable accessors, which set
   // the bit: with neither set since they were last found equal there is nothing to compare.
   if (m_blockref_settled && !(m_target_rendition.changed & blockref_bit) &&

@@ -379,9 +379,22 @@ public:
   void set_pending_drawable(std::unique_ptr<ZT_Drawable> drawable) {
     m_pending.set(std::move(drawable));
   }
+  // The delay of the point-list drawables: a copy of `drawable`'s points becomes the pending
+  // drawable, in storage the slot keeps from class to class.
+  template <class T>
+  ZT_Result delay_copy(const T& drawable) {
+    return m_pending.hold_copy(drawable);
+  }
   // The first steps of attribute, definition and structure writers: flush the pending drawable,
   // mark the target block reference changed and sync the target rendition with mask 0x40000.
-  ZT_Result write_prologue();
+  // The common case (nothing pending, the block references settled, no rendering option
+  // changed: nothing to do) is served here.
+  ZT_Result write_prologue() {
+    if (m_own_steps && !m_pending.get() && m_blockref_settled && m_target_rendition.settled(blockref_bit) &&
+        !(m_rendition->changed & blockref_bit))
+      return ZT_Result::Ok;
+    return write_full_prologue();
+  }
 
   // ---- operand readers (resumable: Need_More_Data leaves their stage for the next call) ----
   // Delivers exactly n bytes or none. The common case (no skip pending, the bytes held) is
@@ -507,6 +520,8 @@ public:
   }
 
 private:
+  static constexpr uint32_t blockref_bit = 0x40000u;
+  ZT_Result write_full_prologue();
   // True when bytes may go straight into the output pieces: nothing is being measured, no
   // compressor is running or wanted, and write is this class's own.
   bool plain_output() const {

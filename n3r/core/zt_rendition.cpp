@@ -2,6 +2,7 @@
 // only when it differs from what the stream already has.
 #include "core/zt_rendition.h"
 
+#include <bit>
 #include <type_traits>
 
 #include "core/zt_file.h"
@@ -47,10 +48,25 @@ ZT_Result ZT_Rendering_Options::sync(ZT_File& file) {
 }
 
 ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
+  if (settled(mask)) return ZT_Result::Ok;
   const uint32_t bits = mask & changed;
   ZT_TRY(m_rendering_options.sync(file));
   if (bits == 0) return ZT_Result::Ok;
   changed &= ~bits;
+  // The member of each change bit, by bit position (the first member of a shared bit).
+  using Member_Of = ZT_Attribute* (*)(ZT_Rendition&);
+  struct Members {
+    Member_Of of[32] = {};
+  };
+  static constexpr Members members = [] {
+    Members table;
+#define ZT_TABLE_MEMBER(member_name, cls, member_bit)                                            \
+  if (!table.of[std::countr_zero(member_bit)])                                                   \
+    table.of[std::countr_zero(member_bit)] = [](ZT_Rendition& r) -> ZT_Attribute* { return &r.m_##member_name; };
+    ZT_RENDITION_MEMBERS(ZT_TABLE_MEMBER)
+#undef ZT_TABLE_MEMBER
+    return table;
+  }();
   const bool macros = file.target_version() >= 601;
   // The set bits only, lowest first.
   for (uint32_t left = bits; left != 0; left &= left - 1) {
@@ -66,10 +82,7 @@ ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
       member = macros ? static_cast<ZT_Attribute*>(&m_macro_index) : &m_marker_symbol;
       url_target = ZT_Id::ZT_Macro_Index;
     } else if (bit != 0x800u && bit != 0x20000000u) {
-#define ZT_FIND_MEMBER(member_name, cls, member_bit) \
-  if (member == nullptr && bit == (member_bit)) member = &m_##member_name;
-      ZT_RENDITION_MEMBERS(ZT_FIND_MEMBER)
-#undef ZT_FIND_MEMBER
+      if (const Member_Of of = members.of[std::countr_zero(bit)]) member = of(*this);
     }
     if (member == nullptr) continue;
     if (url_target < 0) url_target = member->object_id();

@@ -238,33 +238,56 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     }
     return ZT_Result::Ok;
   }
-  // First the deltas the reader will add up, from a copy of the current point, to choose the
-  // form; then the same deltas again through the file, which moves its current point.
-  // The delta of point p from `at` (which moves on to p), as the reader adds it up.
-  auto step = [this](ZT_Logical_Point& at, const ZT_Logical_Point& p) {
-    auto wrap = [](int32_t a, int32_t b, bool add) {
-      const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-      return static_cast<int32_t>(add ? ua + ub : ua - ub);
-    };
-    if (m_relative) {
-      at = {wrap(at.x, p.x, true), wrap(at.y, p.y, true)};
-      return p;
-    }
-    const ZT_Logical_Point delta{wrap(p.x, at.x, false), wrap(p.y, at.y, false)};
-    at = p;
-    return delta;
+  // The points go through in chunks of a bounded buffer, transformed there when the file asks
+  // for it. Two passes: the deltas the reader will add up, from a copy of the current point, to
+  // choose the form; then the same deltas again, written, while the file's current point moves.
+  constexpr int32_t chunk_points = 512;
+  // Chunk buffers left uninitialised: every slot is written before it is read.
+  union Points {
+    Points() {}
+    ZT_Logical_Point at[chunk_points];
+  } local_points, delta_points;
+  ZT_Logical_Point* const local = local_points.at;
+  ZT_Logical_Point* const delta = delta_points.at;
+  auto chunk = [&](int32_t first, int32_t count) -> const ZT_Logical_Point* {
+    if (!transform) return m_points + first;
+    for (int32_t i = 0; i < count; ++i) local[i] = ZT_Logical_Point::transform(m_points[first + i], *transform);
+    return local;
   };
-  ZT_Logical_Point at = file.current_point();
+  auto wrap = [](int32_t a, int32_t b, bool add) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    return static_cast<int32_t>(add ? ua + ub : ua - ub);
+  };
+  // The deltas of `count` points from `at`, which moves on to the last of them.
+  const bool relative = m_relative;
+  auto deltas = [&](ZT_Logical_Point& at, const ZT_Logical_Point* p, int32_t count, ZT_Logical_Point* out) {
+    for (int32_t i = 0; i < count; ++i) {
+      if (relative) {
+        out[i] = p[i];
+        at = {wrap(at.x, p[i].x, true), wrap(at.y, p[i].y, true)};
+      } else {
+        out[i] = {wrap(p[i].x, at.x, false), wrap(p[i].y, at.y, false)};
+        at = p[i];
+      }
+    }
+  };
   ZT_Logical_Point first{}, first_delta{};
   bool deltas_fit = true;
-  for (int32_t i = 0; i < m_count; ++i) {
-    const ZT_Logical_Point delta = step(at, source(i));
-    if (i == 0) {
-      first = at;
-      first_delta = delta;
-    } else if (!fits_16(delta.x) || !fits_16(delta.y)) {
-      deltas_fit = false;
+  const ZT_Logical_Point start = file.current_point();
+  ZT_Logical_Point at = start;
+  for (int32_t done = 0; done < m_count; done += chunk_points) {
+    const int32_t n = std::min(chunk_points, m_count - done);
+    const ZT_Logical_Point* p = chunk(done, n);
+    deltas(at, p, n, delta);
+    int32_t i = 0;
+    if (done == 0) {
+      first_delta = delta[0];
+      first = relative ? ZT_Logical_Point{wrap(start.x, p[0].x, true), wrap(start.y, p[0].y, true)} : p[0];
+      i = 1;
     }
+    bool fit = true;
+    for (; i < n; ++i) fit &= fits_16(delta[i].x) & fits_16(delta[i].y);
+    deltas_fit &= fit;
   }
   const bool first_fits = m_count > 0 && fits_16(first_delta.x) && fits_16(first_delta.y);
   const bool sixteen = deltas_fit && (first_fits || m_count >= 3);
@@ -279,37 +302,40 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   }
   ZT_TRY(file.write_count(m_count));
   const int32_t size = sixteen ? 4 : 8;
-  // Points go out in pieces of a bounded buffer.
-  uint8_t buffer[4096];
-  int32_t used = 0;
-  // The file's own steps are taken here, the current point set once at the end.
+  // The file's own steps are taken here, the current point set once at the end; a derived
+  // file's own steps are called for every point.
   const bool in_place = file.own_point_steps();
   ZT_Logical_Point current = file.current_point();
-  for (int32_t i = 0; i < m_count; ++i) {
-    ZT_Logical_Point delta;
+  uint8_t bytes[chunk_points * 8];
+  for (int32_t done = 0; done < m_count; done += chunk_points) {
+    const int32_t n = std::min(chunk_points, m_count - done);
+    const ZT_Logical_Point* p = chunk(done, n);
     if (in_place) {
-      delta = step(current, source(i));
-    } else if (m_relative) {
-      delta = source(i);
-      (void)file.to_absolute(delta);
+      deltas(current, p, n, delta);
     } else {
-      delta = file.to_relative(source(i));
+      for (int32_t i = 0; i < n; ++i) {
+        if (m_relative) {
+          delta[i] = p[i];
+          (void)file.to_absolute(p[i]);
+        } else {
+          delta[i] = file.to_relative(p[i]);
+        }
+      }
     }
-    if (i == 0 && sixteen && !first_fits) delta = ZT_Logical_Point{};  // the origin stands at the first point
+    if (done == 0 && sixteen && !first_fits) delta[0] = ZT_Logical_Point{};  // the origin stands at the first point
     if (sixteen) {
-      zt_put_u16(buffer + used, static_cast<uint16_t>(delta.x));
-      zt_put_u16(buffer + used + 2, static_cast<uint16_t>(delta.y));
+      for (int32_t i = 0; i < n; ++i) {
+        zt_put_u16(bytes + 4 * i, static_cast<uint16_t>(delta[i].x));
+        zt_put_u16(bytes + 4 * i + 2, static_cast<uint16_t>(delta[i].y));
+      }
     } else {
-      zt_put_u32(buffer + used, static_cast<uint32_t>(delta.x));
-      zt_put_u32(buffer + used + 4, static_cast<uint32_t>(delta.y));
+      for (int32_t i = 0; i < n; ++i) {
+        zt_put_u32(bytes + 8 * i, static_cast<uint32_t>(delta[i].x));
+        zt_put_u32(bytes + 8 * i + 4, static_cast<uint32_t>(delta[i].y));
+      }
     }
-    used += size;
-    if (used + size > static_cast<int32_t>(sizeof buffer)) {
-      if (in_place) file.set_current_point(current);
-      ZT_TRY(file.write_bytes(used, buffer));
-      used = 0;
-    }
+    if (in_place) file.set_current_point(current);
+    ZT_TRY(file.write_bytes(n * size, bytes));
   }
-  if (in_place) file.set_current_point(current);
-  return used > 0 ? file.write_bytes(used, buffer) : ZT_Result(ZT_Result::Ok);
+  return ZT_Result::Ok;
 }
