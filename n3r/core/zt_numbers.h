@@ -3,6 +3,7 @@
 // undefined, while the format relies on clamped values).
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,13 +25,21 @@ inline int32_t zt_trunc_to_int32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// Little-endian stores: one store of the value on a little-endian machine, bytes otherwise.
 inline void zt_put_u16(uint8_t* out, uint16_t v) {
-  out[0] = static_cast<uint8_t>(v & 0xFF);
-  out[1] = static_cast<uint8_t>(v >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &v, 2);
+  } else {
+    out[0] = static_cast<uint8_t>(v & 0xFF);
+    out[1] = static_cast<uint8_t>(v >> 8);
+  }
 }
 
 inline void zt_put_u32(uint8_t* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(out, &v, 4);
+  else
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
 }
 
 inline uint16_t zt_get_u16(const uint8_t* in) {

@@ -239,8 +239,10 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     return ZT_Result::Ok;
   }
   // The points go through in chunks of a bounded buffer, transformed there when the file asks
-  // for it. Two passes: the deltas the reader will add up, from a copy of the current point, to
-  // choose the form; then the same deltas again, written, while the file's current point moves.
+  // for it. The deltas the reader will add up are worked out from a copy of the current point
+  // and encoded in both widths at once, to choose the form; a set of one chunk is then written
+  // from those bytes, a longer one (or one in a file with steps of its own) is worked out again
+  // chunk by chunk while the file's current point moves.
   constexpr int32_t chunk_points = 512;
   // Chunk buffers left uninitialised: every slot is written before it is read.
   union Points {
@@ -248,7 +250,8 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     ZT_Logical_Point at[chunk_points];
   } local_points, delta_points;
   ZT_Logical_Point* const local = local_points.at;
-  ZT_Logical_Point* const delta = delta_points.at;
+  uint8_t narrow[chunk_points * 4];
+  uint8_t wide[chunk_points * 8];
   auto chunk = [&](int32_t first, int32_t count) -> const ZT_Logical_Point* {
     if (!transform) return m_points + first;
     for (int32_t i = 0; i < count; ++i) local[i] = ZT_Logical_Point::transform(m_points[first + i], *transform);
@@ -258,36 +261,39 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     return static_cast<int32_t>(add ? ua + ub : ua - ub);
   };
-  // The deltas of `count` points from `at`, which moves on to the last of them.
-  const bool relative = m_relative;
-  auto deltas = [&](ZT_Logical_Point& at, const ZT_Logical_Point* p, int32_t count, ZT_Logical_Point* out) {
+  // Encodes the deltas of `count` points from `at` (which moves on to the last of them; points
+  // that are deltas already go out as they stand); true when those from `from` on fit 16 bits.
+  auto encode = [&](ZT_Logical_Point& at, const ZT_Logical_Point* p, int32_t count, int32_t from, bool deltas) {
+    bool fit = true;
     for (int32_t i = 0; i < count; ++i) {
-      if (relative) {
-        out[i] = p[i];
-        at = {wrap(at.x, p[i].x, true), wrap(at.y, p[i].y, true)};
+      ZT_Logical_Point d;
+      if (deltas) {
+        d = p[i];
+        at = {wrap(at.x, d.x, true), wrap(at.y, d.y, true)};
       } else {
-        out[i] = {wrap(p[i].x, at.x, false), wrap(p[i].y, at.y, false)};
+        d = {wrap(p[i].x, at.x, false), wrap(p[i].y, at.y, false)};
         at = p[i];
       }
+      if (i >= from) fit &= fits_16(d.x) & fits_16(d.y);
+      zt_put_u16(narrow + 4 * i, static_cast<uint16_t>(d.x));
+      zt_put_u16(narrow + 4 * i + 2, static_cast<uint16_t>(d.y));
+      zt_put_u32(wide + 8 * i, static_cast<uint32_t>(d.x));
+      zt_put_u32(wide + 8 * i + 4, static_cast<uint32_t>(d.y));
     }
+    return fit;
   };
-  ZT_Logical_Point first{}, first_delta{};
-  bool deltas_fit = true;
   const ZT_Logical_Point start = file.current_point();
   ZT_Logical_Point at = start;
+  ZT_Logical_Point first{}, first_delta{};
+  bool deltas_fit = true;
   for (int32_t done = 0; done < m_count; done += chunk_points) {
     const int32_t n = std::min(chunk_points, m_count - done);
     const ZT_Logical_Point* p = chunk(done, n);
-    deltas(at, p, n, delta);
-    int32_t i = 0;
     if (done == 0) {
-      first_delta = delta[0];
-      first = relative ? ZT_Logical_Point{wrap(start.x, p[0].x, true), wrap(start.y, p[0].y, true)} : p[0];
-      i = 1;
+      first_delta = m_relative ? p[0] : ZT_Logical_Point{wrap(p[0].x, start.x, false), wrap(p[0].y, start.y, false)};
+      first = m_relative ? ZT_Logical_Point{wrap(start.x, p[0].x, true), wrap(start.y, p[0].y, true)} : p[0];
     }
-    bool fit = true;
-    for (; i < n; ++i) fit &= fits_16(delta[i].x) & fits_16(delta[i].y);
-    deltas_fit &= fit;
+    deltas_fit &= encode(at, p, n, done == 0 ? 1 : 0, m_relative);
   }
   const bool first_fits = m_count > 0 && fits_16(first_delta.x) && fits_16(first_delta.y);
   const bool sixteen = deltas_fit && (first_fits || m_count >= 3);
@@ -302,16 +308,27 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   }
   ZT_TRY(file.write_count(m_count));
   const int32_t size = sixteen ? 4 : 8;
-  // The file's own steps are taken here, the current point set once at the end; a derived
-  // file's own steps are called for every point.
+  uint8_t* const bytes = sixteen ? narrow : wide;
+  // The origin stands at the first point: its delta goes out as zero.
+  auto first_at_origin = [&] {
+    if (sixteen && !first_fits) std::memset(narrow, 0, 4);
+  };
+  // The file's own steps are taken here, the current point set once a chunk; a derived file's
+  // own steps are called for every point.
   const bool in_place = file.own_point_steps();
+  if (in_place && m_count <= chunk_points) {
+    first_at_origin();
+    file.set_current_point(at);
+    return file.write_bytes(m_count * size, bytes);
+  }
   ZT_Logical_Point current = file.current_point();
-  uint8_t bytes[chunk_points * 8];
+  ZT_Logical_Point* const delta = delta_points.at;
   for (int32_t done = 0; done < m_count; done += chunk_points) {
     const int32_t n = std::min(chunk_points, m_count - done);
     const ZT_Logical_Point* p = chunk(done, n);
     if (in_place) {
-      deltas(current, p, n, delta);
+      encode(current, p, n, 0, m_relative);
+      file.set_current_point(current);
     } else {
       for (int32_t i = 0; i < n; ++i) {
         if (m_relative) {
@@ -321,20 +338,10 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
           delta[i] = file.to_relative(p[i]);
         }
       }
+      ZT_Logical_Point unused;
+      encode(unused, delta, n, 0, true);
     }
-    if (done == 0 && sixteen && !first_fits) delta[0] = ZT_Logical_Point{};  // the origin stands at the first point
-    if (sixteen) {
-      for (int32_t i = 0; i < n; ++i) {
-        zt_put_u16(bytes + 4 * i, static_cast<uint16_t>(delta[i].x));
-        zt_put_u16(bytes + 4 * i + 2, static_cast<uint16_t>(delta[i].y));
-      }
-    } else {
-      for (int32_t i = 0; i < n; ++i) {
-        zt_put_u32(bytes + 8 * i, static_cast<uint32_t>(delta[i].x));
-        zt_put_u32(bytes + 8 * i + 4, static_cast<uint32_t>(delta[i].y));
-      }
-    }
-    if (in_place) file.set_current_point(current);
+    if (done == 0) first_at_origin();
     ZT_TRY(file.write_bytes(n * size, bytes));
   }
   return ZT_Result::Ok;
