@@ -191,6 +191,29 @@ public:
     if (plain_output() && m_output.take(count, bytes)) return ZT_Result::Ok;
     return write(count, bytes);
   }
+  // Room for `count` bytes straight in the output when writes go there and the piece has the
+  // room; null otherwise (then the bytes go through write_bytes). After putting the bytes
+  // there, commit_output(count).
+  uint8_t* output_room(int32_t count) {
+    return plain_output() ? m_output.room(count) : nullptr;
+  }
+  void commit_output(int32_t count) {
+    m_output.commit(count);
+  }
+  // Writes the `count` bytes (at most 64) that `fill(bytes)` puts in place: straight into the
+  // output where it can, else from a local copy through write.
+  template <class Fill>
+  ZT_Result write_in_place(int32_t count, Fill&& fill) {
+    if (uint8_t* room = output_room(count)) {
+      fill(room);
+      commit_output(count);
+      return ZT_Result::Ok;
+    }
+    uint8_t local[64];
+    if (count > static_cast<int32_t>(sizeof local)) return ZT_Result::Internal_Error;
+    fill(local);
+    return write(count, local);
+  }
   virtual ZT_Logical_Point to_absolute(const ZT_Logical_Point& delta);
   // Writes out and deletes the pending drawable, then hands every byte written so far to the
   // write callback; Ok with nothing to do.
@@ -304,6 +327,7 @@ public:
   }
   ZT_Result write_uint16(uint16_t value);
   ZT_Result write_int32(int32_t value);
+  ZT_Result write_uint32(uint32_t value);
   // 1..255 as one byte, else 0 and uint16 (n - 256); callers write counts of 1 to 65,791.
   ZT_Result write_count(int32_t count);
   // A colour held as B, G, R, A bytes in memory (B in the low byte), written R, G, B, A.
@@ -321,7 +345,11 @@ public:
   ZT_Result write_hex(int32_t count, const uint8_t* bytes);
   ZT_Result write_quoted_string(const char* text, bool force_quotes);
   ZT_Result write_unicode_string(const char16_t* units);
-  ZT_Result write_line_start();
+  // A new line (with the indentation) in ASCII streams; nothing in binary ones.
+  ZT_Result write_line_start() {
+    if (m_heuristics.allow_binary_data) return ZT_Result::Ok;
+    return write_text_line_start();
+  }
   ZT_Result write_geometry_line_start();
   // Writes a NUL-terminated text as it stands (no quoting).
   ZT_Result write_text(const char* text);
@@ -522,6 +550,7 @@ public:
 private:
   static constexpr uint32_t blockref_bit = 0x40000u;
   ZT_Result write_full_prologue();
+  ZT_Result write_text_line_start();
   // True when bytes may go straight into the output pieces: nothing is being measured, no
   // compressor is running or wanted, and write is this class's own.
   bool plain_output() const {

@@ -82,8 +82,12 @@ ZT_Result ZT_File::write_uint16(uint16_t value) {
 }
 
 ZT_Result ZT_File::write_int32(int32_t value) {
+  return write_uint32(static_cast<uint32_t>(value));
+}
+
+ZT_Result ZT_File::write_uint32(uint32_t value) {
   uint8_t b[4];
-  zt_put_u32(b, static_cast<uint32_t>(value));
+  zt_put_u32(b, value);
   return write_bytes(4, b);
 }
 
@@ -91,9 +95,10 @@ ZT_Result ZT_File::write_count(int32_t count) {
   if (count < 1 || count > 65791)
     return ZT_Result::Internal_Error;  // the form cannot hold it; callers choose another form
   if (count < 256) return write_byte(static_cast<uint8_t>(count));
-  uint8_t b[3] = {0};
-  zt_put_u16(b + 1, static_cast<uint16_t>(count - 256));
-  return write_bytes(3, b);
+  return write_in_place(3, [count](uint8_t* b) {
+    b[0] = 0;
+    zt_put_u16(b + 1, static_cast<uint16_t>(count - 256));
+  });
 }
 
 ZT_Result ZT_File::write_rgba(uint32_t bgra) {
@@ -103,9 +108,9 @@ ZT_Result ZT_File::write_rgba(uint32_t bgra) {
     zt_put_u32(old, bgra);
     return write_bytes(4, old);
   }
-  const uint8_t b[4] = {static_cast<uint8_t>(bgra >> 16), static_cast<uint8_t>(bgra >> 8),
-                        static_cast<uint8_t>(bgra), static_cast<uint8_t>(bgra >> 24)};
-  return write_bytes(4, b);
+  // R, G, B, A as one little-endian value: one store.
+  const uint32_t rgba = ((bgra >> 16) & 0xFFu) | (bgra & 0xFF00u) | ((bgra & 0xFFu) << 16) | (bgra & 0xFF000000u);
+  return write_uint32(rgba);
 }
 
 ZT_Result ZT_File::write_ascii_rgba(uint32_t bgra) {
@@ -184,18 +189,43 @@ ZT_Result ZT_File::write_hex(int32_t count, const uint8_t* bytes) {
   return ZT_Result::Ok;
 }
 
+namespace {
+
+// A character a bare string cannot hold: a blank, a control character, a parenthesis, a quote,
+// a backslash or a brace ends or changes a bare string where the reader meets it.
+bool needs_quotes(char c) {
+  switch (c) {
+    case '\'':
+    case '(':
+    case ')':
+    case '\\':
+    case '{':
+    case '}':
+      return true;
+    default:
+      return static_cast<uint8_t>(c) <= 0x20;
+  }
+}
+
+}  // namespace
+
 ZT_Result ZT_File::write_quoted_string(const char* text, bool force_quotes) {
   if (text == nullptr || text[0] == 0) return write_text("''");
-  // A bare string ends at the first blank, control character or parenthesis the reader meets;
-  // any of them, a quote, a backslash or a brace makes the string quoted.
   bool bare = !force_quotes && text[0] != '"';
-  for (const char* p = text; bare && *p; ++p)
-    bare = static_cast<uint8_t>(*p) > 0x20 && std::strchr("'()\\{}", *p) == nullptr;
+  for (const char* p = text; bare && *p; ++p) bare = !needs_quotes(*p);
   if (bare) return write_text(text);
+  // Quoted: a backslash goes before each backslash and quote; the runs between go out whole.
   ZT_TRY(write_byte('\''));
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\\' || *p == '\'') ZT_TRY(write_byte('\\'));
-    ZT_TRY(write_byte(static_cast<uint8_t>(*p)));
+  constexpr ptrdiff_t longest_run = 65536;
+  const char* run = text;
+  for (const char* p = text;; ++p) {
+    const bool escaped = *p == '\\' || *p == '\'';
+    if (*p == 0 || escaped || p - run == longest_run) {
+      if (p > run) ZT_TRY(write_bytes(static_cast<int32_t>(p - run), run));
+      if (*p == 0) break;
+      if (escaped) ZT_TRY(write_byte('\\'));
+      run = p;  // the character itself begins the next run
+    }
   }
   return write_byte('\'');
 }
@@ -222,8 +252,7 @@ ZT_Result ZT_File::write_unicode_string(const char16_t* units) {
   return write_byte('"');
 }
 
-ZT_Result ZT_File::write_line_start() {
-  if (m_heuristics.allow_binary_data) return ZT_Result::Ok;
+ZT_Result ZT_File::write_text_line_start() {
   ZT_TRY(write_text("\r\n"));
   for (int32_t i = 0; i < m_indentation_level; ++i) ZT_TRY(write_byte(' '));
   return ZT_Result::Ok;
@@ -231,6 +260,6 @@ ZT_Result ZT_File::write_line_start() {
 
 ZT_Result ZT_File::write_geometry_line_start() {
   if (m_heuristics.allow_binary_data) return ZT_Result::Ok;
-  ZT_TRY(write_line_start());
+  ZT_TRY(write_text_line_start());
   return write_text("   ");
 }

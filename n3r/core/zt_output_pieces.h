@@ -23,6 +23,12 @@ public:
     m_held += count;
     return true;
   }
+  // Room for `count` bytes at the end of the piece (null when there is no piece or it lacks
+  // the room); the caller puts them there and then calls commit.
+  uint8_t* room(int32_t count) {
+    return m_piece && count > 0 && count <= piece_size - m_held ? m_piece.get() + m_held : nullptr;
+  }
+  void commit(int32_t count) { m_held += count; }
   // Gathers the bytes, handing full pieces (and writes of a piece or more) to the callback.
   ZT_Result put(ZT_File& file, int32_t count, const void* bytes);
   // Hands what is held to the callback; a failed hand-over is reported once.

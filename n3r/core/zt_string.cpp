@@ -132,6 +132,7 @@ bool ZT_String::equals(const ZT_String& other, bool exact) const {
   if (m_encoding == Ascii) {
     const char* a = ascii();
     const char* b = other.ascii();
+    if (exact) return std::memcmp(a, b, static_cast<size_t>(m_length)) == 0;
     for (int32_t i = 0; i < m_length; ++i) {
       char16_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
       if (exact ? x != y : fold(x) != fold(y)) return false;
@@ -140,6 +141,7 @@ bool ZT_String::equals(const ZT_String& other, bool exact) const {
   }
   const char16_t* a = unicode();
   const char16_t* b = other.unicode();
+  if (exact) return std::memcmp(a, b, static_cast<size_t>(m_length) * sizeof(char16_t)) == 0;
   for (int32_t i = 0; i < m_length; ++i)
     if (exact ? a[i] != b[i] : fold(a[i]) != fold(b[i])) return false;
   return true;

@@ -83,33 +83,46 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
   const uint16_t circle_end = static_cast<uint16_t>((end_written + tilt) & 0xFFFF);
   if (file.heuristics().allow_binary_data) {
     const ZT_Logical_Point d = file.to_relative(centre);
-    uint8_t b[23];
-    int32_t n = 0;
-    auto put32 = [&](int32_t v) {
-      zt_put_u32(b + n, static_cast<uint32_t>(v));
-      n += 4;
-    };
-    auto put16 = [&](uint16_t v) {
-      zt_put_u16(b + n, v);
-      n += 2;
-    };
-    if (major != minor) {
-      b[n++] = 'e';
-      put32(d.x), put32(d.y), put32(major), put32(minor);
-      put16(start), put16(static_cast<uint16_t>(end_written & 0xFFFF)), put16(tilt);
-    } else if (start != end) {
-      b[n++] = 0x92;
-      put32(d.x), put32(d.y), put32(major);
-      put16(circle_start), put16(circle_end);
-    } else if (fits_16(d.x) && fits_16(d.y) && fits_16(major)) {
-      b[n++] = 0x12;
-      put16(static_cast<uint16_t>(d.x)), put16(static_cast<uint16_t>(d.y)),
-          put16(static_cast<uint16_t>(major));
-    } else {
-      b[n++] = 'r';
-      put32(d.x), put32(d.y), put32(major);
-    }
-    return file.write_bytes(n, b);
+    // The form and its size first, then its bytes straight into the output.
+    enum { Ellipse, Arc, Short_Circle, Circle } form = Circle;
+    int32_t size = 13;
+    if (major != minor)
+      form = Ellipse, size = 23;
+    else if (start != end)
+      form = Arc, size = 17;
+    else if (fits_16(d.x) && fits_16(d.y) && fits_16(major))
+      form = Short_Circle, size = 7;
+    return file.write_in_place(size, [&](uint8_t* b) {
+      int32_t n = 0;
+      auto put32 = [&](int32_t v) {
+        zt_put_u32(b + n, static_cast<uint32_t>(v));
+        n += 4;
+      };
+      auto put16 = [&](uint16_t v) {
+        zt_put_u16(b + n, v);
+        n += 2;
+      };
+      switch (form) {
+        case Ellipse:
+          b[n++] = 'e';
+          put32(d.x), put32(d.y), put32(major), put32(minor);
+          put16(start), put16(static_cast<uint16_t>(end_written & 0xFFFF)), put16(tilt);
+          break;
+        case Arc:
+          b[n++] = 0x92;
+          put32(d.x), put32(d.y), put32(major);
+          put16(circle_start), put16(circle_end);
+          break;
+        case Short_Circle:
+          b[n++] = 0x12;
+          put16(static_cast<uint16_t>(d.x)), put16(static_cast<uint16_t>(d.y)), put16(static_cast<uint16_t>(major));
+          break;
+        case Circle:
+          b[n++] = 'r';
+          put32(d.x), put32(d.y), put32(major);
+          break;
+      }
+    });
   }
   ZT_TRY(file.write_geometry_line_start());
   char text[160];

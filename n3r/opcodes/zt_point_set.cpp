@@ -36,9 +36,9 @@ bool ZT_Point_Set_Data::compare(const ZT_Point_Set_Data& other) const {
 
 ZT_Result ZT_Point_Set_Data::reallocate(int32_t slots, int32_t keep) {
   if (slots <= inline_slots) {
-    if (keep > 0 && m_points != m_inline) std::copy(m_points, m_points + keep, m_inline);
+    if (keep > 0 && m_points != m_inline.at) std::copy(m_points, m_points + keep, m_inline.at);
     m_owned.reset();
-    m_points = m_inline;
+    m_points = m_inline.at;
     m_allocated = slots;
     return ZT_Result::Ok;
   }
@@ -92,8 +92,8 @@ void ZT_Point_Set_Data::set(int32_t count, const ZT_Logical_Point* points, bool 
   if (copy) {
     const int32_t slots = count + 3 >= max_count ? count : count + 3;
     if (slots <= inline_slots) {
-      if (points != m_inline) std::copy(points, points + count, m_inline);
-      m_points = m_inline;
+      if (points != m_inline.at) std::copy(points, points + count, m_inline.at);
+      m_points = m_inline.at;
     } else {
       std::unique_ptr<ZT_Logical_Point[]> array(new (std::nothrow)
                                                     ZT_Logical_Point[static_cast<size_t>(slots)]);

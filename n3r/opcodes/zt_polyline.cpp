@@ -148,21 +148,22 @@ ZT_Result ZT_Polyline::dump(ZT_File& file) {
     return file.write_ascii_points(1, m_points + 1);
   }
   ZT_TRY(to_relative(file));
-  uint8_t bytes[17];
   if (first_point_fits_16() && deltas_fit_16()) {
-    bytes[0] = 0x0C;
+    return file.write_in_place(9, [this](uint8_t* bytes) {
+      bytes[0] = 0x0C;
+      for (int i = 0; i < 2; ++i) {
+        zt_put_u16(bytes + 1 + 4 * i, static_cast<uint16_t>(m_points[i].x));
+        zt_put_u16(bytes + 3 + 4 * i, static_cast<uint16_t>(m_points[i].y));
+      }
+    });
+  }
+  return file.write_in_place(17, [this](uint8_t* bytes) {
+    bytes[0] = 'l';
     for (int i = 0; i < 2; ++i) {
-      zt_put_u16(bytes + 1 + 4 * i, static_cast<uint16_t>(m_points[i].x));
-      zt_put_u16(bytes + 3 + 4 * i, static_cast<uint16_t>(m_points[i].y));
+      zt_put_u32(bytes + 1 + 8 * i, static_cast<uint32_t>(m_points[i].x));
+      zt_put_u32(bytes + 5 + 8 * i, static_cast<uint32_t>(m_points[i].y));
     }
-    return file.write_bytes(9, bytes);
-  }
-  bytes[0] = 'l';
-  for (int i = 0; i < 2; ++i) {
-    zt_put_u32(bytes + 1 + 8 * i, static_cast<uint32_t>(m_points[i].x));
-    zt_put_u32(bytes + 5 + 8 * i, static_cast<uint32_t>(m_points[i].y));
-  }
-  return file.write_bytes(17, bytes);
+  });
 }
 
 bool ZT_Polyline::merge(const ZT_Drawable& other_drawable) {
@@ -267,10 +268,11 @@ ZT_Result ZT_Origin::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Origin::write_origin(ZT_File& file, bool make_current) {
   ZT_TRY(file.write_prologue());
-  uint8_t bytes[9] = {'O'};
-  zt_put_u32(bytes + 1, static_cast<uint32_t>(point.x));
-  zt_put_u32(bytes + 5, static_cast<uint32_t>(point.y));
-  ZT_TRY(file.write_bytes(9, bytes));
+  ZT_TRY(file.write_in_place(9, [this](uint8_t* bytes) {
+    bytes[0] = 'O';
+    zt_put_u32(bytes + 1, static_cast<uint32_t>(point.x));
+    zt_put_u32(bytes + 5, static_cast<uint32_t>(point.y));
+  }));
   if (make_current) file.to_relative(point);
   return ZT_Result::Ok;
 }
