@@ -281,10 +281,7 @@ ZT_Result ZT_File::close() {
     note(flush_pending_drawable());
     if (target_version() >= 55 && target_version() < 600) note(m_directory->write(*this));
     m_heuristics.allow_compression = false;
-    if (m_compressor) {
-      if (m_compressor->compressing()) note(m_compressor->stop());
-      m_compressor.reset();
-    }
+    if (m_compressor) note(end_compressed_block());
     if (note(flush_pending_drawable())) {
       ZT_End_Of_TVQ end;
       note(end.write(*this));

@@ -189,16 +189,18 @@ public:
   // whose write is this class's own) served here without a call.
   ZT_Result write_bytes(int32_t count, const void* bytes) {
     if (plain_output() && m_output.take(count, bytes)) return ZT_Result::Ok;
+    if (gathering_for_compressor() && m_compress_input.take(count, bytes)) return ZT_Result::Ok;
     return write(count, bytes);
   }
   // Room for `count` bytes straight in the output when writes go there and the piece has the
   // room; null otherwise (then the bytes go through write_bytes). After putting the bytes
   // there, commit_output(count).
   uint8_t* output_room(int32_t count) {
-    return plain_output() ? m_output.room(count) : nullptr;
+    if (plain_output()) return m_output.room(count);
+    return gathering_for_compressor() ? m_compress_input.room(count) : nullptr;
   }
   void commit_output(int32_t count) {
-    m_output.commit(count);
+    (plain_output() ? m_output : m_compress_input).commit(count);
   }
   // Writes the `count` bytes (at most 64) that `fill(bytes)` puts in place: straight into the
   // output where it can, else from a local copy through write.
@@ -221,8 +223,8 @@ public:
   // Writes out and deletes the pending drawable without handing the gathered bytes over: the
   // first step of the writers.
   ZT_Result dump_pending_drawable();
-  // The bytes past the compressor (compressed or not) are gathered into pieces of
-  // ZT_Output_Pieces::piece_size and handed to the write callback a piece at a time, in order. Opening,
+  // The bytes past the compressor (compressed or not) are gathered into pieces of 16 KB and
+  // handed to the write callback a piece at a time, in order. Opening,
   // flush_pending_drawable, close and every look at the stream position hand over what is held.
   ZT_Result write_output(int32_t count, const void* bytes);
   ZT_Result flush_output();
@@ -556,6 +558,16 @@ private:
   bool plain_output() const {
     return m_own_steps && !m_measure.active() && !m_heuristics.allow_compression && !m_compressor;
   }
+  // True when bytes may go straight into the compressor's pieces: a compressed block is open and
+  // stays so, nothing is being measured, and write is this class's own.
+  bool gathering_for_compressor() const {
+    return m_own_steps && m_compressing && !m_measure.active() && m_heuristics.allow_compression &&
+           m_heuristics.target_version >= 23;
+  }
+  // Hands the bytes gathered for the compressor over, ends the block and deletes the compressor.
+  ZT_Result end_compressed_block();
+  static ZT_Result hand_to_callback(ZT_File& file, int32_t count, const void* bytes);
+  static ZT_Result hand_to_compressor(ZT_File& file, int32_t count, const void* bytes);
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
   template <class T>
@@ -613,8 +625,12 @@ private:
   bool m_in_quote = false;
   bool m_escape = false;
   ZT_FIFO<uint8_t> m_gathering;
-  ZT_Output_Pieces m_output;
+  ZT_Output_Pieces m_output{16384, &hand_to_callback};
   std::unique_ptr<ZT_Compressor> m_compressor;
+  // The uncompressed bytes of the open compressed block, handed to the compressor in large
+  // pieces; m_compressing while the block is open.
+  ZT_Output_Pieces m_compress_input{65536, &hand_to_compressor};
+  bool m_compressing = false;
   std::unique_ptr<ZT_DeCompressor> m_decompressor;
   int32_t m_compression_opcode = 0;
   ZT_Leftover_Source m_leftover;

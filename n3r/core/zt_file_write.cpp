@@ -19,11 +19,7 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
   if (m_measure.count(count)) return ZT_Result::Ok;
   // Readers below 0.23 take another LZ layout: their streams are written without compression.
   if (!m_heuristics.allow_compression || m_heuristics.target_version < 23) {
-    if (m_compressor) {
-      ZT_Result r = m_compressor->compressing() ? m_compressor->stop() : ZT_Result(ZT_Result::Ok);
-      m_compressor.reset();
-      ZT_TRY(r);
-    }
+    if (m_compressor) ZT_TRY(end_compressed_block());
     return write_output(count, bytes);
   }
   if (!m_compressor) {
@@ -31,20 +27,38 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
     if (!m_compressor) return ZT_Result::Out_Of_Memory;
     ZT_TRY(m_compressor->start());
   }
-  if (m_compressor->compressing()) return m_compressor->compress(count, bytes);
+  m_compressing = m_compressor->compressing();
+  if (m_compressing) return m_compress_input.put(*this, count, bytes);
   return write_output(count, bytes);
 }
 
+ZT_Result ZT_File::end_compressed_block() {
+  // The bytes still gathered for the compressor go in first, then the block ends.
+  ZT_Result r = m_compressing ? m_compress_input.flush(*this) : ZT_Result(ZT_Result::Ok);
+  m_compress_input.clear();
+  m_compressing = false;
+  if (r == ZT_Result::Ok && m_compressor->compressing()) r = m_compressor->stop();
+  m_compressor.reset();
+  return r;
+}
+
+ZT_Result ZT_File::hand_to_callback(ZT_File& file, int32_t count, const void* bytes) {
+  return file.m_write(file, count, bytes);
+}
+
+ZT_Result ZT_File::hand_to_compressor(ZT_File& file, int32_t count, const void* bytes) {
+  return file.m_compressor->compress(count, bytes);
+}
+
 ZT_Result ZT_Output_Pieces::put(ZT_File& file, int32_t count, const void* bytes) {
-  if (count <= 0) return file.write_callback()(file, count, bytes);
+  if (count <= 0) return m_hand_over(file, count, bytes);
   if (!m_piece) {
-    m_piece.reset(new (std::nothrow) uint8_t[piece_size]);
-    if (!m_piece)
-      return file.write_callback()(file, count, bytes);  // without a piece every write goes straight through
+    m_piece.reset(new (std::nothrow) uint8_t[static_cast<size_t>(piece_size)]);
+    if (!m_piece) return m_hand_over(file, count, bytes);  // without a piece every write goes straight through
   }
   if (count > piece_size - m_held) {
     ZT_TRY(flush(file));
-    if (count >= piece_size) return file.write_callback()(file, count, bytes);
+    if (count >= piece_size) return m_hand_over(file, count, bytes);
   }
   std::memcpy(m_piece.get() + m_held, bytes, static_cast<size_t>(count));
   m_held += count;
@@ -55,7 +69,7 @@ ZT_Result ZT_Output_Pieces::flush(ZT_File& file) {
   if (m_held == 0) return ZT_Result::Ok;
   const int32_t held = m_held;
   m_held = 0;  // a failed hand-over is reported once; the bytes are not offered again
-  return file.write_callback()(file, held, m_piece.get());
+  return m_hand_over(file, held, m_piece.get());
 }
 
 ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
