@@ -44,6 +44,19 @@ ZT_Result ZT_String::operator=(const ZT_String& other) {
   if (&other == this) return ZT_Result::Ok;
   Encoding encoding = other.m_encoding;
   int32_t length = other.m_length;
+  // A value of the same encoding and length takes the place of this one in its own buffer.
+  if (length > 0 && encoding == m_encoding && length == m_length) {
+    if (encoding == Ascii && m_narrow) {
+      std::memcpy(m_narrow.get(), other.ascii(), static_cast<size_t>(length) + 1);
+      m_wide.reset();
+      return ZT_Result::Ok;
+    }
+    if (encoding == Unicode && m_wide) {
+      std::memcpy(m_wide.get(), other.unicode(), (static_cast<size_t>(length) + 1) * sizeof(char16_t));
+      m_narrow.reset();
+      return ZT_Result::Ok;
+    }
+  }
   m_wide.reset();
   m_narrow.reset();
   m_encoding = Empty;
