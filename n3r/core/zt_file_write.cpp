@@ -129,16 +129,17 @@ ZT_Result ZT_File::write_rgba(uint32_t bgra) {
 
 ZT_Result ZT_File::write_ascii_rgba(uint32_t bgra) {
   char text[48];
-  if (zt_sprintf(text, sizeof text, "%u,%u,%u,%u", (bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF,
-                 (bgra >> 24) & 0xFF) < 0)
-    return ZT_Result::Internal_Error;
-  return write_text(text);
+  char* end = text;
+  for (const int shift : {16, 8, 0, 24}) {
+    if (end != text) *end++ = ',';
+    end = zt_put_decimal(end, static_cast<int32_t>((bgra >> shift) & 0xFF));
+  }
+  return write_bytes(static_cast<int32_t>(end - text), text);
 }
 
 ZT_Result ZT_File::write_ascii_int(int32_t value) {
-  char text[32];
-  zt_sprintf(text, sizeof text, "%d", value);
-  return write_text(text);
+  char text[16];
+  return write_bytes(static_cast<int32_t>(zt_put_decimal(text, value) - text), text);
 }
 
 ZT_Result ZT_File::write_padded_ascii_int(int32_t value) {
@@ -176,10 +177,15 @@ ZT_Result ZT_File::write_ascii_double(double value) {
 }
 
 ZT_Result ZT_File::write_ascii_points(int32_t count, const ZT_Logical_Point* points) {
+  // "x,y", the points apart by one blank.
   for (int32_t i = 0; i < count; ++i) {
-    char text[48];
-    zt_sprintf(text, sizeof text, i == 0 ? "%d,%d" : " %d,%d", points[i].x, points[i].y);
-    ZT_TRY(write_text(text));
+    char text[32];
+    char* end = text;
+    if (i > 0) *end++ = ' ';
+    end = zt_put_decimal(end, points[i].x);
+    *end++ = ',';
+    end = zt_put_decimal(end, points[i].y);
+    ZT_TRY(write_bytes(static_cast<int32_t>(end - text), text));
   }
   return ZT_Result::Ok;
 }

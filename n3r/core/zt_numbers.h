@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,12 @@
 // Formats into the caller's buffer of `size` bytes; returns the characters written or -1 when
 // the formatter failed or the text did not fit.
 int zt_sprintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Writes `value` in decimal ("%d") at `out` (room for 12 characters, no terminator) and returns
+// the end of the digits.
+inline char* zt_put_decimal(char* out, int32_t value) {
+  return std::to_chars(out, out + 12, value).ptr;
+}
 
 // True when `format` is one printf conversion of a floating-point value ("%.11g", "%f", "%12.3e"
 // ...), so it can be handed a double safely; the number format of a file must pass this.
