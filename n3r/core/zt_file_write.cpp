@@ -234,7 +234,22 @@ ZT_Result ZT_File::write_quoted_string(const char* text, bool force_quotes) {
   bool bare = !force_quotes && text[0] != '"';
   for (const char* p = text; bare && *p; ++p) bare = !needs_quotes(*p);
   if (bare) return write_text(text);
-  // Quoted: a backslash goes before each backslash and quote; the runs between go out whole.
+  // Quoted: a backslash goes before each backslash and quote. A short string goes straight into
+  // the output; a long one (or one that finds no room) goes out in runs between the escapes.
+  const size_t length = std::strlen(text);
+  if (length <= 4096) {
+    if (uint8_t* room = output_room(static_cast<int32_t>(2 * length + 2))) {
+      uint8_t* out = room;
+      *out++ = '\'';
+      for (const char* p = text; *p; ++p) {
+        if (*p == '\\' || *p == '\'') *out++ = '\\';
+        *out++ = static_cast<uint8_t>(*p);
+      }
+      *out++ = '\'';
+      commit_output(static_cast<int32_t>(out - room));
+      return ZT_Result::Ok;
+    }
+  }
   ZT_TRY(write_byte('\''));
   constexpr ptrdiff_t longest_run = 65536;
   const char* run = text;

@@ -143,8 +143,8 @@ bool ZT_String::equals(const ZT_String& other, bool exact) const {
   if (m_encoding != other.m_encoding || m_length != other.m_length) return false;
   if (m_length == 0) return true;
   if (m_encoding == Ascii) {
-    const char* a = ascii();
-    const char* b = other.ascii();
+    const char* a = m_narrow ? m_narrow.get() : ascii();
+    const char* b = other.m_narrow ? other.m_narrow.get() : other.ascii();
     if (exact) return std::memcmp(a, b, static_cast<size_t>(m_length)) == 0;
     for (int32_t i = 0; i < m_length; ++i) {
       char16_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);

@@ -15,6 +15,12 @@ bool fits_16(int32_t v) {
   return v >= -32768 && v <= 32767;
 }
 
+// Both coordinates in the 16-bit range, without a branch: offset into 0..0xFFFF, they fit
+// when neither offset has a bit above.
+bool fits_16(const ZT_Logical_Point& p) {
+  return ((static_cast<uint32_t>(p.x) + 0x8000u) | (static_cast<uint32_t>(p.y) + 0x8000u)) <= 0xFFFFu;
+}
+
 }  // namespace
 
 bool ZT_Point_Set_Data::first_point_fits_16() const {
@@ -274,7 +280,7 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
         d = {wrap(p[i].x, at.x, false), wrap(p[i].y, at.y, false)};
         at = p[i];
       }
-      if (i >= from) fit &= fits_16(d.x) & fits_16(d.y);
+      if (i >= from) fit = fits_16(d) && fit;
       zt_put_u16(narrow + 4 * i, static_cast<uint16_t>(d.x));
       zt_put_u16(narrow + 4 * i + 2, static_cast<uint16_t>(d.y));
       zt_put_u32(wide + 8 * i, static_cast<uint32_t>(d.x));
