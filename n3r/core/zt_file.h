@@ -417,10 +417,10 @@ public:
   }
   // The first steps of attribute, definition and structure writers: flush the pending drawable,
   // mark the target block reference changed and sync the target rendition with mask 0x40000.
-  // The common case (nothing pending, the block references settled, no rendering option
-  // changed: nothing to do) is served here.
+  // The common case (nothing pending or the pending drawable writing itself, the block
+  // references settled, no rendering option changed: nothing to do) is served here.
   ZT_Result write_prologue() {
-    if (m_own_steps && !m_pending.get() && m_blockref_settled && m_target_rendition.settled(blockref_bit) &&
+    if (m_own_steps && (!m_pending.get() || m_pending.dumping()) && m_blockref_settled && m_target_rendition.settled(blockref_bit) &&
         !(m_rendition->changed & blockref_bit))
       return ZT_Result::Ok;
     return write_full_prologue();

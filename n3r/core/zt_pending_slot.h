@@ -16,6 +16,8 @@ class ZT_File;
 class ZT_Pending_Slot {
 public:
   ZT_Drawable* get() const { return m_drawable.get(); }
+  // True while the held drawable writes itself (a dump then has nothing to do).
+  bool dumping() const { return m_dumping; }
   void set(std::unique_ptr<ZT_Drawable> drawable) { m_drawable = std::move(drawable); }
   // Holds a copy of `drawable`'s points (with spare slots for merges) as the pending drawable,
   // replacing what was held; Out_Of_Memory (nothing held then) when memory runs out.

@@ -50,7 +50,7 @@ ZT_Result ZT_Rendering_Options::sync(ZT_File& file) {
 ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
   if (settled(mask)) return ZT_Result::Ok;
   const uint32_t bits = mask & changed;
-  ZT_TRY(m_rendering_options.sync(file));
+  if (m_rendering_options.changed != 0) ZT_TRY(m_rendering_options.sync(file));
   if (bits == 0) return ZT_Result::Ok;
   changed &= ~bits;
   // The member of each change bit, by bit position (the first member of a shared bit).
