@@ -391,9 +391,6 @@ ZT_Result ZT_File::flush_pending_drawable() {
   return flush_output();
 }
 
-ZT_Result ZT_File::dump_pending_drawable() {
-  return m_pending.dump(*this);
-}
 
 ZT_Result ZT_File::write_full_prologue() {
   ZT_TRY(dump_pending_drawable());

@@ -16,6 +16,7 @@
 #include "core/zt_classes.h"
 #include "core/zt_fifo.h"
 #include "core/zt_geometry.h"
+#include "core/zt_numbers.h"
 #include "core/zt_object.h"
 #include "core/zt_object_store.h"
 #include "core/zt_opcode.h"
@@ -222,7 +223,9 @@ public:
   virtual ZT_Result flush_pending_drawable();
   // Writes out and deletes the pending drawable without handing the gathered bytes over: the
   // first step of the writers.
-  ZT_Result dump_pending_drawable();
+  ZT_Result dump_pending_drawable() {
+    return m_pending.get() ? m_pending.dump(*this) : ZT_Result(ZT_Result::Ok);
+  }
   // The bytes past the compressor (compressed or not) are gathered into pieces of 16 KB and
   // handed to the write callback a piece at a time, in order. Opening,
   // flush_pending_drawable, close and every look at the stream position hand over what is held.
@@ -327,11 +330,24 @@ public:
   ZT_Result write_byte(uint8_t value) {
     return write_bytes(1, &value);
   }
-  ZT_Result write_uint16(uint16_t value);
-  ZT_Result write_int32(int32_t value);
-  ZT_Result write_uint32(uint32_t value);
+  ZT_Result write_uint16(uint16_t value) {
+    uint8_t b[2];
+    zt_put_u16(b, value);
+    return write_bytes(2, b);
+  }
+  ZT_Result write_int32(int32_t value) {
+    return write_uint32(static_cast<uint32_t>(value));
+  }
+  ZT_Result write_uint32(uint32_t value) {
+    uint8_t b[4];
+    zt_put_u32(b, value);
+    return write_bytes(4, b);
+  }
   // 1..255 as one byte, else 0 and uint16 (n - 256); callers write counts of 1 to 65,791.
-  ZT_Result write_count(int32_t count);
+  ZT_Result write_count(int32_t count) {
+    if (count >= 1 && count < 256) return write_byte(static_cast<uint8_t>(count));
+    return write_long_count(count);
+  }
   // A colour held as B, G, R, A bytes in memory (B in the low byte), written R, G, B, A.
   ZT_Result write_rgba(uint32_t bgra);
   ZT_Result write_ascii_rgba(uint32_t bgra);
@@ -553,6 +569,7 @@ private:
   static constexpr uint32_t blockref_bit = 0x40000u;
   ZT_Result write_full_prologue();
   ZT_Result write_text_line_start();
+  ZT_Result write_long_count(int32_t count);
   // True when bytes may go straight into the output pieces: nothing is being measured, no
   // compressor is running or wanted, and write is this class's own.
   bool plain_output() const {

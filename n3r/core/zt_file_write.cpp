@@ -89,23 +89,7 @@ ZT_Result ZT_File::write_text(const char* text) {
   return write_bytes(static_cast<int32_t>(std::strlen(text)), text);
 }
 
-ZT_Result ZT_File::write_uint16(uint16_t value) {
-  uint8_t b[2];
-  zt_put_u16(b, value);
-  return write_bytes(2, b);
-}
-
-ZT_Result ZT_File::write_int32(int32_t value) {
-  return write_uint32(static_cast<uint32_t>(value));
-}
-
-ZT_Result ZT_File::write_uint32(uint32_t value) {
-  uint8_t b[4];
-  zt_put_u32(b, value);
-  return write_bytes(4, b);
-}
-
-ZT_Result ZT_File::write_count(int32_t count) {
+ZT_Result ZT_File::write_long_count(int32_t count) {
   if (count < 1 || count > 65791)
     return ZT_Result::Internal_Error;  // the form cannot hold it; callers choose another form
   if (count < 256) return write_byte(static_cast<uint8_t>(count));
