@@ -245,10 +245,10 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     return ZT_Result::Ok;
   }
   // The points go through in chunks of a bounded buffer, transformed there when the file asks
-  // for it. The deltas the reader will add up are worked out from a copy of the current point
-  // and encoded in both widths at once, to choose the form; a set of one chunk is then written
-  // from those bytes, a longer one (or one in a file with steps of its own) is worked out again
-  // chunk by chunk while the file's current point moves.
+  // for it. The deltas the reader will add up are worked out from a copy of the current point,
+  // to choose the form; a set of one chunk is then written from those deltas, a longer one (or
+  // one in a file with steps of its own) has them worked out again chunk by chunk while the
+  // file's current point moves. The bytes go straight into the output where it has room.
   constexpr int32_t chunk_points = 512;
   // Chunk buffers left uninitialised: every slot is written before it is read.
   union Points {
@@ -256,8 +256,7 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     ZT_Logical_Point at[chunk_points];
   } local_points, delta_points;
   ZT_Logical_Point* const local = local_points.at;
-  uint8_t narrow[chunk_points * 4];
-  uint8_t wide[chunk_points * 8];
+  ZT_Logical_Point* const delta = delta_points.at;
   auto chunk = [&](int32_t first, int32_t count) -> const ZT_Logical_Point* {
     if (!transform) return m_points + first;
     for (int32_t i = 0; i < count; ++i) local[i] = ZT_Logical_Point::transform(m_points[first + i], *transform);
@@ -267,13 +266,13 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     return static_cast<int32_t>(add ? ua + ub : ua - ub);
   };
-  // Encodes the deltas of `count` points from `at` (which moves on to the last of them; points
-  // that are deltas already go out as they stand); true when those from `from` on fit 16 bits.
-  auto encode = [&](ZT_Logical_Point& at, const ZT_Logical_Point* p, int32_t count, int32_t from, bool deltas) {
+  // The deltas of `count` points from `at` (which moves on to the last of them; points that are
+  // deltas already stand as they are); true when those from `from` on fit 16 bits.
+  auto deltas_of = [&](ZT_Logical_Point& at, const ZT_Logical_Point* p, int32_t count, int32_t from) {
     bool fit = true;
     for (int32_t i = 0; i < count; ++i) {
       ZT_Logical_Point d;
-      if (deltas) {
+      if (m_relative) {
         d = p[i];
         at = {wrap(at.x, d.x, true), wrap(at.y, d.y, true)};
       } else {
@@ -281,10 +280,7 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
         at = p[i];
       }
       if (i >= from) fit = fits_16(d) && fit;
-      zt_put_u16(narrow + 4 * i, static_cast<uint16_t>(d.x));
-      zt_put_u16(narrow + 4 * i + 2, static_cast<uint16_t>(d.y));
-      zt_put_u32(wide + 8 * i, static_cast<uint32_t>(d.x));
-      zt_put_u32(wide + 8 * i + 4, static_cast<uint32_t>(d.y));
+      delta[i] = d;
     }
     return fit;
   };
@@ -295,11 +291,11 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   for (int32_t done = 0; done < m_count; done += chunk_points) {
     const int32_t n = std::min(chunk_points, m_count - done);
     const ZT_Logical_Point* p = chunk(done, n);
+    deltas_fit &= deltas_of(at, p, n, done == 0 ? 1 : 0);
     if (done == 0) {
-      first_delta = m_relative ? p[0] : ZT_Logical_Point{wrap(p[0].x, start.x, false), wrap(p[0].y, start.y, false)};
+      first_delta = delta[0];
       first = m_relative ? ZT_Logical_Point{wrap(start.x, p[0].x, true), wrap(start.y, p[0].y, true)} : p[0];
     }
-    deltas_fit &= encode(at, p, n, done == 0 ? 1 : 0, m_relative);
   }
   const bool first_fits = m_count > 0 && fits_16(first_delta.x) && fits_16(first_delta.y);
   const bool sixteen = deltas_fit && (first_fits || m_count >= 3);
@@ -314,26 +310,39 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   }
   ZT_TRY(file.write_count(m_count));
   const int32_t size = sixteen ? 4 : 8;
-  uint8_t* const bytes = sixteen ? narrow : wide;
-  // The origin stands at the first point: its delta goes out as zero.
-  auto first_at_origin = [&] {
-    if (sixteen && !first_fits) std::memset(narrow, 0, 4);
+  // Writes the deltas of a chunk in the form's width; the origin, when there is one, stands at
+  // the first point, whose delta goes out as zero.
+  uint8_t bytes[chunk_points * 8];
+  auto put = [&](int32_t n, bool first_chunk) {
+    if (first_chunk && sixteen && !first_fits) delta[0] = ZT_Logical_Point{};
+    uint8_t* out = file.output_room(n * size);
+    uint8_t* const to = out ? out : bytes;
+    if (sixteen) {
+      for (int32_t i = 0; i < n; ++i)
+        zt_put_u32(to + 4 * i, (static_cast<uint32_t>(delta[i].x) & 0xFFFFu) | static_cast<uint32_t>(delta[i].y) << 16);
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        zt_put_u32(to + 8 * i, static_cast<uint32_t>(delta[i].x));
+        zt_put_u32(to + 8 * i + 4, static_cast<uint32_t>(delta[i].y));
+      }
+    }
+    if (!out) return file.write_bytes(n * size, bytes);
+    file.commit_output(n * size);
+    return ZT_Result(ZT_Result::Ok);
   };
   // The file's own steps are taken here, the current point set once a chunk; a derived file's
   // own steps are called for every point.
   const bool in_place = file.own_point_steps();
   if (in_place && m_count <= chunk_points) {
-    first_at_origin();
     file.set_current_point(at);
-    return file.write_bytes(m_count * size, bytes);
+    return put(m_count, true);
   }
   ZT_Logical_Point current = file.current_point();
-  ZT_Logical_Point* const delta = delta_points.at;
   for (int32_t done = 0; done < m_count; done += chunk_points) {
     const int32_t n = std::min(chunk_points, m_count - done);
     const ZT_Logical_Point* p = chunk(done, n);
     if (in_place) {
-      encode(current, p, n, 0, m_relative);
+      deltas_of(current, p, n, 0);
       file.set_current_point(current);
     } else {
       for (int32_t i = 0; i < n; ++i) {
@@ -344,11 +353,8 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
           delta[i] = file.to_relative(p[i]);
         }
       }
-      ZT_Logical_Point unused;
-      encode(unused, delta, n, 0, true);
     }
-    if (done == 0) first_at_origin();
-    ZT_TRY(file.write_bytes(n * size, bytes));
+    ZT_TRY(put(n, done == 0));
   }
   return ZT_Result::Ok;
 }
