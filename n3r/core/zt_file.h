@@ -431,6 +431,25 @@ public:
   ZT_Result delay_copy(const T& drawable) {
     return m_pending.hold_copy(drawable);
   }
+  // The sync of the drawables drawn with the fill on or off: when the stream's fill is not
+  // `filled`, the target rendition's fill becomes `filled` and the fill bit joins `mask`; then
+  // the target rendition is synced with `mask`. In a ZT_File itself both renditions are its own
+  // and their members are reached without virtual calls.
+  ZT_Result sync_target_filled(bool filled, uint32_t mask) {
+    constexpr uint32_t fill_bit = 0x2u;
+    if (m_own_steps) {
+      if (std::as_const(*m_rendition).ZT_Rendition::fill().fill() != filled) {
+        m_target_rendition.fill().set_fill(filled);
+        mask |= fill_bit;
+      }
+      return m_target_rendition.sync(*this, mask);
+    }
+    if (std::as_const(rendition()).fill().fill() != filled) {
+      target_rendition().fill().set_fill(filled);
+      mask |= fill_bit;
+    }
+    return target_rendition().sync(*this, mask);
+  }
   // The first steps of attribute, definition and structure writers: flush the pending drawable,
   // mark the target block reference changed and sync the target rendition with mask 0x40000.
   // The common case (nothing pending or the pending drawable writing itself, the block

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t outline_mask = 0x002FA53Du;
 constexpr uint32_t filled_mask = 0x1C27210Du;
-constexpr uint32_t fill_bit = 0x2u;
 constexpr double two_pi = 6.283185307179586;
 
 bool fits_16(int64_t v) {
@@ -66,17 +65,12 @@ void ZT_Ellipse::apply_transform(const ZT_Transform& t) {
 
 ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
   ZT_TRY(file.dump_pending_drawable());
-  const bool stream_fill = std::as_const(file.rendition()).fill().fill();
-  uint32_t mask = filled ? filled_mask : outline_mask;
-  if (stream_fill != filled) {
-    file.target_rendition().fill().set_fill(filled);
-    mask |= fill_bit;
-  }
   // Readers of 0.30 and below add one to the end angle of an arc: it goes out one less. An arc
-  // one step long cannot be told from a whole turn there, and is refused.
+  // one step long cannot be told from a whole turn there, and is refused (the renditions left
+  // as they were).
   const bool old_end = file.target_version() <= 30 && start != end;
   if (old_end && ((end - start) & 0xFFFF) == 1) return ZT_Result::Not_Supported;
-  ZT_TRY(file.target_rendition().sync(file, mask));
+  ZT_TRY(file.sync_target_filled(filled, filled ? filled_mask : outline_mask));
   if (file.heuristics().apply_transform) apply_transform(file.heuristics().transform);
   const int32_t end_written = old_end ? end - 1 : end;
   const uint16_t circle_start = static_cast<uint16_t>((start + tilt) & 0xFFFF);

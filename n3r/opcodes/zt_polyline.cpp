@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t polyline_mask = 0x022FA53Du;
 constexpr uint32_t polygon_mask = 0x1E2F210Du;
-constexpr uint32_t fill_bit = 0x2u;
 
 // Reads the point list of the n-point opcodes shared by polylines and polygons.
 ZT_Result read_point_list(ZT_Point_Set& set, uint8_t byte, ZT_File& file) {
@@ -123,12 +122,7 @@ ZT_Result ZT_Polyline::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Polyline::write(ZT_File& file) {
   if (m_count < 1) return ZT_Result::Not_Supported;  // a polyline of no points has no opcode
-  uint32_t mask = polyline_mask;
-  if (file.rendition().fill().fill()) {
-    file.target_rendition().fill().set_fill(false);
-    mask |= fill_bit;
-  }
-  ZT_TRY(file.target_rendition().sync(file, mask));
+  ZT_TRY(file.sync_target_filled(false, polyline_mask));
   return file.pend_drawable(*this);
 }
 
@@ -239,12 +233,7 @@ ZT_Result ZT_Polygon::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 ZT_Result ZT_Polygon::write(ZT_File& file) {
   if (m_count < 1) return ZT_Result::Not_Supported;
   ZT_TRY(file.dump_pending_drawable());
-  uint32_t mask = polygon_mask;
-  if (!file.rendition().fill().fill()) {
-    file.target_rendition().fill().set_fill(true);
-    mask |= fill_bit;
-  }
-  ZT_TRY(file.target_rendition().sync(file, mask));
+  ZT_TRY(file.sync_target_filled(true, polygon_mask));
   return write_points(file, 'P', 'p', 0x10);
 }
 
