@@ -450,6 +450,10 @@ public:
     }
     return target_rendition().sync(*this, mask);
   }
+  // The target rendition synced with `mask` (without a virtual call in a ZT_File itself).
+  ZT_Result sync_target(uint32_t mask) {
+    return m_own_steps ? m_target_rendition.sync(*this, mask) : target_rendition().sync(*this, mask);
+  }
   // The first steps of attribute, definition and structure writers: flush the pending drawable,
   // mark the target block reference changed and sync the target rendition with mask 0x40000.
   // The common case (nothing pending or the pending drawable writing itself, the block

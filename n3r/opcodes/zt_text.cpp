@@ -63,7 +63,7 @@ ZT_Result ZT_Text::write(ZT_File& file) {
   if (file.heuristics().allow_binary_data && has_options && !bounds_option.points)
     return ZT_Result::Not_Supported;
   (void)file.target_rendition().font().rotation();
-  ZT_TRY(file.target_rendition().sync(file, 0x11FC310Du));
+  ZT_TRY(file.sync_target(0x11FC310Du));
   ZT_TRY(transform_text(*this, file));
   const bool new_forms = file.target_version() >= 600;
   if (!file.heuristics().allow_binary_data) {
