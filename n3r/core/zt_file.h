@@ -240,6 +240,9 @@ public:
   // True when to_absolute and to_relative are this class's own (a ZT_File itself, opened), so
   // a writer may move the current point itself and set it with set_current_point.
   bool own_point_steps() const { return m_own_steps; }
+  // The current rendition when this is a ZT_File itself (a ZT_Rendition the file made), else
+  // null: a derived file's rendition() is called instead.
+  ZT_Rendition* own_rendition() { return m_own_steps ? m_rendition.get() : nullptr; }
   void set_current_point(const ZT_Logical_Point& point) { m_current_point = point; }
   void points_to_relative(int32_t count, ZT_Logical_Point* points);
 

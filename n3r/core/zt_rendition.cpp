@@ -25,12 +25,33 @@ T& ZT_Rendition::mutable_member() {
 }
 
 template <class T>
+T& ZT_Rendition::own_member() {
+#define ZT_PICK_OWN_MEMBER(member_name, cls, bit) \
+  if constexpr (std::is_same_v<T, cls>) {         \
+    changed |= bit;                               \
+    return m_##member_name;                       \
+  } else
+#define ZT_PICK_OPTION(member_name, cls, bit) \
+  if constexpr (std::is_same_v<T, cls>)       \
+    return m_rendering_options.member_name;   \
+  else
+  ZT_RENDITION_MEMBERS(ZT_PICK_OWN_MEMBER)
+  ZT_RENDERING_OPTION_MEMBERS(ZT_PICK_OPTION)
+  static_assert(!sizeof(T), "not a member of the rendition");
+#undef ZT_PICK_OWN_MEMBER
+#undef ZT_PICK_OPTION
+}
+
+template <class T>
 T& zt_current_member(ZT_File& file) {
+  // A ZT_File itself holds a ZT_Rendition it made as its current rendition.
+  if (ZT_Rendition* own = file.own_rendition()) return own->own_member<T>();
   return file.rendition().mutable_member<T>();
 }
 
 #define ZT_INSTANTIATE_MEMBER(member_name, cls, bit) \
   template cls& ZT_Rendition::mutable_member<cls>(); \
+  template cls& ZT_Rendition::own_member<cls>();     \
   template cls& zt_current_member<cls>(ZT_File & file);
 ZT_RENDITION_MEMBERS(ZT_INSTANTIATE_MEMBER)
 ZT_RENDERING_OPTION_MEMBERS(ZT_INSTANTIATE_MEMBER)
@@ -85,9 +106,8 @@ ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
       if (const Member_Of of = members.of[std::countr_zero(bit)]) member = of(*this);
     }
     if (member == nullptr) continue;
-    if (url_target < 0) url_target = member->object_id();
     // An attribute URL attached to this member's class goes out just before it.
-    if (m_attribute_url.value() >= 0 && m_attribute_url.value() == url_target) {
+    if (m_attribute_url.value() >= 0 && m_attribute_url.value() == (url_target < 0 ? member->object_id() : url_target)) {
       ZT_Result r = m_attribute_url.sync(file);
       m_attribute_url = ZT_Attribute_URL();
       ZT_TRY(r);

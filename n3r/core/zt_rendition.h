@@ -122,6 +122,10 @@ public:
   // The member of class T, through its mutable accessor (rendering options: without a bit).
   template <class T>
   T& mutable_member();
+  // The same for a rendition that is a ZT_Rendition itself (its accessors are this class's
+  // own): the bit set and the member returned without a virtual call.
+  template <class T>
+  T& own_member();
 
   uint32_t changed = 0;
 
