@@ -7,12 +7,17 @@
 
 #include "core/zt_file.h"
 
-template <class T>
-T& ZT_Rendition::mutable_member() {
+template <class T, bool Own>
+T& ZT_Rendition::member_of() {
 #define ZT_PICK_MEMBER(member_name, cls, bit) \
-  if constexpr (std::is_same_v<T, cls>)       \
-    return member_name();                     \
-  else
+  if constexpr (std::is_same_v<T, cls>) {     \
+    if constexpr (Own) {                      \
+      changed |= bit;                         \
+      return m_##member_name;                 \
+    } else {                                  \
+      return member_name();                   \
+    }                                         \
+  } else
 #define ZT_PICK_OPTION(member_name, cls, bit) \
   if constexpr (std::is_same_v<T, cls>)       \
     return m_rendering_options.member_name;   \
@@ -25,21 +30,13 @@ T& ZT_Rendition::mutable_member() {
 }
 
 template <class T>
+T& ZT_Rendition::mutable_member() {
+  return member_of<T, false>();
+}
+
+template <class T>
 T& ZT_Rendition::own_member() {
-#define ZT_PICK_OWN_MEMBER(member_name, cls, bit) \
-  if constexpr (std::is_same_v<T, cls>) {         \
-    changed |= bit;                               \
-    return m_##member_name;                       \
-  } else
-#define ZT_PICK_OPTION(member_name, cls, bit) \
-  if constexpr (std::is_same_v<T, cls>)       \
-    return m_rendering_options.member_name;   \
-  else
-  ZT_RENDITION_MEMBERS(ZT_PICK_OWN_MEMBER)
-  ZT_RENDERING_OPTION_MEMBERS(ZT_PICK_OPTION)
-  static_assert(!sizeof(T), "not a member of the rendition");
-#undef ZT_PICK_OWN_MEMBER
-#undef ZT_PICK_OPTION
+  return member_of<T, true>();
 }
 
 template <class T>

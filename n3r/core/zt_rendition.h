@@ -130,6 +130,10 @@ public:
   uint32_t changed = 0;
 
 private:
+  // The member of class T: through its mutable accessor, or (Own) with its bit set here.
+  template <class T, bool Own>
+  T& member_of();
+
   ZT_Rendering_Options m_rendering_options;
   ZT_Drawing_Info m_drawing_info;
   ZT_Plot_Info m_plot_info;
