@@ -207,8 +207,10 @@ BENCHMARK(BM_PlainZlibOnTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations
 
 // Writes `objects` objects of a drawing page: polylines, polygons, ellipses and texts, with a
 // colour change every 4 objects, a layer change every 16 (2,000 distinct layers, each used
-// again later) and a font change every 64. Binary or text, compressed or not.
-size_t write_mixed(Sink& sink, int64_t objects, bool binary, bool compress) {
+// again later) and a font change every 64. Binary or text, compressed or not. Without `write`
+// every object and attribute is built and set as for writing, but no drawable is written: the
+// benchmark's own share of the time.
+size_t write_mixed(Sink& sink, int64_t objects, bool binary, bool compress, bool write = true) {
   ZT_File file;
   sink.attach(file);
   file.set_file_mode(2);
@@ -242,13 +244,13 @@ size_t write_mixed(Sink& sink, int64_t objects, bool binary, bool compress) {
       case 0: {
         for (int k = 0; k < 5; ++k) p[k] = {x + k * 37, y + (k * 53) % 200};
         ZT_Polyline line(5, p.data(), false);
-        require(line.write(file));
+        if (write) require(line.write(file));
         break;
       }
       case 1: {
         p[0] = {x, y}, p[1] = {x + 300, y}, p[2] = {x + 300, y + 200}, p[3] = {x, y + 200};
         ZT_Polygon polygon(4, p.data(), false);
-        require(polygon.write(file));
+        if (write) require(polygon.write(file));
         break;
       }
       case 2: {
@@ -256,12 +258,12 @@ size_t write_mixed(Sink& sink, int64_t objects, bool binary, bool compress) {
         text.position = {x, y};
         require(text.string.set_from_unicode(
             static_cast<int32_t>(std::char_traits<char16_t>::length(words[i % 3])), words[i % 3]));
-        require(text.write(file));
+        if (write) require(text.write(file));
         break;
       }
       default: {
         ZT_Outline_Ellipse ellipse({x, y}, 400, 250, 0, 16384 + static_cast<int32_t>(i % 1000));
-        require(ellipse.write(file));
+        if (write) require(ellipse.write(file));
         break;
       }
     }
@@ -322,6 +324,8 @@ void BM_MixedStream(benchmark::State& state) {
     Sink counter;
     const double write_s = seconds_of([&] { write_mixed(counter, objects, true, false); });
     const double write_peak_mb = static_cast<double>(peak_kilobytes()) / 1024.0;
+    Sink unused;
+    const double build_s = seconds_of([&] { write_mixed(unused, objects, true, false, false); });
     std::string binary, text, packed;
     Sink keep_binary, keep_text, keep_packed;
     keep_binary.keep = &binary, keep_text.keep = &text, keep_packed.keep = &packed;
@@ -341,6 +345,9 @@ void BM_MixedStream(benchmark::State& state) {
     const double mb = static_cast<double>(binary.size()) / 1e6;
     state.counters["binary_MB"] = mb;
     state.counters["write_MB/s"] = mb / write_s;
+    // The benchmark's own building of objects and attributes, and the write without it.
+    state.counters["build_s"] = build_s;
+    state.counters["write_alone_MB/s"] = mb / (write_s - build_s);
     state.counters["read_MB/s"] = mb / read_s;
     state.counters["text_read_MB/s"] = static_cast<double>(text.size()) / 1e6 / text_s;
     state.counters["zwrite_MB/s"] = mb / zwrite_s;
@@ -356,25 +363,25 @@ void BM_MixedStream(benchmark::State& state) {
 BENCHMARK(BM_MixedStream)->Arg(3'000'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // One phase of the mixed stream at a time, for profiling (range 1: 0 binary write, 1 binary
-// read, 2 text read, 3 compressed write, 4 compressed read).
+// read, 2 text read, 3 compressed write, 4 compressed read, 5 the objects built but not written).
 void BM_MixedPhase(benchmark::State& state) {
   const int64_t objects = state.range(0);
   const int64_t phase = state.range(1);
   std::string stream;
   Sink keep;
   keep.keep = &stream;
-  if (phase != 0 && phase != 3) write_mixed(keep, objects, phase != 2, phase == 4);
+  if (phase == 1 || phase == 2 || phase == 4) write_mixed(keep, objects, phase != 2, phase == 4);
   for (auto _ : state) {
-    if (phase == 0 || phase == 3) {
+    if (phase == 0 || phase == 3 || phase == 5) {
       Sink counter;
-      write_mixed(counter, objects, true, phase == 3);
+      write_mixed(counter, objects, true, phase == 3, phase != 5);
     } else if (!read_stream(stream)) {
       state.SkipWithError("stream did not read to its end");
     }
   }
 }
 BENCHMARK(BM_MixedPhase)
-    ->ArgsProduct({{1'000'000}, {0, 1, 2, 3, 4}})
+    ->ArgsProduct({{1'000'000}, {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -276,10 +276,7 @@ ZT_Result ZT_File::close() {
     note(flush_pending_drawable());
     if (target_version() >= 55 && target_version() < 600) note(m_directory->write(*this));
     m_heuristics.allow_compression = false;
-    if (m_compressor) {
-      if (m_compressor->compressing()) note(m_compressor->stop());
-      m_compressor.reset();
-    }
+    if (m_compressor) note(end_compressed_block());
     if (note(flush_pending_drawable())) {
       ZT_End_Of_TVQ end;
       note(end.write(*this));
@@ -389,13 +386,9 @@ ZT_Result ZT_File::flush_pending_drawable() {
   return flush_output();
 }
 
-ZT_Result ZT_File::dump_pending_drawable() {
-  return m_pending.dump(*this);
-}
 
-ZT_Result ZT_File::write_prologue() {
+ZT_Result ZT_File::write_full_prologue() {
   ZT_TRY(dump_pending_drawable());
-  constexpr uint32_t blockref_bit = 0x40000u;
   // Both block references change only through their renditions' mutable accessors, which set
   // the bit: with neither set since they were last found equal there is nothing to compare.
   if (m_blockref_settled && !(m_target_rendition.changed & blockref_bit) &&

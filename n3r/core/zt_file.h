@@ -16,6 +16,7 @@
 #include "core/zt_classes.h"
 #include "core/zt_fifo.h"
 #include "core/zt_geometry.h"
+#include "core/zt_numbers.h"
 #include "core/zt_object.h"
 #include "core/zt_object_store.h"
 #include "core/zt_opcode.h"
@@ -189,7 +190,32 @@ public:
   // whose write is this class's own) served here without a call.
   ZT_Result write_bytes(int32_t count, const void* bytes) {
     if (plain_output() && m_output.take(count, bytes)) return ZT_Result::Ok;
+    if (gathering_for_compressor() && m_compress_input.take(count, bytes)) return ZT_Result::Ok;
     return write(count, bytes);
+  }
+  // Room for `count` bytes straight in the output when writes go there and the piece has the
+  // room; null otherwise (then the bytes go through write_bytes). After putting the bytes
+  // there, commit_output(count).
+  uint8_t* output_room(int32_t count) {
+    if (plain_output()) return m_output.room(count);
+    return gathering_for_compressor() ? m_compress_input.room(count) : nullptr;
+  }
+  void commit_output(int32_t count) {
+    (plain_output() ? m_output : m_compress_input).commit(count);
+  }
+  // Writes the `count` bytes (at most 64) that `fill(bytes)` puts in place: straight into the
+  // output where it can, else from a local copy through write.
+  template <class Fill>
+  ZT_Result write_in_place(int32_t count, Fill&& fill) {
+    if (uint8_t* room = output_room(count)) {
+      fill(room);
+      commit_output(count);
+      return ZT_Result::Ok;
+    }
+    uint8_t local[64];
+    if (count > static_cast<int32_t>(sizeof local)) return ZT_Result::Internal_Error;
+    fill(local);
+    return write(count, local);
   }
   virtual ZT_Logical_Point to_absolute(const ZT_Logical_Point& delta);
   // Writes out and deletes the pending drawable, then hands every byte written so far to the
@@ -197,9 +223,11 @@ public:
   virtual ZT_Result flush_pending_drawable();
   // Writes out and deletes the pending drawable without handing the gathered bytes over: the
   // first step of the writers.
-  ZT_Result dump_pending_drawable();
-  // The bytes past the compressor (compressed or not) are gathered into pieces of
-  // ZT_Output_Pieces::piece_size and handed to the write callback a piece at a time, in order. Opening,
+  ZT_Result dump_pending_drawable() {
+    return m_pending.get() ? m_pending.dump(*this) : ZT_Result(ZT_Result::Ok);
+  }
+  // The bytes past the compressor (compressed or not) are gathered into pieces of 16 KB and
+  // handed to the write callback a piece at a time, in order. Opening,
   // flush_pending_drawable, close and every look at the stream position hand over what is held.
   ZT_Result write_output(int32_t count, const void* bytes);
   ZT_Result flush_output();
@@ -212,6 +240,9 @@ public:
   // True when to_absolute and to_relative are this class's own (a ZT_File itself, opened), so
   // a writer may move the current point itself and set it with set_current_point.
   bool own_point_steps() const { return m_own_steps; }
+  // The current rendition when this is a ZT_File itself (a ZT_Rendition the file made), else
+  // null: a derived file's rendition() is called instead.
+  ZT_Rendition* own_rendition() { return m_own_steps ? m_rendition.get() : nullptr; }
   void set_current_point(const ZT_Logical_Point& point) { m_current_point = point; }
   void points_to_relative(int32_t count, ZT_Logical_Point* points);
 
@@ -305,10 +336,24 @@ public:
   ZT_Result write_byte(uint8_t value) {
     return write_bytes(1, &value);
   }
-  ZT_Result write_uint16(uint16_t value);
-  ZT_Result write_int32(int32_t value);
+  ZT_Result write_uint16(uint16_t value) {
+    uint8_t b[2];
+    zt_put_u16(b, value);
+    return write_bytes(2, b);
+  }
+  ZT_Result write_int32(int32_t value) {
+    return write_uint32(static_cast<uint32_t>(value));
+  }
+  ZT_Result write_uint32(uint32_t value) {
+    uint8_t b[4];
+    zt_put_u32(b, value);
+    return write_bytes(4, b);
+  }
   // 1..255 as one byte, else 0 and uint16 (n - 256); callers write counts of 1 to 65,791.
-  ZT_Result write_count(int32_t count);
+  ZT_Result write_count(int32_t count) {
+    if (count >= 1 && count < 256) return write_byte(static_cast<uint8_t>(count));
+    return write_long_count(count);
+  }
   // A colour held as B, G, R, A bytes in memory (B in the low byte), written R, G, B, A.
   ZT_Result write_rgba(uint32_t bgra);
   ZT_Result write_ascii_rgba(uint32_t bgra);
@@ -324,7 +369,11 @@ public:
   ZT_Result write_hex(int32_t count, const uint8_t* bytes);
   ZT_Result write_quoted_string(const char* text, bool force_quotes);
   ZT_Result write_unicode_string(const char16_t* units);
-  ZT_Result write_line_start();
+  // A new line (with the indentation) in ASCII streams; nothing in binary ones.
+  ZT_Result write_line_start() {
+    if (m_heuristics.allow_binary_data) return ZT_Result::Ok;
+    return write_text_line_start();
+  }
   ZT_Result write_geometry_line_start();
   // Writes a NUL-terminated text as it stands (no quoting).
   ZT_Result write_text(const char* text);
@@ -382,9 +431,45 @@ public:
   void set_pending_drawable(std::unique_ptr<ZT_Drawable> drawable) {
     m_pending.set(std::move(drawable));
   }
+  // The delay of the point-list drawables: a copy of `drawable`'s points becomes the pending
+  // drawable, in storage the slot keeps from class to class.
+  template <class T>
+  ZT_Result delay_copy(const T& drawable) {
+    return m_pending.hold_copy(drawable);
+  }
+  // The sync of the drawables drawn with the fill on or off: when the stream's fill is not
+  // `filled`, the target rendition's fill becomes `filled` and the fill bit joins `mask`; then
+  // the target rendition is synced with `mask`. In a ZT_File itself both renditions are its own
+  // and their members are reached without virtual calls.
+  ZT_Result sync_target_filled(bool filled, uint32_t mask) {
+    constexpr uint32_t fill_bit = 0x2u;
+    if (m_own_steps) {
+      if (std::as_const(*m_rendition).ZT_Rendition::fill().fill() != filled) {
+        m_target_rendition.fill().set_fill(filled);
+        mask |= fill_bit;
+      }
+      return m_target_rendition.sync(*this, mask);
+    }
+    if (std::as_const(rendition()).fill().fill() != filled) {
+      target_rendition().fill().set_fill(filled);
+      mask |= fill_bit;
+    }
+    return target_rendition().sync(*this, mask);
+  }
+  // The target rendition synced with `mask` (without a virtual call in a ZT_File itself).
+  ZT_Result sync_target(uint32_t mask) {
+    return m_own_steps ? m_target_rendition.sync(*this, mask) : target_rendition().sync(*this, mask);
+  }
   // The first steps of attribute, definition and structure writers: flush the pending drawable,
   // mark the target block reference changed and sync the target rendition with mask 0x40000.
-  ZT_Result write_prologue();
+  // The common case (nothing pending or the pending drawable writing itself, the block
+  // references settled, no rendering option changed: nothing to do) is served here.
+  ZT_Result write_prologue() {
+    if (m_own_steps && (!m_pending.get() || m_pending.dumping()) && m_blockref_settled && m_target_rendition.settled(blockref_bit) &&
+        !(m_rendition->changed & blockref_bit))
+      return ZT_Result::Ok;
+    return write_full_prologue();
+  }
 
   // ---- operand readers (resumable: Need_More_Data leaves their stage for the next call) ----
   // Delivers exactly n bytes or none. The common case (no skip pending, the bytes held) is
@@ -538,6 +623,10 @@ public:
   }
 
 private:
+  static constexpr uint32_t blockref_bit = 0x40000u;
+  ZT_Result write_full_prologue();
+  ZT_Result write_text_line_start();
+  ZT_Result write_long_count(int32_t count);
   // True when bytes may go straight into the output pieces: nothing is being measured, no
   // compressor is running or wanted, and write is this class's own.
   bool plain_output() const {
@@ -547,6 +636,16 @@ private:
   ZT_Result skip_blanks_in_pieces();
   // read_count beyond a one-byte count held in the read-ahead.
   ZT_Result read_count_in_pieces(int32_t& count);
+  // True when bytes may go straight into the compressor's pieces: a compressed block is open and
+  // stays so, nothing is being measured, and write is this class's own.
+  bool gathering_for_compressor() const {
+    return m_own_steps && m_compressing && !m_measure.active() && m_heuristics.allow_compression &&
+           m_heuristics.target_version >= 23;
+  }
+  // Hands the bytes gathered for the compressor over, ends the block and deletes the compressor.
+  ZT_Result end_compressed_block();
+  static ZT_Result hand_to_callback(ZT_File& file, int32_t count, const void* bytes);
+  static ZT_Result hand_to_compressor(ZT_File& file, int32_t count, const void* bytes);
   ZT_Result read_ascii_integer(int64_t& value, bool has_sign);
   // One ASCII integer that must lie in [lowest, highest] (Corrupt_Data otherwise).
   template <class T>
@@ -594,8 +693,12 @@ private:
   bool m_in_quote = false;
   bool m_escape = false;
   ZT_FIFO<uint8_t> m_gathering;
-  ZT_Output_Pieces m_output;
+  ZT_Output_Pieces m_output{16384, &hand_to_callback};
   std::unique_ptr<ZT_Compressor> m_compressor;
+  // The uncompressed bytes of the open compressed block, handed to the compressor in large
+  // pieces; m_compressing while the block is open.
+  ZT_Output_Pieces m_compress_input{65536, &hand_to_compressor};
+  bool m_compressing = false;
   std::unique_ptr<ZT_DeCompressor> m_decompressor;
   int32_t m_compression_opcode = 0;
   ZT_Leftover_Source m_leftover;

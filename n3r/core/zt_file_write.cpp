@@ -19,11 +19,7 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
   if (m_measure.count(count)) return ZT_Result::Ok;
   // Readers below 0.23 take another LZ layout: their streams are written without compression.
   if (!m_heuristics.allow_compression || m_heuristics.target_version < 23) {
-    if (m_compressor) {
-      ZT_Result r = m_compressor->compressing() ? m_compressor->stop() : ZT_Result(ZT_Result::Ok);
-      m_compressor.reset();
-      ZT_TRY(r);
-    }
+    if (m_compressor) ZT_TRY(end_compressed_block());
     return write_output(count, bytes);
   }
   if (!m_compressor) {
@@ -31,20 +27,38 @@ ZT_Result ZT_File::write(int32_t count, const void* bytes) {
     if (!m_compressor) return ZT_Result::Out_Of_Memory;
     ZT_TRY(m_compressor->start());
   }
-  if (m_compressor->compressing()) return m_compressor->compress(count, bytes);
+  m_compressing = m_compressor->compressing();
+  if (m_compressing) return m_compress_input.put(*this, count, bytes);
   return write_output(count, bytes);
 }
 
+ZT_Result ZT_File::end_compressed_block() {
+  // The bytes still gathered for the compressor go in first, then the block ends.
+  ZT_Result r = m_compressing ? m_compress_input.flush(*this) : ZT_Result(ZT_Result::Ok);
+  m_compress_input.clear();
+  m_compressing = false;
+  if (r == ZT_Result::Ok && m_compressor->compressing()) r = m_compressor->stop();
+  m_compressor.reset();
+  return r;
+}
+
+ZT_Result ZT_File::hand_to_callback(ZT_File& file, int32_t count, const void* bytes) {
+  return file.m_write(file, count, bytes);
+}
+
+ZT_Result ZT_File::hand_to_compressor(ZT_File& file, int32_t count, const void* bytes) {
+  return file.m_compressor->compress(count, bytes);
+}
+
 ZT_Result ZT_Output_Pieces::put(ZT_File& file, int32_t count, const void* bytes) {
-  if (count <= 0) return file.write_callback()(file, count, bytes);
+  if (count <= 0) return m_hand_over(file, count, bytes);
   if (!m_piece) {
-    m_piece.reset(new (std::nothrow) uint8_t[piece_size]);
-    if (!m_piece)
-      return file.write_callback()(file, count, bytes);  // without a piece every write goes straight through
+    m_piece.reset(new (std::nothrow) uint8_t[static_cast<size_t>(piece_size)]);
+    if (!m_piece) return m_hand_over(file, count, bytes);  // without a piece every write goes straight through
   }
   if (count > piece_size - m_held) {
     ZT_TRY(flush(file));
-    if (count >= piece_size) return file.write_callback()(file, count, bytes);
+    if (count >= piece_size) return m_hand_over(file, count, bytes);
   }
   std::memcpy(m_piece.get() + m_held, bytes, static_cast<size_t>(count));
   m_held += count;
@@ -55,7 +69,7 @@ ZT_Result ZT_Output_Pieces::flush(ZT_File& file) {
   if (m_held == 0) return ZT_Result::Ok;
   const int32_t held = m_held;
   m_held = 0;  // a failed hand-over is reported once; the bytes are not offered again
-  return file.write_callback()(file, held, m_piece.get());
+  return m_hand_over(file, held, m_piece.get());
 }
 
 ZT_Result ZT_File::write_output(int32_t count, const void* bytes) {
@@ -75,25 +89,14 @@ ZT_Result ZT_File::write_text(const char* text) {
   return write_bytes(static_cast<int32_t>(std::strlen(text)), text);
 }
 
-ZT_Result ZT_File::write_uint16(uint16_t value) {
-  uint8_t b[2];
-  zt_put_u16(b, value);
-  return write_bytes(2, b);
-}
-
-ZT_Result ZT_File::write_int32(int32_t value) {
-  uint8_t b[4];
-  zt_put_u32(b, static_cast<uint32_t>(value));
-  return write_bytes(4, b);
-}
-
-ZT_Result ZT_File::write_count(int32_t count) {
+ZT_Result ZT_File::write_long_count(int32_t count) {
   if (count < 1 || count > 65791)
     return ZT_Result::Internal_Error;  // the form cannot hold it; callers choose another form
   if (count < 256) return write_byte(static_cast<uint8_t>(count));
-  uint8_t b[3] = {0};
-  zt_put_u16(b + 1, static_cast<uint16_t>(count - 256));
-  return write_bytes(3, b);
+  return write_in_place(3, [count](uint8_t* b) {
+    b[0] = 0;
+    zt_put_u16(b + 1, static_cast<uint16_t>(count - 256));
+  });
 }
 
 ZT_Result ZT_File::write_rgba(uint32_t bgra) {
@@ -103,23 +106,24 @@ ZT_Result ZT_File::write_rgba(uint32_t bgra) {
     zt_put_u32(old, bgra);
     return write_bytes(4, old);
   }
-  const uint8_t b[4] = {static_cast<uint8_t>(bgra >> 16), static_cast<uint8_t>(bgra >> 8),
-                        static_cast<uint8_t>(bgra), static_cast<uint8_t>(bgra >> 24)};
-  return write_bytes(4, b);
+  // R, G, B, A as one little-endian value: one store.
+  const uint32_t rgba = ((bgra >> 16) & 0xFFu) | (bgra & 0xFF00u) | ((bgra & 0xFFu) << 16) | (bgra & 0xFF000000u);
+  return write_uint32(rgba);
 }
 
 ZT_Result ZT_File::write_ascii_rgba(uint32_t bgra) {
   char text[48];
-  if (zt_sprintf(text, sizeof text, "%u,%u,%u,%u", (bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF,
-                 (bgra >> 24) & 0xFF) < 0)
-    return ZT_Result::Internal_Error;
-  return write_text(text);
+  char* end = text;
+  for (const int shift : {16, 8, 0, 24}) {
+    if (end != text) *end++ = ',';
+    end = zt_put_decimal(end, static_cast<int32_t>((bgra >> shift) & 0xFF));
+  }
+  return write_bytes(static_cast<int32_t>(end - text), text);
 }
 
 ZT_Result ZT_File::write_ascii_int(int32_t value) {
-  char text[32];
-  zt_sprintf(text, sizeof text, "%d", value);
-  return write_text(text);
+  char text[16];
+  return write_bytes(static_cast<int32_t>(zt_put_decimal(text, value) - text), text);
 }
 
 ZT_Result ZT_File::write_padded_ascii_int(int32_t value) {
@@ -157,10 +161,15 @@ ZT_Result ZT_File::write_ascii_double(double value) {
 }
 
 ZT_Result ZT_File::write_ascii_points(int32_t count, const ZT_Logical_Point* points) {
+  // "x,y", the points apart by one blank.
   for (int32_t i = 0; i < count; ++i) {
-    char text[48];
-    zt_sprintf(text, sizeof text, i == 0 ? "%d,%d" : " %d,%d", points[i].x, points[i].y);
-    ZT_TRY(write_text(text));
+    char text[32];
+    char* end = text;
+    if (i > 0) *end++ = ' ';
+    end = zt_put_decimal(end, points[i].x);
+    *end++ = ',';
+    end = zt_put_decimal(end, points[i].y);
+    ZT_TRY(write_bytes(static_cast<int32_t>(end - text), text));
   }
   return ZT_Result::Ok;
 }
@@ -184,18 +193,58 @@ ZT_Result ZT_File::write_hex(int32_t count, const uint8_t* bytes) {
   return ZT_Result::Ok;
 }
 
+namespace {
+
+// A character a bare string cannot hold: a blank, a control character, a parenthesis, a quote,
+// a backslash or a brace ends or changes a bare string where the reader meets it.
+bool needs_quotes(char c) {
+  switch (c) {
+    case '\'':
+    case '(':
+    case ')':
+    case '\\':
+    case '{':
+    case '}':
+      return true;
+    default:
+      return static_cast<uint8_t>(c) <= 0x20;
+  }
+}
+
+}  // namespace
+
 ZT_Result ZT_File::write_quoted_string(const char* text, bool force_quotes) {
   if (text == nullptr || text[0] == 0) return write_text("''");
-  // A bare string ends at the first blank, control character or parenthesis the reader meets;
-  // any of them, a quote, a backslash or a brace makes the string quoted.
   bool bare = !force_quotes && text[0] != '"';
-  for (const char* p = text; bare && *p; ++p)
-    bare = static_cast<uint8_t>(*p) > 0x20 && std::strchr("'()\\{}", *p) == nullptr;
+  for (const char* p = text; bare && *p; ++p) bare = !needs_quotes(*p);
   if (bare) return write_text(text);
+  // Quoted: a backslash goes before each backslash and quote. A short string goes straight into
+  // the output; a long one (or one that finds no room) goes out in runs between the escapes.
+  const size_t length = std::strlen(text);
+  if (length <= 4096) {
+    if (uint8_t* room = output_room(static_cast<int32_t>(2 * length + 2))) {
+      uint8_t* out = room;
+      *out++ = '\'';
+      for (const char* p = text; *p; ++p) {
+        if (*p == '\\' || *p == '\'') *out++ = '\\';
+        *out++ = static_cast<uint8_t>(*p);
+      }
+      *out++ = '\'';
+      commit_output(static_cast<int32_t>(out - room));
+      return ZT_Result::Ok;
+    }
+  }
   ZT_TRY(write_byte('\''));
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\\' || *p == '\'') ZT_TRY(write_byte('\\'));
-    ZT_TRY(write_byte(static_cast<uint8_t>(*p)));
+  constexpr ptrdiff_t longest_run = 65536;
+  const char* run = text;
+  for (const char* p = text;; ++p) {
+    const bool escaped = *p == '\\' || *p == '\'';
+    if (*p == 0 || escaped || p - run == longest_run) {
+      if (p > run) ZT_TRY(write_bytes(static_cast<int32_t>(p - run), run));
+      if (*p == 0) break;
+      if (escaped) ZT_TRY(write_byte('\\'));
+      run = p;  // the character itself begins the next run
+    }
   }
   return write_byte('\'');
 }
@@ -222,8 +271,7 @@ ZT_Result ZT_File::write_unicode_string(const char16_t* units) {
   return write_byte('"');
 }
 
-ZT_Result ZT_File::write_line_start() {
-  if (m_heuristics.allow_binary_data) return ZT_Result::Ok;
+ZT_Result ZT_File::write_text_line_start() {
   ZT_TRY(write_text("\r\n"));
   for (int32_t i = 0; i < m_indentation_level; ++i) ZT_TRY(write_byte(' '));
   return ZT_Result::Ok;
@@ -231,6 +279,6 @@ ZT_Result ZT_File::write_line_start() {
 
 ZT_Result ZT_File::write_geometry_line_start() {
   if (m_heuristics.allow_binary_data) return ZT_Result::Ok;
-  ZT_TRY(write_line_start());
+  ZT_TRY(write_text_line_start());
   return write_text("   ");
 }

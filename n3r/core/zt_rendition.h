@@ -115,14 +115,25 @@ public:
   // first, each only when it differs from the file's current rendition. The bits of `mask`
   // are cleared before anything is written; the first failure ends the sync.
   virtual ZT_Result sync(ZT_File& file, uint32_t mask);
+  // True when a sync with `mask` has nothing to write: no member within it and no rendering
+  // option changed.
+  bool settled(uint32_t mask) const { return (changed & mask) == 0 && m_rendering_options.changed == 0; }
 
   // The member of class T, through its mutable accessor (rendering options: without a bit).
   template <class T>
   T& mutable_member();
+  // The same for a rendition that is a ZT_Rendition itself (its accessors are this class's
+  // own): the bit set and the member returned without a virtual call.
+  template <class T>
+  T& own_member();
 
   uint32_t changed = 0;
 
 private:
+  // The member of class T: through its mutable accessor, or (Own) with its bit set here.
+  template <class T, bool Own>
+  T& member_of();
+
   ZT_Rendering_Options m_rendering_options;
   ZT_Drawing_Info m_drawing_info;
   ZT_Plot_Info m_plot_info;

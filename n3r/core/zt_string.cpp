@@ -44,6 +44,19 @@ ZT_Result ZT_String::operator=(const ZT_String& other) {
   if (&other == this) return ZT_Result::Ok;
   Encoding encoding = other.m_encoding;
   int32_t length = other.m_length;
+  // A value of the same encoding and length takes the place of this one in its own buffer.
+  if (length > 0 && encoding == m_encoding && length == m_length) {
+    if (encoding == Ascii && m_narrow) {
+      std::memcpy(m_narrow.get(), other.ascii(), static_cast<size_t>(length) + 1);
+      m_wide.reset();
+      return ZT_Result::Ok;
+    }
+    if (encoding == Unicode && m_wide) {
+      std::memcpy(m_wide.get(), other.unicode(), (static_cast<size_t>(length) + 1) * sizeof(char16_t));
+      m_narrow.reset();
+      return ZT_Result::Ok;
+    }
+  }
   m_wide.reset();
   m_narrow.reset();
   m_encoding = Empty;
@@ -130,8 +143,9 @@ bool ZT_String::equals(const ZT_String& other, bool exact) const {
   if (m_encoding != other.m_encoding || m_length != other.m_length) return false;
   if (m_length == 0) return true;
   if (m_encoding == Ascii) {
-    const char* a = ascii();
-    const char* b = other.ascii();
+    const char* a = m_narrow ? m_narrow.get() : ascii();
+    const char* b = other.m_narrow ? other.m_narrow.get() : other.ascii();
+    if (exact) return std::memcmp(a, b, static_cast<size_t>(m_length)) == 0;
     for (int32_t i = 0; i < m_length; ++i) {
       char16_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
       if (exact ? x != y : fold(x) != fold(y)) return false;
@@ -140,6 +154,7 @@ bool ZT_String::equals(const ZT_String& other, bool exact) const {
   }
   const char16_t* a = unicode();
   const char16_t* b = other.unicode();
+  if (exact) return std::memcmp(a, b, static_cast<size_t>(m_length) * sizeof(char16_t)) == 0;
   for (int32_t i = 0; i < m_length; ++i)
     if (exact ? a[i] != b[i] : fold(a[i]) != fold(b[i])) return false;
   return true;

@@ -11,7 +11,6 @@ ZT_ZLib_Compressor::~ZT_ZLib_Compressor() {
 }
 
 ZT_Result ZT_ZLib_Compressor::start() {
-  m_input_count = 0;
   ZT_Compressed_Data_Moniker marker;
   ZT_TRY(marker.write(m_file));
   m_compressing = true;
@@ -35,23 +34,7 @@ ZT_Result ZT_ZLib_Compressor::write_output(size_t count) {
 ZT_Result ZT_ZLib_Compressor::compress(int32_t count, const void* bytes) {
   if (!m_open) return ZT_Result::Internal_Error;
   if (count <= 0) return ZT_Result::Ok;
-  const auto* in = static_cast<const unsigned char*>(bytes);
-  const size_t n = static_cast<size_t>(count);
-  if (m_input_count + n <= input_size) {
-    std::memcpy(m_input + m_input_count, in, n);
-    m_input_count += n;
-    return ZT_Result::Ok;
-  }
-  ZT_TRY(deflate_input(m_input, m_input_count));
-  m_input_count = 0;
-  if (n >= input_size) return deflate_input(in, n);
-  std::memcpy(m_input, in, n);
-  m_input_count = n;
-  return ZT_Result::Ok;
-}
-
-ZT_Result ZT_ZLib_Compressor::deflate_input(const unsigned char* bytes, size_t count) {
-  m_stream.next_in = const_cast<Bytef*>(bytes);
+  m_stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(bytes));
   m_stream.avail_in = static_cast<uInt>(count);
   while (m_stream.avail_in > 0) {
     const int r = deflate(&m_stream, Z_NO_FLUSH);
@@ -63,8 +46,6 @@ ZT_Result ZT_ZLib_Compressor::deflate_input(const unsigned char* bytes, size_t c
 
 ZT_Result ZT_ZLib_Compressor::stop() {
   if (!m_open) return ZT_Result::Internal_Error;
-  ZT_TRY(deflate_input(m_input, m_input_count));
-  m_input_count = 0;
   int r = Z_OK;
   do {
     r = deflate(&m_stream, Z_FINISH);

@@ -1,6 +1,7 @@
 // The zlib codec of compressed blocks (target versions 39 and later): one deflate stream per
-// block, primed with the first 11,476 bytes of the preset dictionary, written in pieces of
-// 8,192 bytes; the reader inflates it and hands any bytes read past its end back to the file.
+// block, primed with the first 11,476 bytes of the preset dictionary, fed in the large pieces the
+// file gathers and written in pieces of 8,192 bytes; the reader inflates it and hands any bytes
+// read past its end back to the file.
 #pragma once
 
 #include <zlib.h>
@@ -18,18 +19,11 @@ public:
   // Finishes the deflate stream and writes "}".
   ZT_Result stop() override;
 
-  // Small writes gather here and reach deflate in pieces of this size (the output is the same
-  // as for one call per write; only the calls are fewer).
-  static constexpr int input_size = 16384;
-
 private:
   ZT_Result write_output(size_t count);
-  ZT_Result deflate_input(const unsigned char* bytes, size_t count);
   z_stream m_stream{};
   bool m_open = false;
   unsigned char m_output[output_size];
-  unsigned char m_input[input_size];
-  size_t m_input_count = 0;
 };
 
 class ZT_ZLib_DeCompressor : public ZT_DeCompressor {

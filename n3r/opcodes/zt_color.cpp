@@ -138,8 +138,10 @@ ZT_Result ZT_Color::write(ZT_File& file) {
       ZT_TRY(file.write_text("C "));
       return file.write_ascii_int(chosen);
     }
-    const uint8_t bytes[2] = {'c', static_cast<uint8_t>(chosen)};
-    return file.write_bytes(2, bytes);
+    return file.write_in_place(2, [chosen](uint8_t* bytes) {
+      bytes[0] = 'c';
+      bytes[1] = static_cast<uint8_t>(chosen);
+    });
   }
   if (!file.heuristics().allow_binary_data) {
     ZT_TRY(file.write_line_start());

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t outline_mask = 0x002FA53Du;
 constexpr uint32_t filled_mask = 0x1C27210Du;
-constexpr uint32_t fill_bit = 0x2u;
 constexpr double two_pi = 6.283185307179586;
 
 bool fits_16(int64_t v) {
@@ -66,50 +65,58 @@ void ZT_Ellipse::apply_transform(const ZT_Transform& t) {
 
 ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
   ZT_TRY(file.dump_pending_drawable());
-  const bool stream_fill = std::as_const(file.rendition()).fill().fill();
-  uint32_t mask = filled ? filled_mask : outline_mask;
-  if (stream_fill != filled) {
-    file.target_rendition().fill().set_fill(filled);
-    mask |= fill_bit;
-  }
   // Readers of 0.30 and below add one to the end angle of an arc: it goes out one less. An arc
-  // one step long cannot be told from a whole turn there, and is refused.
+  // one step long cannot be told from a whole turn there, and is refused (the renditions left
+  // as they were).
   const bool old_end = file.target_version() <= 30 && start != end;
   if (old_end && ((end - start) & 0xFFFF) == 1) return ZT_Result::Not_Supported;
-  ZT_TRY(file.target_rendition().sync(file, mask));
+  ZT_TRY(file.sync_target_filled(filled, filled ? filled_mask : outline_mask));
   if (file.heuristics().apply_transform) apply_transform(file.heuristics().transform);
   const int32_t end_written = old_end ? end - 1 : end;
   const uint16_t circle_start = static_cast<uint16_t>((start + tilt) & 0xFFFF);
   const uint16_t circle_end = static_cast<uint16_t>((end_written + tilt) & 0xFFFF);
   if (file.heuristics().allow_binary_data) {
     const ZT_Logical_Point d = file.to_relative(centre);
-    uint8_t b[23];
-    int32_t n = 0;
-    auto put32 = [&](int32_t v) {
-      zt_put_u32(b + n, static_cast<uint32_t>(v));
-      n += 4;
-    };
-    auto put16 = [&](uint16_t v) {
-      zt_put_u16(b + n, v);
-      n += 2;
-    };
-    if (major != minor) {
-      b[n++] = 'e';
-      put32(d.x), put32(d.y), put32(major), put32(minor);
-      put16(start), put16(static_cast<uint16_t>(end_written & 0xFFFF)), put16(tilt);
-    } else if (start != end) {
-      b[n++] = 0x92;
-      put32(d.x), put32(d.y), put32(major);
-      put16(circle_start), put16(circle_end);
-    } else if (fits_16(d.x) && fits_16(d.y) && fits_16(major)) {
-      b[n++] = 0x12;
-      put16(static_cast<uint16_t>(d.x)), put16(static_cast<uint16_t>(d.y)),
-          put16(static_cast<uint16_t>(major));
-    } else {
-      b[n++] = 'r';
-      put32(d.x), put32(d.y), put32(major);
-    }
-    return file.write_bytes(n, b);
+    // The form and its size first, then its bytes straight into the output.
+    enum { Ellipse, Arc, Short_Circle, Circle } form = Circle;
+    int32_t size = 13;
+    if (major != minor)
+      form = Ellipse, size = 23;
+    else if (start != end)
+      form = Arc, size = 17;
+    else if (fits_16(d.x) && fits_16(d.y) && fits_16(major))
+      form = Short_Circle, size = 7;
+    return file.write_in_place(size, [&](uint8_t* b) {
+      int32_t n = 0;
+      auto put32 = [&](int32_t v) {
+        zt_put_u32(b + n, static_cast<uint32_t>(v));
+        n += 4;
+      };
+      auto put16 = [&](uint16_t v) {
+        zt_put_u16(b + n, v);
+        n += 2;
+      };
+      switch (form) {
+        case Ellipse:
+          b[n++] = 'e';
+          put32(d.x), put32(d.y), put32(major), put32(minor);
+          put16(start), put16(static_cast<uint16_t>(end_written & 0xFFFF)), put16(tilt);
+          break;
+        case Arc:
+          b[n++] = 0x92;
+          put32(d.x), put32(d.y), put32(major);
+          put16(circle_start), put16(circle_end);
+          break;
+        case Short_Circle:
+          b[n++] = 0x12;
+          put16(static_cast<uint16_t>(d.x)), put16(static_cast<uint16_t>(d.y)), put16(static_cast<uint16_t>(major));
+          break;
+        case Circle:
+          b[n++] = 'r';
+          put32(d.x), put32(d.y), put32(major);
+          break;
+      }
+    });
   }
   ZT_TRY(file.write_geometry_line_start());
   char text[160];

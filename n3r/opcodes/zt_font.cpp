@@ -371,12 +371,13 @@ ZT_Font& ZT_Font::operator=(const ZT_Font& source) {
 bool ZT_Font::compare(const ZT_Attribute& other_attribute) const {
   if (other_attribute.object_id() != ZT_Id::ZT_Font) return false;
   const auto& o = static_cast<const ZT_Font&>(other_attribute);
+  // The name last: it is the one comparison that is not of a number.
   return m_style.bold == o.m_style.bold && m_style.italic == o.m_style.italic &&
          m_style.underlined == o.m_style.underlined && m_charset.value == o.m_charset.value &&
-         m_pitch.value == o.m_pitch.value && m_family.value == o.m_family.value && m_name == o.m_name &&
+         m_pitch.value == o.m_pitch.value && m_family.value == o.m_family.value &&
          m_height.value == o.m_height.value && m_rotation.value == o.m_rotation.value &&
          m_width_scale.value == o.m_width_scale.value && m_spacing.value == o.m_spacing.value &&
-         m_oblique.value == o.m_oblique.value && m_flags.value == o.m_flags.value;
+         m_oblique.value == o.m_oblique.value && m_flags.value == o.m_flags.value && m_name == o.m_name;
 }
 
 ZT_Result ZT_Font::sync(ZT_File& file) {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t polyline_mask = 0x2FA53Cu;
 constexpr uint32_t polytriangle_mask = 0x1E27210Cu;
-constexpr uint32_t fill_bit = 0x2u;
 
 bool fits_16(int32_t v) {
   return v >= -32768 && v <= 32767;
@@ -131,12 +130,7 @@ ZT_Result ZT_Gouraud_Point_Set::write_points(ZT_File& file, const char* name, ui
 ZT_Result ZT_Gouraud_Polyline::write(ZT_File& file) {
   if (m_count < 1) return ZT_Result::Ok;
   ZT_TRY(file.dump_pending_drawable());
-  uint32_t mask = polyline_mask;
-  if (std::as_const(file.rendition()).fill().fill()) {
-    file.target_rendition().fill().set_fill(false);
-    mask |= fill_bit;
-  }
-  ZT_TRY(file.target_rendition().sync(file, mask));
+  ZT_TRY(file.sync_target_filled(false, polyline_mask));
   return write_points(file, "GourLine", 'q', 0x11);
 }
 
@@ -144,12 +138,7 @@ ZT_Result ZT_Gouraud_Polytriangle::write(ZT_File& file) {
   if (file.target_version() < 600) return ZT_Result::Ok;
   ZT_TRY(file.dump_pending_drawable());
   if (m_count < 3) return ZT_Result::Ok;
-  uint32_t mask = polytriangle_mask;
-  if (!std::as_const(file.rendition()).fill().fill()) {
-    file.target_rendition().fill().set_fill(true);
-    mask |= fill_bit;
-  }
-  ZT_TRY(file.target_rendition().sync(file, mask));
+  ZT_TRY(file.sync_target_filled(true, polytriangle_mask));
   return write_points(file, "Gouraud", 'g', 0x07);
 }
 

@@ -159,15 +159,7 @@ ZT_Result ZT_Macro_Draw::write(ZT_File& file) {
 }
 
 ZT_Result ZT_Macro_Draw::delay(ZT_File& file) {
-  std::unique_ptr<ZT_Macro_Draw> copy(new (std::nothrow) ZT_Macro_Draw());
-  if (!copy) return ZT_Result::Out_Of_Memory;
-  try {
-    copy->set(m_count, m_points, true);
-  } catch (const ZT_Result& failure) {
-    return failure;
-  }
-  file.set_pending_drawable(std::move(copy));
-  return ZT_Result::Ok;
+  return file.delay_copy(*this);
 }
 
 ZT_Result ZT_Macro_Draw::dump(ZT_File& file) {

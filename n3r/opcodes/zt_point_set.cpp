@@ -15,6 +15,12 @@ bool fits_16(int32_t v) {
   return v >= -32768 && v <= 32767;
 }
 
+// Both coordinates in the 16-bit range, without a branch: offset into 0..0xFFFF, they fit
+// when neither offset has a bit above.
+bool fits_16(const ZT_Logical_Point& p) {
+  return ((static_cast<uint32_t>(p.x) + 0x8000u) | (static_cast<uint32_t>(p.y) + 0x8000u)) <= 0xFFFFu;
+}
+
 }  // namespace
 
 bool ZT_Point_Set_Data::first_point_fits_16() const {
@@ -36,9 +42,9 @@ bool ZT_Point_Set_Data::compare(const ZT_Point_Set_Data& other) const {
 
 ZT_Result ZT_Point_Set_Data::reallocate(int32_t slots, int32_t keep) {
   if (slots <= inline_slots) {
-    if (keep > 0 && m_points != m_inline) std::copy(m_points, m_points + keep, m_inline);
+    if (keep > 0 && m_points != m_inline.at) std::copy(m_points, m_points + keep, m_inline.at);
     m_owned.reset();
-    m_points = m_inline;
+    m_points = m_inline.at;
     m_allocated = slots;
     return ZT_Result::Ok;
   }
@@ -92,8 +98,8 @@ void ZT_Point_Set_Data::set(int32_t count, const ZT_Logical_Point* points, bool 
   if (copy) {
     const int32_t slots = count + 3 >= max_count ? count : count + 3;
     if (slots <= inline_slots) {
-      if (points != m_inline) std::copy(points, points + count, m_inline);
-      m_points = m_inline;
+      if (points != m_inline.at) std::copy(points, points + count, m_inline.at);
+      m_points = m_inline.at;
     } else {
       std::unique_ptr<ZT_Logical_Point[]> array(new (std::nothrow)
                                                     ZT_Logical_Point[static_cast<size_t>(slots)]);
@@ -264,32 +270,57 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     }
     return ZT_Result::Ok;
   }
-  // First the deltas the reader will add up, from a copy of the current point, to choose the
-  // form; then the same deltas again through the file, which moves its current point.
-  // The delta of point p from `at` (which moves on to p), as the reader adds it up.
-  auto step = [this](ZT_Logical_Point& at, const ZT_Logical_Point& p) {
-    auto wrap = [](int32_t a, int32_t b, bool add) {
-      const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-      return static_cast<int32_t>(add ? ua + ub : ua - ub);
-    };
-    if (m_relative) {
-      at = {wrap(at.x, p.x, true), wrap(at.y, p.y, true)};
-      return p;
-    }
-    const ZT_Logical_Point delta{wrap(p.x, at.x, false), wrap(p.y, at.y, false)};
-    at = p;
-    return delta;
+  // The points go through in chunks of a bounded buffer, transformed there when the file asks
+  // for it. The deltas the reader will add up are worked out from a copy of the current point,
+  // to choose the form; a set of one chunk is then written from those deltas, a longer one (or
+  // one in a file with steps of its own) has them worked out again chunk by chunk while the
+  // file's current point moves. The bytes go straight into the output where it has room.
+  constexpr int32_t chunk_points = 512;
+  // Chunk buffers left uninitialised: every slot is written before it is read.
+  union Points {
+    Points() {}
+    ZT_Logical_Point at[chunk_points];
+  } local_points, delta_points;
+  ZT_Logical_Point* const local = local_points.at;
+  ZT_Logical_Point* const delta = delta_points.at;
+  auto chunk = [&](int32_t first, int32_t count) -> const ZT_Logical_Point* {
+    if (!transform) return m_points + first;
+    for (int32_t i = 0; i < count; ++i) local[i] = ZT_Logical_Point::transform(m_points[first + i], *transform);
+    return local;
   };
-  ZT_Logical_Point at = file.current_point();
+  auto wrap = [](int32_t a, int32_t b, bool add) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    return static_cast<int32_t>(add ? ua + ub : ua - ub);
+  };
+  // The deltas of `count` points from `at` (which moves on to the last of them; points that are
+  // deltas already stand as they are); true when those from `from` on fit 16 bits.
+  auto deltas_of = [&](ZT_Logical_Point& at, const ZT_Logical_Point* p, int32_t count, int32_t from) {
+    bool fit = true;
+    for (int32_t i = 0; i < count; ++i) {
+      ZT_Logical_Point d;
+      if (m_relative) {
+        d = p[i];
+        at = {wrap(at.x, d.x, true), wrap(at.y, d.y, true)};
+      } else {
+        d = {wrap(p[i].x, at.x, false), wrap(p[i].y, at.y, false)};
+        at = p[i];
+      }
+      if (i >= from) fit = fits_16(d) && fit;
+      delta[i] = d;
+    }
+    return fit;
+  };
+  const ZT_Logical_Point start = file.current_point();
+  ZT_Logical_Point at = start;
   ZT_Logical_Point first{}, first_delta{};
   bool deltas_fit = true;
-  for (int32_t i = 0; i < m_count; ++i) {
-    const ZT_Logical_Point delta = step(at, source(i));
-    if (i == 0) {
-      first = at;
-      first_delta = delta;
-    } else if (!fits_16(delta.x) || !fits_16(delta.y)) {
-      deltas_fit = false;
+  for (int32_t done = 0; done < m_count; done += chunk_points) {
+    const int32_t n = std::min(chunk_points, m_count - done);
+    const ZT_Logical_Point* p = chunk(done, n);
+    deltas_fit &= deltas_of(at, p, n, done == 0 ? 1 : 0);
+    if (done == 0) {
+      first_delta = delta[0];
+      first = m_relative ? ZT_Logical_Point{wrap(start.x, p[0].x, true), wrap(start.y, p[0].y, true)} : p[0];
     }
   }
   const bool first_fits = m_count > 0 && fits_16(first_delta.x) && fits_16(first_delta.y);
@@ -305,37 +336,51 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   }
   ZT_TRY(file.write_count(m_count));
   const int32_t size = sixteen ? 4 : 8;
-  // Points go out in pieces of a bounded buffer.
-  uint8_t buffer[4096];
-  int32_t used = 0;
-  // The file's own steps are taken here, the current point set once at the end.
-  const bool in_place = file.own_point_steps();
-  ZT_Logical_Point current = file.current_point();
-  for (int32_t i = 0; i < m_count; ++i) {
-    ZT_Logical_Point delta;
-    if (in_place) {
-      delta = step(current, source(i));
-    } else if (m_relative) {
-      delta = source(i);
-      (void)file.to_absolute(delta);
-    } else {
-      delta = file.to_relative(source(i));
-    }
-    if (i == 0 && sixteen && !first_fits) delta = ZT_Logical_Point{};  // the origin stands at the first point
+  // Writes the deltas of a chunk in the form's width; the origin, when there is one, stands at
+  // the first point, whose delta goes out as zero.
+  uint8_t bytes[chunk_points * 8];
+  auto put = [&](int32_t n, bool first_chunk) {
+    if (first_chunk && sixteen && !first_fits) delta[0] = ZT_Logical_Point{};
+    uint8_t* out = file.output_room(n * size);
+    uint8_t* const to = out ? out : bytes;
     if (sixteen) {
-      zt_put_u16(buffer + used, static_cast<uint16_t>(delta.x));
-      zt_put_u16(buffer + used + 2, static_cast<uint16_t>(delta.y));
+      for (int32_t i = 0; i < n; ++i)
+        zt_put_u32(to + 4 * i, (static_cast<uint32_t>(delta[i].x) & 0xFFFFu) | static_cast<uint32_t>(delta[i].y) << 16);
     } else {
-      zt_put_u32(buffer + used, static_cast<uint32_t>(delta.x));
-      zt_put_u32(buffer + used + 4, static_cast<uint32_t>(delta.y));
+      for (int32_t i = 0; i < n; ++i) {
+        zt_put_u32(to + 8 * i, static_cast<uint32_t>(delta[i].x));
+        zt_put_u32(to + 8 * i + 4, static_cast<uint32_t>(delta[i].y));
+      }
     }
-    used += size;
-    if (used + size > static_cast<int32_t>(sizeof buffer)) {
-      if (in_place) file.set_current_point(current);
-      ZT_TRY(file.write_bytes(used, buffer));
-      used = 0;
-    }
+    if (!out) return file.write_bytes(n * size, bytes);
+    file.commit_output(n * size);
+    return ZT_Result(ZT_Result::Ok);
+  };
+  // The file's own steps are taken here, the current point set once a chunk; a derived file's
+  // own steps are called for every point.
+  const bool in_place = file.own_point_steps();
+  if (in_place && m_count <= chunk_points) {
+    file.set_current_point(at);
+    return put(m_count, true);
   }
-  if (in_place) file.set_current_point(current);
-  return used > 0 ? file.write_bytes(used, buffer) : ZT_Result(ZT_Result::Ok);
+  ZT_Logical_Point current = file.current_point();
+  for (int32_t done = 0; done < m_count; done += chunk_points) {
+    const int32_t n = std::min(chunk_points, m_count - done);
+    const ZT_Logical_Point* p = chunk(done, n);
+    if (in_place) {
+      deltas_of(current, p, n, 0);
+      file.set_current_point(current);
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        if (m_relative) {
+          delta[i] = p[i];
+          (void)file.to_absolute(p[i]);
+        } else {
+          delta[i] = file.to_relative(p[i]);
+        }
+      }
+    }
+    ZT_TRY(put(n, done == 0));
+  }
+  return ZT_Result::Ok;
 }

@@ -53,9 +53,14 @@ protected:
   bool m_relative = false;
 
 private:
-  // Owned points of small sets stand in the object itself, without a heap allocation.
+  // Owned points of small sets stand in the object itself, without a heap allocation. The slots
+  // start uninitialised (a set writes its points before it reads them), so making a set costs
+  // no clearing.
   static constexpr int32_t inline_slots = 8;
-  ZT_Logical_Point m_inline[inline_slots];
+  union Inline_Points {
+    Inline_Points() {}
+    ZT_Logical_Point at[inline_slots];
+  } m_inline;
 };
 
 class ZT_Point_Set : public ZT_Point_Set_Data {

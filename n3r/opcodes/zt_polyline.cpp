@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t polyline_mask = 0x022FA53Du;
 constexpr uint32_t polygon_mask = 0x1E2F210Du;
-constexpr uint32_t fill_bit = 0x2u;
 
 // Reads the point list of the n-point opcodes shared by polylines and polygons.
 ZT_Result read_point_list(ZT_Point_Set& set, uint8_t byte, ZT_File& file) {
@@ -123,25 +122,12 @@ ZT_Result ZT_Polyline::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Polyline::write(ZT_File& file) {
   if (m_count < 1) return ZT_Result::Not_Supported;  // a polyline of no points has no opcode
-  uint32_t mask = polyline_mask;
-  if (file.rendition().fill().fill()) {
-    file.target_rendition().fill().set_fill(false);
-    mask |= fill_bit;
-  }
-  ZT_TRY(file.target_rendition().sync(file, mask));
+  ZT_TRY(file.sync_target_filled(false, polyline_mask));
   return file.pend_drawable(*this);
 }
 
 ZT_Result ZT_Polyline::delay(ZT_File& file) {
-  std::unique_ptr<ZT_Polyline> copy(new (std::nothrow) ZT_Polyline());
-  if (!copy) return ZT_Result::Out_Of_Memory;
-  try {
-    copy->set(m_count, m_points, true);
-  } catch (const ZT_Result& failure) {
-    return failure;
-  }
-  file.set_pending_drawable(std::move(copy));
-  return ZT_Result::Ok;
+  return file.delay_copy(*this);
 }
 
 ZT_Result ZT_Polyline::dump(ZT_File& file) {
@@ -156,21 +142,22 @@ ZT_Result ZT_Polyline::dump(ZT_File& file) {
     return file.write_ascii_points(1, m_points + 1);
   }
   ZT_TRY(to_relative(file));
-  uint8_t bytes[17];
   if (first_point_fits_16() && deltas_fit_16()) {
-    bytes[0] = 0x0C;
+    return file.write_in_place(9, [this](uint8_t* bytes) {
+      bytes[0] = 0x0C;
+      for (int i = 0; i < 2; ++i) {
+        zt_put_u16(bytes + 1 + 4 * i, static_cast<uint16_t>(m_points[i].x));
+        zt_put_u16(bytes + 3 + 4 * i, static_cast<uint16_t>(m_points[i].y));
+      }
+    });
+  }
+  return file.write_in_place(17, [this](uint8_t* bytes) {
+    bytes[0] = 'l';
     for (int i = 0; i < 2; ++i) {
-      zt_put_u16(bytes + 1 + 4 * i, static_cast<uint16_t>(m_points[i].x));
-      zt_put_u16(bytes + 3 + 4 * i, static_cast<uint16_t>(m_points[i].y));
+      zt_put_u32(bytes + 1 + 8 * i, static_cast<uint32_t>(m_points[i].x));
+      zt_put_u32(bytes + 5 + 8 * i, static_cast<uint32_t>(m_points[i].y));
     }
-    return file.write_bytes(9, bytes);
-  }
-  bytes[0] = 'l';
-  for (int i = 0; i < 2; ++i) {
-    zt_put_u32(bytes + 1 + 8 * i, static_cast<uint32_t>(m_points[i].x));
-    zt_put_u32(bytes + 5 + 8 * i, static_cast<uint32_t>(m_points[i].y));
-  }
-  return file.write_bytes(17, bytes);
+  });
 }
 
 bool ZT_Polyline::merge(const ZT_Drawable& other_drawable) {
@@ -246,12 +233,7 @@ ZT_Result ZT_Polygon::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 ZT_Result ZT_Polygon::write(ZT_File& file) {
   if (m_count < 1) return ZT_Result::Not_Supported;
   ZT_TRY(file.dump_pending_drawable());
-  uint32_t mask = polygon_mask;
-  if (!file.rendition().fill().fill()) {
-    file.target_rendition().fill().set_fill(true);
-    mask |= fill_bit;
-  }
-  ZT_TRY(file.target_rendition().sync(file, mask));
+  ZT_TRY(file.sync_target_filled(true, polygon_mask));
   return write_points(file, 'P', 'p', 0x10);
 }
 
@@ -275,10 +257,11 @@ ZT_Result ZT_Origin::skip_operands(ZT_Opcode& opcode, ZT_File& file) {
 
 ZT_Result ZT_Origin::write_origin(ZT_File& file, bool make_current) {
   ZT_TRY(file.write_prologue());
-  uint8_t bytes[9] = {'O'};
-  zt_put_u32(bytes + 1, static_cast<uint32_t>(point.x));
-  zt_put_u32(bytes + 5, static_cast<uint32_t>(point.y));
-  ZT_TRY(file.write_bytes(9, bytes));
+  ZT_TRY(file.write_in_place(9, [this](uint8_t* bytes) {
+    bytes[0] = 'O';
+    zt_put_u32(bytes + 1, static_cast<uint32_t>(point.x));
+    zt_put_u32(bytes + 5, static_cast<uint32_t>(point.y));
+  }));
   if (make_current) file.to_relative(point);
   return ZT_Result::Ok;
 }

@@ -10,7 +10,8 @@
 class ZT_Polyline : public ZT_Object_Of<ZT_Polyline, ZT_Id::ZT_Polyline, ZT_Object::Drawable, ZT_Drawable>,
                     public ZT_Point_Set {
 public:
-  ZT_Polyline() = default;
+  // User-provided, so that a polyline made in kept storage is not cleared whole first.
+  ZT_Polyline() {}
   // Points as ZT_Point_Set_Data::set gives them (clamped, copied with spare slots or adopted).
   ZT_Polyline(int32_t count, const ZT_Logical_Point* points, bool copy);
 

@@ -30,20 +30,6 @@ ZT_Result read_point_list(ZT_Point_Set& set, const Point_Opcodes& codes, ZT_Opco
   return ZT_Result::Wrong_Opcode_Form;
 }
 
-// A heap copy of `drawable`'s points with spare slots, made the file's pending drawable.
-template <class T>
-ZT_Result delay_copy(const T& drawable, ZT_File& file) {
-  std::unique_ptr<T> copy(new (std::nothrow) T());
-  if (!copy) return ZT_Result::Out_Of_Memory;
-  try {
-    copy->set(drawable.count(), drawable.points(), true);
-  } catch (const ZT_Result& failure) {
-    return failure;
-  }
-  file.set_pending_drawable(std::move(copy));
-  return ZT_Result::Ok;
-}
-
 }  // namespace
 
 // ---- ZT_Polymarker ----
@@ -90,7 +76,7 @@ ZT_Result ZT_Polymarker::dump(ZT_File& file) {
 }
 
 ZT_Result ZT_Polymarker::delay(ZT_File& file) {
-  return delay_copy(*this, file);
+  return file.delay_copy(*this);
 }
 
 bool ZT_Polymarker::merge(const ZT_Drawable& other_drawable) {
@@ -133,7 +119,7 @@ ZT_Result ZT_Polytriangle::write(ZT_File& file) {
 }
 
 ZT_Result ZT_Polytriangle::delay(ZT_File& file) {
-  return delay_copy(*this, file);
+  return file.delay_copy(*this);
 }
 
 bool ZT_Polytriangle::merge(const ZT_Drawable& other_drawable) {

@@ -63,7 +63,7 @@ ZT_Result ZT_Text::write(ZT_File& file) {
   if (file.heuristics().allow_binary_data && has_options && !bounds_option.points)
     return ZT_Result::Not_Supported;
   (void)file.target_rendition().font().rotation();
-  ZT_TRY(file.target_rendition().sync(file, 0x11FC310Du));
+  ZT_TRY(file.sync_target(0x11FC310Du));
   ZT_TRY(transform_text(*this, file));
   const bool new_forms = file.target_version() >= 600;
   if (!file.heuristics().allow_binary_data) {
@@ -80,9 +80,11 @@ ZT_Result ZT_Text::write(ZT_File& file) {
   }
   to_relative(file);
   const bool plain = !has_options;
-  ZT_TRY(file.write_byte(plain ? 'x' : 0x18));
-  ZT_TRY(file.write_int32(position.x));
-  ZT_TRY(file.write_int32(position.y));
+  ZT_TRY(file.write_in_place(9, [&](uint8_t* head) {
+    head[0] = plain ? 'x' : 0x18;
+    zt_put_u32(head + 1, static_cast<uint32_t>(position.x));
+    zt_put_u32(head + 5, static_cast<uint32_t>(position.y));
+  }));
   ZT_TRY(string.write(file, true));
   if (plain) return ZT_Result::Ok;
   ZT_TRY(overscore.write_option(file));

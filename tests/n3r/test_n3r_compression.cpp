@@ -35,10 +35,12 @@ std::string compressed(int32_t target, const std::vector<std::string>& writes) {
 const std::string lz_marker = std::string("{\0\0\0\0\x10\0", 7);
 const std::string zlib_marker = std::string("{\0\0\0\0\x11\0", 7);
 
-// The sample stream with every class built so far, with compression switched on and off.
+// The sample stream with every class built so far, with compression switched on and off,
+// written through a file of class File.
+template <class File = ZT_File>
 std::string sample_stream(int32_t target, bool binary, bool compress) {
   N3r_Memory_Stream stream;
-  ZT_File file;
+  File file;
   file.heuristics().target_version = target;
   EXPECT_EQ(n3r_open_writer(file, stream, binary), ZT_Result::Ok);
   file.heuristics().allow_compression = compress;
@@ -61,6 +63,13 @@ std::string sample_stream(int32_t target, bool binary, bool compress) {
   EXPECT_EQ(file.close(), ZT_Result::Ok);
   return stream.bytes;
 }
+
+// A file whose write is its own: every byte goes through the virtual write, none straight into
+// the output or the compressor's pieces.
+class Own_Write_File : public ZT_File {
+public:
+  ZT_Result write(int32_t count, const void* bytes) override { return ZT_File::write(count, bytes); }
+};
 
 std::vector<std::string> without_markers(std::vector<std::string> objects) {
   std::erase(objects, "8");
@@ -261,4 +270,17 @@ TEST(N3rCompression, SkippingTheLastObjectOfABlockLandsAfterIt) {
       EXPECT_GE(skipped, 1);
     }
   }
+}
+
+TEST(N3rCompression, BytesTakenStraightIntoThePiecesMatchTheWritePath) {
+  // A file of a derived class takes every byte through write; a ZT_File itself puts most of them
+  // straight into its output or compressor pieces. The streams are the same, in both forms,
+  // plain and with either codec.
+  for (const int32_t target : {601, 38})
+    for (const bool binary : {true, false})
+      for (const bool compress : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "target " << target << (binary ? " binary" : " text")
+                                        << (compress ? " compressed" : ""));
+        EXPECT_EQ(sample_stream(target, binary, compress), sample_stream<Own_Write_File>(target, binary, compress));
+      }
 }
