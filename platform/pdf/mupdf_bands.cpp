@@ -104,7 +104,7 @@ private:
     if (m_threadsOverride) return m_threadsOverride;
     static const unsigned hardware = [] {
       const unsigned n = std::thread::hardware_concurrency();
-      return std::clamp(n, 1u, 4u);
+      return std::clamp(n / 2, 1u, 4u);
     }();
     return hardware;
   }
