@@ -203,8 +203,9 @@ private:
   const std::u16string m_password;
   const std::uint32_t m_pageNumber;
   mutable std::mutex m_mutex;
-  std::condition_variable m_wake;                      // a worker left (the destructor waits for the last)
-  std::deque<std::shared_ptr<PdfRenderTask>> m_queue;  // guarded by m_mutex
+  // A worker left (the destructor waits for the last).
+  std::condition_variable m_wake;
+  std::deque<std::shared_ptr<PdfRenderTask>> m_queue;       // guarded by m_mutex
   std::list<std::shared_ptr<PdfRenderTaskGroup>> m_groups;  // user-interface thread
   unsigned m_liveWorkers = 0;                               // guarded by m_mutex
   bool m_stop = false;                                      // guarded by m_mutex
