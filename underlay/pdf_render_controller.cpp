@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
+#include "common/vx_string.h"
 #include "pdf_entity_update_helper.h"
 #include "pdf_raster_cache.h"
 #include "vxrx_variable_cache.h"
@@ -277,54 +280,353 @@ void PdfRenderOwner::setRenderTask(std::shared_ptr<PdfRenderTask> task) {
   if (m_renderTask) m_renderTask->owners.insert(this);
 }
 
-// ---- the module-wide worker cap
+// ---- the workers
 
-struct RenderWorkerSlots {
-  std::mutex mutex;
-  unsigned live = 0;  // workers of all controllers
-  unsigned limitOverride = 0;
-  std::deque<PdfRenderController*> waiting;  // controllers that need a worker
+namespace {
 
-  static RenderWorkerSlots& get() {
-    static RenderWorkerSlots slots;
-    return slots;
+// Set when the module unloads: every render ends through its abort poll.
+std::atomic<bool> poolStopping{false};
+
+// A worker keeps this many documents and pages it opened for the controllers it serves next.
+constexpr std::size_t kKeptDocuments = 4;
+constexpr std::size_t kKeptPages = 2;
+
+// What tells a file that changed since a worker opened it (a file that cannot be read has
+// none: the open itself says what became of it).
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::u16string& path) {
+  const std::filesystem::path file(vxUtf16ToUtf8(path));
+  std::error_code error;
+  FileStamp stamp;
+  stamp.size = std::filesystem::file_size(file, error);
+  if (error) return {};
+  stamp.written = std::filesystem::last_write_time(file, error);
+  return error ? FileStamp{} : stamp;
+}
+
+// A document a worker opened, by path and password.
+struct RenderDocument {
+  std::u16string path, password;
+  FileStamp stamp;
+  std::unique_ptr<VxPdf::PDFDoc> document;
+  std::unique_ptr<VxPdf::PDFLayerVisibility> visibility;
+  const void* extrasOwner = nullptr;  // the page whose extras page the document holds
+};
+
+}  // namespace
+
+// A page a worker opened, with the layers it renders by; kept for the next controller of the
+// same page the worker serves.
+struct PdfRenderController::WorkerPage {
+  RenderDocument* document = nullptr;
+  std::uint32_t number = 0;
+  std::unique_ptr<VxPdf::PDFPage> page;
+  std::vector<std::unique_ptr<VxPdf::PDFLayer>> layers;
+  // The page the extras-only mode renders: a page added to the document with the page's
+  // extras, made once; a document has one at a time.
+  std::unique_ptr<VxPdf::PDFPage> extrasPage;
+  int extrasPageNumber = 0;
+  bool extrasPageTried = false;
+};
+
+// The engine of one worker thread: initialised when the thread starts, terminated when it
+// ends, with the documents and pages it opened (only this thread uses them) released before.
+struct PdfRenderController::WorkerEngine {
+  WorkerEngine() { VxPdf::Initialize(u""); }
+  ~WorkerEngine() {
+    while (!pages.empty()) dropPage(std::prev(pages.end()));
+    documents.clear();
+    VxPdf::Terminate();
   }
+  WorkerEngine(const WorkerEngine&) = delete;
+  WorkerEngine& operator=(const WorkerEngine&) = delete;
+
+  // The page, opened now or kept from before (a document whose file changed since is opened
+  // again); null when the document or the page cannot be opened.
+  WorkerPage* open(const std::u16string& path, const std::u16string& password, std::uint32_t number);
+  // The page's extras page, made on first use; null when the document cannot add one.
+  VxPdf::PDFPage* extrasPage(WorkerPage& page);
+  // The pages and documents kept, as (path, page number) with 0 for a document.
+  std::vector<std::pair<std::u16string, std::uint32_t>> kept() const;
+
+  std::list<RenderDocument> documents;  // the most recently used first
+  std::list<WorkerPage> pages;          // the most recently used first
+
+private:
+  void dropExtrasPage(WorkerPage& page);
+  void dropPage(std::list<WorkerPage>::iterator page);
+  void dropDocument(std::list<RenderDocument>::iterator document);
+};
+
+void PdfRenderController::WorkerEngine::dropExtrasPage(WorkerPage& page) {
+  if (!page.extrasPage) return;
+  page.extrasPage.reset();
+  page.document->document->removePage(page.extrasPageNumber);
+  page.document->extrasOwner = nullptr;
+  page.extrasPageTried = false;
+}
+
+void PdfRenderController::WorkerEngine::dropPage(std::list<WorkerPage>::iterator page) {
+  dropExtrasPage(*page);
+  page->layers.clear();
+  pages.erase(page);
+}
+
+void PdfRenderController::WorkerEngine::dropDocument(std::list<RenderDocument>::iterator document) {
+  for (auto page = pages.begin(); page != pages.end();)
+    page->document == &*document ? dropPage(page++) : void(++page);
+  documents.erase(document);
+}
+
+PdfRenderController::WorkerPage* PdfRenderController::WorkerEngine::open(const std::u16string& path,
+                                                                         const std::u16string& password,
+                                                                         std::uint32_t number) {
+  const FileStamp stamp = stampOf(path);
+  auto document = std::find_if(documents.begin(), documents.end(), [&](const RenderDocument& d) {
+    return d.path == path && d.password == password;
+  });
+  if (document != documents.end() && !(document->stamp == stamp)) {
+    dropDocument(document);
+    document = documents.end();
+  }
+  if (document != documents.end()) {
+    documents.splice(documents.begin(), documents, document);
+    auto page = std::find_if(pages.begin(), pages.end(), [&](const WorkerPage& p) {
+      return p.document == &*document && p.number == number;
+    });
+    if (page != pages.end()) {
+      pages.splice(pages.begin(), pages, page);
+      return &pages.front();
+    }
+  } else {
+    auto opened = VxPdf::openPDFDocument(path, [&password](VxPdf::PDFSecurityHandler& handler) {
+      if (!handler.isReadable() && !password.empty()) handler.tryPassword(password);
+    });
+    if (!opened) return nullptr;
+    documents.emplace_front();
+    RenderDocument& d = documents.front();
+    d.path = path, d.password = password, d.stamp = stamp, d.document = std::move(opened);
+    d.document->getVisibility(d.visibility);
+    while (documents.size() > kKeptDocuments) dropDocument(std::prev(documents.end()));
+  }
+  RenderDocument& d = documents.front();
+  WorkerPage page;
+  page.document = &d;
+  page.number = number;
+  d.document->getPage(page.page, static_cast<int>(number));
+  if (!page.page) return nullptr;
+  page.page->getLayers(page.layers);
+  pages.push_front(std::move(page));
+  while (pages.size() > kKeptPages) dropPage(std::prev(pages.end()));
+  return &pages.front();
+}
+
+VxPdf::PDFPage* PdfRenderController::WorkerEngine::extrasPage(WorkerPage& page) {
+  if (!page.extrasPageTried) {
+    page.extrasPageTried = true;
+    RenderDocument& d = *page.document;
+    // One extras page a document: another page's goes first, so page numbers stay as added.
+    if (d.extrasOwner)
+      for (auto& other : pages)
+        if (&other != &page && &other == d.extrasOwner) dropExtrasPage(other);
+    VxPdf::PDFRect media;
+    page.page->getMediaBox(media);
+    page.extrasPageNumber =
+        static_cast<int>(std::min<std::uint32_t>(d.document->pageCount(), INT32_MAX - 1)) + 1;
+    page.extrasPage = d.document->insertPage(page.extrasPageNumber, media);
+    if (page.extrasPage) {
+      d.extrasOwner = &page;
+      const int n = page.page->extrasCount();
+      for (int i = 0; i < n; ++i)
+        if (auto extra = page.page->getExtra(i)) page.extrasPage->addExtra(*extra);
+    }
+  }
+  return page.extrasPage.get();
+}
+
+std::vector<std::pair<std::u16string, std::uint32_t>> PdfRenderController::WorkerEngine::kept() const {
+  std::vector<std::pair<std::u16string, std::uint32_t>> all;
+  for (const auto& d : documents) all.emplace_back(d.path, 0);
+  for (const auto& p : pages) all.emplace_back(p.document->path, p.number);
+  return all;
+}
+
+// The module's workers: threads that serve the controllers which ask for them, at most the
+// limit at once, each ending after the linger time without work.
+struct RenderWorkerPool {
+  struct Worker {
+    std::thread thread;
+    std::condition_variable wake;
+    PdfRenderController* assigned = nullptr;  // the controller to serve next
+    bool idle = false;
+    std::vector<std::pair<std::u16string, std::uint32_t>> kept;  // what its engine keeps
+    std::atomic<bool> finished{false};
+  };
+
+  std::mutex mutex;
+  std::list<Worker> workers;                 // guarded by mutex
+  std::list<Worker*> idle;                   // guarded; the most recently idle first
+  std::deque<PdfRenderController*> waiting;  // guarded; a worker each when one is free
+  unsigned live = 0;                         // threads, serving or idle
+  std::atomic<unsigned> returning{0};        // left a controller, not back yet
+  unsigned limitOverride = 0;
+  bool stop = false;
+
+  static RenderWorkerPool& get() {
+    static RenderWorkerPool pool;
+    return pool;
+  }
+  // The engine and its band helpers are made first, so they are still there when the pool
+  // ends its workers at exit.
+  RenderWorkerPool() {
+    VxPdf::renderThreads();
+    VxPdf::currentEngine();
+  }
+  ~RenderWorkerPool() {
+    std::list<Worker> all;
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+      poolStopping.store(true);
+      for (auto& w : workers) w.wake.notify_one();
+      all.splice(all.end(), workers);
+    }
+    for (auto& w : all)
+      if (w.thread.joinable()) w.thread.join();
+  }
+
   unsigned limitLocked() const {
     if (limitOverride) return limitOverride;
-    static const unsigned hardware = [] {
+    static const unsigned cores = [] {
       const unsigned n = std::thread::hardware_concurrency();
       return n ? n : 1u;
     }();
-    return hardware;
+    // The engine's band helpers draw beside the workers.
+    const unsigned helpers = VxPdf::renderThreads() - 1;
+    return cores > helpers + 1 ? cores - helpers : 1u;
   }
-  // A worker's slot is free: the first waiting controller that can use it takes it.
-  void handOffLocked() {
-    while (!waiting.empty()) {
-      PdfRenderController* next = waiting.front();
-      waiting.pop_front();
-      std::lock_guard lock(next->m_mutex);
-      if (!next->m_queue.empty() && next->startWorkerLocked()) return;
+
+  // How well a worker that keeps these suits the controller: 2 it has the page, 1 the document.
+  static int fit(const std::vector<std::pair<std::u16string, std::uint32_t>>& kept,
+                 const PdfRenderController& c) {
+    int best = 0;
+    for (const auto& [path, number] : kept)
+      if (path == c.m_path) best = std::max(best, number == c.m_pageNumber ? 2 : 1);
+    return best;
+  }
+
+  // With the lock held: one more worker serves c: the idle one that suits it best (the most
+  // recently idle among equals), else a new thread within the limit; otherwise c waits for the
+  // next worker that is free.
+  void requestLocked(PdfRenderController* c) {
+    Worker* chosen = nullptr;
+    int chosenFit = -1;
+    for (Worker* w : idle)
+      if (const int f = fit(w->kept, *c); f > chosenFit) chosen = w, chosenFit = f;
+    if (chosen) {
+      idle.remove(chosen);
+      chosen->idle = false;
+      chosen->assigned = c;
+      chosen->wake.notify_one();
+    } else if (live < limitLocked() && waiting.size() >= returning.load()) {
+      startLocked(c);
+    } else {
+      waiting.push_back(c);  // for a worker on its way back, or the next one free
     }
+  }
+
+  void startLocked(PdfRenderController* c) {
+    // Threads that ended are joined here (they have nothing left to do but return).
+    for (auto it = workers.begin(); it != workers.end();) {
+      if (it->finished.load()) {
+        if (it->thread.joinable()) it->thread.join();
+        it = workers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    workers.emplace_back();
+    Worker* self = &workers.back();
+    self->assigned = c;
+    ++live;
+    self->thread = std::thread([this, self] { run(self); });
+  }
+
+  // With the lock held: the waiting controller that suits the worker best (the first among
+  // equals) is taken off the waiting list.
+  PdfRenderController* takeWaitingLocked(const Worker& w) {
+    auto chosen = waiting.begin();
+    int chosenFit = -1;
+    for (auto it = waiting.begin(); it != waiting.end(); ++it)
+      if (const int f = fit(w.kept, **it); f > chosenFit) chosen = it, chosenFit = f;
+    PdfRenderController* c = *chosen;
+    waiting.erase(chosen);
+    return c;
+  }
+
+  void run(Worker* self) {
+    {
+      PdfRenderController::WorkerEngine engine;
+      std::unique_lock lock(mutex);
+      for (;;) {
+        if (!self->assigned && !waiting.empty()) self->assigned = takeWaitingLocked(*self);
+        if (!self->assigned) {
+          if (stop) break;
+          self->idle = true;
+          idle.push_front(self);
+          const auto linger = std::chrono::milliseconds(workerLingerMs.load());
+          self->wake.wait_for(lock, linger, [&] { return stop || self->assigned; });
+          if (self->idle) {
+            idle.remove(self);
+            self->idle = false;
+          }
+          // Stopping, or idle for the linger time (tested under the lock that requests are
+          // made under, so no request is left without a worker).
+          if (!self->assigned) break;
+        }
+        PdfRenderController* c = std::exchange(self->assigned, nullptr);
+        lock.unlock();
+        c->serve(engine);
+        lock.lock();
+        returning.fetch_sub(1);
+        self->kept = engine.kept();
+      }
+      // No longer idle, so no request comes to this thread; it still counts within the limit
+      // until its engine is released.
+    }
+    std::lock_guard lock(mutex);
     --live;
+    // A controller that waited for a worker meanwhile gets a new thread.
+    if (!stop && !waiting.empty() && live < limitLocked()) {
+      PdfRenderController* c = waiting.front();
+      waiting.pop_front();
+      startLocked(c);
+    }
+    self->finished.store(true);
   }
 };
 
 unsigned renderWorkerLimit() {
-  RenderWorkerSlots& slots = RenderWorkerSlots::get();
-  std::lock_guard lock(slots.mutex);
-  return slots.limitLocked();
+  RenderWorkerPool& pool = RenderWorkerPool::get();
+  std::lock_guard lock(pool.mutex);
+  return pool.limitLocked();
 }
 
 void setRenderWorkerLimit(unsigned limit) {
-  RenderWorkerSlots& slots = RenderWorkerSlots::get();
-  std::lock_guard lock(slots.mutex);
-  slots.limitOverride = limit;
+  RenderWorkerPool& pool = RenderWorkerPool::get();
+  std::lock_guard lock(pool.mutex);
+  pool.limitOverride = limit;
 }
 
 unsigned runningRenderWorkers() {
-  RenderWorkerSlots& slots = RenderWorkerSlots::get();
-  std::lock_guard lock(slots.mutex);
-  return slots.live;
+  RenderWorkerPool& pool = RenderWorkerPool::get();
+  std::lock_guard lock(pool.mutex);
+  return pool.live;
 }
 
 // ---- the controller
@@ -334,26 +636,22 @@ PdfRenderController::PdfRenderController(std::u16string path, std::u16string pas
     : m_path(std::move(path)), m_password(std::move(password)), m_pageNumber(pageNumber) {}
 
 PdfRenderController::~PdfRenderController() {
-  RenderWorkerSlots& slots = RenderWorkerSlots::get();
+  RenderWorkerPool& pool = RenderWorkerPool::get();
   {
-    std::lock_guard lock(slots.mutex);
-    slots.waiting.erase(std::remove(slots.waiting.begin(), slots.waiting.end(), this), slots.waiting.end());
-  }
-  std::vector<std::unique_ptr<Worker>> workers;
-  {
-    // Set under the mutex, so a worker between its test and its wait cannot miss the wakeup.
+    std::lock_guard poolLock(pool.mutex);
     std::lock_guard lock(m_mutex);
     m_stop = true;
     m_stopping.store(true);
+    // Workers asked for and not found yet are not wanted any more.
+    const auto before = pool.waiting.size();
+    pool.waiting.erase(std::remove(pool.waiting.begin(), pool.waiting.end(), this), pool.waiting.end());
+    m_liveWorkers -= static_cast<unsigned>(before - pool.waiting.size());
   }
-  m_wake.notify_all();
+  // Workers serving the controller, or given it and about to, see the stop and leave.
   {
-    // No worker is added once m_stop is set; the list is stable from here.
-    std::lock_guard lock(m_mutex);
-    workers.swap(m_workers);
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_liveWorkers == 0; });
   }
-  for (auto& w : workers)
-    if (w->thread.joinable()) w->thread.join();
   m_groups.clear();
 }
 
@@ -794,44 +1092,14 @@ void PdfRenderController::prune(unsigned& groupsRendering) {
 }
 
 void PdfRenderController::ensureWorkers(unsigned groupsRendering) {
-  RenderWorkerSlots& slots = RenderWorkerSlots::get();
-  std::lock_guard slotLock(slots.mutex);
+  RenderWorkerPool& pool = RenderWorkerPool::get();
+  std::lock_guard poolLock(pool.mutex);
   std::lock_guard lock(m_mutex);
-  if (m_stop || m_failed.load()) return;
-  const unsigned limit = slots.limitLocked();
+  if (m_stop || m_failed.load() || pool.stop) return;
+  const unsigned limit = pool.limitLocked();
   // Groups still rendering their full level each deserve a worker; any queued work one.
   const unsigned wanted = std::min(std::max(groupsRendering, m_queue.empty() ? 0u : 1u), limit);
-  while (m_liveWorkers < wanted) {
-    if (slots.live >= limit) {
-      if (std::find(slots.waiting.begin(), slots.waiting.end(), this) == slots.waiting.end())
-        slots.waiting.push_back(this);
-      break;
-    }
-    ++slots.live;
-    if (!startWorkerLocked()) {
-      --slots.live;
-      break;
-    }
-  }
-}
-
-bool PdfRenderController::startWorkerLocked() {
-  if (m_stop || m_failed.load()) return false;
-  // Threads that ended are joined here (they have nothing left to do but return).
-  for (auto it = m_workers.begin(); it != m_workers.end();) {
-    if ((*it)->finished.load()) {
-      if ((*it)->thread.joinable()) (*it)->thread.join();
-      it = m_workers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  auto worker = std::make_unique<Worker>();
-  Worker* self = worker.get();
-  worker->thread = std::thread([this, self] { workerBody(self); });
-  m_workers.push_back(std::move(worker));
-  ++m_liveWorkers;
-  return true;
+  for (; m_liveWorkers < wanted; ++m_liveWorkers) pool.requestLocked(this);
 }
 
 void PdfRenderController::failQueuedLocked() {
@@ -839,113 +1107,59 @@ void PdfRenderController::failQueuedLocked() {
   m_queue.clear();
 }
 
-void PdfRenderController::retireWorker(bool failed) {
-  std::lock_guard lock(m_mutex);
-  --m_liveWorkers;
+void PdfRenderController::leaveWorkerLocked(bool failed) {
   if (failed) {
     m_failed.store(true, std::memory_order_release);
     failQueuedLocked();
   }
+  // Counted as on its way back to the pool before it leaves: a worker asked for once the
+  // controller knows it left waits for it rather than starting a thread.
+  RenderWorkerPool::get().returning.fetch_add(1);
+  --m_liveWorkers;
+  m_wake.notify_all();
 }
 
-// The engine for one worker thread: initialised on construction, terminated however the
-// worker ends, with the worker's own document, page and visibility released before.
-struct PdfRenderController::WorkerEngine {
-  WorkerEngine() { VxPdf::Initialize(u""); }
-  ~WorkerEngine() {
-    if (extrasPage && document) {
-      extrasPage.reset();
-      document->removePage(extrasPageNumber);
-    }
-    layers.clear();
-    visibility.reset();
-    page.reset();
-    document.reset();
-    VxPdf::Terminate();
-  }
-  std::unique_ptr<VxPdf::PDFDoc> document;
-  std::unique_ptr<VxPdf::PDFPage> page;
-  std::unique_ptr<VxPdf::PDFLayerVisibility> visibility;
-  std::vector<std::unique_ptr<VxPdf::PDFLayer>> layers;
-  std::unique_ptr<VxPdf::PDFPage> extrasPage;
-  int extrasPageNumber = 0;
-  bool extrasPageTried = false;
-};
-
-void PdfRenderController::workerBody(Worker* self) {
-  runWorker();
-  // The worker left the controller's count in runWorker; its slot goes to a controller that
-  // waits for one, after the engine was released.
-  {
-    RenderWorkerSlots& slots = RenderWorkerSlots::get();
-    std::lock_guard slotLock(slots.mutex);
-    slots.handOffLocked();
-  }
-  self->finished.store(true);
-}
-
-void PdfRenderController::runWorker() {
-  WorkerEngine engine;
-  const std::u16string password = m_password;
-  engine.document = VxPdf::openPDFDocument(m_path, [&password](VxPdf::PDFSecurityHandler& handler) {
-    if (!handler.isReadable() && !password.empty()) handler.tryPassword(password);
-  });
-  if (engine.document) engine.document->getPage(engine.page, static_cast<int>(m_pageNumber));
-  if (!engine.document || !engine.page) {
-    // Reported, every queued task ends as failed, and the worker gives up its slot.
-    retireWorker(true);
+void PdfRenderController::serve(WorkerEngine& engine) {
+  WorkerPage* page = m_stopping.load() ? nullptr : engine.open(m_path, m_password, m_pageNumber);
+  if (!page) {
+    // Reported (unless stopping), and every queued task ends as failed.
+    std::lock_guard lock(m_mutex);
+    leaveWorkerLocked(!m_stopping.load());
     return;
   }
-  engine.document->getVisibility(engine.visibility);
-  engine.page->getLayers(engine.layers);
-
   for (;;) {
     std::shared_ptr<PdfRenderTask> task;
     {
-      std::unique_lock lock(m_mutex);
-      const auto linger = std::chrono::milliseconds(workerLingerMs.load());
-      const bool woken = m_wake.wait_for(lock, linger, [this] { return m_stop || !m_queue.empty(); });
-      if (m_stop || !woken) {
-        // Stopping, or idle for the linger time with nothing queued (tested under the same
-        // lock that submit queues under, so no task is left without a worker).
-        --m_liveWorkers;
+      std::lock_guard lock(m_mutex);
+      if (m_stop || m_queue.empty() || poolStopping.load()) {
+        // Tested under the lock that submit queues under, so no task is left without a worker.
+        leaveWorkerLocked(false);
         return;
       }
       task = std::move(m_queue.front());
       m_queue.pop_front();
     }
     if (task->cancelled.load() || m_stopping.load()) continue;
-    renderTask(engine, task);
+    renderTask(engine, *page, task);
   }
 }
 
-void PdfRenderController::renderTask(WorkerEngine& engine, const std::shared_ptr<PdfRenderTask>& task) {
-  VxPdf::PDFPage* target = engine.page.get();
+void PdfRenderController::renderTask(WorkerEngine& engine, WorkerPage& page,
+                                     const std::shared_ptr<PdfRenderTask>& task) {
+  VxPdf::PDFPage* target = page.page.get();
   if (task->params.mode == kRenderExtrasOnly) {
-    if (!engine.extrasPageTried) {
-      engine.extrasPageTried = true;
-      VxPdf::PDFRect media;
-      engine.page->getMediaBox(media);
-      engine.extrasPageNumber =
-          static_cast<int>(std::min<std::uint32_t>(engine.document->pageCount(), INT32_MAX - 1)) + 1;
-      engine.extrasPage = engine.document->insertPage(engine.extrasPageNumber, media);
-      if (engine.extrasPage) {
-        const int n = engine.page->extrasCount();
-        for (int i = 0; i < n; ++i)
-          if (auto extra = engine.page->getExtra(i)) engine.extrasPage->addExtra(*extra);
-      }
-    }
-    target = engine.extrasPage.get();
+    target = engine.extrasPage(page);
     if (!target) {
       task->fail();
       return;
     }
   }
-  if (engine.visibility)
-    for (const auto& layer : engine.layers) {
+  VxPdf::PDFLayerVisibility* visibility = page.document->visibility.get();
+  if (visibility)
+    for (const auto& layer : page.layers) {
       std::u16string name;
       layer->getName(name);
-      engine.visibility->setVisible(*layer, task->params.layerNames.count(name) != 0);
+      visibility->setVisible(*layer, task->params.layerNames.count(name) != 0);
     }
   if (task->cancelled.load() || m_stopping.load()) return;
   if (!task->beginPixels()) {
@@ -959,7 +1173,7 @@ void PdfRenderController::renderTask(WorkerEngine& engine, const std::shared_ptr
   // a small render, with the picture so far): a small task shows what is drawn at each poll.
   const VxPdf::PdfAbortCallback abort = [&]() {
     if (!inPlace && ++polls > 1 && task->publishProgress()) PdfEntityUpdateHelper::firstShown(task);
-    return task->cancelled.load() || m_stopping.load();
+    return task->cancelled.load() || m_stopping.load() || poolStopping.load();
   };
   const PdfRenderTaskParams& p = task->params;
   const bool leaveOutExtras = p.mode == kRenderContentOnly;
@@ -968,9 +1182,9 @@ void PdfRenderController::renderTask(WorkerEngine& engine, const std::shared_ptr
     if (inPlace && task->publishRows(static_cast<std::uint32_t>(std::max(rows, 0))))
       PdfEntityUpdateHelper::firstShown(task);
   };
-  const int status = target->renderWithRows(task->workPixels(), static_cast<int>(p.width),
-                                            static_cast<int>(p.height), p.matrix, false, false,
-                                            leaveOutExtras, engine.visibility.get(), abort, rowsDone, {});
+  const int status =
+      target->renderWithRows(task->workPixels(), static_cast<int>(p.width), static_cast<int>(p.height),
+                             p.matrix, false, false, leaveOutExtras, visibility, abort, rowsDone, {});
   const bool stopped = task->cancelled.load() || m_stopping.load();
   const bool done = status == VxPdf::kRenderOk && !stopped;
   task->finish(done, !done && !stopped);

@@ -4,10 +4,14 @@
 // fine. A raster request is answered at once from the best rendering finished so far (or the
 // paper colour) and its owner draw waits for a better one.
 //
-// Threads: requests, submits, owner sets and groups belong to the user-interface thread. Each
-// worker opens its own document and renders tasks taken from the controller's queue. A task's
-// pixels are published under the task's own lock, its done flag with release/acquire, so the
-// user-interface thread may read a task that a worker is still rendering.
+// Threads: requests, submits, owner sets and groups belong to the user-interface thread. The
+// workers are the module's: a controller with queued tasks is served by as many of them as it
+// wants (within the module-wide cap), each rendering tasks taken from its queue until the queue
+// is empty. Every worker initialises the engine on its own thread and keeps the documents and
+// pages it opened there for the controllers it serves next, so a new sheet of a file a worker
+// has open starts at once. A task's pixels are published under the task's own lock, its done
+// flag with release/acquire, so the user-interface thread may read a task that a worker is
+// still rendering.
 #pragma once
 
 #include <atomic>
@@ -174,7 +178,8 @@ inline constexpr std::uint64_t kMaxCopiedTaskBytes = 4ull << 20;
 class PdfRenderController {
 public:
   PdfRenderController(std::u16string path, std::u16string password, std::uint32_t pageNumber);
-  // Stops the workers (running renders end through their abort poll) and joins them.
+  // Stops serving: running renders end through their abort poll, and the destructor returns
+  // once no worker serves the controller any more.
   ~PdfRenderController();
   PdfRenderController(const PdfRenderController&) = delete;
   PdfRenderController& operator=(const PdfRenderController&) = delete;
@@ -185,7 +190,7 @@ public:
   // renders by itself.
   std::uint32_t* requestRender(PdfRenderOwner& owner, const RNZ::VxRasterRequest& request);
   // Queues the task after every queued task of lower or equal rank, prunes groups nobody
-  // needs, and starts a worker when more are needed.
+  // needs, and asks for a worker when more are needed.
   void submit(std::shared_ptr<PdfRenderTask> task);
 
   // True once a worker could not open the document or its page.
@@ -206,42 +211,40 @@ public:
   const std::list<std::shared_ptr<PdfRenderTaskGroup>>& groups() const { return m_groups; }
   // Bytes of the task buffers the groups hold now.
   std::uint64_t heldBytes() const;
+  // Workers serving the controller, or asked for and about to.
   std::size_t liveWorkers() const;
   std::size_t queuedTasks() const;
-  // How long an idle worker waits for work before it ends.
+  // How long an idle worker waits for work (keeping its engine, documents and pages) before it
+  // ends.
   static void setWorkerLinger(std::chrono::milliseconds linger);
 
 private:
-  friend struct RenderWorkerSlots;
-  struct Worker {
-    std::thread thread;
-    std::atomic<bool> finished{false};
-  };
+  friend struct RenderWorkerPool;
+  struct WorkerEngine;
+  struct WorkerPage;
 
   void prune(unsigned& groupsRendering);
   // What the limit leaves after the other controllers' buffers that cannot be released now
   // (rendering, queued, shown or waited for, and the smallest levels).
   std::uint64_t roomLeftByOthers() const;
   void ensureWorkers(unsigned groupsRendering);
-  // With the slot and controller locks held: starts one worker; false when stopping or failed.
-  bool startWorkerLocked();
-  struct WorkerEngine;
-  void workerBody(Worker* self);
-  // The worker's life: opens the document and renders queued tasks until stopped or idle.
-  void runWorker();
-  void renderTask(WorkerEngine& engine, const std::shared_ptr<PdfRenderTask>& task);
-  // A worker that could not open its document leaves the count and fails the queued tasks.
-  void retireWorker(bool failed);
+  // A worker of the pool serves the controller: renders queued tasks until the queue is empty
+  // or the controller stops, then leaves (never touching the controller afterwards).
+  void serve(WorkerEngine& engine);
+  void renderTask(WorkerEngine& engine, WorkerPage& page, const std::shared_ptr<PdfRenderTask>& task);
+  // With the lock held, a worker leaves; failed: it could not open the document or page, so
+  // every queued task fails.
+  void leaveWorkerLocked(bool failed);
   void failQueuedLocked();
 
   const std::u16string m_path;
   const std::u16string m_password;
   const std::uint32_t m_pageNumber;
   mutable std::mutex m_mutex;
+  // A worker left (the destructor waits for the last).
   std::condition_variable m_wake;
   std::deque<std::shared_ptr<PdfRenderTask>> m_queue;       // guarded by m_mutex
   std::list<std::shared_ptr<PdfRenderTaskGroup>> m_groups;  // user-interface thread
-  std::vector<std::unique_ptr<Worker>> m_workers;           // guarded by m_mutex
   unsigned m_liveWorkers = 0;                               // guarded by m_mutex
   bool m_stop = false;                                      // guarded by m_mutex
   std::atomic<bool> m_stopping{false};                      // m_stop, for abort polls
@@ -259,12 +262,13 @@ private:
   Registration m_registration{this};
 };
 
-// The number of workers all controllers together may run: the hardware concurrency, 1 when it
-// is unknown.
+// The number of workers all controllers together may run: the hardware concurrency (1 when it
+// is unknown) less the engine's band helpers (VxPdf::renderThreads() - 1), at least 1, so the
+// module's render threads together never outnumber the machine's cores.
 unsigned renderWorkerLimit();
-// Replaces the limit (tests); 0 puts the hardware concurrency back.
+// Replaces the limit (tests); 0 puts the computed one back.
 void setRenderWorkerLimit(unsigned limit);
-// Workers running in all controllers.
+// Worker threads running (serving a controller or idle).
 unsigned runningRenderWorkers();
 
 // Resamples a task's pixels (red and blue exchanged; sh rows of them shown) into a display

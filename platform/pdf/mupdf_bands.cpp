@@ -104,7 +104,7 @@ private:
     if (m_threadsOverride) return m_threadsOverride;
     static const unsigned hardware = [] {
       const unsigned n = std::thread::hardware_concurrency();
-      return std::clamp(n, 1u, 4u);
+      return std::clamp(n / 2, 1u, 4u);
     }();
     return hardware;
   }
@@ -172,93 +172,93 @@ void drawn(ReadingDevice* r) {
 void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
               fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
   ReadingDevice* r = reading(dev);
-  fz_fill_path(ctx, r->list, path, evenOdd, ctm, cs, color, alpha, cp);
+  if (r->list) fz_fill_path(ctx, r->list, path, evenOdd, ctm, cs, color, alpha, cp);
   VX_TO_DRAW(fz_fill_path(ctx, r->draw, path, evenOdd, ctm, cs, color, alpha, cp));
   drawn(r);
 }
 void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                 fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
   ReadingDevice* r = reading(dev);
-  fz_stroke_path(ctx, r->list, path, stroke, ctm, cs, color, alpha, cp);
+  if (r->list) fz_stroke_path(ctx, r->list, path, stroke, ctm, cs, color, alpha, cp);
   VX_TO_DRAW(fz_stroke_path(ctx, r->draw, path, stroke, ctm, cs, color, alpha, cp));
   drawn(r);
 }
 void clipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
               fz_rect scissor) {
   ReadingDevice* r = reading(dev);
-  fz_clip_path(ctx, r->list, path, evenOdd, ctm, scissor);
+  if (r->list) fz_clip_path(ctx, r->list, path, evenOdd, ctm, scissor);
   fz_clip_path(ctx, r->draw, path, evenOdd, ctm, scissor);
   ++r->depth;
 }
 void clipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                     fz_matrix ctm, fz_rect scissor) {
   ReadingDevice* r = reading(dev);
-  fz_clip_stroke_path(ctx, r->list, path, stroke, ctm, scissor);
+  if (r->list) fz_clip_stroke_path(ctx, r->list, path, stroke, ctm, scissor);
   fz_clip_stroke_path(ctx, r->draw, path, stroke, ctm, scissor);
   ++r->depth;
 }
 void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
               const float* color, float alpha, fz_color_params cp) {
   ReadingDevice* r = reading(dev);
-  fz_fill_text(ctx, r->list, text, ctm, cs, color, alpha, cp);
+  if (r->list) fz_fill_text(ctx, r->list, text, ctm, cs, color, alpha, cp);
   VX_TO_DRAW(fz_fill_text(ctx, r->draw, text, ctm, cs, color, alpha, cp));
   drawn(r);
 }
 void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
                 fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
   ReadingDevice* r = reading(dev);
-  fz_stroke_text(ctx, r->list, text, stroke, ctm, cs, color, alpha, cp);
+  if (r->list) fz_stroke_text(ctx, r->list, text, stroke, ctm, cs, color, alpha, cp);
   VX_TO_DRAW(fz_stroke_text(ctx, r->draw, text, stroke, ctm, cs, color, alpha, cp));
   drawn(r);
 }
 void clipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
   ReadingDevice* r = reading(dev);
-  fz_clip_text(ctx, r->list, text, ctm, scissor);
+  if (r->list) fz_clip_text(ctx, r->list, text, ctm, scissor);
   fz_clip_text(ctx, r->draw, text, ctm, scissor);
   ++r->depth;
 }
 void clipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
                     fz_matrix ctm, fz_rect scissor) {
   ReadingDevice* r = reading(dev);
-  fz_clip_stroke_text(ctx, r->list, text, stroke, ctm, scissor);
+  if (r->list) fz_clip_stroke_text(ctx, r->list, text, stroke, ctm, scissor);
   fz_clip_stroke_text(ctx, r->draw, text, stroke, ctm, scissor);
   ++r->depth;
 }
 void ignoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   ReadingDevice* r = reading(dev);
-  fz_ignore_text(ctx, r->list, text, ctm);
+  if (r->list) fz_ignore_text(ctx, r->list, text, ctm);
   fz_ignore_text(ctx, r->draw, text, ctm);
 }
 void fillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
                fz_color_params cp) {
   ReadingDevice* r = reading(dev);
-  fz_fill_shade(ctx, r->list, shade, ctm, alpha, cp);
+  if (r->list) fz_fill_shade(ctx, r->list, shade, ctm, alpha, cp);
   VX_TO_DRAW(fz_fill_shade(ctx, r->draw, shade, ctm, alpha, cp));
   drawn(r);
 }
 void fillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
                fz_color_params cp) {
   ReadingDevice* r = reading(dev);
-  fz_fill_image(ctx, r->list, image, ctm, alpha, cp);
+  if (r->list) fz_fill_image(ctx, r->list, image, ctm, alpha, cp);
   VX_TO_DRAW(fz_fill_image(ctx, r->draw, image, ctm, alpha, cp));
   drawn(r);
 }
 void fillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_colorspace* cs,
                    const float* color, float alpha, fz_color_params cp) {
   ReadingDevice* r = reading(dev);
-  fz_fill_image_mask(ctx, r->list, image, ctm, cs, color, alpha, cp);
+  if (r->list) fz_fill_image_mask(ctx, r->list, image, ctm, cs, color, alpha, cp);
   VX_TO_DRAW(fz_fill_image_mask(ctx, r->draw, image, ctm, cs, color, alpha, cp));
   drawn(r);
 }
 void clipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor) {
   ReadingDevice* r = reading(dev);
-  fz_clip_image_mask(ctx, r->list, image, ctm, scissor);
+  if (r->list) fz_clip_image_mask(ctx, r->list, image, ctm, scissor);
   fz_clip_image_mask(ctx, r->draw, image, ctm, scissor);
   ++r->depth;
 }
 void popClip(fz_context* ctx, fz_device* dev) {
   ReadingDevice* r = reading(dev);
-  fz_pop_clip(ctx, r->list);
+  if (r->list) fz_pop_clip(ctx, r->list);
   fz_pop_clip(ctx, r->draw);
   --r->depth;
   drawn(r);
@@ -266,25 +266,25 @@ void popClip(fz_context* ctx, fz_device* dev) {
 void beginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
                const float* bc, fz_color_params cp) {
   ReadingDevice* r = reading(dev);
-  fz_begin_mask(ctx, r->list, area, luminosity, cs, bc, cp);
+  if (r->list) fz_begin_mask(ctx, r->list, area, luminosity, cs, bc, cp);
   fz_begin_mask(ctx, r->draw, area, luminosity, cs, bc, cp);
   ++r->depth;
 }
 void endMask(fz_context* ctx, fz_device* dev) {
   ReadingDevice* r = reading(dev);
-  fz_end_mask(ctx, r->list);
+  if (r->list) fz_end_mask(ctx, r->list);
   fz_end_mask(ctx, r->draw);
 }
 void beginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated, int knockout,
                 int blendmode, float alpha) {
   ReadingDevice* r = reading(dev);
-  fz_begin_group(ctx, r->list, area, cs, isolated, knockout, blendmode, alpha);
+  if (r->list) fz_begin_group(ctx, r->list, area, cs, isolated, knockout, blendmode, alpha);
   fz_begin_group(ctx, r->draw, area, cs, isolated, knockout, blendmode, alpha);
   ++r->depth;
 }
 void endGroup(fz_context* ctx, fz_device* dev) {
   ReadingDevice* r = reading(dev);
-  fz_end_group(ctx, r->list);
+  if (r->list) fz_end_group(ctx, r->list);
   fz_end_group(ctx, r->draw);
   --r->depth;
   drawn(r);
@@ -292,7 +292,7 @@ void endGroup(fz_context* ctx, fz_device* dev) {
 int beginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep,
               fz_matrix ctm, int id) {
   ReadingDevice* r = reading(dev);
-  const int cached = fz_begin_tile_id(ctx, r->list, area, view, xstep, ystep, ctm, id);
+  const int cached = r->list ? fz_begin_tile_id(ctx, r->list, area, view, xstep, ystep, ctm, id) : 0;
   // The draw device keeps no tiles here: it is given every tile's content.
   fz_begin_tile_id(ctx, r->draw, area, view, xstep, ystep, ctm, 0);
   ++r->depth;
@@ -300,34 +300,34 @@ int beginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float
 }
 void endTile(fz_context* ctx, fz_device* dev) {
   ReadingDevice* r = reading(dev);
-  fz_end_tile(ctx, r->list);
+  if (r->list) fz_end_tile(ctx, r->list);
   fz_end_tile(ctx, r->draw);
   --r->depth;
   drawn(r);
 }
 void renderFlags(fz_context* ctx, fz_device* dev, int set, int clear) {
   ReadingDevice* r = reading(dev);
-  fz_render_flags(ctx, r->list, set, clear);
+  if (r->list) fz_render_flags(ctx, r->list, set, clear);
   fz_render_flags(ctx, r->draw, set, clear);
 }
 void setDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* spaces) {
   ReadingDevice* r = reading(dev);
-  fz_set_default_colorspaces(ctx, r->list, spaces);
+  if (r->list) fz_set_default_colorspaces(ctx, r->list, spaces);
   fz_set_default_colorspaces(ctx, r->draw, spaces);
 }
 void beginLayer(fz_context* ctx, fz_device* dev, const char* name) {
   ReadingDevice* r = reading(dev);
-  fz_begin_layer(ctx, r->list, name);
+  if (r->list) fz_begin_layer(ctx, r->list, name);
   fz_begin_layer(ctx, r->draw, name);
 }
 void endLayer(fz_context* ctx, fz_device* dev) {
   ReadingDevice* r = reading(dev);
-  fz_end_layer(ctx, r->list);
+  if (r->list) fz_end_layer(ctx, r->list);
   fz_end_layer(ctx, r->draw);
 }
 void closeDevice(fz_context* ctx, fz_device* dev) {
   ReadingDevice* r = reading(dev);
-  fz_close_device(ctx, r->list);
+  if (r->list) fz_close_device(ctx, r->list);
   fz_close_device(ctx, r->draw);
 }
 
@@ -369,8 +369,8 @@ fz_device* newReadingDevice(fz_context* ctx, fz_device* list, fz_device* draw, R
   r->opaque = opaque;
   r->depth = 0;
   r->stopped = false;
-  r->super.hints = list->hints;
-  r->super.flags = list->flags;
+  r->super.hints = (list ? list : draw)->hints;
+  r->super.flags = (list ? list : draw)->flags;
   r->super.close_device = closeDevice;
   r->super.fill_path = fillPath;
   r->super.stroke_path = strokePath;

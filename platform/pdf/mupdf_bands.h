@@ -27,7 +27,8 @@ using ReadingProgress = bool (*)(void* opaque);
 
 // A device that hands every call to the list device and to the draw device, and calls
 // progress after each object drawn at the top level (not inside a clip, mask, group or
-// tile). Neither device is owned.
+// tile). Neither device is owned; without a list device (a listing drawn again) the calls go
+// to the draw device alone.
 fz_device* newReadingDevice(fz_context* ctx, fz_device* list, fz_device* draw, ReadingProgress progress,
                             void* opaque);
 

@@ -427,10 +427,9 @@ int MuPage::renderWithRows(std::uint32_t* pixels, int width, int height, const P
   fz_colorspace* cs = displayOrder ? fz_device_bgr(c) : fz_device_rgb(c);
 
   if (pollAbort(abort)) return kRenderAborted;
-  // A small render with an abort callback of a page not listed yet draws while it lists, and
-  // shows its picture so far at the polls.
-  if (abort && !hasDisplayList(states, leaveOutExtras, printUsage) &&
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= kReadingDrawPixels) {
+  // A small render with an abort callback draws object by object and shows its picture so far
+  // at the polls: while it lists a page not listed yet, or from the listing kept.
+  if (abort && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= kReadingDrawPixels) {
     fz_pixmap* pix = nullptr;
     if (!muTry(
             c,
@@ -445,8 +444,20 @@ int MuPage::renderWithRows(std::uint32_t* pixels, int width, int height, const P
     show.pix = pix, show.pixels = pixels, show.width = width, show.height = height, show.abort = &abort;
     show.cookie = &cookie;
     show.next = std::chrono::steady_clock::now() + kReadingFirstShow;
-    fz_display_list* list =
-        draw ? displayList(states, leaveOutExtras, printUsage, draw, &show, &cookie) : nullptr;
+    fz_display_list* list = nullptr;
+    if (draw && hasDisplayList(states, leaveOutExtras, printUsage)) {
+      list = m_list;
+      fz_device* progress = nullptr;
+      if (!muTry(c, [&] {
+            progress = newReadingDevice(c, nullptr, draw, readingProgress, &show);
+            fz_run_display_list(c, list, progress, fz_identity, fz_infinite_rect, &cookie);
+            fz_close_device(c, progress);
+          }))
+        list = nullptr;
+      fz_drop_device(c, progress);
+    } else if (draw) {
+      list = displayList(states, leaveOutExtras, printUsage, draw, &show, &cookie);
+    }
     fz_drop_device(c, draw);
     int status = show.aborted ? kRenderAborted : list ? kRenderOk : kRenderFailed;
     if (status == kRenderOk) pixmapToPixels(pix, pixels, width, 0, height);

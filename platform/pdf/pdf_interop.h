@@ -328,7 +328,8 @@ std::unique_ptr<PDFDoc> openPDFDocument(const std::u16string& path, const std::u
 bool isConnectedPaper();
 bool denyPWDProtectedPDF();
 // How many threads of the MuPDF engine draw one render at most, the rendering thread included
-// (the hardware concurrency, at most 4, unless set); 0 puts the default back.
+// (half the hardware concurrency, 1 to 4, unless set: the rest of the machine is left to the
+// threads that render); 0 puts the default back.
 unsigned renderThreads();
 void setRenderThreads(unsigned threads);
 

@@ -27,7 +27,7 @@ public:
     if (withController) controller = std::make_unique<PdfRenderController>(path, u"", pageNumber);
   }
   ~EngineSheet() override {
-    controller.reset();  // joins the workers before the sheet's engine objects go
+    controller.reset();  // no worker serves it once this returns, before the sheet's engine objects go
     layers.clear();
     visibility.reset();
     page.reset();

@@ -2,6 +2,9 @@
 // improve as renders finish, the refresh timer's invalidations, cancellation and deletion,
 // failing workers, the module-wide worker cap, groups and detail tasks.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "underlay_test_support.h"
 
@@ -338,6 +341,74 @@ TEST_F(RenderController, AllControllersTogetherNeverRunMoreWorkersThanTheLimit) 
   ASSERT_TRUE(pumpUntil(allLevelsDone, 30000));
   EXPECT_LE(most, 2u);
   EXPECT_TRUE(pumpUntil([] { return runningRenderWorkers() == 0; }, 5000));
+}
+
+TEST_F(RenderController, ASheetThatWaitsForAWorkerCanBeDeletedAndIsNeverServed) {
+  addPages({PageSpec{}});
+  setRenderWorkerLimit(1);
+  engine().setBandPermits(0);
+  TestSheet first(path, 1);
+  TestOwner firstOwner(&first);
+  delete[] first.controller->requestRender(firstOwner, sized(pageRequest(first, 72)));
+  ASSERT_TRUE(engine().waitForRenders(1));  // the only worker is held by the first sheet
+
+  auto second = std::make_unique<TestSheet>(path, 1);
+  {
+    TestOwner owner(second.get());
+    delete[] second->controller->requestRender(owner, sized(pageRequest(*second, 72)));
+  }
+  EXPECT_EQ(second->controller->liveWorkers(), 1u);  // asked for, none free
+  const auto start = Clock::now();
+  second.reset();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+
+  // The worker finishes the first sheet's six tasks and nothing of the deleted one.
+  engine().setBandPermits(-1);
+  const auto& levels = first.controller->groups().front()->levels;
+  ASSERT_TRUE(pumpUntil([&] { return levels[0]->isDone() && first.controller->liveWorkers() == 0; }));
+  EXPECT_EQ(engine().renders().size(), 6u);
+  EXPECT_LE(runningRenderWorkers(), 1u);
+}
+
+TEST_F(RenderController, AWorkerKeepsItsDocumentForTheNextSheetOfTheFileUntilTheFileChanges) {
+  // The scripted engine never reads the file; a worker looks at it to tell that it changed.
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("vx-" + testName() + ".pdf");
+  const auto write = [&](const char* text) { std::ofstream(file, std::ios::binary) << text; };
+  write("first");
+  const std::string name = file.string();
+  path = std::u16string(name.begin(), name.end());
+  addPages({PageSpec{}, PageSpec{}});
+  // Long enough for the worker to wait idle from one sheet to the next under any load.
+  PdfRenderController::setWorkerLinger(std::chrono::seconds(2));
+  const auto renderSheet = [&](std::uint32_t page) {
+    TestSheet sheet(path, page);
+    TestOwner owner(&sheet);
+    EXPECT_TRUE(askUntil(sheet, owner, sized(pageRequest(sheet, 72)),
+                         [&](const Pixels&) { return ownerHasDoneDetail(owner); }));
+  };
+  const int before = engine().opens();
+  renderSheet(1);
+  EXPECT_EQ(engine().opens(), before + 2);  // the sheet's own document and its worker's
+  renderSheet(2);
+  EXPECT_EQ(engine().opens(), before + 3);  // the sheet's only: the worker kept its document
+  write("second, longer");
+  renderSheet(2);
+  EXPECT_EQ(engine().opens(), before + 5);  // the file changed, so the worker opened it again
+  std::filesystem::remove(file);
+}
+
+TEST(RenderWorkerCap, WorkersAndTheEnginesBandHelpersTogetherStayWithinTheCores) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned threads : {1u, 2u, 4u}) {
+    SCOPED_TRACE(threads);
+    VxPdf::setRenderThreads(threads);
+    EXPECT_GE(renderWorkerLimit(), 1u);
+    EXPECT_LE(renderWorkerLimit() + threads - 1, std::max(cores, threads));
+  }
+  VxPdf::setRenderThreads(0);
+  // By default a render's helpers take at most half the machine.
+  EXPECT_LE(VxPdf::renderThreads(), std::max(1u, cores / 2));
+  EXPECT_LE(renderWorkerLimit() + VxPdf::renderThreads() - 1, cores);
 }
 
 TEST_F(RenderController, GroupsFollowPaperAndLayersAndADetailServesOnlyItsGroup) {

@@ -209,7 +209,8 @@ TEST(PdfRender, AbortStopsBetweenBandsAndBandsArriveProgressively) {
 }
 
 // A small render of a page not read yet draws while it reads: it shows part of the page at a
-// poll, stops there when asked, and otherwise ends with the picture drawn from the listing.
+// poll, stops there when asked, and otherwise ends with the picture drawn from the listing;
+// drawn again from the listing, it shows part by part as well.
 TEST(PdfRender, ASmallRenderDrawsWhileItReadsThePage) {
   EngineScope engine;
   const std::string file = realPdf("GeoTopo-komprimiert.pdf");
@@ -223,25 +224,32 @@ TEST(PdfRender, ASmallRenderDrawsWhileItReadsThePage) {
   auto p = page(*doc, 31);
   ASSERT_TRUE(p);
   Image read = reference;
-  read.pixels.assign(read.pixels.size(), 0xFFFFFFFFu);
   PDFMatrix m;
   p->getPageMatrix(m, true);
   m = PDFMatrix::scale(dpi / 72.0, dpi / 72.0) * m;
+  const auto inked = [](const std::vector<std::uint32_t>& pixels) {
+    return static_cast<size_t>(
+        std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t v) { return v != 0xFFFFFFFFu; }));
+  };
+  const auto differing = [&] {
+    size_t n = 0;
+    for (size_t i = 0; i < read.pixels.size(); ++i) n += read.pixels[i] != reference.pixels[i];
+    return n;
+  };
+  // Rendered onto white until the first poll that shows something: how much it showed.
+  const auto shownAtStop = [&] {
+    read.pixels.assign(read.pixels.size(), 0xFFFFFFFFu);
+    size_t shown = 0;
+    EXPECT_EQ(p->render(read.pixels.data(), read.width, read.height, m, true, false, false, nullptr,
+                        [&] { return (shown = inked(read.pixels)) > 0; }, {}),
+              VxPdf::kRenderAborted);
+    return shown;
+  };
+  const size_t drawnInAll = inked(reference.pixels);
   // Stopped at the first poll that shows something: drawn in part.
-  size_t shownAtStop = 0;
-  EXPECT_EQ(p->render(read.pixels.data(), read.width, read.height, m, true, false, false, nullptr,
-                      [&] {
-                        shownAtStop = static_cast<size_t>(
-                            std::count_if(read.pixels.begin(), read.pixels.end(),
-                                          [](std::uint32_t v) { return v != 0xFFFFFFFFu; }));
-                        return shownAtStop > 0;
-                      },
-                      {}),
-            VxPdf::kRenderAborted);
-  const size_t drawnInAll = static_cast<size_t>(std::count_if(
-      reference.pixels.begin(), reference.pixels.end(), [](std::uint32_t v) { return v != 0xFFFFFFFFu; }));
-  EXPECT_GT(shownAtStop, 0u);
-  EXPECT_LT(shownAtStop, drawnInAll);
+  size_t shown = shownAtStop();
+  EXPECT_GT(shown, 0u);
+  EXPECT_LT(shown, drawnInAll);
   // Read to the end: the picture of a render from the listing (drawn straight from the page,
   // an edge pixel here and there may be shaded a step otherwise).
   read.pixels.assign(read.pixels.size(), 0xFFFFFFFFu);
@@ -250,9 +258,18 @@ TEST(PdfRender, ASmallRenderDrawsWhileItReadsThePage) {
                       [&] { return ++polls < 0; }, {}),
             VxPdf::kRenderOk);
   EXPECT_GT(polls, 1);
-  size_t differing = 0;
-  for (size_t i = 0; i < read.pixels.size(); ++i) differing += read.pixels[i] != reference.pixels[i];
-  EXPECT_LT(differing, read.pixels.size() / 1000);
+  EXPECT_LT(differing(), read.pixels.size() / 1000);
+
+  // Drawn again from the listing now kept: it still shows part of the page at a poll, and to
+  // the end the picture of a render from the listing.
+  shown = shownAtStop();
+  EXPECT_GT(shown, 0u);
+  EXPECT_LT(shown, drawnInAll);
+  read.pixels.assign(read.pixels.size(), 0xFFFFFFFFu);
+  EXPECT_EQ(p->render(read.pixels.data(), read.width, read.height, m, true, false, false, nullptr,
+                      [] { return false; }, {}),
+            VxPdf::kRenderOk);
+  EXPECT_EQ(differing(), 0u);
 }
 
 TEST(PdfRender, EightThreadsRenderPagesOfOneFile) {
