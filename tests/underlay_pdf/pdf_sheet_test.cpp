@@ -555,4 +555,71 @@ TEST_F(PdfDisplayTest, PdfLayersAreHiddenAndShownAsTheReferenceSays) {
   }
 }
 
+// The page's pixels are painted where the reference's placement puts the page, whatever its
+// plane, rotation and scale in x and y: the drawing transform of the page's image is the
+// placement the import and the frame use. Seen down the underlay's normal and from above the
+// world's xy plane (where a tilted page shows sheared), the fills of an asymmetric page lie under
+// the points of the placement, and the page's bare paper elsewhere.
+TEST_F(PdfDisplayTest, ThePagesPixelsLieWhereThePlacementPutsThem) {
+  VxTools::PdfPageSpec page;
+  // Blue low on the left, red high on the right: a page drawn transposed or mirrored moves them.
+  page.content = "0 0 1 rg 20 20 60 40 re f 1 0 0 rg 200 120 60 50 re f\n";
+  const std::string path = write({page});
+  struct Mark {
+    double x, y;  // page points
+    std::uint32_t color;
+  } marks[] = {{50, 40, 0x0000FF}, {230, 145, 0xFF0000}, {50, 145, 0xFFFFFF}, {230, 40, 0xFFFFFF}};
+  const VxGeVector3d normals[] = {VxGeVector3d::kZAxis, VxGeVector3d::kXAxis, VxGeVector3d(0, -1, 1).normal(),
+                                  VxGeVector3d(1, 2, 3).normal(), -VxGeVector3d::kZAxis};
+  constexpr int kWidth = 400, kHeight = 300;
+  VxEdView before;
+  ASSERT_EQ(vxedGetCurrentView(before), Vexo::eOk);
+  int windowWidth = 0, windowHeight = 0;
+  vxedGetViewportWindowSize(windowWidth, windowHeight);
+  vxedSetViewportWindowSize(kWidth, kHeight);
+  for (const VxGeVector3d& normal : normals)
+    for (const bool downTheNormal : {true, false}) {
+      if (!downTheNormal && std::abs(normal.z) < 0.1) continue;  // a page seen edge-on has no inside
+      SCOPED_TRACE(::testing::Message() << "normal " << normal.x << " " << normal.y << " " << normal.z
+                                        << (downTheNormal ? ", seen down it" : ", seen from above"));
+      VxDbUnderlayAttach a;
+      a.path = wide(path);
+      a.itemName = u"1";
+      a.position = VxGePoint3d(10, 5, 3);
+      a.rotation = M_PI / 6;
+      VxDbObjectId id;
+      ASSERT_EQ(vxdbAttachUnderlay(m_db.get(), a, id), Vexo::eOk);
+      VxGeMatrix3d placement;
+      {
+        VxDbObjectPointer<VxDbPdfReference> ref(id, VxDb::kForWrite);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->setScaleFactors(VxGeScale3d(2, 3, 2)), Vexo::eOk);
+        ASSERT_EQ(ref->setNormal(normal), Vexo::eOk);
+        placement = ref->transform();
+      }
+      VxEdView view;
+      ASSERT_EQ(vxedGetCurrentView(view), Vexo::eOk);
+      view.viewDirection = downTheNormal ? normal : VxGeVector3d::kZAxis;
+      ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);
+      ASSERT_EQ(vxedZoomExtents(), Vexo::eOk);
+      const fs::path png = m_scratch.path("placed.png");
+      ASSERT_EQ(vxgsWriteViewPng(wide(png.string()), kWidth, kHeight), Vexo::eOk);
+      const VxGeMatrix3d toPixels = vxedWorldToScreenMatrix(kWidth, kHeight);
+      for (const Mark& m : marks) {
+        const VxGePoint3d at = toPixels * (placement * VxGePoint3d(m.x / 72, m.y / 72, 0));
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << ", " << y;
+        EXPECT_PRED2(near, pixelAt(png, x, y), m.color)
+            << std::hex << pixelAt(png, x, y) << std::dec << " at page point " << m.x << ", " << m.y;
+      }
+      {
+        VxDbObjectPointer<VxDbEntity> ref(id, VxDb::kForWrite);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->erase(), Vexo::eOk);
+      }
+    }
+  vxedSetViewportWindowSize(windowWidth, windowHeight);
+  EXPECT_EQ(vxedSetCurrentView(before), Vexo::eOk);
+}
+
 }  // namespace
