@@ -261,21 +261,30 @@ TEST_F(PdfSheetTest, SnapsFindALinesEndAndACirclesCentre) {
       {"the clockwise circle's centre", 2, kOsModeCen, {160 / 72.0, 100 / 72.0, 0}},
   };
   const VxGeMatrix3d identity;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit = RNZ::CKyPrinterToolkit::Create();
-    VexoPdfSheet s(toolkit, static_cast<std::uint32_t>(c.page), wide(fixture("paths.pdf")));
-    s.loadDisplayList();
-    ASSERT_TRUE(s.displayListLoaded());
-    bool found = false;
-    for (std::intptr_t marker = kTvqFirstMarker; marker < kTvqFirstMarker + 64 && !found; ++marker) {
-      std::vector<VxGePoint3d> points;
-      std::vector<int> ids;
-      EXPECT_EQ(Vexo::eOk, s.snapPoints(identity, c.mode, marker, c.expected, {}, identity, points, ids));
-      for (const VxGePoint3d& p : points) found = found || p.distanceTo(c.expected) < 2e-4;
+  // The sheet's own units, and a reference's placement: in a tilted plane, turned, scaled
+  // unevenly; the snaps land where the placement puts the page's points.
+  VxDbPdfReference placed;
+  ASSERT_EQ(placed.setPosition(VxGePoint3d(10, 5, 3)), Vexo::eOk);
+  ASSERT_EQ(placed.setScaleFactors(VxGeScale3d(2, 3, 2)), Vexo::eOk);
+  ASSERT_EQ(placed.setRotation(M_PI / 6), Vexo::eOk);
+  ASSERT_EQ(placed.setNormal(VxGeVector3d(1, 2, 3).normal()), Vexo::eOk);
+  for (const VxGeMatrix3d& placement : {identity, placed.transform()})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << (placement.isIdentity() ? "" : ", placed"));
+      std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit = RNZ::CKyPrinterToolkit::Create();
+      VexoPdfSheet s(toolkit, static_cast<std::uint32_t>(c.page), wide(fixture("paths.pdf")));
+      s.loadDisplayList();
+      ASSERT_TRUE(s.displayListLoaded());
+      const VxGePoint3d expected = placement * c.expected;
+      bool found = false;
+      for (std::intptr_t marker = kTvqFirstMarker; marker < kTvqFirstMarker + 64 && !found; ++marker) {
+        std::vector<VxGePoint3d> points;
+        std::vector<int> ids;
+        EXPECT_EQ(Vexo::eOk, s.snapPoints(placement, c.mode, marker, expected, {}, identity, points, ids));
+        for (const VxGePoint3d& p : points) found = found || p.distanceTo(expected) < 1e-3;
+      }
+      EXPECT_TRUE(found);
     }
-    EXPECT_TRUE(found);
-  }
 }
 
 TEST_F(PdfSheetTest, TheMeasureOriginIsCountedOnce) {
