@@ -568,7 +568,8 @@ TEST_F(PdfDisplayTest, PdfLayersAreHiddenAndShownAsTheReferenceSays) {
 // plane, rotation and scale in x and y: the drawing transform of the page's image is the
 // placement the import and the frame use. Seen down the underlay's normal and from above the
 // world's xy plane (where a tilted page shows sheared), the fills of an asymmetric page lie under
-// the points of the placement, and the page's bare paper elsewhere.
+// the points of the placement, and the page's bare paper elsewhere; a clip boundary keeps what
+// it surrounds there.
 TEST_F(PdfDisplayTest, ThePagesPixelsLieWhereThePlacementPutsThem) {
   VxTools::PdfPageSpec page;
   // Blue low on the left, red high on the right: a page drawn transposed or mirrored moves them.
@@ -620,6 +621,20 @@ TEST_F(PdfDisplayTest, ThePagesPixelsLieWhereThePlacementPutsThem) {
         ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << ", " << y;
         EXPECT_PRED2(near, pixelAt(png, x, y), m.color)
             << std::hex << pixelAt(png, x, y) << std::dec << " at page point " << m.x << ", " << m.y;
+      }
+      // Clipped to a rectangle round the blue fill: the blue stays, the red is gone.
+      {
+        VxDbObjectPointer<VxDbPdfReference> ref(id, VxDb::kForWrite);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->setClipBoundary({{10 / 72.0, 10 / 72.0}, {120 / 72.0, 80 / 72.0}}), Vexo::eOk);
+      }
+      ASSERT_EQ(vxgsWriteViewPng(wide(png.string()), kWidth, kHeight), Vexo::eOk);
+      for (const Mark& m : {marks[0], Mark{marks[1].x, marks[1].y, 0xFFFFFF}}) {
+        const VxGePoint3d at = toPixels * (placement * VxGePoint3d(m.x / 72, m.y / 72, 0));
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        EXPECT_PRED2(near, pixelAt(png, x, y), m.color)
+            << std::hex << pixelAt(png, x, y) << std::dec << " at page point " << m.x << ", " << m.y
+            << ", clipped";
       }
       {
         VxDbObjectPointer<VxDbEntity> ref(id, VxDb::kForWrite);
