@@ -117,7 +117,7 @@ bool sizeRasterRequest(VxRasterRequest& request, const PdfRasterImageDescription
 PDFMatrix computePixelTransform(const PdfRasterSheet& sheet, const VxRasterRequest& request,
                                 const PdfRasterImageDescription* description, bool plotting) {
   const double* m = request.deviceMatrix;
-  const double ux = m[0], uy = m[3], vx = m[1], vy = m[4];
+  const double ux = m[0], uy = m[1], vx = m[3], vy = m[4];
   const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
   if (lu == 0.0 || lv == 0.0) return {0, 0, 0, 1, 0, 0};
   double ax = 1.0, ay = 1.0;

@@ -755,7 +755,7 @@ PdfRenderTaskParams PdfRenderController::computeDetailTaskRegion(const PdfRaster
   PDFMatrix page;
   if (VxPdf::PDFPage* pdfPage = sheet.pdfPage()) pdfPage->getPageMatrix(page, false);
   const double f = sheet.precisionFactor;
-  const PDFMatrix device(m[0], m[3], m[1], m[4], m[2], m[5]);
+  const PDFMatrix device(m[0], m[1], m[3], m[4], m[2], m[5]);
   p.matrix = PDFMatrix::translate(-double(rect.x1), -double(rect.y1)) * device *
              PDFMatrix::scale(f * sheet.unitScaleX, f * sheet.unitScaleY) * page;
   return p;

@@ -249,6 +249,10 @@ void TvqSheetOwnerDraw::draw(GK_Renderer& renderer, VxGsDrawContext& context) {
   std::copy(context.windowOffset, context.windowOffset + 2, m_windowOffset);
   const VxGeMatrix3d D = windowTransform(m_windowScale, m_windowOffset);
   m_T = D * m_L * m_M * m_sheetMatrix;
+  // The sheet is flat: its plane is laid on the window's own (depth 0), so that the toolkit,
+  // which paints through the window's x and y alone, takes a window point back to the sheet
+  // point under it also when the sheet is seen at a slant.
+  m_T.entry[2][0] = 0, m_T.entry[2][1] = 0, m_T.entry[2][2] = 1, m_T.entry[2][3] = 0;
   const VxGeMatrix3d P = D * m_L;
 
   GK_Rendition_Ref rendition = context.rendition;

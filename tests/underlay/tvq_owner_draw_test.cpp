@@ -177,6 +177,39 @@ TEST_F(TvqOwnerDrawTest, APickReturnsTheMarkersOfThePrimitivesUnderIt) {
   EXPECT_NEAR(VxDbLine::cast(picked.get())->endPoint().y, 10, 1e-9);
 }
 
+// A sheet seen at a slant (its plane turned about x, seen from above, so it lies at a depth
+// that changes across it) picks what lies under the pick: the subentity at a marker is the
+// piece of the primitive the pick box covers, taken back onto the sheet's plane.
+TEST_F(TvqOwnerDrawTest, APickOnASheetSeenAtASlantFindsThePieceUnderIt) {
+  for (const double tilt : {0.0, M_PI / 4, -M_PI / 3}) {
+    SCOPED_TRACE(tilt);
+    const VxGeMatrix3d model =
+        VxGeMatrix3d::rotation(tilt, VxGeVector3d::kXAxis) * VxGeMatrix3d::translation(VxGeVector3d(0, 0, 7));
+    const int rect[4] = {20, 20, 420, 220};
+    std::vector<int> counts;
+    std::unique_ptr<TvqSheetOwnerDraw> draw(static_cast<TvqSheetOwnerDraw*>(
+        m_sheet->newOwnerDraw(rect, model, paperToWindow(), 2, VxDbUnderlayDrawContext(), counts, {})));
+    draw->draw(m_renderer, m_context);
+    // The blue square spans paper (60,10)-(90,40); its edges at y 10 and 40 in the window.
+    for (const double edgeY : {10.0, 40.0}) {
+      SCOPED_TRACE(edgeY);
+      const VxGePoint3d at = paperToWindow() * (model * VxGePoint3d(75, edgeY, 0));
+      const int x = static_cast<int>(at.x), y = static_cast<int>(std::lround(at.y));
+      const int pick[4] = {x - 2, y - 2, x + 2, y + 2};
+      std::unique_ptr<DrawableOwnerDrawIterator> it(draw->newDrawableIterator());
+      it->start(pick);
+      ASSERT_NE(it->next(), nullptr);
+      ASSERT_EQ(it->currentMarker(), static_cast<std::uint64_t>(kBlueSquare));
+      std::unique_ptr<VxDbEntity> picked(m_sheet->getSubentity(model, kBlueSquare));
+      const VxDbLine* line = VxDbLine::cast(picked.get());
+      ASSERT_NE(line, nullptr);
+      const VxGeMatrix3d toSheet = model.inverse();
+      EXPECT_NEAR((toSheet * line->startPoint()).y, edgeY, 1e-9);
+      EXPECT_NEAR((toSheet * line->endPoint()).y, edgeY, 1e-9);
+    }
+  }
+}
+
 TEST_F(TvqOwnerDrawTest, ColourAdjustmentFadeInversionAndAlpha) {
   auto draw = ownerDraw();
   const double white[3] = {1, 1, 1}, black[3] = {0, 0, 0};

@@ -219,6 +219,58 @@ TEST_F(TvqPictureTest, TheSheetAsTheReferenceShowsIt) {
                       fs::copy_options::overwrite_existing);
 }
 
+// A sheet in a plane other than the world's xy, turned and scaled unevenly, is drawn where its
+// placement puts it (the placement the frame, the snaps and the import use), with its clip,
+// seen down its normal and from above the world's xy plane.
+TEST_F(TvqPictureTest, ASheetInATiltedPlaneIsDrawnWhereItsPlacementPutsIt) {
+  const std::string plan = writePlanPackage(m_folder);
+  const VxGeVector3d normals[] = {VxGeVector3d(0, -1, 1).normal(), VxGeVector3d(1, 2, 3).normal(),
+                                  -VxGeVector3d::kZAxis};
+  VxEdView before;
+  ASSERT_EQ(vxedGetCurrentView(before), Vexo::eOk);
+  for (const VxGeVector3d& normal : normals)
+    for (const bool downTheNormal : {true, false})
+      for (const bool clipped : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "normal " << normal.x << " " << normal.y << " " << normal.z
+                                          << (downTheNormal ? ", seen down it" : ", seen from above")
+                                          << (clipped ? ", clipped" : ""));
+        vxgsClearDisplayLists();
+        VxDbUnderlayAttach a;
+        a.pdf = false;
+        a.path = wide(plan);
+        a.itemName = u"Plan";
+        a.position = {10, 20, 5};
+        a.rotation = M_PI / 6;
+        VxDbObjectId id;
+        ASSERT_EQ(vxdbAttachUnderlay(m_db.get(), a, id), Vexo::eOk);
+        Expected expected;
+        if (clipped) expected.clip = {{0, 0}, {50, 0}, {50, 50}, {0, 50}};
+        {
+          VxDbObjectPointer<VxDbTvqReference> ref(id, VxDb::kForWrite);
+          ASSERT_TRUE(ref);
+          ASSERT_EQ(ref->setScaleFactors(VxGeScale3d(1.5, 2.5, 1.5)), Vexo::eOk);
+          ASSERT_EQ(ref->setNormal(normal), Vexo::eOk);
+          ASSERT_EQ(ref->setClipBoundary(expected.clip), Vexo::eOk);
+          expected.sheetToWorld = ref->transform();
+        }
+        VxEdView view = before;
+        view.viewDirection = downTheNormal ? normal : VxGeVector3d::kZAxis;
+        ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);
+        ASSERT_EQ(vxedZoomExtents(), Vexo::eOk);
+        const std::string png = m_folder.path("tilted.png");
+        ASSERT_EQ(vxgsWriteViewPng(wide(png), kWidth, kHeight), Vexo::eOk);
+        cairo_surface_t* reference = drawReference(expected);
+        int compared = 0;
+        EXPECT_EQ(differingPixels(png, reference, compared), 0);
+        EXPECT_GT(compared, 1000);
+        cairo_surface_destroy(reference);
+        VxDbObjectPointer<VxDbEntity> ref(id, VxDb::kForWrite);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->erase(), Vexo::eOk);
+      }
+  EXPECT_EQ(vxedSetCurrentView(before), Vexo::eOk);
+}
+
 TEST_F(TvqPictureTest, VexoAttachesTheSheetThroughTheModuleAndDrawsItPlaced) {
   const std::string plan = writePlanPackage(m_folder);
   const std::string png = m_folder.path("vexo.png");

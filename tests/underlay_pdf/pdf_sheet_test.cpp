@@ -261,21 +261,30 @@ TEST_F(PdfSheetTest, SnapsFindALinesEndAndACirclesCentre) {
       {"the clockwise circle's centre", 2, kOsModeCen, {160 / 72.0, 100 / 72.0, 0}},
   };
   const VxGeMatrix3d identity;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit = RNZ::CKyPrinterToolkit::Create();
-    VexoPdfSheet s(toolkit, static_cast<std::uint32_t>(c.page), wide(fixture("paths.pdf")));
-    s.loadDisplayList();
-    ASSERT_TRUE(s.displayListLoaded());
-    bool found = false;
-    for (std::intptr_t marker = kTvqFirstMarker; marker < kTvqFirstMarker + 64 && !found; ++marker) {
-      std::vector<VxGePoint3d> points;
-      std::vector<int> ids;
-      EXPECT_EQ(Vexo::eOk, s.snapPoints(identity, c.mode, marker, c.expected, {}, identity, points, ids));
-      for (const VxGePoint3d& p : points) found = found || p.distanceTo(c.expected) < 2e-4;
+  // The sheet's own units, and a reference's placement: in a tilted plane, turned, scaled
+  // unevenly; the snaps land where the placement puts the page's points.
+  VxDbPdfReference placed;
+  ASSERT_EQ(placed.setPosition(VxGePoint3d(10, 5, 3)), Vexo::eOk);
+  ASSERT_EQ(placed.setScaleFactors(VxGeScale3d(2, 3, 2)), Vexo::eOk);
+  ASSERT_EQ(placed.setRotation(M_PI / 6), Vexo::eOk);
+  ASSERT_EQ(placed.setNormal(VxGeVector3d(1, 2, 3).normal()), Vexo::eOk);
+  for (const VxGeMatrix3d& placement : {identity, placed.transform()})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << (placement.isIdentity() ? "" : ", placed"));
+      std::shared_ptr<RNZ::CKyPrinterToolkit> toolkit = RNZ::CKyPrinterToolkit::Create();
+      VexoPdfSheet s(toolkit, static_cast<std::uint32_t>(c.page), wide(fixture("paths.pdf")));
+      s.loadDisplayList();
+      ASSERT_TRUE(s.displayListLoaded());
+      const VxGePoint3d expected = placement * c.expected;
+      bool found = false;
+      for (std::intptr_t marker = kTvqFirstMarker; marker < kTvqFirstMarker + 64 && !found; ++marker) {
+        std::vector<VxGePoint3d> points;
+        std::vector<int> ids;
+        EXPECT_EQ(Vexo::eOk, s.snapPoints(placement, c.mode, marker, expected, {}, identity, points, ids));
+        for (const VxGePoint3d& p : points) found = found || p.distanceTo(expected) < 1e-3;
+      }
+      EXPECT_TRUE(found);
     }
-    EXPECT_TRUE(found);
-  }
 }
 
 TEST_F(PdfSheetTest, TheMeasureOriginIsCountedOnce) {
@@ -553,6 +562,88 @@ TEST_F(PdfDisplayTest, PdfLayersAreHiddenAndShownAsTheReferenceSays) {
     EXPECT_PRED2(near, pixelAt(png, 35, 175), c.blue) << std::hex << pixelAt(png, 35, 175);
     EXPECT_PRED2(near, pixelAt(png, 95, 175), c.red) << std::hex << pixelAt(png, 95, 175);
   }
+}
+
+// The page's pixels are painted where the reference's placement puts the page, whatever its
+// plane, rotation and scale in x and y: the drawing transform of the page's image is the
+// placement the import and the frame use. Seen down the underlay's normal and from above the
+// world's xy plane (where a tilted page shows sheared), the fills of an asymmetric page lie under
+// the points of the placement, and the page's bare paper elsewhere; a clip boundary keeps what
+// it surrounds there.
+TEST_F(PdfDisplayTest, ThePagesPixelsLieWhereThePlacementPutsThem) {
+  VxTools::PdfPageSpec page;
+  // Blue low on the left, red high on the right: a page drawn transposed or mirrored moves them.
+  page.content = "0 0 1 rg 20 20 60 40 re f 1 0 0 rg 200 120 60 50 re f\n";
+  const std::string path = write({page});
+  struct Mark {
+    double x, y;  // page points
+    std::uint32_t color;
+  } marks[] = {{50, 40, 0x0000FF}, {230, 145, 0xFF0000}, {50, 145, 0xFFFFFF}, {230, 40, 0xFFFFFF}};
+  const VxGeVector3d normals[] = {VxGeVector3d::kZAxis, VxGeVector3d::kXAxis, VxGeVector3d(0, -1, 1).normal(),
+                                  VxGeVector3d(1, 2, 3).normal(), -VxGeVector3d::kZAxis};
+  constexpr int kWidth = 400, kHeight = 300;
+  VxEdView before;
+  ASSERT_EQ(vxedGetCurrentView(before), Vexo::eOk);
+  int windowWidth = 0, windowHeight = 0;
+  vxedGetViewportWindowSize(windowWidth, windowHeight);
+  vxedSetViewportWindowSize(kWidth, kHeight);
+  for (const VxGeVector3d& normal : normals)
+    for (const bool downTheNormal : {true, false}) {
+      if (!downTheNormal && std::abs(normal.z) < 0.1) continue;  // a page seen edge-on has no inside
+      SCOPED_TRACE(::testing::Message() << "normal " << normal.x << " " << normal.y << " " << normal.z
+                                        << (downTheNormal ? ", seen down it" : ", seen from above"));
+      VxDbUnderlayAttach a;
+      a.path = wide(path);
+      a.itemName = u"1";
+      a.position = VxGePoint3d(10, 5, 3);
+      a.rotation = M_PI / 6;
+      VxDbObjectId id;
+      ASSERT_EQ(vxdbAttachUnderlay(m_db.get(), a, id), Vexo::eOk);
+      VxGeMatrix3d placement;
+      {
+        VxDbObjectPointer<VxDbPdfReference> ref(id, VxDb::kForWrite);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->setScaleFactors(VxGeScale3d(2, 3, 2)), Vexo::eOk);
+        ASSERT_EQ(ref->setNormal(normal), Vexo::eOk);
+        placement = ref->transform();
+      }
+      VxEdView view;
+      ASSERT_EQ(vxedGetCurrentView(view), Vexo::eOk);
+      view.viewDirection = downTheNormal ? normal : VxGeVector3d::kZAxis;
+      ASSERT_EQ(vxedSetCurrentView(view), Vexo::eOk);
+      ASSERT_EQ(vxedZoomExtents(), Vexo::eOk);
+      const fs::path png = m_scratch.path("placed.png");
+      ASSERT_EQ(vxgsWriteViewPng(wide(png.string()), kWidth, kHeight), Vexo::eOk);
+      const VxGeMatrix3d toPixels = vxedWorldToScreenMatrix(kWidth, kHeight);
+      for (const Mark& m : marks) {
+        const VxGePoint3d at = toPixels * (placement * VxGePoint3d(m.x / 72, m.y / 72, 0));
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << ", " << y;
+        EXPECT_PRED2(near, pixelAt(png, x, y), m.color)
+            << std::hex << pixelAt(png, x, y) << std::dec << " at page point " << m.x << ", " << m.y;
+      }
+      // Clipped to a rectangle round the blue fill: the blue stays, the red is gone.
+      {
+        VxDbObjectPointer<VxDbPdfReference> ref(id, VxDb::kForWrite);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->setClipBoundary({{10 / 72.0, 10 / 72.0}, {120 / 72.0, 80 / 72.0}}), Vexo::eOk);
+      }
+      ASSERT_EQ(vxgsWriteViewPng(wide(png.string()), kWidth, kHeight), Vexo::eOk);
+      for (const Mark& m : {marks[0], Mark{marks[1].x, marks[1].y, 0xFFFFFF}}) {
+        const VxGePoint3d at = toPixels * (placement * VxGePoint3d(m.x / 72, m.y / 72, 0));
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        EXPECT_PRED2(near, pixelAt(png, x, y), m.color)
+            << std::hex << pixelAt(png, x, y) << std::dec << " at page point " << m.x << ", " << m.y
+            << ", clipped";
+      }
+      {
+        VxDbObjectPointer<VxDbEntity> ref(id, VxDb::kForWrite);
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->erase(), Vexo::eOk);
+      }
+    }
+  vxedSetViewportWindowSize(windowWidth, windowHeight);
+  EXPECT_EQ(vxedSetCurrentView(before), Vexo::eOk);
 }
 
 }  // namespace
