@@ -755,7 +755,8 @@ PdfRenderTaskParams PdfRenderController::computeDetailTaskRegion(const PdfRaster
   PDFMatrix page;
   if (VxPdf::PDFPage* pdfPage = sheet.pdfPage()) pdfPage->getPageMatrix(page, false);
   const double f = sheet.precisionFactor;
-  const PDFMatrix device(m[0], m[1], m[3], m[4], m[2], m[5]);
+  // The toolkit's rows: the image's x direction, its y direction, the translation.
+  const PDFMatrix device(m[0], m[1], m[3], m[4], m[6], m[7]);
   p.matrix = PDFMatrix::translate(-double(rect.x1), -double(rect.y1)) * device *
              PDFMatrix::scale(f * sheet.unitScaleX, f * sheet.unitScaleY) * page;
   return p;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -62,11 +63,17 @@ private:
   PdfRasterSheet* m_sheet;
 };
 
-// A request for the whole unrotated page shown at zoom pixels per inch, its top left at (ox, oy).
+// A request for the whole page, as its rotation shows it, at zoom pixels per inch, its top left
+// at (ox, oy).
 inline RNZ::VxRasterRequest pageRequest(const PdfRasterSheet& sheet, double zoom, int ox = 0, int oy = 0) {
   RNZ::VxRasterRequest r;
-  const double wIn = (sheet.pageRight - sheet.pageLeft) / 72.0,
-               hIn = (sheet.pageTop - sheet.pageBottom) / 72.0;
+  double wIn = (sheet.pageRight - sheet.pageLeft) / 72.0, hIn = (sheet.pageTop - sheet.pageBottom) / 72.0;
+  if (VxPdf::PDFPage* page = sheet.pdfPage()) {
+    // A page turned a quarter shows its box the other way round.
+    VxPdf::PDFMatrix turn;
+    page->getPageMatrix(turn, false);
+    if (std::fabs(turn.a) < 0.5) std::swap(wIn, hIn);
+  }
   const int W = static_cast<int>(zoom * wIn), H = static_cast<int>(zoom * hIn);
   r.imageRect = {ox, oy, ox + W, oy + H};
   r.visibleRect = r.imageRect;
@@ -75,7 +82,9 @@ inline RNZ::VxRasterRequest pageRequest(const PdfRasterSheet& sheet, double zoom
   r.corners[2] = {ox + W, oy, 0};
   r.corners[3] = {ox + W, oy + H, 0};
   const double f = sheet.precisionFactor;
-  const double m[9] = {zoom / f, 0, double(ox), 0, -zoom / f, oy + zoom * hIn, 0, 0, 1};
+  // Rows as the printer toolkit writes them: the image's x direction, its y direction, then the
+  // translation.
+  const double m[9] = {zoom / f, 0, 0, 0, -zoom / f, 0, double(ox), oy + zoom * hIn, 1};
   std::copy(m, m + 9, r.deviceMatrix);
   return r;
 }

@@ -153,7 +153,7 @@ TEST_F(PageRaster, ViewKeysSeparateRotationMirroringAndAspectButNotZoomOrPan) {
     auto r = base;
     r.deviceMatrix[0] = c.m0 * s, r.deviceMatrix[1] = c.m1 * s, r.deviceMatrix[3] = c.m3 * s,
     r.deviceMatrix[4] = c.m4 * s;
-    r.deviceMatrix[2] += 500;  // panned
+    r.deviceMatrix[6] += 500;  // panned
     ASSERT_NE(getZoomCacheLevel(fresh, r), nullptr);
     EXPECT_EQ(fresh.zoomCache.size(), c.shared ? 1u : 2u) << c.what;
   }

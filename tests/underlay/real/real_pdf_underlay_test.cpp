@@ -1,9 +1,10 @@
 // Each shared real PDF through both raster roads with the MuPDF engine: first and last page at
-// a small zoom, to full detail in the background and through the zoom cache; nothing may fail,
-// crash or hang, and the two roads show the same page.
+// a small zoom in a panned view, to full detail in the background and through the zoom cache;
+// nothing may fail, crash or hang, and the two roads show the same page, its ink in one place.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <thread>
 
@@ -35,6 +36,25 @@ double agreement(const Buffer& a, const Buffer& b) {
   return double(same) / (double(a.width) * a.height);
 }
 
+// Where a picture's ink lies: the bounding box of the pixels that are not paper (empty when none). A page
+// drawn in the wrong place, or not at all, moves it, which a mostly white page's agreement hides; the roads'
+// different resampling of thin text (the zoom cache keeps it darker) does not.
+struct InkBox {
+  std::int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = -1, y2 = -1;
+  bool empty() const { return x2 < 0; }
+};
+InkBox inkOf(const Buffer& b) {
+  InkBox box;
+  for (std::uint32_t y = 0; y < b.height; ++y)
+    for (std::uint32_t x = 0; x < b.width; ++x) {
+      const std::uint32_t p = b.data[std::size_t(y) * b.rowWords + x];
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 235) continue;
+      box.x1 = std::min<std::int64_t>(box.x1, x), box.y1 = std::min<std::int64_t>(box.y1, y);
+      box.x2 = std::max<std::int64_t>(box.x2, x), box.y2 = std::max<std::int64_t>(box.y2, y);
+    }
+  return box;
+}
+
 // The first and the last page of one real PDF.
 class RealPdfUnderlay : public ::testing::TestWithParam<std::string> {
 protected:
@@ -58,7 +78,8 @@ TEST_P(RealPdfUnderlay, FirstAndLastPageShowTheSameThroughBothRoads) {
     EngineSheet sheet(path, page);
     ASSERT_TRUE(sheet.page);
     CountingOwner owner(&sheet);
-    RNZ::VxRasterRequest request = pageRequest(sheet, 36);
+    // Panned, as a view of the drawing seldom has the page at the window's corner.
+    RNZ::VxRasterRequest request = pageRequest(sheet, 36, 0, 0);
     ASSERT_TRUE(sizeRasterRequest(request, nullptr, false));
 
     Buffer background{nullptr, request.width, request.height, request.stride / 4};
@@ -85,6 +106,12 @@ TEST_P(RealPdfUnderlay, FirstAndLastPageShowTheSameThroughBothRoads) {
                   request.stride / 4};
     VxRxVariablesDictionary::get()->resetToDefaults();
     EXPECT_GT(agreement(background, cached), 0.9);
+    const InkBox shown = inkOf(background), expected = inkOf(cached);
+    ASSERT_EQ(shown.empty(), expected.empty());
+    EXPECT_NEAR(shown.x1, expected.x1, 3);
+    EXPECT_NEAR(shown.y1, expected.y1, 3);
+    EXPECT_NEAR(shown.x2, expected.x2, 3);
+    EXPECT_NEAR(shown.y2, expected.y2, 3);
   }
 }
 
