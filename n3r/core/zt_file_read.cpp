@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -683,12 +684,17 @@ ZT_Result ZT_File::read_string(int32_t maximum, char* small, int32_t small_size,
       const uint8_t first = run[0];
       const bool quoted = first == '"' || first == '\'';
       int32_t end = quoted ? 1 : 0;
-      if (quoted)
-        while (end < held && run[end] != first && run[end] != '\\') ++end;
-      else
+      if (quoted) {
+        // The first closing quote or backslash, found with memchr.
+        const void* close = std::memchr(run + 1, first, static_cast<size_t>(held - 1));
+        end = close ? static_cast<int32_t>(static_cast<const uint8_t*>(close) - run) : held;
+        if (const void* escape = std::memchr(run + 1, '\\', static_cast<size_t>(end - 1)))
+          end = static_cast<int32_t>(static_cast<const uint8_t*>(escape) - run);
+      } else {
         while (end < held && run[end] != '\\' && run[end] != '"' && run[end] != '\'' && !is_blank(run[end]) &&
                run[end] != ')' && run[end] != '(' && run[end] != '{')
           ++end;
+      }
       const bool whole = end < held && (quoted ? run[end] == first : end > 0 && (is_blank(run[end]) || run[end] == ')'));
       // What the loop gathers: the characters and the byte that ends them.
       const int32_t gathered = quoted ? end : end + 1;
@@ -696,7 +702,7 @@ ZT_Result ZT_File::read_string(int32_t maximum, char* small, int32_t small_size,
         const int32_t length = quoted ? end - 1 : end;
         char* const out = room(length + 2);
         if (!out) return ZT_Result::Out_Of_Memory;
-        std::copy(run + (quoted ? 1 : 0), run + (quoted ? 1 : 0) + length, out);
+        std::memcpy(out, run + (quoted ? 1 : 0), static_cast<size_t>(length));
         out[length] = 0;
         out[length + 1] = 0;
         text = out;
