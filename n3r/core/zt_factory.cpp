@@ -53,7 +53,8 @@ std::unique_ptr<ZT_Object> make_one<ZT_Compressed_Data_Moniker>(ZT_Object_Store&
   return store.make<ZT_Compressed_Data_Moniker>(slot, code);
 }
 
-std::unique_ptr<ZT_Object> make(ZT_Object_Store& store, Key key, int32_t code) {
+// Inlined into the factory, so each class is made in place without a call.
+[[gnu::always_inline]] inline std::unique_ptr<ZT_Object> make(ZT_Object_Store& store, Key key, int32_t code) {
   const int slot = static_cast<int>(key);
   switch (key) {
 #define ZT_CLASS_MAKE(name, id, type) \

@@ -556,6 +556,10 @@ public:
   ZT_Result read_ascii_color(ZT_Color& color, bool allow_index);
   // An 8-bit string operand (bare or quoted) of at most maximum - 1 characters.
   ZT_Result read_string(std::unique_ptr<char[]>& text, int32_t maximum);
+  // The same into `small` (of `small_size` bytes) when the characters and two terminators fit,
+  // else into a new `large`; `text` points at whichever holds them.
+  ZT_Result read_string(int32_t maximum, char* small, int32_t small_size, std::unique_ptr<char[]>& large,
+                        char*& text);
 
   // ---- read state ----
   ZT_Opcode& opcode() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -650,14 +651,26 @@ ZT_Result ZT_File::read_ascii_color(ZT_Color& color, bool allow_index) {
 }
 
 ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
+  char* out = nullptr;
+  return read_string(maximum, nullptr, 0, text, out);
+}
+
+ZT_Result ZT_File::read_string(int32_t maximum, char* small, int32_t small_size,
+                               std::unique_ptr<char[]>& large, char*& text) {
+  // Room for `size` bytes: the caller's buffer when they fit, else a new one.
+  auto room = [&](int32_t size) -> char* {
+    if (size <= small_size) return small;
+    large.reset(new (std::nothrow) char[static_cast<size_t>(size)]);
+    return large.get();
+  };
   auto finish = [&](bool put_back, uint8_t ending) -> ZT_Result {
     const int32_t size = m_gathering.count();
-    std::unique_ptr<char[]> out(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    char* const out = room(size + 1);
     if (!out) return ZT_Result::Out_Of_Memory;
-    m_gathering.pop(size, reinterpret_cast<uint8_t*>(out.get()));
+    m_gathering.pop(size, reinterpret_cast<uint8_t*>(out));
     out[size > 0 ? size - 1 : 0] = 0;
     out[size] = 0;
-    text = std::move(out);
+    text = out;
     if (put_back) return unread(ending);
     return ZT_Result::Ok;
   };
@@ -671,24 +684,29 @@ ZT_Result ZT_File::read_string(std::unique_ptr<char[]>& text, int32_t maximum) {
       const uint8_t first = run[0];
       const bool quoted = first == '"' || first == '\'';
       int32_t end = quoted ? 1 : 0;
-      if (quoted)
-        while (end < held && run[end] != first && run[end] != '\\') ++end;
-      else
+      if (quoted) {
+        // The first closing quote or backslash, found with memchr.
+        const void* close = std::memchr(run + 1, first, static_cast<size_t>(held - 1));
+        end = close ? static_cast<int32_t>(static_cast<const uint8_t*>(close) - run) : held;
+        if (const void* escape = std::memchr(run + 1, '\\', static_cast<size_t>(end - 1)))
+          end = static_cast<int32_t>(static_cast<const uint8_t*>(escape) - run);
+      } else {
         while (end < held && run[end] != '\\' && run[end] != '"' && run[end] != '\'' && !is_blank(run[end]) &&
                run[end] != ')' && run[end] != '(' && run[end] != '{')
           ++end;
+      }
       const bool whole =
           end < held && (quoted ? run[end] == first : end > 0 && (is_blank(run[end]) || run[end] == ')'));
       // What the loop gathers: the characters and the byte that ends them.
       const int32_t gathered = quoted ? end : end + 1;
       if (whole && gathered <= maximum) {
         const int32_t length = quoted ? end - 1 : end;
-        std::unique_ptr<char[]> out(new (std::nothrow) char[static_cast<size_t>(length) + 2]);
+        char* const out = room(length + 2);
         if (!out) return ZT_Result::Out_Of_Memory;
-        std::copy(run + (quoted ? 1 : 0), run + (quoted ? 1 : 0) + length, out.get());
+        std::memcpy(out, run + (quoted ? 1 : 0), static_cast<size_t>(length));
         out[length] = 0;
         out[length + 1] = 0;
-        text = std::move(out);
+        text = out;
         // A quoted string's closing quote is consumed; a bare string's ending byte stays.
         take_held(quoted ? end + 1 : end);
         return ZT_Result::Ok;

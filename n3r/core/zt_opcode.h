@@ -25,10 +25,11 @@ public:
   static constexpr int32_t max_token_size = 40;
 
   virtual ~ZT_Opcode() = default;
-  virtual int nesting_level() const { return m_nesting_level; }
-  virtual int token_size() const { return m_token_size; }
-  virtual const uint8_t* token() const { return m_token; }
-  virtual Form form() const { return m_form; }
+  // Read on every operand; plain members so the readers take them inline.
+  int nesting_level() const { return m_nesting_level; }
+  int token_size() const { return m_token_size; }
+  const uint8_t* token() const { return m_token; }
+  Form form() const { return m_form; }
   // Consumes bytes until the file's parenthesis depth is back at this opcode's level.
   virtual ZT_Result skip_to_closing_paren(ZT_File& file);
   // Reads the end of an extended opcode: the "}" of the binary form (anything else is damage),

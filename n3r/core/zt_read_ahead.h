@@ -39,11 +39,18 @@ public:
   }
   void pop(int32_t n, uint8_t* out) {
     if (n <= 32) {
-      // Small pops (most opcodes and operands) copy in words, then bytes, without a call.
+      // Small pops (most opcodes and operands) copy in words without a call; the last word
+      // overlaps the one before it where n is not a multiple of the word.
       const uint8_t* from = m_buffer.get() + m_begin;
-      int32_t i = 0;
-      for (; i + 8 <= n; i += 8) std::memcpy(out + i, from + i, 8);
-      for (; i < n; ++i) out[i] = from[i];
+      if (n >= 8) {
+        for (int32_t i = 0; i + 8 <= n; i += 8) std::memcpy(out + i, from + i, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+      } else if (n >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + n - 4, from + n - 4, 4);
+      } else {
+        for (int32_t i = 0; i < n; ++i) out[i] = from[i];
+      }
     } else {
       peek(n, 0, out);
     }

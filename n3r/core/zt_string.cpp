@@ -38,6 +38,7 @@ void ZT_String::clear() {
   m_length = 0;
   m_wide.reset();
   m_narrow.reset();
+  m_in_small = false;
 }
 
 ZT_Result ZT_String::operator=(const ZT_String& other) {
@@ -46,27 +47,26 @@ ZT_Result ZT_String::operator=(const ZT_String& other) {
   int32_t length = other.m_length;
   // A value of the same encoding and length takes the place of this one in its own buffer.
   if (length > 0 && encoding == m_encoding && length == m_length) {
-    if (encoding == Ascii && m_narrow) {
-      std::memcpy(m_narrow.get(), other.ascii(), static_cast<size_t>(length) + 1);
+    if (encoding == Ascii && (m_in_small || m_narrow)) {
+      std::memcpy(m_in_small ? m_small : m_narrow.get(), other.ascii(), static_cast<size_t>(length) + 1);
       m_wide.reset();
       return ZT_Result::Ok;
     }
     if (encoding == Unicode && m_wide) {
       std::memcpy(m_wide.get(), other.unicode(), (static_cast<size_t>(length) + 1) * sizeof(char16_t));
       m_narrow.reset();
+      m_in_small = false;
       return ZT_Result::Ok;
     }
   }
-  m_wide.reset();
-  m_narrow.reset();
-  m_encoding = Empty;
-  m_length = 0;
+  clear();
   if (length == 0) return ZT_Result::Ok;
   if (encoding == Ascii) {
-    auto copy = allocate<char>(length + 1);
-    if (!copy) return ZT_Result::Out_Of_Memory;
-    std::memcpy(copy.get(), other.ascii(), static_cast<size_t>(length) + 1);
-    m_narrow = std::move(copy);
+    std::unique_ptr<char[]> heap;
+    char* const narrow = narrow_room(length, heap);
+    if (!narrow) return ZT_Result::Out_Of_Memory;
+    std::memcpy(narrow, other.ascii(), static_cast<size_t>(length) + 1);
+    keep_narrow(std::move(heap));
   } else {
     auto copy = allocate<char16_t>(length + 1);
     if (!copy) return ZT_Result::Out_Of_Memory;
@@ -91,11 +91,12 @@ ZT_Result ZT_String::set_from_ascii(int32_t length, const char* text) {
     m_wide = std::move(wide);
     m_encoding = Unicode;
   } else {
-    auto narrow = allocate<char>(length + 1);
+    std::unique_ptr<char[]> heap;
+    char* const narrow = narrow_room(length, heap);
     if (!narrow) return ZT_Result::Out_Of_Memory;
-    std::memcpy(narrow.get(), text, static_cast<size_t>(length));
+    std::memcpy(narrow, text, static_cast<size_t>(length));
     narrow[length] = 0;
-    m_narrow = std::move(narrow);
+    keep_narrow(std::move(heap));
     m_encoding = Ascii;
   }
   m_length = length;
@@ -108,11 +109,12 @@ ZT_Result ZT_String::set_from_unicode(int32_t length, const char16_t* units) {
   bool high = false;
   for (int32_t i = 0; i < length; ++i) high |= units[i] > 127;
   if (!high) {
-    auto narrow = allocate<char>(length + 1);
+    std::unique_ptr<char[]> heap;
+    char* const narrow = narrow_room(length, heap);
     if (!narrow) return ZT_Result::Out_Of_Memory;
     for (int32_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(units[i] & 0xFF);
     narrow[length] = 0;
-    m_narrow = std::move(narrow);
+    keep_narrow(std::move(heap));
     m_encoding = Ascii;
   } else {
     auto wide = allocate<char16_t>(length + 1);
@@ -126,8 +128,16 @@ ZT_Result ZT_String::set_from_unicode(int32_t length, const char16_t* units) {
   return ZT_Result::Ok;
 }
 
+char* ZT_String::narrow_room(int32_t length, std::unique_ptr<char[]>& heap) {
+  // The string reader writes two terminators into the room in place.
+  if (length + 2 <= small_size) return m_small;
+  heap = allocate<char>(length + 1);
+  return heap.get();
+}
+
 const char* ZT_String::ascii() const {
   if (m_encoding != Ascii) return nullptr;
+  if (m_in_small) return m_small;
   // Both views stay once made: a pointer from either one lives as long as the value.
   if (!m_narrow && m_wide) m_narrow = to_ascii(m_length, m_wide.get());
   return m_narrow.get();
@@ -135,7 +145,7 @@ const char* ZT_String::ascii() const {
 
 const char16_t* ZT_String::unicode() const {
   if (m_encoding == Empty) return nullptr;
-  if (m_encoding == Ascii && !m_wide && m_narrow) m_wide = to_unicode(m_length, m_narrow.get());
+  if (m_encoding == Ascii && !m_wide && narrow()) m_wide = to_unicode(m_length, narrow());
   return m_wide.get();
 }
 
@@ -241,6 +251,7 @@ ZT_Result ZT_String::read(ZT_File& file) {
         for (int32_t i = 0; i < length; ++i) wide[i] = static_cast<char16_t>(zt_get_u16(raw + 2 * i));
         wide[length] = 0;
         m_narrow.reset();
+        m_in_small = false;
         m_wide = std::move(wide);
         m_stage = 5;
       }
@@ -264,14 +275,15 @@ ZT_Result ZT_String::read(ZT_File& file) {
     }
   }
   if (m_stage != 2) return ZT_Result::Internal_Error;
-  std::unique_ptr<char[]> text;
-  ZT_TRY(file.read_string(text, max_length));
+  std::unique_ptr<char[]> heap;
+  char* text = nullptr;
+  ZT_TRY(file.read_string(max_length, m_small, small_size, heap, text));
   m_stage = 0;
-  const int32_t length = static_cast<int32_t>(std::strlen(text.get()));
+  const int32_t length = static_cast<int32_t>(std::strlen(text));
   if (length == 0) return ZT_Result::Ok;
   if (m_look_ahead != '"') {
     m_wide.reset();
-    m_narrow = std::move(text);
+    keep_narrow(std::move(heap));
     m_length = length;
     m_encoding = Ascii;
     return ZT_Result::Ok;
@@ -281,13 +293,14 @@ ZT_Result ZT_String::read(ZT_File& file) {
   auto wide = allocate<char16_t>(units + 1);
   if (!wide) return ZT_Result::Out_Of_Memory;
   for (int32_t i = 0; i < units; ++i) {
-    const char* group = text.get() + 4 * i;
+    const char* group = text + 4 * i;
     int unit = 0;
     for (int k = 0; k < 4; ++k) unit = unit * 16 + hex_value(static_cast<uint8_t>(group[k]));
     wide[i] = static_cast<char16_t>(unit);
   }
   wide[units] = 0;
   m_narrow.reset();
+  m_in_small = false;
   m_wide = std::move(wide);
   m_length = units;
   m_encoding = Unicode;

@@ -53,11 +53,25 @@ public:
   static constexpr int32_t max_length = 65536;
 
 private:
+  // 8-bit text of up to small_size - 2 characters is held in place, without a heap buffer.
+  static constexpr int32_t small_size = 32;
+  // Room for 8-bit text of `length` characters and a terminator: in place, else a new buffer
+  // put in `heap` (null when memory runs out).
+  char* narrow_room(int32_t length, std::unique_ptr<char[]>& heap);
+  // Makes the text written into narrow_room's room the 8-bit view.
+  void keep_narrow(std::unique_ptr<char[]> heap) {
+    m_in_small = !heap;
+    m_narrow = std::move(heap);
+  }
+  const char* narrow() const { return m_in_small ? m_small : m_narrow.get(); }
+
   uint32_t m_stage = 0;
   Encoding m_encoding = Empty;
   int32_t m_length = 0;
   mutable std::unique_ptr<char16_t[]> m_wide;
   mutable std::unique_ptr<char[]> m_narrow;
+  bool m_in_small = false;  // the 8-bit view is m_small
+  char m_small[small_size] = {};
   uint8_t m_look_ahead = 0;
   int32_t m_pending_length = 0;  // unit count of a binary UTF-16 form being read
 };

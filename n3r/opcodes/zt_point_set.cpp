@@ -155,10 +155,17 @@ ZT_Result ZT_Point_Set::read_binary_points(ZT_File& file, bool sixteen) {
       const ZT_Logical_Point from = file.current_point();
       uint32_t x = static_cast<uint32_t>(from.x), y = static_cast<uint32_t>(from.y);
       const uint8_t* at = run + 1;
-      for (int32_t i = 0; i < count; ++i, at += step) {
-        x += static_cast<uint32_t>(sixteen ? zt_get_i16(at) : zt_get_i32(at));
-        y += static_cast<uint32_t>(sixteen ? zt_get_i16(at + 2) : zt_get_i32(at + 4));
-        m_points[i] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+      // One loop per step size, so neither tests the size per point.
+      if (sixteen) {
+        for (int32_t i = 0; i < count; ++i, at += 4) {
+          x += static_cast<uint32_t>(zt_get_i16(at)), y += static_cast<uint32_t>(zt_get_i16(at + 2));
+          m_points[i] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        }
+      } else {
+        for (int32_t i = 0; i < count; ++i, at += 8) {
+          x += static_cast<uint32_t>(zt_get_i32(at)), y += static_cast<uint32_t>(zt_get_i32(at + 4));
+          m_points[i] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        }
       }
       file.take_held(1 + count * step);
       file.set_current_point(m_points[count - 1]);

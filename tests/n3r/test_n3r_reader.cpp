@@ -583,6 +583,26 @@ TEST(N3rReadLoop, AFileThatReplacesTheCoordinateStepGetsEveryPoint) {
 
 // The read-ahead's held bytes stay in order through refills that move or grow their memory and
 // through bytes put back in front, with room and without.
+TEST(N3rHeldBytes, PopsOfEverySizeDeliverTheirBytesAndNoMore) {
+  // Small pops copy in words; every size up to past that path takes exactly its bytes in order.
+  for (int32_t n = 1; n <= 40; ++n) {
+    ZT_Held_Bytes held;
+    std::string bytes;
+    for (int32_t i = 0; i < n + 8; ++i) bytes += static_cast<char>('A' + i % 50);
+    uint8_t* room = held.room(static_cast<int32_t>(bytes.size()));
+    ASSERT_NE(room, nullptr);
+    std::copy(bytes.begin(), bytes.end(), room);
+    held.commit(static_cast<int32_t>(bytes.size()));
+    uint8_t out[64];
+    std::fill(std::begin(out), std::end(out), uint8_t{'#'});
+    held.pop(n, out);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n)), bytes.substr(0, n)) << n;
+    EXPECT_EQ(out[n], '#') << n;
+    EXPECT_EQ(held.count(), 8) << n;
+    EXPECT_EQ(held.at(0), static_cast<uint8_t>(bytes[static_cast<size_t>(n)])) << n;
+  }
+}
+
 TEST(N3rHeldBytes, OrderSurvivesMovesGrowthAndBytesPutBack) {
   ZT_Held_Bytes held;
   std::string expected;

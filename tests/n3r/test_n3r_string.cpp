@@ -72,6 +72,47 @@ TEST(N3rString, BothViewsStayValidTogether) {
   EXPECT_EQ(std::u16string(view.unicode()), u"Two");
 }
 
+TEST(N3rString, LengthsAroundTheInPlaceLimitReadCopyAndConvert) {
+  // Short 8-bit text is held in the string itself, longer text on the heap: on either side of
+  // that limit a string reads back whole from any delivery, copies and keeps both views.
+  for (int32_t length : {1, 29, 30, 31, 32, 200}) {
+    std::string text;
+    for (int32_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    for (const std::string& form : {text + " ", "'" + text + "'", "'" + text + " x'"}) {
+      const std::string expected = form[0] == '\'' ? form.substr(1, form.size() - 2) : text;
+      for (size_t chunk : {size_t{0}, size_t{1}, size_t{7}}) {
+        SCOPED_TRACE(form + " in chunks of " + std::to_string(chunk));
+        N3r_Memory_Stream stream;
+        stream.bytes = form + ")";
+        if (chunk) stream.schedule = {chunk};
+        ZT_File file;
+        stream.attach(file);
+        file.set_header_seen(true);
+        stream.feed();
+        ZT_String s;
+        ZT_Result r = ZT_Result::Need_More_Data;
+        for (int i = 0; i < 1000 && r == ZT_Result::Need_More_Data; ++i) {
+          r = s.read(file);
+          if (r == ZT_Result::Need_More_Data && !stream.feed()) break;
+        }
+        ASSERT_EQ(r, ZT_Result::Ok);
+        ASSERT_EQ(s.encoding(), ZT_String::Ascii);
+        EXPECT_EQ(s.length(), static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(std::string(s.ascii()), expected);
+        const ZT_String copy(s);
+        const char* narrow = copy.ascii();
+        EXPECT_EQ(std::u16string(copy.unicode()), std::u16string(expected.begin(), expected.end()));
+        EXPECT_EQ(copy.ascii(), narrow);
+        EXPECT_EQ(std::string(narrow), expected);
+        ZT_String assigned;
+        ASSERT_EQ(assigned.set_from_ascii(3, "old"), ZT_Result::Ok);
+        ASSERT_EQ(assigned = s, ZT_Result::Ok);
+        EXPECT_TRUE(assigned.equals(s, true));
+      }
+    }
+  }
+}
+
 // The address sanitizer reserves more address space than any cap leaves: the test runs without it.
 #if defined(__SANITIZE_ADDRESS__)
 #define N3R_ASAN 1
