@@ -386,7 +386,6 @@ ZT_Result ZT_File::flush_pending_drawable() {
   return flush_output();
 }
 
-
 ZT_Result ZT_File::write_full_prologue() {
   ZT_TRY(dump_pending_drawable());
   // Both block references change only through their renditions' mutable accessors, which set

@@ -200,9 +200,7 @@ public:
     if (plain_output()) return m_output.room(count);
     return gathering_for_compressor() ? m_compress_input.room(count) : nullptr;
   }
-  void commit_output(int32_t count) {
-    (plain_output() ? m_output : m_compress_input).commit(count);
-  }
+  void commit_output(int32_t count) { (plain_output() ? m_output : m_compress_input).commit(count); }
   // Writes the `count` bytes (at most 64) that `fill(bytes)` puts in place: straight into the
   // output where it can, else from a local copy through write.
   template <class Fill>
@@ -465,8 +463,8 @@ public:
   // The common case (nothing pending or the pending drawable writing itself, the block
   // references settled, no rendering option changed: nothing to do) is served here.
   ZT_Result write_prologue() {
-    if (m_own_steps && (!m_pending.get() || m_pending.dumping()) && m_blockref_settled && m_target_rendition.settled(blockref_bit) &&
-        !(m_rendition->changed & blockref_bit))
+    if (m_own_steps && (!m_pending.get() || m_pending.dumping()) && m_blockref_settled &&
+        m_target_rendition.settled(blockref_bit) && !(m_rendition->changed & blockref_bit))
       return ZT_Result::Ok;
     return write_full_prologue();
   }

@@ -54,7 +54,8 @@ ZT_Result ZT_Output_Pieces::put(ZT_File& file, int32_t count, const void* bytes)
   if (count <= 0) return m_hand_over(file, count, bytes);
   if (!m_piece) {
     m_piece.reset(new (std::nothrow) uint8_t[static_cast<size_t>(piece_size)]);
-    if (!m_piece) return m_hand_over(file, count, bytes);  // without a piece every write goes straight through
+    if (!m_piece)
+      return m_hand_over(file, count, bytes);  // without a piece every write goes straight through
   }
   if (count > piece_size - m_held) {
     ZT_TRY(flush(file));
@@ -107,7 +108,8 @@ ZT_Result ZT_File::write_rgba(uint32_t bgra) {
     return write_bytes(4, old);
   }
   // R, G, B, A as one little-endian value: one store.
-  const uint32_t rgba = ((bgra >> 16) & 0xFFu) | (bgra & 0xFF00u) | ((bgra & 0xFFu) << 16) | (bgra & 0xFF000000u);
+  const uint32_t rgba =
+      ((bgra >> 16) & 0xFFu) | (bgra & 0xFF00u) | ((bgra & 0xFFu) << 16) | (bgra & 0xFF000000u);
   return write_uint32(rgba);
 }
 

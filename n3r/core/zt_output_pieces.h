@@ -16,7 +16,8 @@ class ZT_Output_Pieces {
 public:
   // Where the pieces go.
   using Hand_Over = ZT_Result (*)(ZT_File& file, int32_t count, const void* bytes);
-  ZT_Output_Pieces(int32_t piece_size, Hand_Over hand_over) : piece_size(piece_size), m_hand_over(hand_over) {}
+  ZT_Output_Pieces(int32_t piece_size, Hand_Over hand_over)
+      : piece_size(piece_size), m_hand_over(hand_over) {}
   ZT_Output_Pieces(const ZT_Output_Pieces&) = delete;
   ZT_Output_Pieces& operator=(const ZT_Output_Pieces&) = delete;
 

@@ -12,7 +12,7 @@ T& ZT_Rendition::member_of() {
 #define ZT_PICK_MEMBER(member_name, cls, bit) \
   if constexpr (std::is_same_v<T, cls>) {     \
     if constexpr (Own) {                      \
-      changed |= bit;                         \
+      changed |= (bit);                       \
       return m_##member_name;                 \
     } else {                                  \
       return member_name();                   \
@@ -46,6 +46,8 @@ T& zt_current_member(ZT_File& file) {
   return file.rendition().mutable_member<T>();
 }
 
+// The arguments name a type and a member, which parentheses would not leave one.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ZT_INSTANTIATE_MEMBER(member_name, cls, bit) \
   template cls& ZT_Rendition::mutable_member<cls>(); \
   template cls& ZT_Rendition::own_member<cls>();     \
@@ -53,15 +55,18 @@ T& zt_current_member(ZT_File& file) {
 ZT_RENDITION_MEMBERS(ZT_INSTANTIATE_MEMBER)
 ZT_RENDERING_OPTION_MEMBERS(ZT_INSTANTIATE_MEMBER)
 #undef ZT_INSTANTIATE_MEMBER
+// NOLINTEND(bugprone-macro-parentheses)
 
 ZT_Result ZT_Rendering_Options::sync(ZT_File& file) {
   const uint32_t bits = changed;
   if (bits == 0) return ZT_Result::Ok;
   changed = 0;
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ZT_SYNC_OPTION(member_name, cls, bit) \
   if (bits & (bit)) ZT_TRY(member_name.sync(file));
   ZT_RENDERING_OPTION_MEMBERS(ZT_SYNC_OPTION)
 #undef ZT_SYNC_OPTION
+  // NOLINTEND(bugprone-macro-parentheses)
   return ZT_Result::Ok;
 }
 
@@ -78,9 +83,11 @@ ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
   };
   static constexpr Members members = [] {
     Members table;
-#define ZT_TABLE_MEMBER(member_name, cls, member_bit)                                            \
-  if (!table.of[std::countr_zero(member_bit)])                                                   \
-    table.of[std::countr_zero(member_bit)] = [](ZT_Rendition& r) -> ZT_Attribute* { return &r.m_##member_name; };
+#define ZT_TABLE_MEMBER(member_name, cls, member_bit)                               \
+  if (!table.of[std::countr_zero(member_bit)])                                      \
+    table.of[std::countr_zero(member_bit)] = [](ZT_Rendition& r) -> ZT_Attribute* { \
+      return &r.m_##member_name;                                                    \
+    };
     ZT_RENDITION_MEMBERS(ZT_TABLE_MEMBER)
 #undef ZT_TABLE_MEMBER
     return table;
@@ -104,7 +111,8 @@ ZT_Result ZT_Rendition::sync(ZT_File& file, uint32_t mask) {
     }
     if (member == nullptr) continue;
     // An attribute URL attached to this member's class goes out just before it.
-    if (m_attribute_url.value() >= 0 && m_attribute_url.value() == (url_target < 0 ? member->object_id() : url_target)) {
+    if (m_attribute_url.value() >= 0 &&
+        m_attribute_url.value() == (url_target < 0 ? member->object_id() : url_target)) {
       ZT_Result r = m_attribute_url.sync(file);
       m_attribute_url = ZT_Attribute_URL();
       ZT_TRY(r);

@@ -117,7 +117,9 @@ public:
   virtual ZT_Result sync(ZT_File& file, uint32_t mask);
   // True when a sync with `mask` has nothing to write: no member within it and no rendering
   // option changed.
-  bool settled(uint32_t mask) const { return (changed & mask) == 0 && m_rendering_options.changed == 0; }
+  bool settled(uint32_t mask) const {
+    return (changed & mask) == 0 && m_rendering_options.changed == 0;
+  }
 
   // The member of class T, through its mutable accessor (rendering options: without a bit).
   template <class T>

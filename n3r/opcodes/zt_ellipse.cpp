@@ -109,7 +109,8 @@ ZT_Result ZT_Ellipse::write_ellipse(ZT_File& file, bool filled) {
           break;
         case Short_Circle:
           b[n++] = 0x12;
-          put16(static_cast<uint16_t>(d.x)), put16(static_cast<uint16_t>(d.y)), put16(static_cast<uint16_t>(major));
+          put16(static_cast<uint16_t>(d.x)), put16(static_cast<uint16_t>(d.y)),
+              put16(static_cast<uint16_t>(major));
           break;
         case Circle:
           b[n++] = 'r';

@@ -292,7 +292,8 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
   ZT_Logical_Point* const delta = delta_points.at;
   auto chunk = [&](int32_t first, int32_t count) -> const ZT_Logical_Point* {
     if (!transform) return m_points + first;
-    for (int32_t i = 0; i < count; ++i) local[i] = ZT_Logical_Point::transform(m_points[first + i], *transform);
+    for (int32_t i = 0; i < count; ++i)
+      local[i] = ZT_Logical_Point::transform(m_points[first + i], *transform);
     return local;
   };
   auto wrap = [](int32_t a, int32_t b, bool add) {
@@ -352,7 +353,8 @@ ZT_Result ZT_Point_Set::write_points(ZT_File& file, uint8_t text_opcode, uint8_t
     uint8_t* const to = out ? out : bytes;
     if (sixteen) {
       for (int32_t i = 0; i < n; ++i)
-        zt_put_u32(to + 4 * i, (static_cast<uint32_t>(delta[i].x) & 0xFFFFu) | static_cast<uint32_t>(delta[i].y) << 16);
+        zt_put_u32(to + 4 * i,
+                   (static_cast<uint32_t>(delta[i].x) & 0xFFFFu) | static_cast<uint32_t>(delta[i].y) << 16);
     } else {
       for (int32_t i = 0; i < n; ++i) {
         zt_put_u32(to + 8 * i, static_cast<uint32_t>(delta[i].x));

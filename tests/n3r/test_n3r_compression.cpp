@@ -281,6 +281,7 @@ TEST(N3rCompression, BytesTakenStraightIntoThePiecesMatchTheWritePath) {
       for (const bool compress : {false, true}) {
         SCOPED_TRACE(testing::Message() << "target " << target << (binary ? " binary" : " text")
                                         << (compress ? " compressed" : ""));
-        EXPECT_EQ(sample_stream(target, binary, compress), sample_stream<Own_Write_File>(target, binary, compress));
+        EXPECT_EQ(sample_stream(target, binary, compress),
+                  sample_stream<Own_Write_File>(target, binary, compress));
       }
 }

@@ -596,7 +596,8 @@ TEST(N3rHeldBytes, PopsOfEverySizeDeliverTheirBytesAndNoMore) {
     uint8_t out[64];
     std::fill(std::begin(out), std::end(out), uint8_t{'#'});
     held.pop(n, out);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n)), bytes.substr(0, n)) << n;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n)), bytes.substr(0, n))
+        << n;
     EXPECT_EQ(out[n], '#') << n;
     EXPECT_EQ(held.count(), 8) << n;
     EXPECT_EQ(held.at(0), static_cast<uint8_t>(bytes[static_cast<size_t>(n)])) << n;
