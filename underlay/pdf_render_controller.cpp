@@ -542,14 +542,11 @@ struct RenderWorkerPool {
 
   void startLocked(PdfRenderController* c) {
     // Threads that ended are joined here (they have nothing left to do but return).
-    for (auto it = workers.begin(); it != workers.end();) {
-      if (it->finished.load()) {
-        if (it->thread.joinable()) it->thread.join();
-        it = workers.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    workers.remove_if([](Worker& w) {
+      if (!w.finished.load()) return false;
+      if (w.thread.joinable()) w.thread.join();
+      return true;
+    });
     workers.emplace_back();
     Worker* self = &workers.back();
     self->assigned = c;

@@ -72,14 +72,12 @@ public:
       if (m_stop) return;
       m_batches.push_back(batch);
       const unsigned limit = threadsLocked() - 1;
-      for (auto it = m_helpers.begin(); it != m_helpers.end();) {
-        if (it->finished.load()) {
-          if (it->thread.joinable()) it->thread.join();
-          it = m_helpers.erase(it);
-        } else {
-          ++it;
-        }
-      }
+      // Helpers that ended are joined (they have nothing left to do but return).
+      m_helpers.remove_if([](Helper& h) {
+        if (!h.finished.load()) return false;
+        if (h.thread.joinable()) h.thread.join();
+        return true;
+      });
       while (m_idle + m_starting < wanted && m_live < limit) {
         ++m_live, ++m_starting;
         m_helpers.emplace_back();
